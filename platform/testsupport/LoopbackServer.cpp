@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <stdexcept>
@@ -147,6 +148,16 @@ void LoopbackServer::Accept() {
         if (fd < 0)
             continue;
         std::lock_guard<std::mutex> lock(mutex_);
+        // the threads of connections already served are joined here, so that a long run of requests
+        // holds neither their threads nor their descriptors
+        for (auto t = threads_.begin(); t != threads_.end();)
+            if (std::find(finished_.begin(), finished_.end(), t->get_id()) != finished_.end()) {
+                t->join();
+                t = threads_.erase(t);
+            } else {
+                ++t;
+            }
+        finished_.clear();
         open_.push_back(fd);
         threads_.emplace_back([this, fd] {
             {
@@ -158,6 +169,12 @@ void LoopbackServer::Accept() {
                 }
             }
             ::shutdown(fd, SHUT_RDWR);
+            std::lock_guard<std::mutex> done(mutex_);
+            if (!stopping_) {
+                open_.erase(std::find(open_.begin(), open_.end(), fd));
+                ::close(fd);
+                finished_.push_back(std::this_thread::get_id());
+            }
         });
     }
 }

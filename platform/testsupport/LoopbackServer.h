@@ -63,6 +63,7 @@ private:
     std::mutex mutex_;
     std::vector<int> open_;
     std::vector<std::thread> threads_;
+    std::vector<std::thread::id> finished_;
     std::thread acceptor_;
 };
 

@@ -687,6 +687,7 @@ private:
     bool SegundaFase(TEstadoGravacao& pEstado);
     bool ValidaContasBancarias();
     // The writing phase and what follows the commit.
+    bool ExecutaGravacao();
     void GravaTransacao();
     void GravaConjuges();
     void AplicaComVersao(TDataSet& pDados);
@@ -722,6 +723,9 @@ private:
     void Mensagem(const std::string& pTexto, const std::string& pCaption, int pTipo);
 
     bool FCarregando = false;
+    // While saving, the address page follows the current address once, when the save is over, instead of at every
+    // address the checks and the reload pass.
+    bool FGravando = false, FEnderecoMudou = false;
     int FObservaLimites = 0, FObservaDatas = 0;
     bool FAtivo = false;
     // The vehicle and contact grids take their column lines again whenever their dataset opens.

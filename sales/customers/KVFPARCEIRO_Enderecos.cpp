@@ -235,7 +235,11 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
     connect(btExcluiEndereco, &QToolButton::clicked, this, guarda([this] { btExcluiEnderecoClick(); }));
     connect(bt_desativaend, &QToolButton::clicked, this, guarda([this] { bt_desativaendClick(); }));
     gd_Enderecos->OnRowChanged = [this](TDbGrid&) {
-        if (!FCarregando)
+        if (FCarregando)
+            return;
+        if (FGravando)
+            FEnderecoMudou = true;
+        else
             gd_EnderecosRowChanged();
     };
     DBDESEND->OnCloseUp = [this](TLookupComboBox& c, bool) {

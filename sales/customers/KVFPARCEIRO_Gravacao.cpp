@@ -322,9 +322,21 @@ void TfrmParceiro::GravaTransacao() {
             Aplica(*dados, FAplicados);
             dados->SetFiltered(filtrado);
         }
-        // 10.
-        for (int i = 0; kLetrasRelacoes[i]; ++i)
-            GravaRelacao(i);
+        // 10. the partner's relations read at once; a relation whose box already agrees with them writes nothing
+        {
+            TDbQuery q(&db);
+            q.SQL().Add("SELECT TIPPAR FROM KV_REL WHERE FILPAR = :FILPAR AND CODPAR = :CODPAR");
+            q.ParamByName("FILPAR").SetAsString(T(c, "FILCLI"));
+            q.ParamByName("CODPAR").SetAsString(T(c, "CODCLI"));
+            q.Open();
+            std::string gravadas;
+            for (; !q.Eof(); q.Next())
+                gravadas += q.Fields(0).AsString();
+            for (int i = 0; kLetrasRelacoes[i]; ++i)
+                if (cBoxRelacoes[static_cast<size_t>(i)]->isChecked() !=
+                    (gravadas.find(kLetrasRelacoes[i]) != std::string::npos))
+                    GravaRelacao(i);
+        }
         // 11-14.
         GravaLimites();
         // 15.

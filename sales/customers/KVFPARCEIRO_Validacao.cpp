@@ -1015,6 +1015,22 @@ bool TfrmParceiro::ValidaContasBancarias() {
 }
 
 bool TfrmParceiro::GravaParceiro() {
+    if (FGravando)
+        return ExecutaGravacao();
+    FGravando = true;
+    FEnderecoMudou = false;
+    struct TFimGravacao {
+        TfrmParceiro& Tela;
+        ~TFimGravacao() {
+            Tela.FGravando = false;
+            if (Tela.FEnderecoMudou && !Tela.FCarregando)
+                Tela.gd_EnderecosRowChanged();
+        }
+    } fim{*this};
+    return ExecutaGravacao();
+}
+
+bool TfrmParceiro::ExecutaGravacao() {
     TDbDataSet& c = dm.Clientes;
     if (!c.Active() || c.IsEmpty())
         return false;

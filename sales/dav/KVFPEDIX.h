@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,10 +237,11 @@ public:
     void filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3, std::string& pFiltro);
     virtual void DoAlteraTabela(bool pReprecifica);
     std::string pegaImagem(const std::string& pFilMat, const std::string& pCodMat);
-    void CalculaValorTotalSemDesconto();
+    // With pSoma, the sum a walk of the items already took.
+    void CalculaValorTotalSemDesconto(std::optional<double> pSoma = std::nullopt);
     void UpdateFooterParcelas();
     void SaldoEstoque();
-    void CalculaQuantidadeTotal();
+    void CalculaQuantidadeTotal(std::optional<double> pSoma = std::nullopt);
     void CarregaObservacaoPadrao();
     void GravaObservacaoPadrao();
     void AbreQueryBSC();

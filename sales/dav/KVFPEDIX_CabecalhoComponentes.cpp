@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <set>
 
 using namespace cabecalho;
 
@@ -254,8 +255,14 @@ void TfrmPedix::LigaRotulosCliente() {
         TDataLink cabecalho, cliente;
     };
     auto* rotulos = new TRotulosCliente(this);
-    auto mostra = [this](TDataEvent, TField*) {
+    auto mostra = [this](TDataEvent pEvento, TField* pCampo) {
         if (!DBText2 || !DBText3)
+            return;
+        // a change of a column the labels do not show leaves them as they are
+        static const std::set<std::string> mostradas = {"FILCLI",      "CODCLI",        "FLGTIP",      "NOMCLI",
+                                                        "ULTNOM",      "NOME_COMPLETO", "EENT_ENDERE", "EENT_NUMERO",
+                                                        "EENT_BAIRRO", "EENT_CIDEST"};
+        if (pEvento == deFieldChange && pCampo && !mostradas.count(UpperCase(pCampo->FieldName())))
             return;
         TdmPedix& dm = dmPedix();
         TDataSet& cab = dm.qr_Pedido;

@@ -1032,15 +1032,15 @@ std::string TfrmPedix::pegaImagem(const std::string& pFilMat, const std::string&
     return q.IsEmpty() ? std::string() : q.FieldByName("NOMIMG").AsString();
 }
 
-void TfrmPedix::CalculaValorTotalSemDesconto() {
+void TfrmPedix::CalculaValorTotalSemDesconto(std::optional<double> pSoma) {
     EscreveLogPedido("CalculaValorTotalSemDesconto", "1");
-    TotalSemDesconto = SomaItens(dmPedix().qr_Item, "VLRPGT");
+    TotalSemDesconto = pSoma ? *pSoma : SomaItens(dmPedix().qr_Item, "VLRPGT");
     EscreveLogPedido("CalculaValorTotalSemDesconto", "2");
 }
 
-void TfrmPedix::CalculaQuantidadeTotal() {
+void TfrmPedix::CalculaQuantidadeTotal(std::optional<double> pSoma) {
     EscreveLogPedido("CalculaQuantidadeTotal", "1");
-    TotalQuantidade = SomaItens(dmPedix().qr_Item, "QTDITE");
+    TotalQuantidade = pSoma ? *pSoma : SomaItens(dmPedix().qr_Item, "QTDITE");
     EscreveLogPedido("CalculaQuantidadeTotal", "2");
 }
 

@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 
-#include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -33,6 +33,13 @@ bool Logico(TField& f) {
     return f.AsString() == "T";
 }
 
+// A total written only when it moves: writing the value it already holds would only wake every control bound to
+// the header.
+void PoeTotal(TDataSet& d, const char* campo, double valor) {
+    TField& f = d.FieldByName(campo);
+    if (f.IsNull() || f.AsFloat() != valor)
+        f.SetAsFloat(valor);
+}
 // The item columns the sums read, looked up once per walk.
 struct TCamposItem {
     explicit TCamposItem(TDataSet& d)
@@ -59,12 +66,15 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
     TDataSet& itens = dm.qr_Item;
     double totite = 0, totentite = 0, totdesite = 0, totprm = 0, pesliq = 0, pesbru = 0, pesbruEnt = 0, totqtd = 0,
            margem = 0, lista = 0;
+    // the sums of the footer over the items not cancelled, taken in the same walk
+    double totpgt = 0, totqtdAtivos = 0;
     bool detalhes = false;
-    std::set<std::string> vistas, repetidas;
+    std::unordered_set<std::string> vistas, repetidas;
     const bool isenta = EntidadeIsenta;
     if (itens.Active()) {
         const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
         const TCamposItem c(itens);
+        TField& vlrpgtItem = itens.FieldByName("VLRPGT");
         TField &pesliqItem = itens.FieldByName("PESLIQ"), &pesbruItem = itens.FieldByName("PESBRU"),
                &tipentItem = itens.FieldByName("TIPENT"), &totdesItem = itens.FieldByName("TOTDES"),
                &tipdetItem = itens.FieldByName("TIPDET"), &vlrmcpItem = itens.FieldByName("VLRMCP"),
@@ -72,6 +82,10 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
         PercorreLinhas(itens, [&](int) {
             const std::string flgest = c.FLGEST.AsString();
             const double qtdite = c.QTDITE.AsFloat();
+            if (flgest != "C") {
+                totpgt += vlrpgtItem.AsFloat();
+                totqtdAtivos += qtdite;
+            }
             if (flgest != "E") {
                 if (flgest != "C") {
                     totite += c.Valor(c.VLRITE, qtdite, isenta);
@@ -101,8 +115,9 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
             } else {
                 detalhes = true;
             }
+            // the references compared trimmed: padding them on the left to 20 blanks keeps them apart as they are
             if (flgest != "C") {
-                std::string ref = PreencheEsquerda(Trim(refproItem.AsString()), U' ', 20);
+                std::string ref = Trim(refproItem.AsString());
                 if (vistas.count(ref))
                     repetidas.insert(std::move(ref));
                 else
@@ -128,26 +143,27 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
             itens.Locate("NUMITE", numite);
         }
     }
-    Repetida = repetidas.count(PreencheEsquerda(Trim(Referencia), U' ', 20)) > 0;
+    Repetida = repetidas.count(Trim(Referencia)) > 0;
     ReferenciaRepetida = Repetida;
 
     TDataSet& h = dm.qr_Pedido;
     if (h.Active()) {
         EnsureEditing(h);
-        h.FieldByName("TOTITE").SetAsFloat(totite);
-        h.FieldByName("TOTDESITE").SetAsFloat(totdesite);
-        h.FieldByName("TOTENTITE").SetAsFloat(totentite);
-        h.FieldByName("TOTPRM").SetAsFloat(totprm);
-        h.FieldByName("PESLIQ").SetAsFloat(pesliq);
-        h.FieldByName("PESBRU").SetAsFloat(pesbru);
-        h.FieldByName("PESBRU_ENT").SetAsFloat(pesbruEnt);
-        h.FieldByName("TOTQTDITE").SetAsFloat(totqtd);
-        h.FieldByName("PERMCPTOT").SetAsFloat(lista > 0 ? ArredondaValor(margem / lista * 100, 4) : 0);
-        h.FieldByName("VLRMCPTOT").SetAsFloat(margem);
+        PoeTotal(h, "TOTITE", totite);
+        PoeTotal(h, "TOTDESITE", totdesite);
+        PoeTotal(h, "TOTENTITE", totentite);
+        PoeTotal(h, "TOTPRM", totprm);
+        PoeTotal(h, "PESLIQ", pesliq);
+        PoeTotal(h, "PESBRU", pesbru);
+        PoeTotal(h, "PESBRU_ENT", pesbruEnt);
+        PoeTotal(h, "TOTQTDITE", totqtd);
+        PoeTotal(h, "PERMCPTOT", lista > 0 ? ArredondaValor(margem / lista * 100, 4) : 0);
+        PoeTotal(h, "VLRMCPTOT", margem);
     }
     FTotalRodape = totite;
-    CalculaValorTotalSemDesconto();
-    CalculaQuantidadeTotal();
+    const bool somou = itens.Active() && !itens.IsEmpty();
+    CalculaValorTotalSemDesconto(somou ? std::optional<double>(totpgt) : std::nullopt);
+    CalculaQuantidadeTotal(somou ? std::optional<double>(totqtdAtivos) : std::nullopt);
     UpdateFooterItem();
     UpdateFooterParcelas();
     EscreveLogPedido("CalculeTotal", "2");
@@ -265,13 +281,13 @@ void TfrmPedix::TotalGeralPedido() {
     TSomaParcelas somas;
     SomaParcelas(somas);
     EnsureEditing(h);
-    h.FieldByName("JURPAR").SetAsFloat(somas.JurosParcelas);
+    PoeTotal(h, "JURPAR", somas.JurosParcelas);
     const double totite = Valor(h, "TOTITE"), vlrdes = Valor(h, "VLRDES");
-    h.FieldByName("VLRTOT").SetAsFloat(totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + Valor(h, "JURPAR") +
-                                       Valor(h, "VLRFRE") + vlrdes + Valor(h, "VLRSAD"));
-    h.FieldByName("VLRTOT_BRU")
-        .SetAsFloat(totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + vlrdes -
-                    totite * Valor(h, "PLA_DE1IDE") / 100);
+    PoeTotal(h, "VLRTOT",
+             totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + Valor(h, "JURPAR") + Valor(h, "VLRFRE") + vlrdes +
+                 Valor(h, "VLRSAD"));
+    PoeTotal(h, "VLRTOT_BRU",
+             totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + vlrdes - totite * Valor(h, "PLA_DE1IDE") / 100);
     double vlrtotpar = somas.ValorParcelas;
     if (UsaServicos) {
         vlrtotpar += SomaServicos();
@@ -284,7 +300,7 @@ void TfrmPedix::TotalGeralPedido() {
         }
         total->setText(QString::fromStdString(FormatFloat("#,###,##0.00", vlrtotpar)));
     }
-    h.FieldByName("VLRTOTPAR").SetAsFloat(vlrtotpar);
+    PoeTotal(h, "VLRTOTPAR", vlrtotpar);
     if (ArredondaValor(vlrdes, 4) != 0) {
         double base = vlrdes > 0 ? totite - EntradaIdeal() : totite - Valor(h, "TOTPRM") - EntradaIdeal();
         if (ArredondaValor(base, 4) == 0)

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 namespace {
 
 using korvel::test::TestCertificates;
@@ -103,6 +106,22 @@ TEST(HttpClient, ServerThatNeverAnswersEndsInTheTimeOut) {
     THttpClient client;
     client.Options.TimeoutMs = 300;
     EXPECT_THROW(client.Get(server.Url("/lento")), ENetTimeout);
+}
+
+// A long run of requests, as a benchmark makes, must not use up the process's descriptors on the server side.
+TEST(HttpClient, ServedConnectionsGiveTheirDescriptorsBack) {
+    const auto abertos = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    TestHttpServer server;
+    THttpClient client;
+    client.Options.TimeoutMs = 5000;
+    const auto antes = abertos();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(client.Get(server.Url("/")).Status, 200);
+    // the last connections may still be closing
+    EXPECT_LT(abertos() - antes, 20);
 }
 
 TEST(HttpClient, TlsVerifiesThePeerAndSendsTheClientCertificate) {

@@ -1,6 +1,7 @@
 // The DAV data module against its floors, measured side by side in one run:
 // - a changed header and one changed item applied by their modify statements in one committed transaction,
-//   against one single-row insert and commit through raw libpq (limit 3);
+//   against the same two changes, each with its row version, through raw libpq prepared statements in one
+//   committed transaction on the other database's DAV of the same shape (limit 3);
 // - AbreQueryItens of a 50-item DAV against the same statement through raw PQexecParams with every row
 //   fetched (limit 1.3);
 // - the items query of that DAV and qr_Detalhe of one cell on a catalogue of 100 000 cells against the same on
@@ -113,21 +114,31 @@ void Exec(PGconn* c, const char* sql) {
     PQclear(PQexec(c, sql));
 }
 
+// The run's own rows keep their versions: the floor writes the DAV of the large catalogue, which no run writes.
 void GravaFloor(benchmark::State& state) {
-    PGconn* c = korvel::test::PgHandle(gPequena.conn);
-    Exec(c, "CREATE TABLE IF NOT EXISTS bench_linha (id INTEGER, texto VARCHAR(20), valor NUMERIC(15,4))");
-    int id = 0;
+    PGconn* c = korvel::test::PgHandle(gGrande.conn);
+    const char* chave = " WHERE codfil = '001' AND tipped = 'O' AND numped = '00000050'";
+    const std::string cabecalho = std::string("UPDATE kv_orc SET vlrfre = $1::numeric, signat = signat") + chave;
+    const std::string item =
+        std::string("UPDATE kv_ior SET vlrite = $1::numeric, signat = signat") + chave + " AND numite = 1";
+    PQclear(PQprepare(c, "floor_grava_orc", cabecalho.c_str(), 1, nullptr));
+    PQclear(PQprepare(c, "floor_grava_ior", item.c_str(), 1, nullptr));
+    double valor = 1;
     for (auto _ : state) {
-        const std::string sid = std::to_string(++id);
-        const char* valores[3] = {sid.c_str(), "linha", "10.5"};
+        valor += 1;
+        const std::string texto = std::to_string(valor);
+        const char* valores[1] = {texto.c_str()};
         Exec(c, "BEGIN");
-        PGresult* r = PQexecParams(c, "INSERT INTO bench_linha (id, texto, valor) VALUES ($1::int, $2, $3::numeric)", 3,
-                                   nullptr, valores, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-        PQclear(r);
+        for (const char* comando : {"floor_grava_orc", "floor_grava_ior"}) {
+            PGresult* r = PQexecPrepared(c, comando, 1, valores, nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK || std::string(PQcmdTuples(r)) != "1")
+                state.SkipWithError(PQresultErrorMessage(r));
+            PQclear(r);
+        }
         Exec(c, "COMMIT");
     }
+    Exec(c, "DEALLOCATE floor_grava_orc");
+    Exec(c, "DEALLOCATE floor_grava_ior");
 }
 
 void ItensRun(benchmark::State& state) {
