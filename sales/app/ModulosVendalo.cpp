@@ -30,20 +30,28 @@
 
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
+// The error the call of an unregistered service raises.
 template <class I> void Exige(std::vector<std::string>& pAusentes) {
-    if (!Registrado<I>())
-        pAusentes.push_back(std::string("Serviço não registrado: ") + I::Nome);
+    if (Registrado<I>())
+        return;
+    try {
+        Servico<I>();
+    } catch (const std::exception& e) {
+        pAusentes.push_back(e.what());
+    }
+}
+
+template <class... I> void ExigeTodos(TServicos<I...>, std::vector<std::string>& pAusentes) {
+    (Exige<I>(pAusentes), ...);
 }
 
 void ExigeFormulario(const std::string& pClasse, std::vector<std::string>& pAusentes) {
-    const std::string falta = "Formulário não registrado: " + pClasse;
-    if (!FormularioRegistrado(pClasse) && std::find(pAusentes.begin(), pAusentes.end(), falta) == pAusentes.end())
-        pAusentes.push_back(falta);
+    if (!FormularioRegistrado(pClasse))
+        pAusentes.push_back("Formulário não registrado: " + pClasse);
 }
 
 } // namespace
@@ -68,38 +76,25 @@ void RegistraModulosVendalo() {
     RegistraPesquisasDialogos();
 
     // what the lower folders call of the higher ones
-    Registra<IServicosPesquisa>(ServicosPesquisaMenu());
-    Registra<IBloqueioAcesso>(BloqueioAcessoClientes());
-    Registra<IIdentificacaoUsuario>(IdentificacaoUsuarioDialogos());
-    Registra<ISolicitacaoAutorizacao>(SolicitacaoAutorizacaoDialogos());
-    Registra<IDataPromessa>(DataPromessaDialogos());
-    Registra<ILancamentosFinanceiros>(LancamentosFinanceiros());
-    Registra<IValoresPedix>(ValoresPedixTela());
-    Registra<IBuscaSimilar>(BuscaSimilarDialogos());
-    Registra<IPesquisaDavEtiquetas>(PesquisaDavEtiquetas());
-    Registra<IDialogosParceiro>(DialogosParceiro());
-    Registra<IParceiroDAV>(ParceiroDavTela());
-    Registra<IPesquisaGradeParceiro>(PesquisaGradeParceiro());
-    Registra<IDavSugestao>(DavSugestaoTela());
-    Registra<IPlanosProduto>(PlanosProdutoJanela());
+    Registra(ServicosPesquisaMenu());
+    Registra(BloqueioAcessoClientes());
+    Registra(IdentificacaoUsuarioDialogos());
+    Registra(SolicitacaoAutorizacaoDialogos());
+    Registra(DataPromessaDialogos());
+    Registra(LancamentosFinanceiros());
+    Registra(ValoresPedixTela());
+    Registra(BuscaSimilarDialogos());
+    Registra(PesquisaDavEtiquetas());
+    Registra(DialogosParceiro());
+    Registra(ParceiroDavTela());
+    Registra(PesquisaGradeParceiro());
+    Registra(DavSugestaoTela());
+    Registra(PlanosProdutoJanela());
 }
 
 std::vector<std::string> ModulosAusentesVendalo() {
     std::vector<std::string> ausentes;
-    Exige<IServicosPesquisa>(ausentes);
-    Exige<IBloqueioAcesso>(ausentes);
-    Exige<IIdentificacaoUsuario>(ausentes);
-    Exige<ISolicitacaoAutorizacao>(ausentes);
-    Exige<IDataPromessa>(ausentes);
-    Exige<ILancamentosFinanceiros>(ausentes);
-    Exige<IValoresPedix>(ausentes);
-    Exige<IBuscaSimilar>(ausentes);
-    Exige<IPesquisaDavEtiquetas>(ausentes);
-    Exige<IDialogosParceiro>(ausentes);
-    Exige<IParceiroDAV>(ausentes);
-    Exige<IPesquisaGradeParceiro>(ausentes);
-    Exige<IDavSugestao>(ausentes);
-    Exige<IPlanosProduto>(ausentes);
+    ExigeTodos(TServicosVendalo{}, ausentes);
     for (const std::string& classe : ClassesTelasJanelaPrincipal())
         ExigeFormulario(classe, ausentes);
     return ausentes;

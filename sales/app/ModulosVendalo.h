@@ -1,7 +1,21 @@
 #pragma once
 
+#include "sales/customers/ServicosParceiro.h"
+#include "sales/dav/PlanosProduto.h"
+#include "sales/dialogs/KVFSUGESTAO.h"
+#include "sales/products/ServicosProdutos.h"
+#include "sales/shell/ServicosTelas.h"
+#include "sales/ui/ServicosPesquisa.h"
+
 #include <string>
 #include <vector>
+
+template <class... I> struct TServicos {};
+// Every interface the lower folders call and the composition root implements.
+using TServicosVendalo =
+    TServicos<IServicosPesquisa, IBloqueioAcesso, IIdentificacaoUsuario, ISolicitacaoAutorizacao, IDataPromessa,
+              ILancamentosFinanceiros, IValoresPedix, IBuscaSimilar, IPesquisaDavEtiquetas, IDialogosParceiro,
+              IParceiroDAV, IPesquisaGradeParceiro, IDavSugestao, IPlanosProduto>;
 
 // The program's composition root: the screens, dialogs and searches of the higher folders registered with the
 // shell, and the implementations of the interfaces the lower folders call, before the program starts.

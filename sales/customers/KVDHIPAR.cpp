@@ -127,12 +127,6 @@ std::string CondicaoGrupo(const TFiltroGrupo& pFiltro, const std::string& V) {
     return c + " ) AND (" + aberto + " )";
 }
 
-class TModuloHistParc final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmHistParc dm;
-};
-
 } // namespace
 
 std::string CaminhoAnexo(const std::string& pPasta, const std::string& pAnexo) {
@@ -416,10 +410,9 @@ double TdmHistParc::AbreDivida() {
 }
 
 void RegistraModuloHistParc() {
-    GaranteModulo<TModuloHistParc>("TdmHistParc");
+    GaranteModulo<TModuloDados<TdmHistParc>>("TdmHistParc");
 }
 
 TdmHistParc& dmHistParc() {
-    RegistraModuloHistParc();
-    return Modulo<TModuloHistParc>("TdmHistParc").dm;
+    return ModuloDados<TdmHistParc>("TdmHistParc");
 }

@@ -632,21 +632,10 @@ void TdmParceiro::LigaEventosNumerados() {
     };
 }
 
-namespace {
-
-class TModuloParceiro final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmParceiro dm;
-};
-
-} // namespace
-
 void RegistraModuloParceiro() {
-    GaranteModulo<TModuloParceiro>("TdmParceiro");
+    GaranteModulo<TModuloDados<TdmParceiro>>("TdmParceiro");
 }
 
 TdmParceiro& dmParceiro() {
-    RegistraModuloParceiro();
-    return Modulo<TModuloParceiro>("TdmParceiro").dm;
+    return ModuloDados<TdmParceiro>("TdmParceiro");
 }

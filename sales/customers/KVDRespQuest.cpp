@@ -12,12 +12,6 @@ namespace {
 // The list holds at most this many questions; an unset MAXPER does not restrict beyond it.
 constexpr int kMaximoLista = 201;
 
-class TModulo final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmRespQuest dm;
-};
-
 // The repetition periods: PERIOD and the months after which a question that repeats is asked again.
 constexpr struct {
     int Periodo;
@@ -163,10 +157,9 @@ void TdmRespQuest::GravaRespostas() {
 }
 
 void RegistraModuloRespQuest() {
-    GaranteModulo<TModulo>("TdmRespQuest");
+    GaranteModulo<TModuloDados<TdmRespQuest>>("TdmRespQuest");
 }
 
 TdmRespQuest& dmRespQuest() {
-    RegistraModuloRespQuest();
-    return Modulo<TModulo>("TdmRespQuest").dm;
+    return ModuloDados<TdmRespQuest>("TdmRespQuest");
 }

@@ -24,21 +24,10 @@ bool TdmValidaDocumento::LocalizaDocumento(const std::string& pDocumento, std::s
     return false;
 }
 
-namespace {
-
-class TModuloValidaDocumento final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmValidaDocumento dm;
-};
-
-} // namespace
-
 void RegistraModuloValidaDocumento() {
-    GaranteModulo<TModuloValidaDocumento>("TdmValidaDocumento");
+    GaranteModulo<TModuloDados<TdmValidaDocumento>>("TdmValidaDocumento");
 }
 
 TdmValidaDocumento& dmValidaDocumento() {
-    RegistraModuloValidaDocumento();
-    return Modulo<TModuloValidaDocumento>("TdmValidaDocumento").dm;
+    return ModuloDados<TdmValidaDocumento>("TdmValidaDocumento");
 }

@@ -7,12 +7,6 @@ namespace {
 
 constexpr TRegistroDescricao kRegistro{"TV_CID", "CODCID", "DESCID", "Código", "Doença", true};
 
-class TModulo final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    Tdmlccid dm;
-};
-
 } // namespace
 
 Tdmlccid::Tdmlccid(TDbConnection* pConexao) : TdmPesquisaDescricao(kRegistro, pConexao ? pConexao : &dmGeral().Db) {}
@@ -23,18 +17,16 @@ Tfrmlccid::Tfrmlccid(QWidget* pParent) : TfrmPesquisaDescricao(dmlccid(), "frmlc
 }
 
 void RegistraLccid() {
-    GaranteModulo<TModulo>("Tdmlccid");
+    GaranteModulo<TModuloDados<Tdmlccid>>("Tdmlccid");
     GaranteJanela<Tfrmlccid>("Tfrmlccid");
 }
 
 Tdmlccid& dmlccid() {
-    RegistraLccid();
-    return Modulo<TModulo>("Tdmlccid").dm;
+    return ModuloDados<Tdmlccid>("Tdmlccid");
 }
 
 Tfrmlccid& frmlccid() {
-    RegistraLccid();
-    return JanelaAplicacao<Tfrmlccid>("Tfrmlccid");
+    return JanelaPesquisa<Tfrmlccid>("Tfrmlccid");
 }
 
 bool Tfrmlccid::LocalizaCodigo(const std::string& pCodigo) {

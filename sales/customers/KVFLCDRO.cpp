@@ -7,12 +7,6 @@ namespace {
 
 constexpr TRegistroDescricao kRegistro{"TV_DRO", "CODDRO", "DESDRO", "Código", "Remédio", false};
 
-class TModulo final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    Tdmlcdro dm;
-};
-
 } // namespace
 
 Tdmlcdro::Tdmlcdro(TDbConnection* pConexao) : TdmPesquisaDescricao(kRegistro, pConexao ? pConexao : &dmGeral().Db) {}
@@ -23,18 +17,16 @@ Tfrmlcdro::Tfrmlcdro(QWidget* pParent) : TfrmPesquisaDescricao(dmlcdro(), "frmlc
 }
 
 void RegistraLcdro() {
-    GaranteModulo<TModulo>("Tdmlcdro");
+    GaranteModulo<TModuloDados<Tdmlcdro>>("Tdmlcdro");
     GaranteJanela<Tfrmlcdro>("Tfrmlcdro");
 }
 
 Tdmlcdro& dmlcdro() {
-    RegistraLcdro();
-    return Modulo<TModulo>("Tdmlcdro").dm;
+    return ModuloDados<Tdmlcdro>("Tdmlcdro");
 }
 
 Tfrmlcdro& frmlcdro() {
-    RegistraLcdro();
-    return JanelaAplicacao<Tfrmlcdro>("Tfrmlcdro");
+    return JanelaPesquisa<Tfrmlcdro>("Tfrmlcdro");
 }
 
 bool Tfrmlcdro::LocalizaCodigo(int pCodigo) {

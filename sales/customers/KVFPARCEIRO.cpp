@@ -2,7 +2,6 @@
 #include "sales/customers/KVFPARCEIRO.h"
 
 #include "platform/data/EditMode.h"
-#include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbEdit.h"
@@ -496,8 +495,8 @@ TfrmParceiro& frmParceiro() {
         // the main window places it in its area
         if (TfrmMenu* menu = frmMenu())
             menu->AbreFlutuante("frmParceiro", "TfrmParceiro");
-        if (!Instancia() && !dynamic_cast<TfrmParceiro*>(CriaFormulario("TfrmParceiro").Janela()))
-            throw Exception("Formulário não disponível: TfrmParceiro");
+        if (!Instancia())
+            JanelaAplicacao<TfrmParceiro>("TfrmParceiro");
     }
     return *Instancia();
 }

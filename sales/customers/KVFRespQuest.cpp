@@ -501,8 +501,7 @@ void RegistraRespQuest() {
 }
 
 TfrmRespQuest& frmRespQuest() {
-    GaranteJanela<TfrmRespQuest>("TfrmRespQuest");
-    return JanelaAplicacao<TfrmRespQuest>("TfrmRespQuest");
+    return JanelaPesquisa<TfrmRespQuest>("TfrmRespQuest");
 }
 
 void RespondeQuestionario(const std::string& pFilCli, const std::string& pCodCli, const std::string& pREGMKT,

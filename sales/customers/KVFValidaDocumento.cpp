@@ -188,6 +188,5 @@ void RegistraJanelaValidaDocumento() {
 }
 
 TfrmValidaDocumento& frmValidaDocumento() {
-    RegistraJanelaValidaDocumento();
-    return JanelaAplicacao<TfrmValidaDocumento>("TfrmValidaDocumento");
+    return JanelaPesquisa<TfrmValidaDocumento>("TfrmValidaDocumento");
 }

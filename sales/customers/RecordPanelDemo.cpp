@@ -87,6 +87,5 @@ void RegistraRecordPanelDemo() {
 }
 
 TRecordPanelDemo& RecordPanelDemo() {
-    RegistraRecordPanelDemo();
-    return JanelaAplicacao<TRecordPanelDemo>("TRecordPanelDemo");
+    return JanelaPesquisa<TRecordPanelDemo>("TRecordPanelDemo");
 }

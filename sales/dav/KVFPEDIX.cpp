@@ -40,7 +40,6 @@
 #include "sales/ui/TravaControles.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -1178,27 +1177,6 @@ void TfrmPedix::meObsOrcExit() {
     if (!CheckTamanhoObs(meObsOrc) && CanFocus(meObsOrc))
         meObsOrc->setFocus();
     EscreveLogPedido("meObsOrcExit", "2");
-}
-
-namespace {
-
-// A customer saved while a DAV is open reaches its header.
-class TParceiroDavTela final : public IParceiroDAV {
-public:
-    void AtualizaParceiroDAV(const std::string& pFilial, const std::string& pCodigo) override {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* tela = dynamic_cast<TfrmPedix*>(w); tela && tela->isVisible()) {
-                tela->AtualizaParceiro(pFilial, pCodigo);
-                return;
-            }
-    }
-};
-
-} // namespace
-
-IParceiroDAV& ParceiroDavTela() {
-    static TParceiroDavTela parceiro;
-    return parceiro;
 }
 
 void RegistraTelaPedix() {

@@ -37,6 +37,15 @@ public:
     }
 };
 
+// A customer saved while a DAV is open reaches its header.
+class TParceiroDavTela final : public IParceiroDAV {
+public:
+    void AtualizaParceiroDAV(const std::string& pFilial, const std::string& pCodigo) override {
+        if (TfrmPedix* tela = TelaLigada(); tela && tela->isVisible())
+            tela->AtualizaParceiro(pFilial, pCodigo);
+    }
+};
+
 } // namespace
 
 void TfrmPedix::LigaValoresProdutos(bool pLiga) {
@@ -49,4 +58,9 @@ void TfrmPedix::LigaValoresProdutos(bool pLiga) {
 IValoresPedix& ValoresPedixTela() {
     static TValoresPedixTela valores;
     return valores;
+}
+
+IParceiroDAV& ParceiroDavTela() {
+    static TParceiroDavTela parceiro;
+    return parceiro;
 }

@@ -22,6 +22,8 @@ public:
                                   bool AtualizaValores, const std::string& Categ1, const std::string& Categ2,
                                   const std::string& Categ3, bool ProdutoPadraoTinta, const std::string& FilTin,
                                   const std::string& SeqTin) = 0;
+    // Shows the window without waiting; it frees itself when closed.
+    virtual void Mostra() = 0;
 };
 
 class IPlanosProduto {

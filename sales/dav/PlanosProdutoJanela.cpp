@@ -14,17 +14,18 @@ public:
         return Formulario->apresentaProduto(RefPro, FilPre, CodPre, AtualizaValores, Categ1, Categ2, Categ3,
                                             ProdutoPadraoTinta, FilTin, SeqTin);
     }
+    void Mostra() override {
+        TfrmPlanoseProdutos* f = Formulario.release();
+        f->setAttribute(Qt::WA_DeleteOnClose, true); // the window frees itself when closed
+        f->show();
+    }
     std::unique_ptr<TfrmPlanoseProdutos> Formulario = std::make_unique<TfrmPlanoseProdutos>();
 };
 
 class TPlanosProduto final : public IPlanosProduto {
 public:
     std::unique_ptr<IJanelaPlanosProduto> CriaJanela() override { return std::make_unique<TJanelaPlanos>(); }
-    void MostraJanela(std::unique_ptr<IJanelaPlanosProduto> Janela) override {
-        TfrmPlanoseProdutos* f = static_cast<TJanelaPlanos&>(*Janela).Formulario.release();
-        f->setAttribute(Qt::WA_DeleteOnClose, true); // the window frees itself when closed
-        f->show();
-    }
+    void MostraJanela(std::unique_ptr<IJanelaPlanosProduto> Janela) override { Janela->Mostra(); }
     TValoresPlanosReferencia CalculeTotal(const std::string& RefPro, const std::string& FilPre,
                                           const std::string& CodPre, const std::string& FilLog,
                                           const std::string& TituloPlano1, const std::string& TituloPlano2) override {

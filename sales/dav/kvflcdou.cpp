@@ -200,6 +200,5 @@ bool Tfrmlcdou::eventFilter(QObject* pObjeto, QEvent* pEvento) {
 }
 
 Tfrmlcdou& frmlcdou() {
-    GaranteJanela<Tfrmlcdou>("Tfrmlcdou");
-    return JanelaAplicacao<Tfrmlcdou>("Tfrmlcdou");
+    return JanelaPesquisa<Tfrmlcdou>("Tfrmlcdou");
 }

@@ -58,7 +58,5 @@ void TfrmConsultaServicosAdicionaisAvulsos::bt_OKClick() {
 }
 
 TfrmConsultaServicosAdicionaisAvulsos& FrmConsultaServicosAdicionaisAvulsos() {
-    GaranteJanela<TfrmConsultaServicosAdicionaisAvulsos>("TfrmConsultaServicosAdicionaisAvulsos");
-    return Modulo<TJanelaAplicacao<TfrmConsultaServicosAdicionaisAvulsos>>("TfrmConsultaServicosAdicionaisAvulsos")
-        .Formulario();
+    return JanelaPesquisa<TfrmConsultaServicosAdicionaisAvulsos>("TfrmConsultaServicosAdicionaisAvulsos");
 }

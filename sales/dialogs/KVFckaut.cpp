@@ -3,7 +3,6 @@
 #include "sales/dialogs/KVFLCNAE.h"
 
 #include "platform/db/TDbQuery.h"
-#include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/ModalDialog.h"
 #include "sales/customers/ServicosParceiro.h"
@@ -239,10 +238,7 @@ int TfrmAutoriza::SolicitaAutorizacao(std::string& pFilial, std::string& pCodigo
 namespace {
 
 TfrmAutoriza& Autoriza() {
-    auto* autoriza = dynamic_cast<TfrmAutoriza*>(CriaFormulario("TfrmAutoriza").Janela());
-    if (!autoriza)
-        throw Exception("Formulário não disponível: TfrmAutoriza");
-    return *autoriza;
+    return JanelaAplicacao<TfrmAutoriza>("TfrmAutoriza");
 }
 
 class TServicosDialogos final : public IDialogosParceiro,

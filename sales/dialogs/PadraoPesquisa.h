@@ -49,20 +49,3 @@ public:
 
 // The dialog shown through the application's modal hook.
 int ExibeDialogo(QDialog& pDialogo);
-
-// The application's one instance of a data module class D (registered on first use when the start-up has not).
-template <class D> class TModuloDados final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    D dm;
-};
-
-template <class D> D& ModuloDados(const std::string& pClasse) {
-    GaranteModulo<TModuloDados<D>>(pClasse);
-    return Modulo<TModuloDados<D>>(pClasse).dm;
-}
-
-template <class F> F& JanelaPesquisa(const std::string& pClasse) {
-    GaranteJanela<F>(pClasse);
-    return JanelaAplicacao<F>(pClasse);
-}

@@ -198,21 +198,10 @@ std::string TdmResgateBonus::ProximoValorSequencia(const std::string& pSequencia
     return valor;
 }
 
-namespace {
-
-class TModuloResgateBonus final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmResgateBonus dm;
-};
-
-} // namespace
-
 void RegistraModuloResgateBonus() {
-    GaranteModulo<TModuloResgateBonus>("TdmResgateBonus");
+    GaranteModulo<TModuloDados<TdmResgateBonus>>("TdmResgateBonus");
 }
 
 TdmResgateBonus& dmResgateBonus() {
-    RegistraModuloResgateBonus();
-    return Modulo<TModuloResgateBonus>("TdmResgateBonus").dm;
+    return ModuloDados<TdmResgateBonus>("TdmResgateBonus");
 }

@@ -219,21 +219,10 @@ void TdmDebitos::Fecha() {
     qr_Cliente.Close();
 }
 
-namespace {
-
-class TModuloDebitos final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmDebitos dm;
-};
-
-} // namespace
-
 void RegistraModuloDebitos() {
-    GaranteModulo<TModuloDebitos>("TdmDebitos");
+    GaranteModulo<TModuloDados<TdmDebitos>>("TdmDebitos");
 }
 
 TdmDebitos& dmDebitos() {
-    RegistraModuloDebitos();
-    return Modulo<TModuloDebitos>("TdmDebitos").dm;
+    return ModuloDados<TdmDebitos>("TdmDebitos");
 }

@@ -556,21 +556,10 @@ void TdmRenegocia::Fecha() {
         d->Close();
 }
 
-namespace {
-
-class TModuloRenegocia final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmRenegocia dm;
-};
-
-} // namespace
-
 void RegistraModuloRenegocia() {
-    GaranteModulo<TModuloRenegocia>("TdmRenegocia");
+    GaranteModulo<TModuloDados<TdmRenegocia>>("TdmRenegocia");
 }
 
 TdmRenegocia& dmRenegocia() {
-    RegistraModuloRenegocia();
-    return Modulo<TModuloRenegocia>("TdmRenegocia").dm;
+    return ModuloDados<TdmRenegocia>("TdmRenegocia");
 }

@@ -175,21 +175,10 @@ void TdmSimulaRec::Fecha() {
     qr_Parceiro.Close();
 }
 
-namespace {
-
-class TModuloSimulaRec final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmSimulaRec dm;
-};
-
-} // namespace
-
 void RegistraModuloSimulaRec() {
-    GaranteModulo<TModuloSimulaRec>("TdmSimulaRec");
+    GaranteModulo<TModuloDados<TdmSimulaRec>>("TdmSimulaRec");
 }
 
 TdmSimulaRec& dmSimulaRec() {
-    RegistraModuloSimulaRec();
-    return Modulo<TModuloSimulaRec>("TdmSimulaRec").dm;
+    return ModuloDados<TdmSimulaRec>("TdmSimulaRec");
 }

@@ -268,21 +268,10 @@ void TdmVisualisaLctosFinanceiros::Fecha() {
     qrObservacao.Close();
 }
 
-namespace {
-
-class TModuloVisualisaLctosFinanceiros final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmVisualisaLctosFinanceiros dm;
-};
-
-} // namespace
-
 void RegistraModuloVisualisaLctosFinanceiros() {
-    GaranteModulo<TModuloVisualisaLctosFinanceiros>("TdmVisualisaLctosFinanceiros");
+    GaranteModulo<TModuloDados<TdmVisualisaLctosFinanceiros>>("TdmVisualisaLctosFinanceiros");
 }
 
 TdmVisualisaLctosFinanceiros& dmVisualisaLctosFinanceiros() {
-    RegistraModuloVisualisaLctosFinanceiros();
-    return Modulo<TModuloVisualisaLctosFinanceiros>("TdmVisualisaLctosFinanceiros").dm;
+    return ModuloDados<TdmVisualisaLctosFinanceiros>("TdmVisualisaLctosFinanceiros");
 }

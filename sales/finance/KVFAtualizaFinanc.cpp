@@ -335,6 +335,5 @@ void RegistraJanelaAtualizaFinanc() {
 }
 
 TfrmAtualizaFinanc& frmAtualizaFinanc() {
-    RegistraJanelaAtualizaFinanc();
-    return JanelaAplicacao<TfrmAtualizaFinanc>("TfrmAtualizaFinanc");
+    return JanelaPesquisa<TfrmAtualizaFinanc>("TfrmAtualizaFinanc");
 }

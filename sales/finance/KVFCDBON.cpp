@@ -1089,6 +1089,5 @@ void RegistraJanelaResgateBonus() {
 }
 
 TfrmResgateBonus& frmResgateBonus() {
-    RegistraJanelaResgateBonus();
-    return JanelaAplicacao<TfrmResgateBonus>("TfrmResgateBonus");
+    return JanelaPesquisa<TfrmResgateBonus>("TfrmResgateBonus");
 }

@@ -460,6 +460,5 @@ void RegistraJanelaDebitos() {
 }
 
 TfrmDebitos& frmDebitos() {
-    RegistraJanelaDebitos();
-    return JanelaAplicacao<TfrmDebitos>("TfrmDebitos");
+    return JanelaPesquisa<TfrmDebitos>("TfrmDebitos");
 }

@@ -957,6 +957,5 @@ void RegistraJanelaRenegocia() {
 }
 
 TfrmRenegocia& frmRenegocia() {
-    RegistraJanelaRenegocia();
-    return JanelaAplicacao<TfrmRenegocia>("TfrmRenegocia");
+    return JanelaPesquisa<TfrmRenegocia>("TfrmRenegocia");
 }

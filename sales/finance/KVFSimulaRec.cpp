@@ -6,7 +6,6 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
-#include "sales/finance/KVFVisualisaLctosFinanceiros.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -306,11 +305,7 @@ void TFrmSimulaRec::btnFinanceiroClick() {
         return;
     const std::string filial = p.FieldByName("CODFIL").AsString(), sequen = p.FieldByName("SEQUEN").AsString(),
                       parcela = p.FieldByName("NUMPAR").AsString(), sub = p.FieldByName("SUBPAR").AsString();
-    // the registered postings window, this folder's own when none is
-    if (Registrado<ILancamentosFinanceiros>())
-        Servico<ILancamentosFinanceiros>().MostraLancamentos("REC", filial, sequen, parcela, sub);
-    else
-        frmVisualisaLctosFinanceiros().MostraLancamentos("REC", filial, sequen, parcela, sub);
+    Servico<ILancamentosFinanceiros>().MostraLancamentos("REC", filial, sequen, parcela, sub);
 }
 
 void TFrmSimulaRec::LimpaTotais() {
@@ -385,6 +380,5 @@ void RegistraJanelaSimulaRec() {
 }
 
 TFrmSimulaRec& FrmSimulaRec() {
-    RegistraJanelaSimulaRec();
-    return JanelaAplicacao<TFrmSimulaRec>("TFrmSimulaRec");
+    return JanelaPesquisa<TFrmSimulaRec>("TFrmSimulaRec");
 }

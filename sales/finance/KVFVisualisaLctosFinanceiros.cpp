@@ -182,6 +182,5 @@ void RegistraJanelaVisualisaLctosFinanceiros() {
 }
 
 TfrmVisualisaLctosFinanceiros& frmVisualisaLctosFinanceiros() {
-    RegistraJanelaVisualisaLctosFinanceiros();
-    return Modulo<TJanelaAplicacao<TfrmVisualisaLctosFinanceiros>>("TfrmVisualisaLctosFinanceiros").Formulario();
+    return JanelaPesquisa<TfrmVisualisaLctosFinanceiros>("TfrmVisualisaLctosFinanceiros");
 }

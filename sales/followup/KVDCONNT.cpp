@@ -513,21 +513,10 @@ std::vector<TDataSet*> TDmConsultaNota::DataSets() {
             &qrRec2,   &qrRec3,       &qrBaseICMS,        &qrTra,           &qrItensPedido, &qr_Consulta_SAV};
 }
 
-namespace {
-
-class TModuloConsultaNota final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TDmConsultaNota dm;
-};
-
-} // namespace
-
 void RegistraModuloConsultaNota() {
-    GaranteModulo<TModuloConsultaNota>("TDmConsultaNota");
+    GaranteModulo<TModuloDados<TDmConsultaNota>>("TDmConsultaNota");
 }
 
 TDmConsultaNota& DmConsultaNota() {
-    RegistraModuloConsultaNota();
-    return Modulo<TModuloConsultaNota>("TDmConsultaNota").dm;
+    return ModuloDados<TDmConsultaNota>("TDmConsultaNota");
 }

@@ -188,21 +188,10 @@ void TdmIMPSEP::FechaTudo() {
         q->Close();
 }
 
-namespace {
-
-class TModuloIMPSEP final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmIMPSEP dm;
-};
-
-} // namespace
-
 void RegistraModuloIMPSEP() {
-    GaranteModulo<TModuloIMPSEP>("TdmIMPSEP");
+    GaranteModulo<TModuloDados<TdmIMPSEP>>("TdmIMPSEP");
 }
 
 TdmIMPSEP& dmIMPSEP() {
-    RegistraModuloIMPSEP();
-    return Modulo<TModuloIMPSEP>("TdmIMPSEP").dm;
+    return ModuloDados<TdmIMPSEP>("TdmIMPSEP");
 }

@@ -204,21 +204,10 @@ void TdmLocalizaNF::AbreValores() {
     qr_Var.Post();
 }
 
-namespace {
-
-class TModuloLocalizaNF final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmLocalizaNF dm;
-};
-
-} // namespace
-
 void RegistraModuloLocalizaNF() {
-    GaranteModulo<TModuloLocalizaNF>("TdmLocalizaNF");
+    GaranteModulo<TModuloDados<TdmLocalizaNF>>("TdmLocalizaNF");
 }
 
 TdmLocalizaNF& dmLocalizaNF() {
-    RegistraModuloLocalizaNF();
-    return Modulo<TModuloLocalizaNF>("TdmLocalizaNF").dm;
+    return ModuloDados<TdmLocalizaNF>("TdmLocalizaNF");
 }

@@ -213,21 +213,10 @@ bool TdmAchaOrd::AbreProduto(const std::string& pReferencia) {
     return !qr_Produto.IsEmpty();
 }
 
-namespace {
-
-class TModuloAchaOrd final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmAchaOrd dm;
-};
-
-} // namespace
-
 void RegistraModuloAchaOrd() {
-    GaranteModulo<TModuloAchaOrd>("TdmAchaOrd");
+    GaranteModulo<TModuloDados<TdmAchaOrd>>("TdmAchaOrd");
 }
 
 TdmAchaOrd& dmAchaOrd() {
-    RegistraModuloAchaOrd();
-    return Modulo<TModuloAchaOrd>("TdmAchaOrd").dm;
+    return ModuloDados<TdmAchaOrd>("TdmAchaOrd");
 }

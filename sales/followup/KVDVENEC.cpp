@@ -214,21 +214,10 @@ bool TdmVenECo::Grava(std::string& pRecusa) {
     return true;
 }
 
-namespace {
-
-class TModuloVenECo final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmVenECo dm;
-};
-
-} // namespace
-
 void RegistraModuloVenECo() {
-    GaranteModulo<TModuloVenECo>("TdmVenECo");
+    GaranteModulo<TModuloDados<TdmVenECo>>("TdmVenECo");
 }
 
 TdmVenECo& dmVenECo() {
-    RegistraModuloVenECo();
-    return Modulo<TModuloVenECo>("TdmVenECo").dm;
+    return ModuloDados<TdmVenECo>("TdmVenECo");
 }

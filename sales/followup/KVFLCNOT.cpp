@@ -628,6 +628,5 @@ void RegistraJanelaLocalizaNF() {
 }
 
 TfrmLocalizaNF& frmLocalizaNF() {
-    RegistraJanelaLocalizaNF();
-    return JanelaAplicacao<TfrmLocalizaNF>("TfrmLocalizaNF");
+    return JanelaPesquisa<TfrmLocalizaNF>("TfrmLocalizaNF");
 }

@@ -752,6 +752,5 @@ void RegistraJanelaAchaOrd() {
 }
 
 TfrmAchaOrd& frmAchaOrd() {
-    RegistraJanelaAchaOrd();
-    return JanelaAplicacao<TfrmAchaOrd>("TfrmAchaOrd");
+    return JanelaPesquisa<TfrmAchaOrd>("TfrmAchaOrd");
 }

@@ -206,21 +206,10 @@ void TdmSeparacaoMer::FechaTudo() {
         q->Close();
 }
 
-namespace {
-
-class TModuloSeparacaoMer final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmSeparacaoMer dm;
-};
-
-} // namespace
-
 void RegistraModuloSeparacaoMer() {
-    GaranteModulo<TModuloSeparacaoMer>("TdmSeparacaoMer");
+    GaranteModulo<TModuloDados<TdmSeparacaoMer>>("TdmSeparacaoMer");
 }
 
 TdmSeparacaoMer& dmSeparacaoMer() {
-    RegistraModuloSeparacaoMer();
-    return Modulo<TModuloSeparacaoMer>("TdmSeparacaoMer").dm;
+    return ModuloDados<TdmSeparacaoMer>("TdmSeparacaoMer");
 }

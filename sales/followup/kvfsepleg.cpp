@@ -102,6 +102,5 @@ void RegistraJanelaSepLeg() {
 }
 
 TfrmSepLeg& frmSepLeg() {
-    RegistraJanelaSepLeg();
-    return JanelaAplicacao<TfrmSepLeg>("TfrmSepLeg");
+    return JanelaPesquisa<TfrmSepLeg>("TfrmSepLeg");
 }

@@ -62,21 +62,10 @@ TdmEtiquetasProd::TdmEtiquetasProd(TDbConnection* pConexao) : Conexao(pConexao ?
                             " WHERE FILCLI = :PFILCLI AND CODCLI = :PCODCLI");
 }
 
-namespace {
-
-class TModuloEtiquetasProd final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmEtiquetasProd dm;
-};
-
-} // namespace
-
 void RegistraModuloEtiquetasProd() {
-    GaranteModulo<TModuloEtiquetasProd>("TdmEtiquetasProd");
+    GaranteModulo<TModuloDados<TdmEtiquetasProd>>("TdmEtiquetasProd");
 }
 
 TdmEtiquetasProd& dmEtiquetasProd() {
-    RegistraModuloEtiquetasProd();
-    return Modulo<TModuloEtiquetasProd>("TdmEtiquetasProd").dm;
+    return ModuloDados<TdmEtiquetasProd>("TdmEtiquetasProd");
 }

@@ -308,21 +308,10 @@ void TDmhispro::FechaConsultas() {
         d->Close();
 }
 
-namespace {
-
-class TModuloHisPro final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TDmhispro dm;
-};
-
-} // namespace
-
 void RegistraModuloHisPro() {
-    GaranteModulo<TModuloHisPro>("TDmhispro");
+    GaranteModulo<TModuloDados<TDmhispro>>("TDmhispro");
 }
 
 TDmhispro& Dmhispro() {
-    RegistraModuloHisPro();
-    return Modulo<TModuloHisPro>("TDmhispro").dm;
+    return ModuloDados<TDmhispro>("TDmhispro");
 }

@@ -125,21 +125,10 @@ void TDmHisMov::CalculaSaldos(const TFiltroHisMov& pFiltro) {
     m.EnableControls();
 }
 
-namespace {
-
-class TModuloHisMov final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TDmHisMov dm;
-};
-
-} // namespace
-
 void RegistraModuloHisMov() {
-    GaranteModulo<TModuloHisMov>("TDmHisMov");
+    GaranteModulo<TModuloDados<TDmHisMov>>("TDmHisMov");
 }
 
 TDmHisMov& DmHisMov() {
-    RegistraModuloHisMov();
-    return Modulo<TModuloHisMov>("TDmHisMov").dm;
+    return ModuloDados<TDmHisMov>("TDmHisMov");
 }

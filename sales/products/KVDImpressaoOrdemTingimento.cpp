@@ -48,12 +48,6 @@ const char* const kOrdemTingimento = R"(SELECT ORC.PED_EM,
    AND NVL(IOR.FLGEST, ' ') <> 'C'
  ORDER BY IOR.NUMPED, IOR.NUMITE, ITI.TIPITI, CXS.DESMAT)";
 
-class TModuloImpressaoOrdemTingimento final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmImpressaoOrdemTingimento dm;
-};
-
 } // namespace
 
 TdmImpressaoOrdemTingimento::TdmImpressaoOrdemTingimento(TDbConnection* pConexao)
@@ -74,10 +68,9 @@ void TdmImpressaoOrdemTingimento::PreparaOrdemTingimento(const std::string& pCod
 }
 
 void RegistraModuloImpressaoOrdemTingimento() {
-    GaranteModulo<TModuloImpressaoOrdemTingimento>("TdmImpressaoOrdemTingimento");
+    GaranteModulo<TModuloDados<TdmImpressaoOrdemTingimento>>("TdmImpressaoOrdemTingimento");
 }
 
 TdmImpressaoOrdemTingimento& dmImpressaoOrdemTingimento() {
-    RegistraModuloImpressaoOrdemTingimento();
-    return Modulo<TModuloImpressaoOrdemTingimento>("TdmImpressaoOrdemTingimento").dm;
+    return ModuloDados<TdmImpressaoOrdemTingimento>("TdmImpressaoOrdemTingimento");
 }

@@ -43,21 +43,10 @@ void Tdmlccla::LocalizaChave(const std::string& pFilial, const std::string& pSeq
     qr_uso.Open();
 }
 
-namespace {
-
-class TModuloLccla final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    Tdmlccla dm;
-};
-
-} // namespace
-
 void RegistraModuloLccla() {
-    GaranteModulo<TModuloLccla>("Tdmlccla");
+    GaranteModulo<TModuloDados<Tdmlccla>>("Tdmlccla");
 }
 
 Tdmlccla& dmlccla() {
-    RegistraModuloLccla();
-    return Modulo<TModuloLccla>("Tdmlccla").dm;
+    return ModuloDados<Tdmlccla>("Tdmlccla");
 }

@@ -355,21 +355,10 @@ bool TdmAchaGra::LocalizaReferencia(const std::string& pReferencia, const std::s
     return !qrBuscas.IsEmpty();
 }
 
-namespace {
-
-class TModuloAchaGra final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmAchaGra dm;
-};
-
-} // namespace
-
 void RegistraModuloAchaGra() {
-    GaranteModulo<TModuloAchaGra>("TdmAchaGra");
+    GaranteModulo<TModuloDados<TdmAchaGra>>("TdmAchaGra");
 }
 
 TdmAchaGra& dmAchaGra() {
-    RegistraModuloAchaGra();
-    return Modulo<TModuloAchaGra>("TdmAchaGra").dm;
+    return ModuloDados<TdmAchaGra>("TdmAchaGra");
 }

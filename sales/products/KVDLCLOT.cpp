@@ -161,21 +161,10 @@ bool TdmAchaLot::AbreFornecedor(const std::string& pFilCli, const std::string& p
     return !qrFornecedor.IsEmpty();
 }
 
-namespace {
-
-class TModuloAchaLot final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmAchaLot dm;
-};
-
-} // namespace
-
 void RegistraModuloAchaLot() {
-    GaranteModulo<TModuloAchaLot>("TdmAchaLot");
+    GaranteModulo<TModuloDados<TdmAchaLot>>("TdmAchaLot");
 }
 
 TdmAchaLot& dmAchaLot() {
-    RegistraModuloAchaLot();
-    return Modulo<TModuloAchaLot>("TdmAchaLot").dm;
+    return ModuloDados<TdmAchaLot>("TdmAchaLot");
 }

@@ -161,21 +161,10 @@ bool TdmAchaPar::NomeSobrenome() {
     return !q.IsEmpty() && q.Fields(0).AsString() == "T";
 }
 
-namespace {
-
-class TModuloAchaPar final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmAchaPar dm;
-};
-
-} // namespace
-
 void RegistraModuloAchaPar() {
-    GaranteModulo<TModuloAchaPar>("TdmAchaPar");
+    GaranteModulo<TModuloDados<TdmAchaPar>>("TdmAchaPar");
 }
 
 TdmAchaPar& dmAchaPar() {
-    RegistraModuloAchaPar();
-    return Modulo<TModuloAchaPar>("TdmAchaPar").dm;
+    return ModuloDados<TdmAchaPar>("TdmAchaPar");
 }

@@ -27,23 +27,12 @@ TdmAchaPro::TdmAchaPro(TDbConnection* pConexao)
     Fornecedor.SQL().SetText("SELECT NOMCLI, ULTNOM FROM KV_CLI\nWHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
 }
 
-namespace {
-
-class TModuloAchaPro final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmAchaPro dm;
-};
-
-} // namespace
-
 void RegistraModuloAchaPro() {
-    GaranteModulo<TModuloAchaPro>("TdmAchaPro");
+    GaranteModulo<TModuloDados<TdmAchaPro>>("TdmAchaPro");
 }
 
 TdmAchaPro& dmAchaPro() {
-    RegistraModuloAchaPro();
-    return Modulo<TModuloAchaPro>("TdmAchaPro").dm;
+    return ModuloDados<TdmAchaPro>("TdmAchaPro");
 }
 
 void MontaPesquisaProduto(TDbDataSet& pQuery, const TCriteriosProduto& c, const TContextoProduto& x) {

@@ -206,21 +206,10 @@ TdmAchaRef::TdmAchaRef(TDbConnection* pConexao)
     qrDin_Grid.Name = "qrDin_Grid";
 }
 
-namespace {
-
-class TModuloAchaRef final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmAchaRef dm;
-};
-
-} // namespace
-
 void RegistraModuloAchaRef() {
-    GaranteModulo<TModuloAchaRef>("TdmAchaRef");
+    GaranteModulo<TModuloDados<TdmAchaRef>>("TdmAchaRef");
 }
 
 TdmAchaRef& dmAchaRef() {
-    RegistraModuloAchaRef();
-    return Modulo<TModuloAchaRef>("TdmAchaRef").dm;
+    return ModuloDados<TdmAchaRef>("TdmAchaRef");
 }

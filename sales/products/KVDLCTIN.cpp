@@ -110,21 +110,10 @@ std::string TdmAchaTinta::ReferenciaPadrao() {
     return ref;
 }
 
-namespace {
-
-class TModuloAchaTinta final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmAchaTinta dm;
-};
-
-} // namespace
-
 void RegistraModuloAchaTinta() {
-    GaranteModulo<TModuloAchaTinta>("TdmAchaTinta");
+    GaranteModulo<TModuloDados<TdmAchaTinta>>("TdmAchaTinta");
 }
 
 TdmAchaTinta& dmAchaTinta() {
-    RegistraModuloAchaTinta();
-    return Modulo<TModuloAchaTinta>("TdmAchaTinta").dm;
+    return ModuloDados<TdmAchaTinta>("TdmAchaTinta");
 }

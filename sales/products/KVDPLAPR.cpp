@@ -211,21 +211,10 @@ void TdmPlanoseProduto::CalculaPlanos(bool pAtualiza, bool pUsaBase, double pBas
         valores.ValorAVista = q.FieldByName("PED_VLRENT").AsFloat();
 }
 
-namespace {
-
-class TModuloPlanoseProduto final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmPlanoseProduto dm;
-};
-
-} // namespace
-
 void RegistraModuloPlanoseProduto() {
-    GaranteModulo<TModuloPlanoseProduto>("TdmPlanoseProduto");
+    GaranteModulo<TModuloDados<TdmPlanoseProduto>>("TdmPlanoseProduto");
 }
 
 TdmPlanoseProduto& dmPlanoseProduto() {
-    RegistraModuloPlanoseProduto();
-    return Modulo<TModuloPlanoseProduto>("TdmPlanoseProduto").dm;
+    return ModuloDados<TdmPlanoseProduto>("TdmPlanoseProduto");
 }

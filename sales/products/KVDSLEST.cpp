@@ -320,21 +320,10 @@ void TdmSalEst::RecalculaSaldos(TDbConnection& pConexao, const std::vector<TEsto
     s.First();
 }
 
-namespace {
-
-class TModuloSalEst final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmSalEst dm;
-};
-
-} // namespace
-
 void RegistraModuloSalEst() {
-    GaranteModulo<TModuloSalEst>("TdmSalEst");
+    GaranteModulo<TModuloDados<TdmSalEst>>("TdmSalEst");
 }
 
 TdmSalEst& dmSalEst() {
-    RegistraModuloSalEst();
-    return Modulo<TModuloSalEst>("TdmSalEst").dm;
+    return ModuloDados<TdmSalEst>("TdmSalEst");
 }

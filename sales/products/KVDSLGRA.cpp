@@ -178,21 +178,10 @@ void TdmSaldoGrade::MontaPesquisa(const std::vector<TTamanhoSaldoGrade>& pTamanh
     sql.SetParam("TABATA", f.TabelaAtacado);
 }
 
-namespace {
-
-class TModuloSaldoGrade final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmSaldoGrade dm;
-};
-
-} // namespace
-
 void RegistraModuloSaldoGrade() {
-    GaranteModulo<TModuloSaldoGrade>("TdmSaldoGrade");
+    GaranteModulo<TModuloDados<TdmSaldoGrade>>("TdmSaldoGrade");
 }
 
 TdmSaldoGrade& dmSaldoGrade() {
-    RegistraModuloSaldoGrade();
-    return Modulo<TModuloSaldoGrade>("TdmSaldoGrade").dm;
+    return ModuloDados<TdmSaldoGrade>("TdmSaldoGrade");
 }

@@ -243,6 +243,5 @@ void RegistraJanelaDigitacaoAtacado() {
 }
 
 TfrmDigitacaoAtacado& frmDigitacaoAtacado() {
-    RegistraJanelaDigitacaoAtacado();
-    return JanelaAplicacao<TfrmDigitacaoAtacado>("TfrmDigitacaoAtacado");
+    return JanelaPesquisa<TfrmDigitacaoAtacado>("TfrmDigitacaoAtacado");
 }

@@ -172,6 +172,5 @@ void RegistraJanelaLccla() {
 }
 
 Tfrmlccla& frmlccla() {
-    RegistraJanelaLccla();
-    return JanelaAplicacao<Tfrmlccla>("Tfrmlccla");
+    return JanelaPesquisa<Tfrmlccla>("Tfrmlccla");
 }

@@ -1291,6 +1291,5 @@ void RegistraJanelaAchaGra() {
 }
 
 TfrmAchaGra& frmAchaGra() {
-    RegistraJanelaAchaGra();
-    return JanelaAplicacao<TfrmAchaGra>("TfrmAchaGra");
+    return JanelaPesquisa<TfrmAchaGra>("TfrmAchaGra");
 }

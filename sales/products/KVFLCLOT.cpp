@@ -616,8 +616,7 @@ bool TfrmAchaLot::PesquisaLote(std::string& CodFil, std::string& Sequen, std::st
 }
 
 TfrmAchaLot& frmAchaLot() {
-    RegistraJanelaAchaLot();
-    return JanelaAplicacao<TfrmAchaLot>("TfrmAchaLot");
+    return JanelaPesquisa<TfrmAchaLot>("TfrmAchaLot");
 }
 
 void RegistraJanelaAchaLot() {

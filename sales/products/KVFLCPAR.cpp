@@ -565,6 +565,5 @@ void RegistraJanelaAchaPar() {
 }
 
 TfrmAchaPar& frmAchaPar() {
-    RegistraJanelaAchaPar();
-    return JanelaAplicacao<TfrmAchaPar>("TfrmAchaPar");
+    return JanelaPesquisa<TfrmAchaPar>("TfrmAchaPar");
 }

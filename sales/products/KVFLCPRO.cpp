@@ -716,6 +716,5 @@ void RegistraJanelaAchaPro() {
 }
 
 TfrmAchaPro& frmAchaPro() {
-    RegistraJanelaAchaPro();
-    return JanelaAplicacao<TfrmAchaPro>("TfrmAchaPro");
+    return JanelaPesquisa<TfrmAchaPro>("TfrmAchaPro");
 }

@@ -180,6 +180,5 @@ void RegistraJanelaAchaProFon() {
 }
 
 TfrmAchaProFon& frmAchaProFon() {
-    RegistraJanelaAchaProFon();
-    return JanelaAplicacao<TfrmAchaProFon>("TfrmAchaProFon");
+    return JanelaPesquisa<TfrmAchaProFon>("TfrmAchaProFon");
 }

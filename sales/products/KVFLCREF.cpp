@@ -354,6 +354,5 @@ void RegistraJanelaAchaRef() {
 }
 
 TfrmAchaRef& frmAchaRef() {
-    RegistraJanelaAchaRef();
-    return JanelaAplicacao<TfrmAchaRef>("TfrmAchaRef");
+    return JanelaPesquisa<TfrmAchaRef>("TfrmAchaRef");
 }

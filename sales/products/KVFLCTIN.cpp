@@ -462,6 +462,5 @@ void RegistraJanelaAchaTinta() {
 }
 
 TfrmAchaTinta& frmAchaTinta() {
-    RegistraJanelaAchaTinta();
-    return JanelaAplicacao<TfrmAchaTinta>("TfrmAchaTinta");
+    return JanelaPesquisa<TfrmAchaTinta>("TfrmAchaTinta");
 }

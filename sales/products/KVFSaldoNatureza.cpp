@@ -23,12 +23,6 @@ std::string ColunaTipo(int pCodigo) {
     return "T_" + codigo;
 }
 
-class TModuloSaldoNatureza final : public TModuloAplicacao {
-public:
-    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
-    TdmSaldoNatureza dm;
-};
-
 } // namespace
 
 TdmSaldoNatureza::TdmSaldoNatureza(TDbConnection* pConexao)
@@ -50,12 +44,11 @@ TdmSaldoNatureza::TdmSaldoNatureza(TDbConnection* pConexao)
 }
 
 void RegistraModuloSaldoNatureza() {
-    GaranteModulo<TModuloSaldoNatureza>("TdmSaldoNatureza");
+    GaranteModulo<TModuloDados<TdmSaldoNatureza>>("TdmSaldoNatureza");
 }
 
 TdmSaldoNatureza& dmSaldoNatureza() {
-    RegistraModuloSaldoNatureza();
-    return Modulo<TModuloSaldoNatureza>("TdmSaldoNatureza").dm;
+    return ModuloDados<TdmSaldoNatureza>("TdmSaldoNatureza");
 }
 
 TfreSaldoNatureza::TfreSaldoNatureza(QWidget* pParent, TdmSaldoNatureza* pDm)

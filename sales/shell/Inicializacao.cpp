@@ -5,9 +5,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/foundation/ImpressoraPadrao.h"
-#include "sales/shell/FormulariosAjuda.h"
 #include "sales/shell/FormulariosLogin.h"
-#include "sales/shell/FormulariosRelatorio.h"
 #include "sales/shell/InstanciaUnica.h"
 #include "sales/shell/KVFESPER.h"
 #include "sales/shell/KVFMSGER.h"
@@ -92,10 +90,6 @@ int ExecutaVendalo(QApplication& pAplicacao) {
     espera->repaint();
     const bool impressora = ExisteImpressoraPadrao();
 
-    RegistraModulosBase();
-    RegistraFormulariosLogin();
-    RegistraFormulariosRelatorio();
-    RegistraFormulariosAjuda();
     RegistraJanela<TfrmMsgDBError>("TfrmMsgDBError");
     auto menu = std::make_unique<TfrmMenu>();
     LigaComandosLogin(*menu);

@@ -64,7 +64,9 @@ constexpr TTelaConhecida kTelas[] = {
 };
 
 // Opened by the special commands.
-constexpr const char* kClassesEspeciais[] = {"TfrmVendasPerdidas", "TfrmAtualizaFinanc"};
+constexpr const char* kVendasPerdidas = "TfrmVendasPerdidas";
+constexpr const char* kAtualizaFinanc = "TfrmAtualizaFinanc";
+constexpr const char* kClassesEspeciais[] = {kVendasPerdidas, kAtualizaFinanc};
 
 enum class TEspecial {
     Nenhum,
@@ -347,8 +349,8 @@ void TfrmMenu::ComandoTela(const std::string& pNome) {
         AbrePedix();
         break;
     case TEspecial::VendasPerdidas:
-        if (FormularioRegistrado("TfrmVendasPerdidas"))
-            MostraModal("TfrmVendasPerdidas");
+        if (FormularioRegistrado(kVendasPerdidas))
+            MostraModal(kVendasPerdidas);
         break;
     case TEspecial::MovimentacaoDav:
         AbreMovimentacaoDav();
@@ -358,8 +360,8 @@ void TfrmMenu::ComandoTela(const std::string& pNome) {
         break;
     case TEspecial::AtualizaFinanc:
         // the start-up instance, shown over the main window
-        if (FormularioRegistrado("TfrmAtualizaFinanc"))
-            MostraModal("TfrmAtualizaFinanc");
+        if (FormularioRegistrado(kAtualizaFinanc))
+            MostraModal(kAtualizaFinanc);
         break;
     }
 }

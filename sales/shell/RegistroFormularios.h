@@ -78,6 +78,25 @@ template <class F> F& JanelaAplicacao(const std::string& pClasse) {
     return Modulo<TJanelaAplicacao<F>>(pClasse).Formulario();
 }
 
+// The application's one instance of a data module class D (registered on first use when the start-up has not).
+template <class D> class TModuloDados final : public TModuloAplicacao {
+public:
+    std::vector<TDataSet*> DataSets() override { return dm.DataSets(); }
+    D dm;
+};
+
+// The data module D of the class, held as TModuloDados<D>; the form F, held as TJanelaAplicacao<F>. Each registers
+// its class on first use.
+template <class D> D& ModuloDados(const std::string& pClasse) {
+    GaranteModulo<TModuloDados<D>>(pClasse);
+    return Modulo<TModuloDados<D>>(pClasse).dm;
+}
+
+template <class F> F& JanelaPesquisa(const std::string& pClasse) {
+    GaranteJanela<F>(pClasse);
+    return JanelaAplicacao<F>(pClasse);
+}
+
 // Hands an instance created elsewhere (the main window) to the application.
 void AdotaFormulario(const std::string& pClasse, std::unique_ptr<TModuloAplicacao> pModulo);
 // The instance whose component name equals pNome ignoring case; null when none.

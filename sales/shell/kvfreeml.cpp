@@ -408,8 +408,5 @@ void TfrmRelacaoEmails::FormClose() {
 }
 
 TfrmRelacaoEmails& frmRelacaoEmails() {
-    auto* frm = dynamic_cast<TfrmRelacaoEmails*>(CriaFormulario("TfrmRelacaoEmails").Janela());
-    if (!frm)
-        throw Exception("Formulário não disponível: TfrmRelacaoEmails");
-    return *frm;
+    return JanelaAplicacao<TfrmRelacaoEmails>("TfrmRelacaoEmails");
 }

@@ -1,17 +1,10 @@
 #include "sales/app/ModulosVendalo.h"
 
-#include "sales/customers/ServicosParceiro.h"
-#include "sales/dav/PlanosProduto.h"
-#include "sales/dialogs/KVFSUGESTAO.h"
-#include "sales/products/ServicosProdutos.h"
 #include "sales/shell/RegistroFormularios.h"
-#include "sales/shell/ServicosTelas.h"
-#include "sales/ui/ServicosPesquisa.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,32 +26,18 @@ TEST(ModulosVendalo, TheCompositionRootRegistersEveryServiceAndFormTheProgramNee
     LimpaRegistroFormularios();
 }
 
-TEST(ModulosVendalo, OneServiceLeftUnregisteredStopsTheStartNamingIt) {
-    struct Caso {
-        std::function<void()> Tira;
-        const char* Erro;
-    };
-    const Caso casos[] = {
-        {[] { Desregistra<IServicosPesquisa>(); }, "Serviço não registrado: IServicosPesquisa"},
-        {[] { Desregistra<IBloqueioAcesso>(); }, "Serviço não registrado: IBloqueioAcesso"},
-        {[] { Desregistra<IIdentificacaoUsuario>(); }, "Serviço não registrado: IIdentificacaoUsuario"},
-        {[] { Desregistra<ISolicitacaoAutorizacao>(); }, "Serviço não registrado: ISolicitacaoAutorizacao"},
-        {[] { Desregistra<IDataPromessa>(); }, "Serviço não registrado: IDataPromessa"},
-        {[] { Desregistra<ILancamentosFinanceiros>(); }, "Serviço não registrado: ILancamentosFinanceiros"},
-        {[] { Desregistra<IValoresPedix>(); }, "Serviço não registrado: IValoresPedix"},
-        {[] { Desregistra<IBuscaSimilar>(); }, "Serviço não registrado: IBuscaSimilar"},
-        {[] { Desregistra<IPesquisaDavEtiquetas>(); }, "Serviço não registrado: IPesquisaDavEtiquetas"},
-        {[] { Desregistra<IDialogosParceiro>(); }, "Serviço não registrado: IDialogosParceiro"},
-        {[] { Desregistra<IParceiroDAV>(); }, "Serviço não registrado: IParceiroDAV"},
-        {[] { Desregistra<IPesquisaGradeParceiro>(); }, "Serviço não registrado: IPesquisaGradeParceiro"},
-        {[] { Desregistra<IDavSugestao>(); }, "Serviço não registrado: IDavSugestao"},
-        {[] { Desregistra<IPlanosProduto>(); }, "Serviço não registrado: IPlanosProduto"},
-    };
-    for (const Caso& c : casos) {
+// Takes each service of the list away in turn: the check names it.
+template <class... I> void ConfereCadaServico(TServicos<I...>) {
+    auto confere = []<class S>() {
         RegistraModulosVendalo();
-        c.Tira();
-        EXPECT_EQ(ErroDaVerificacao(), c.Erro);
-    }
+        Desregistra<S>();
+        EXPECT_EQ(ErroDaVerificacao(), std::string("Serviço não registrado: ") + S::Nome);
+    };
+    (confere.template operator()<I>(), ...);
+}
+
+TEST(ModulosVendalo, OneServiceLeftUnregisteredStopsTheStartNamingIt) {
+    ConfereCadaServico(TServicosVendalo{});
     // the call of an unregistered service names the interface too
     EXPECT_THROW(Servico<IPlanosProduto>(), Exception);
 

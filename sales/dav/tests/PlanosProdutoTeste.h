@@ -20,6 +20,7 @@ struct TJanelaPlanosTeste : IJanelaPlanosProduto {
                      C3 + "|" + (Tinta ? "T" : "F") + "|" + FilTin + "|" + SeqTin;
         return Acha;
     }
+    void Mostra() override {}
 };
 
 struct TPlanosTeste : IPlanosProduto {

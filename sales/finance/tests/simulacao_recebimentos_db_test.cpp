@@ -14,6 +14,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
+#include "sales/finance/RegistroTelas.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/ServicosTelas.h"
@@ -66,6 +67,7 @@ protected:
                       " ('001', '0000097002', 3, ' 0', 'A', 90, CURRENT_DATE - 5, NULL, 1),"
                       " ('001', '0000097002', 4, ' 0', 'P', 30, CURRENT_DATE - 5, NULL, NULL),"
                       " ('001', '0000097003', 1, ' 0', 'A', 99, CURRENT_DATE - 5, NULL, NULL)");
+        Registra<ILancamentosFinanceiros>(LancamentosFinanceiros());
         anterior_ = DefineBuscaParceiro([](TTipoBuscaParceiro, std::string&, std::string&, bool) { return true; });
         tela_ = std::make_unique<TFrmSimulaRec>();
         tela_->UsaConexao(&conn_);
