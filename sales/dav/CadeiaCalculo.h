@@ -32,6 +32,7 @@ enum class TPassoCalculo {
     CancelaTinta,
     CancelaItem,
     RateiaFrete,
+    AcertaCamposDesconto,
 };
 
 enum class TGatilhoCalculo {

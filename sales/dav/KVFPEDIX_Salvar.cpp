@@ -216,8 +216,7 @@ void TfrmPedix::AplicaSugestoesEPromocoes(TEstadoGravacao& g) {
             [&] {
                 SugereProdutos(0);
                 if (SugestaoIncluida)
-                    ExecutaCadeia(TGatilhoCalculo::GravaOrcamento, "GravaOrcamento", {},
-                                  [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::SugestaoIncluida; });
+                    ExecutaParte(TGatilhoCalculo::GravaOrcamento, TCondicaoPasso::SugestaoIncluida, "GravaOrcamento");
             },
             [&] {
                 if (!atual.IsClear() && itens.Active())
