@@ -37,10 +37,10 @@ const std::vector<TSequencia>& Sequencias() {
         // The price for the item's lot (with its notice) or as the free prices give it.
         {G::CampoItemPreco, {Dono(P::AtualizaPreco), P::CalculeTotal}},
         // A changed quantity cancels the item's services and sums them again; a pre-sale's item is replaced by a
-        // new one.
+        // new one. The totals follow the item's pricing, after the line.
         {G::CampoItemServicos,
          {P::TotalServicos, Se(C::ItemDaPreVenda, P::IniciaItem), P::CalculaCalcFields, P::CalculaImpostos,
-          P::CalculeTotal, P::MarcaPlanoPendente, P::Renumera, P::GravaDavPreVenda}},
+          P::MarcaPlanoPendente, P::Renumera, P::GravaDavPreVenda}},
         // Per item that takes a lot, its price (with the lot's notice), totals and freight; once the items are
         // in, the write and the full chain.
         {G::ConfirmaGra,
@@ -71,13 +71,13 @@ const std::vector<TSequencia>& Sequencias() {
         {G::ck_FreteManualClick,
          {P::CalculeFrete, P::CalculeTotal, P::TotalGeralPedido, P::MarcaPlanoPendente, P::CalculaPlano,
           P::CalculaImpostos}},
-        // The services and the plan follow an accepted entry; the first installments step is the exit's own:
-        // the installments of the accepted entry, then the signed fields of the header. The plan runs again
-        // when the installments no longer make the total.
+        // The services, the plan and the installments follow an accepted entry; the signed fields of the header
+        // are set after them. The plan runs again when the installments no longer make the total.
         {G::DescontoCabecalho,
          {Se(C::DescontoAceito, P::TotalServicos), Se(C::DescontoAceito, P::CalculeTotaisPlano),
-          Se(C::PlanoCalculado, P::TotalGeralPedido), P::GeraParcelas, P::CalculeTotal, P::TotalGeralPedido,
-          Se(C::ParcelasDiferem, P::CalculeTotaisPlano), Se(C::ParcelasDiferem, P::GeraParcelas), P::CalculaImpostos}},
+          Se(C::PlanoCalculado, P::TotalGeralPedido), Se(C::DescontoAceito, P::GeraParcelas), P::AcertaCamposDesconto,
+          P::CalculeTotal, P::TotalGeralPedido, Se(C::ParcelasDiferem, P::CalculeTotaisPlano),
+          Se(C::ParcelasDiferem, P::GeraParcelas), P::CalculaImpostos}},
         // The installments are rebuilt when the field typed changed and the salesperson kept it; the exit splits
         // the discount into its halves around them.
         {G::CamposPlano, {Se(C::CampoDoPlanoMudou, P::GeraParcelas), P::TotalGeralPedido}},
@@ -124,12 +124,15 @@ std::span<const TPassoCadeia> PassosCalculo(TGatilhoCalculo pGatilho) {
 }
 
 const char* NomePasso(TPassoCalculo pPasso) {
-    static constexpr std::array nomes = {
-        "CalculaCalcFields", "AtualizaPreco",        "CalculaImpostos",    "CalculeTotal",     "CalculeFrete",
-        "CalculeFrete",      "CalculaPlano",         "GravaDavPreVenda",   "TotalGeralPedido", "FPlanoPendente",
-        "AtualizaPlano",     "TotalServicos",        "CalculeTotaisPlano", "GeraParcelas",     "PrecoDetalhesPorItem",
-        "PrecoPorItem",      "AtualizaPlanoLeitura", "MudancaPlano",       "Reprecificacao",   "PromocoesQuantidade",
-        "Renumera",          "IniciaItem",           "CancelaTinta",       "CancelaItem",      "RateiaFrete"};
-    static_assert(nomes.size() == static_cast<std::size_t>(TPassoCalculo::RateiaFrete) + 1);
+    static constexpr std::array nomes = {"CalculaCalcFields",  "AtualizaPreco",        "CalculaImpostos",
+                                         "CalculeTotal",       "CalculeFrete",         "CalculeFrete",
+                                         "CalculaPlano",       "GravaDavPreVenda",     "TotalGeralPedido",
+                                         "FPlanoPendente",     "AtualizaPlano",        "TotalServicos",
+                                         "CalculeTotaisPlano", "GeraParcelas",         "PrecoDetalhesPorItem",
+                                         "PrecoPorItem",       "AtualizaPlanoLeitura", "MudancaPlano",
+                                         "Reprecificacao",     "PromocoesQuantidade",  "Renumera",
+                                         "IniciaItem",         "CancelaTinta",         "CancelaItem",
+                                         "RateiaFrete",        "AcertaCamposDesconto"};
+    static_assert(nomes.size() == static_cast<std::size_t>(TPassoCalculo::AcertaCamposDesconto) + 1);
     return nomes.at(static_cast<std::size_t>(pPasso));
 }

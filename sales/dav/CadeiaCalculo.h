@@ -32,6 +32,7 @@ enum class TPassoCalculo {
     CancelaTinta,
     CancelaItem,
     RateiaFrete,
+    AcertaCamposDesconto,
 };
 
 enum class TGatilhoCalculo {
@@ -59,8 +60,8 @@ enum class TGatilhoCalculo {
     GravaOrcamento,
 };
 
-// The owner's answer a step waits for, asked when the line reaches the step; Sempre runs it whenever the line
-// runs.
+// The owner's answer a step waits for, asked once per run, when the line reaches the first step that waits for
+// it; Sempre runs the step whenever the line runs.
 enum class TCondicaoPasso {
     Sempre,
     // The entry, number or value of the installments typed changed (and the entry was kept).

@@ -346,8 +346,6 @@ public:
     void BtnDesfazClick(QObject* Sender);
     void EditCodigoExit(QObject* Sender);
     virtual bool LePedido(bool pNovo);
-    // The part of the load's recalculation line that pParte names, run where the load reaches it.
-    void CadeiaLeitura(TCondicaoPasso pParte, const std::function<void(TPassoCalculo)>& pProprio);
     void IniciaDav();
     // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
     bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
@@ -496,10 +494,14 @@ public:
     void CalculeTotal() { CalculeTotal("", ReferenciaRepetida); }
     virtual void TotalGeralPedido();
     // Runs a trigger's steps in their order; the steps of the trigger's own go to pProprio, a step that waits
-    // for an answer runs when pSe gives it (every step without pSe), and GravaDavPreVenda gets pChamador.
+    // for an answer runs when pSe gives it (every step without pSe; each answer asked once per run), and
+    // GravaDavPreVenda gets pChamador.
     void ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
                        const std::function<void(TPassoCalculo)>& pProprio = {},
                        const std::function<bool(TCondicaoPasso)>& pSe = {});
+    // The part of a line run in parts that waits for pParte, where the handler reaches it.
+    void ExecutaParte(TGatilhoCalculo pGatilho, TCondicaoPasso pParte, const std::string& pChamador,
+                      const std::function<void(TPassoCalculo)>& pProprio = {});
     virtual void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador);
     virtual void ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio);
     virtual void CalculaCalcFields();
@@ -1119,6 +1121,8 @@ protected:
     [[noreturn]] static void Pendente(const char* pNome);
     // The field's text in the current row; empty when the dataset is closed, empty or lacks it.
     static std::string Campo(TDataSet& pDados, const char* pCampo);
+    // The item takes a lot: its product uses lots and it is not sold on order.
+    static bool ItemUsaLote(TDataSet& pItem);
 
 private:
     // Detail rows: the component query's item parameters, the product detail of the components' cells (read

@@ -286,13 +286,9 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
     TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     const double q = R4(Numero(itens, "QTDITE"));
     const int numIte = itens.FieldByName("NUMITE").AsInteger();
-    const auto usaLote = [&] {
-        return Texto(itens, "USALOT") == "T" &&
-               Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda);
-    };
     // The lot choice and the pricing that follow a new quantity.
     auto lotePreco = [&](bool pLoteEntregue) {
-        const bool lote = usaLote();
+        const bool lote = ItemUsaLote(itens);
         if (lote && !pLoteEntregue)
             EscolheLote(db_NUMLOT);
         if (lote || PrecosLivres(itens, cabecalho))
@@ -397,7 +393,7 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
                           [](TCondicaoPasso pSe) { return pSe != TCondicaoPasso::ItemDaPreVenda; });
             if (tintaDoItem)
                 ModificaTinta(tinta.CODFIL, tinta.ID, Numero(itens, "QTDITE"));
-            const bool lote = usaLote();
+            const bool lote = ItemUsaLote(itens);
             if (lote)
                 VerificaEstoqueLote();
             if (lote || PrecosLivres(itens, cabecalho))

@@ -186,7 +186,6 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
     // 13. the services, the plan and the installments of the accepted entry; 15. and 16. the fields of the
     // entry and the totals; 17. the plan again when the installments no longer make the total; 18. the taxes.
     bool planoCalculado = false, aposParcelas = false;
-    std::optional<bool> parcelasDiferem;
     const auto proprio = [&](TPassoCalculo pPasso) {
         switch (pPasso) {
         case TPassoCalculo::TotalServicos:
@@ -202,17 +201,16 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
             else if (!aposParcelas)
                 Define(h, e.F, e.s * Valor(h, e.OLD));
             return;
-        default:
-            if (aposParcelas)
-                return GeraParcelas(true, false, false, false);
-            if (aceito)
-                GeraParcelas(true, false, true, false);
+        case TPassoCalculo::AcertaCamposDesconto:
             AcertaCamposDesconto(e, aceito);
             AtualizaCamposOrc();
             aposParcelas = true;
+            return;
+        default:
+            GeraParcelas(true, false, !aposParcelas, false);
         }
     };
-    // 17. is decided once, on the totals of 16.
+    // 17. is decided on the totals of 16.
     const auto se = [&](TCondicaoPasso pSe) {
         switch (pSe) {
         case TCondicaoPasso::DescontoAceito:
@@ -220,9 +218,7 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
         case TCondicaoPasso::PlanoCalculado:
             return planoCalculado;
         default:
-            if (!parcelasDiferem)
-                parcelasDiferem = R4(Valor(h, "VLRTOT")) != R4(Valor(h, "VLRTOTPAR"));
-            return *parcelasDiferem;
+            return R4(Valor(h, "VLRTOT")) != R4(Valor(h, "VLRTOTPAR"));
         }
     };
     ExecutaCadeia(TGatilhoCalculo::DescontoCabecalho, k.Nome, proprio, se);

@@ -416,8 +416,7 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                                                           0, "", "", "", "", numLot, "", "", "");
                 numIteEntrada = static_cast<int>(Numero(itens, "NUMITE"));
                 // 5.4
-                if (preenchido && Campo(itens, "USALOT") == "T" &&
-                    Campo(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
+                if (preenchido && ItemUsaLote(itens)) {
                     if (!numLot.empty()) {
                         TControlesDesligados congelada(itens);
                         db_NUMLOTCustomDlg();
@@ -425,10 +424,8 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                         db_NUMLOTCustomDlg();
                     }
                     TSemEventoGrade semEvento(*gd_Item);
-                    ExecutaCadeia(
-                        TGatilhoCalculo::ConfirmaGra, "TfrmPedix.ConfirmaGra",
-                        [this](TPassoCalculo) { PrecificaItemAtual(true); },
-                        [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::ItemComLote; });
+                    ExecutaParte(TGatilhoCalculo::ConfirmaGra, TCondicaoPasso::ItemComLote, "TfrmPedix.ConfirmaGra",
+                                 [this](TPassoCalculo) { PrecificaItemAtual(true); });
                 }
                 // 5.5
                 if (itens.IsEmpty())
@@ -439,8 +436,7 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
             }
             // 5.6
             if (!itens.IsEmpty())
-                ExecutaCadeia(TGatilhoCalculo::ConfirmaGra, "TfrmPedix.ConfirmaGra", {},
-                              [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::ItensNaGrade; });
+                ExecutaParte(TGatilhoCalculo::ConfirmaGra, TCondicaoPasso::ItensNaGrade, "TfrmPedix.ConfirmaGra");
             // 5.7
             if (!mensagemEstoque.empty())
                 ExibeMensagem(mensagemEstoque, "Aviso", TTipoMensagem::Aviso);

@@ -406,10 +406,6 @@ bool TfrmPedix::LePedido(bool pNovo) {
     return true;
 }
 
-void TfrmPedix::CadeiaLeitura(TCondicaoPasso pParte, const std::function<void(TPassoCalculo)>& pProprio) {
-    ExecutaCadeia(TGatilhoCalculo::LePedido, "LePedido", pProprio, [&](TCondicaoPasso pSe) { return pSe == pParte; });
-}
-
 bool TfrmPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre) {
     TSessao& s = Sessao();
     TdmPedix& dm = dmPedix();
@@ -466,7 +462,8 @@ bool TfrmPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& C
     dm.qr_Plano.SetFiltered(true);
     dm.qr_Plano.First();
     bool planoAtualizado = true;
-    CadeiaLeitura(TCondicaoPasso::LeituraNovo, [&](TPassoCalculo) { planoAtualizado = AtualizaPlano(true); });
+    ExecutaParte(TGatilhoCalculo::LePedido, TCondicaoPasso::LeituraNovo, "LePedido",
+                 [&](TPassoCalculo) { planoAtualizado = AtualizaPlano(true); });
     if (!planoAtualizado) {
         BtnDesfazClick(gd_Item);
         return false;
@@ -549,7 +546,8 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
         }
         DoMudouCliente();
         VerificaVendaConsumidor();
-        CadeiaLeitura(TCondicaoPasso::LeituraPlano, [this](TPassoCalculo) { DoMudouPlano(); });
+        ExecutaParte(TGatilhoCalculo::LePedido, TCondicaoPasso::LeituraPlano, "LePedido",
+                     [this](TPassoCalculo) { DoMudouPlano(); });
     }
     return true;
 }
@@ -805,7 +803,7 @@ void TfrmPedix::FimLePedido(const std::string& pFalha) {
     if (!falhou && !NovoPedido) {
         // 5.
         Banner("");
-        CadeiaLeitura(TCondicaoPasso::LeituraFim, {});
+        ExecutaParte(TGatilhoCalculo::LePedido, TCondicaoPasso::LeituraFim, "LePedido");
     }
     const bool faturado = Campo(cab, "FLGEST") == "E";
     if (falhou) {
@@ -870,8 +868,8 @@ void TfrmPedix::MostraPedidoLido() {
     ordemItem_->Define(StrToIntDef(Campo(itens, "MAXORD"), 0));
     gd_Item->SetEventsEnabled(true);
     if (ReprecificaPedido)
-        CadeiaLeitura(TCondicaoPasso::Reprecifica,
-                      [this](TPassoCalculo) { AtualizaTodosPrecos("PRECOV", false, false); });
+        ExecutaParte(TGatilhoCalculo::LePedido, TCondicaoPasso::Reprecifica, "LePedido",
+                     [this](TPassoCalculo) { AtualizaTodosPrecos("PRECOV", false, false); });
     const std::string flgest = Campo(cab, "FLGEST");
     FiguraEstado = -1;
     for (const TEstadoPedido& e : kEstados)

@@ -739,8 +739,7 @@ void TfrmPedix::btnInserirItemListaPresenteClick() {
         // 5.
         if (!NovoItemReferencia(ref, qtd, filPre, codPre, filIli, seqIli, numIli))
             continue;
-        if (Texto(itens, "USALOT") == "T" &&
-            Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
+        if (ItemUsaLote(itens)) {
             db_NUMLOTCustomDlg();
             TSemEventoGrade semEvento(*gd_Item);
             PrecificaItemAtual(true);

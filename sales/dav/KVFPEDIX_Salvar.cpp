@@ -249,8 +249,8 @@ void TfrmPedix::TGravacaoPedix::AplicaSugestoesEPromocoes() {
             [&] {
                 tela.SugereProdutos(0);
                 if (tela.SugestaoIncluida)
-                    tela.ExecutaCadeia(TGatilhoCalculo::GravaOrcamento, "GravaOrcamento", {},
-                                       [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::SugestaoIncluida; });
+                    tela.ExecutaParte(TGatilhoCalculo::GravaOrcamento, TCondicaoPasso::SugestaoIncluida,
+                                      "GravaOrcamento");
             },
             [&] {
                 if (!atual.IsClear() && itens.Active())

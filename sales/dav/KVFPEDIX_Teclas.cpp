@@ -11,7 +11,6 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/RBPOPMEN.h"
@@ -318,22 +317,19 @@ void TfrmPedix::F4Referencia() {
     for (int i = 0; i < produtos.Count(); ++i) {
         if (NovoItemReferencia(produtos[i], i < quantidades.Count() ? Trim(quantidades[i]) : std::string(), filPre,
                                codPre) &&
-            Campo(dm.qr_Item, "USALOT") == "T" &&
-            Campo(dm.qr_Item, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) {
+            ItemUsaLote(dm.qr_Item)) {
             db_NUMLOTCustomDlg();
             gd_Item->SetEventsEnabled(false);
             struct TReliga {
                 TDbGrid* g;
                 ~TReliga() { g->SetEventsEnabled(true); }
             } religa{gd_Item};
-            ExecutaCadeia(TGatilhoCalculo::FormKeyDown, "TfrmPedix.FormKeyDown", {},
-                          [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::ItemComLote; });
+            ExecutaParte(TGatilhoCalculo::FormKeyDown, TCondicaoPasso::ItemComLote, "TfrmPedix.FormKeyDown");
         }
     }
     // 4.
     if (!ItensVazio())
-        ExecutaCadeia(TGatilhoCalculo::FormKeyDown, "TfrmPedix.FormKeyDown", {},
-                      [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::ItensNaGrade; });
+        ExecutaParte(TGatilhoCalculo::FormKeyDown, TCondicaoPasso::ItensNaGrade, "TfrmPedix.FormKeyDown");
     edReferencia->clear();
     EscreveLogPedido("F4Referencia", "2");
 }

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLayout>
 
+#include <map>
+#include <set>
 #include <unordered_set>
 
 namespace {
@@ -328,14 +330,26 @@ void TfrmPedix::TotalGeralPedido() {
 void TfrmPedix::ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
                               const std::function<void(TPassoCalculo)>& pProprio,
                               const std::function<bool(TCondicaoPasso)>& pSe) {
+    // Each answer is asked at the first step that waits for it and holds for the rest of the line.
+    std::map<TCondicaoPasso, bool> respostas;
     for (const TPassoCadeia& passo : PassosCalculo(pGatilho)) {
-        if (passo.Se != TCondicaoPasso::Sempre && pSe && !pSe(passo.Se))
-            continue;
+        if (passo.Se != TCondicaoPasso::Sempre && pSe) {
+            auto [resposta, nova] = respostas.try_emplace(passo.Se, false);
+            if (nova)
+                resposta->second = pSe(passo.Se);
+            if (!resposta->second)
+                continue;
+        }
         if (passo.DoDono)
             ExecutaPassoProprio(passo.Passo, pProprio);
         else
             ExecutaPasso(passo.Passo, pChamador);
     }
+}
+
+void TfrmPedix::ExecutaParte(TGatilhoCalculo pGatilho, TCondicaoPasso pParte, const std::string& pChamador,
+                             const std::function<void(TPassoCalculo)>& pProprio) {
+    ExecutaCadeia(pGatilho, pChamador, pProprio, [pParte](TCondicaoPasso pSe) { return pSe == pParte; });
 }
 
 void TfrmPedix::ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio) {

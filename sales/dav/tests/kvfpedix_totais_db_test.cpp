@@ -201,8 +201,8 @@ TEST_F(TotaisPedix, EachTriggerRunsItsSequence) {
          {"CalculeTotal", "TotalGeralPedido", "FPlanoPendente", "CalculaPlano", "CalculaImpostos", "AtualizaPlano"}},
         {TGatilhoCalculo::CamposPlano, {"GeraParcelas*", "TotalGeralPedido"}},
         {TGatilhoCalculo::DescontoCabecalho,
-         {"TotalServicos*", "CalculeTotaisPlano*", "TotalGeralPedido", "GeraParcelas*", "CalculeTotal",
-          "TotalGeralPedido", "CalculeTotaisPlano*", "GeraParcelas*", "CalculaImpostos"}},
+         {"TotalServicos*", "CalculeTotaisPlano*", "TotalGeralPedido", "GeraParcelas*", "AcertaCamposDesconto*",
+          "CalculeTotal", "TotalGeralPedido", "CalculeTotaisPlano*", "GeraParcelas*", "CalculaImpostos"}},
         {TGatilhoCalculo::GravaOrcamento,
          {"GravaDavPreVenda", "CalculeTotal", "CalculeFrete", "CalculaPlano", "CalculaImpostos", "PromocoesQuantidade*",
           "GravaDavPreVenda"}},
@@ -213,6 +213,18 @@ TEST_F(TotaisPedix, EachTriggerRunsItsSequence) {
                             [&](TPassoCalculo p) { tela->Chamadas.push_back(std::string(NomePasso(p)) + "*"); });
         EXPECT_EQ(tela->Chamadas, c.Passos);
     }
+    // Each answer is asked once, at the first step that waits for it, and holds for the later steps.
+    std::vector<TCondicaoPasso> perguntas;
+    tela->Chamadas.clear();
+    tela->ExecutaCadeia(
+        TGatilhoCalculo::DescontoCabecalho, "teste", [](TPassoCalculo) {},
+        [&](TCondicaoPasso pSe) {
+            perguntas.push_back(pSe);
+            return pSe != TCondicaoPasso::PlanoCalculado;
+        });
+    EXPECT_EQ(perguntas, (std::vector<TCondicaoPasso>{TCondicaoPasso::DescontoAceito, TCondicaoPasso::PlanoCalculado,
+                                                      TCondicaoPasso::ParcelasDiferem}));
+    EXPECT_EQ(tela->Chamadas, (V{"CalculeTotal", "TotalGeralPedido", "CalculaImpostos"}));
     // A step of the trigger's own without its owner is not done silently.
     tela->SoRegistra = false;
     try {
