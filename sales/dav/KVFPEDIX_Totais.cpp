@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 
-#include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -64,7 +64,7 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
     double totite = 0, totentite = 0, totdesite = 0, totprm = 0, pesliq = 0, pesbru = 0, pesbruEnt = 0, totqtd = 0,
            margem = 0, lista = 0;
     bool detalhes = false;
-    std::set<std::string> vistas, repetidas;
+    std::unordered_set<std::string> vistas, repetidas;
     const bool isenta = EntidadeIsenta;
     if (itens.Active()) {
         const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
@@ -105,12 +105,11 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
             } else {
                 detalhes = true;
             }
+            // References compared trimmed: the left padding to 20 of the comparison tells no two of them apart.
             if (flgest != "C") {
-                std::string ref = PreencheEsquerda(Trim(refproItem.AsString()), U' ', 20);
-                if (vistas.count(ref))
-                    repetidas.insert(std::move(ref));
-                else
-                    vistas.insert(std::move(ref));
+                std::string ref = Trim(refproItem.AsString());
+                if (auto [it, nova] = vistas.insert(std::move(ref)); !nova)
+                    repetidas.insert(*it);
             }
         });
         if (detalhes) {
@@ -132,7 +131,7 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
             itens.Locate("NUMITE", numite);
         }
     }
-    Repetida = repetidas.count(PreencheEsquerda(Trim(Referencia), U' ', 20)) > 0;
+    Repetida = repetidas.count(Trim(Referencia)) > 0;
     ReferenciaRepetida = Repetida;
 
     TDataSet& h = dm.qr_Pedido;
