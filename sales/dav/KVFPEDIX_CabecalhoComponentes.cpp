@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 using namespace cabecalho;
@@ -242,9 +244,17 @@ void TfrmPedix::CriaCabecalho() {
         TDataLink cabecalho, cliente;
     };
     auto* rotulos = new TRotulosCliente(this);
-    auto mostra = [this](TDataEvent, TField*) {
+    auto mostra = [this](TDataEvent pEvento, TField* pCampo) {
         if (!DBText2 || !DBText3)
             return;
+        // A header field the labels do not read (the totals, on every item change) leaves them as they are.
+        if (pEvento == deFieldChange && pCampo && &pCampo->DataSet() == &dmPedix().qr_Pedido) {
+            static const char* const kLidos[] = {"FILCLI",      "CODCLI",      "NOME_COMPLETO", "EENT_ENDERE",
+                                                 "EENT_NUMERO", "EENT_BAIRRO", "EENT_CIDEST"};
+            if (std::none_of(std::begin(kLidos), std::end(kLidos),
+                             [&](const char* c) { return SameText(pCampo->FieldName(), c); }))
+                return;
+        }
         TdmPedix& dm = dmPedix();
         TDataSet& cab = dm.qr_Pedido;
         TDataSet& cli = dm.qr_Cliente;
