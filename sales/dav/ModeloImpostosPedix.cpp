@@ -257,6 +257,36 @@ double Limita(double pValor, double pLimite) {
 
 } // namespace
 
+namespace {
+
+void EmEdicao(TDataSet& d) {
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+}
+
+} // namespace
+
+bool GravaReal(TField& pCampo, double pValor) {
+    if (!pCampo.IsNull()) {
+        const TFieldType tipo = pCampo.DataType();
+        if ((tipo == ftBCD || tipo == ftCurrency) && pCampo.AsCurrency() == Variant(pValor).AsCurrency())
+            return false;
+        if (tipo == ftFloat && pCampo.AsFloat() == pValor)
+            return false;
+    }
+    EmEdicao(pCampo.DataSet());
+    pCampo.SetAsFloat(pValor);
+    return true;
+}
+
+bool GravaTexto(TField& pCampo, const std::string& pValor) {
+    if (!pCampo.IsNull() && pCampo.DataType() == ftString && pCampo.AsString() == pValor)
+        return false;
+    EmEdicao(pCampo.DataSet());
+    pCampo.SetAsString(pValor);
+    return true;
+}
+
 const char* ColunaChave(TDataSet& pItens) {
     return pItens.FindField("NUMITE") ? "NUMITE" : "SEQUEN";
 }
@@ -356,20 +386,20 @@ double TGravadorResultados::LimitaPercDespOperacionalFixa(double pPercItem, doub
 
 void TGravadorResultados::Grava(const TImpostosItemDocumento& pItem, double pPercDespOperacionalFixaFilial) {
     for (size_t n = 0; n < campos_.size(); ++n)
-        campos_[n]->SetAsFloat(kResultados[n].Valor(pItem));
-    ICMTIP_.SetAsString(TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao));
-    PERLUC_.SetAsFloat(LimitaPercLucro(pItem.PercLucro));
-    PEROPEFIX_.SetAsFloat(LimitaPercDespOperacionalFixa(pItem.PercDespOperacionalFixa, pPercDespOperacionalFixaFilial));
+        GravaReal(*campos_[n], kResultados[n].Valor(pItem));
+    GravaTexto(ICMTIP_, TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao));
+    GravaReal(PERLUC_, LimitaPercLucro(pItem.PercLucro));
+    GravaReal(PEROPEFIX_, LimitaPercDespOperacionalFixa(pItem.PercDespOperacionalFixa, pPercDespOperacionalFixaFilial));
     // The contribution margin is the fixed expense plus the profit, over the gross value plus the discount.
     const double margem = pItem.ValorDespOperacionalFixa + pItem.ValorLucro;
     if (ArredondaValor(margem, 4) <= 0) {
-        PERMCO_.SetAsFloat(0);
-        VLRMCO_.SetAsFloat(0);
+        GravaReal(PERMCO_, 0);
+        GravaReal(VLRMCO_, 0);
         return;
     }
     const double base = pItem.PrecoVenda() + pItem.DescAcrescRateado;
-    PERMCO_.SetAsFloat(base == 0 ? 0 : ArredondaValor(margem / base * 100, 4));
-    VLRMCO_.SetAsFloat(margem);
+    GravaReal(PERMCO_, base == 0 ? 0 : ArredondaValor(margem / base * 100, 4));
+    GravaReal(VLRMCO_, margem);
 }
 
 } // namespace modelo_impostos
