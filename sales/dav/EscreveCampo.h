@@ -2,6 +2,8 @@
 
 #include "platform/data/TDataSet.h"
 
+#include <string>
+
 // Writes a field of the current row whatever its read-only state, which it keeps.
 inline void EscreveCampo(TDataSet& d, const char* campo, const Variant& valor) {
     TField& f = d.FieldByName(campo);
@@ -14,4 +16,32 @@ inline void EscreveCampo(TDataSet& d, const char* campo, const Variant& valor) {
         throw;
     }
     f.SetReadOnly(somenteLeitura);
+}
+
+// A value written to a field of the current row unless the field already holds it as it would store it (a null is
+// never the same); the row goes into edit only for a write, so a value that stays repaints nothing. Answers whether
+// it wrote.
+inline bool EscreveSeMudou(TField& f, double valor) {
+    if (!f.IsNull()) {
+        const TFieldType tipo = f.DataType();
+        if ((tipo == ftBCD || tipo == ftCurrency) && f.AsCurrency() == Variant(valor).AsCurrency())
+            return false;
+        if (tipo == ftFloat && f.AsFloat() == valor)
+            return false;
+    }
+    TDataSet& d = f.DataSet();
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+    f.SetAsFloat(valor);
+    return true;
+}
+
+inline bool EscreveSeMudou(TField& f, const std::string& valor) {
+    if (!f.IsNull() && f.DataType() == ftString && f.AsString() == valor)
+        return false;
+    TDataSet& d = f.DataSet();
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        d.Edit();
+    f.SetAsString(valor);
+    return true;
 }

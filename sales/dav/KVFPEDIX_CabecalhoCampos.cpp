@@ -361,15 +361,6 @@ void TfrmPedix::PopupMenuPrincipalPopup() {
 bool TfrmPedix::PossuiItemTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                                 int pNumIte, bool pSemCancelados) {
     try {
-        // A default tint product the configuration held by the screen leaves unset: the join below cannot match.
-        TDataSet& cfg = dmPedix().qr_CFG;
-        if (cfg.Active()) {
-            if (cfg.IsEmpty())
-                return false;
-            for (const char* c : {"FILMAT_TIN", "CODMAT_TIN", "CODCOR_TIN", "CODTAM_TIN"})
-                if (cfg.FieldByName(c).IsNull())
-                    return false;
-        }
         TDbQuery q(&dmPedix().Conexao());
         q.SetAutoPrepare(true); // asked twice for every item change
         std::string sql = R"(SELECT COUNT(*) FROM KV_IOR IOR

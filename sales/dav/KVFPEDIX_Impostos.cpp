@@ -7,6 +7,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/AtributosFiscaisItem.h"
 #include "sales/dav/CabecalhoPedix.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/ModeloImpostosPedix.h"
@@ -215,7 +216,7 @@ void GravaTotaisImpostos(const TTotaisImpostos& t, TDataSet& pPedido) {
     const double base = t.Bruto + t.DescRateado;
     const bool temBase = ArredondaValor(base, 4) > 0;
     // Totals that stay the same are not written again (each write repaints what shows the header).
-    auto grava = [&](const char* c, double v) { modelo_impostos::GravaReal(pPedido.FieldByName(c), v); };
+    auto grava = [&](const char* c, double v) { EscreveSeMudou(pPedido.FieldByName(c), v); };
     grava("TOTSUB", t.ST);
     grava("TOTVLRIPIFRE", t.IPIFrete);
     grava("TOTITESUB", t.Itens + t.ST + t.IPIFrete);
@@ -360,7 +361,7 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
                 {
                     TImpostosGravaveis gravaveis(somenteLeitura);
                     for (TField* f : interestadual())
-                        modelo_impostos::GravaReal(*f, 0);
+                        EscreveSeMudou(*f, 0);
                     if (vlrite().IsNull() || vlritesubLigado().IsNull() ||
                         !(vlritesubLigado().Value() == vlrite().Value())) {
                         PoeEmEdicao(Itens);
@@ -417,15 +418,15 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
                 {
                     TImpostosGravaveis gravaveis(somenteLeitura);
                     for (TField* f : semImpostos())
-                        modelo_impostos::GravaReal(*f, 0);
-                    modelo_impostos::GravaReal(desrat(), item ? item->DescAcrescRateado : 0);
-                    modelo_impostos::GravaReal(vlrseg(), item ? item->ValorSeguroRateado : 0);
-                    modelo_impostos::GravaTexto(icmtip, "0");
+                        EscreveSeMudou(*f, 0);
+                    EscreveSeMudou(desrat(), item ? item->DescAcrescRateado : 0);
+                    EscreveSeMudou(vlrseg(), item ? item->ValorSeguroRateado : 0);
+                    EscreveSeMudou(icmtip, "0");
                 }
                 somaItem();
                 continue;
             }
-            modelo_impostos::GravaReal(vlritesub, vlrite.Real() + vlrsub.Real() + vlripifre.Real());
+            EscreveSeMudou(vlritesub, vlrite.Real() + vlrsub.Real() + vlripifre.Real());
             if (StrToIntDef(Trim(tippro.AsString()), -1) == 1) {
                 somaItem();
             } else if (item) {

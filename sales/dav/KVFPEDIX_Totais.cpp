@@ -3,6 +3,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
@@ -137,16 +138,17 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
     TDataSet& h = dm.qr_Pedido;
     if (h.Active()) {
         EmEdicao(h);
-        h.FieldByName("TOTITE").SetAsFloat(totite);
-        h.FieldByName("TOTDESITE").SetAsFloat(totdesite);
-        h.FieldByName("TOTENTITE").SetAsFloat(totentite);
-        h.FieldByName("TOTPRM").SetAsFloat(totprm);
-        h.FieldByName("PESLIQ").SetAsFloat(pesliq);
-        h.FieldByName("PESBRU").SetAsFloat(pesbru);
-        h.FieldByName("PESBRU_ENT").SetAsFloat(pesbruEnt);
-        h.FieldByName("TOTQTDITE").SetAsFloat(totqtd);
-        h.FieldByName("PERMCPTOT").SetAsFloat(lista > 0 ? ArredondaValor(margem / lista * 100, 4) : 0);
-        h.FieldByName("VLRMCPTOT").SetAsFloat(margem);
+        // Totals that stay the same are not written again (each write repaints what shows the header).
+        EscreveSeMudou(h.FieldByName("TOTITE"), totite);
+        EscreveSeMudou(h.FieldByName("TOTDESITE"), totdesite);
+        EscreveSeMudou(h.FieldByName("TOTENTITE"), totentite);
+        EscreveSeMudou(h.FieldByName("TOTPRM"), totprm);
+        EscreveSeMudou(h.FieldByName("PESLIQ"), pesliq);
+        EscreveSeMudou(h.FieldByName("PESBRU"), pesbru);
+        EscreveSeMudou(h.FieldByName("PESBRU_ENT"), pesbruEnt);
+        EscreveSeMudou(h.FieldByName("TOTQTDITE"), totqtd);
+        EscreveSeMudou(h.FieldByName("PERMCPTOT"), lista > 0 ? ArredondaValor(margem / lista * 100, 4) : 0);
+        EscreveSeMudou(h.FieldByName("VLRMCPTOT"), margem);
     }
     FTotalRodape = totite;
     CalculaValorTotalSemDesconto();

@@ -1,5 +1,6 @@
 #include "sales/dav/ModeloImpostosPedix.h"
 
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/TabelasModeloImpostos.h"
 
 #include "platform/rtl/Format.h"
@@ -257,36 +258,6 @@ double Limita(double pValor, double pLimite) {
 
 } // namespace
 
-namespace {
-
-void EmEdicao(TDataSet& d) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
-}
-
-} // namespace
-
-bool GravaReal(TField& pCampo, double pValor) {
-    if (!pCampo.IsNull()) {
-        const TFieldType tipo = pCampo.DataType();
-        if ((tipo == ftBCD || tipo == ftCurrency) && pCampo.AsCurrency() == Variant(pValor).AsCurrency())
-            return false;
-        if (tipo == ftFloat && pCampo.AsFloat() == pValor)
-            return false;
-    }
-    EmEdicao(pCampo.DataSet());
-    pCampo.SetAsFloat(pValor);
-    return true;
-}
-
-bool GravaTexto(TField& pCampo, const std::string& pValor) {
-    if (!pCampo.IsNull() && pCampo.DataType() == ftString && pCampo.AsString() == pValor)
-        return false;
-    EmEdicao(pCampo.DataSet());
-    pCampo.SetAsString(pValor);
-    return true;
-}
-
 const char* ColunaChave(TDataSet& pItens) {
     return pItens.FindField("NUMITE") ? "NUMITE" : "SEQUEN";
 }
@@ -386,20 +357,21 @@ double TGravadorResultados::LimitaPercDespOperacionalFixa(double pPercItem, doub
 
 void TGravadorResultados::Grava(const TImpostosItemDocumento& pItem, double pPercDespOperacionalFixaFilial) {
     for (size_t n = 0; n < campos_.size(); ++n)
-        GravaReal(*campos_[n], kResultados[n].Valor(pItem));
-    GravaTexto(ICMTIP_, TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao));
-    GravaReal(PERLUC_, LimitaPercLucro(pItem.PercLucro));
-    GravaReal(PEROPEFIX_, LimitaPercDespOperacionalFixa(pItem.PercDespOperacionalFixa, pPercDespOperacionalFixaFilial));
+        EscreveSeMudou(*campos_[n], kResultados[n].Valor(pItem));
+    EscreveSeMudou(ICMTIP_, TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao));
+    EscreveSeMudou(PERLUC_, LimitaPercLucro(pItem.PercLucro));
+    EscreveSeMudou(PEROPEFIX_,
+                   LimitaPercDespOperacionalFixa(pItem.PercDespOperacionalFixa, pPercDespOperacionalFixaFilial));
     // The contribution margin is the fixed expense plus the profit, over the gross value plus the discount.
     const double margem = pItem.ValorDespOperacionalFixa + pItem.ValorLucro;
     if (ArredondaValor(margem, 4) <= 0) {
-        GravaReal(PERMCO_, 0);
-        GravaReal(VLRMCO_, 0);
+        EscreveSeMudou(PERMCO_, 0);
+        EscreveSeMudou(VLRMCO_, 0);
         return;
     }
     const double base = pItem.PrecoVenda() + pItem.DescAcrescRateado;
-    GravaReal(PERMCO_, base == 0 ? 0 : ArredondaValor(margem / base * 100, 4));
-    GravaReal(VLRMCO_, margem);
+    EscreveSeMudou(PERMCO_, base == 0 ? 0 : ArredondaValor(margem / base * 100, 4));
+    EscreveSeMudou(VLRMCO_, margem);
 }
 
 } // namespace modelo_impostos

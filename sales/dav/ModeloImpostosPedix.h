@@ -40,13 +40,8 @@ private:
     bool retiraICMS_;
 };
 
-// A value written to a field of the current row unless the field already holds it as it would store it (a null is
-// never the same); the row goes into edit only for a write. Answers whether it wrote.
-bool GravaReal(TField& pCampo, double pValor);
-bool GravaTexto(TField& pCampo, const std::string& pValor);
-
-// Writes an engine item's results into the current row (tax columns writable), each value through GravaReal or
-// GravaTexto; the columns are found once. The three rates are clamped to what the columns hold.
+// Writes an engine item's results into the current row (tax columns writable), each value through EscreveSeMudou; the
+// columns are found once. The three rates are clamped to what the columns hold.
 class TGravadorResultados {
 public:
     explicit TGravadorResultados(TDataSet& pItens);
