@@ -22,11 +22,12 @@ inline void EscreveCampo(TDataSet& d, const char* campo, const Variant& valor) {
 // never the same); the row goes into edit only for a write, so a value that stays repaints nothing. Answers whether
 // it wrote.
 inline bool EscreveSeMudou(TField& f, double valor) {
-    if (!f.IsNull()) {
-        const TFieldType tipo = f.DataType();
-        if ((tipo == ftBCD || tipo == ftCurrency) && f.AsCurrency() == Variant(valor).AsCurrency())
-            return false;
-        if (tipo == ftFloat && f.AsFloat() == valor)
+    const TFieldType tipo = f.DataType();
+    if (tipo == ftBCD || tipo == ftCurrency || tipo == ftFloat) {
+        // One read of the row's value: each read copies it.
+        const Variant atual = f.Value();
+        if (!atual.IsClear() &&
+            (tipo == ftFloat ? atual.AsDouble() == valor : atual.AsCurrency() == Variant(valor).AsCurrency()))
             return false;
     }
     TDataSet& d = f.DataSet();
@@ -37,8 +38,11 @@ inline bool EscreveSeMudou(TField& f, double valor) {
 }
 
 inline bool EscreveSeMudou(TField& f, const std::string& valor) {
-    if (!f.IsNull() && f.DataType() == ftString && f.AsString() == valor)
-        return false;
+    if (f.DataType() == ftString) {
+        const Variant atual = f.Value();
+        if (!atual.IsClear() && atual.AsString() == valor)
+            return false;
+    }
     TDataSet& d = f.DataSet();
     if (d.State() != dsEdit && d.State() != dsInsert)
         d.Edit();
