@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
+
+#include <string>
 
 // Writes a field of the current row whatever its read-only state, which it keeps.
 inline void EscreveCampo(TDataSet& d, const char* campo, const Variant& valor) {
@@ -14,4 +17,32 @@ inline void EscreveCampo(TDataSet& d, const char* campo, const Variant& valor) {
         throw;
     }
     f.SetReadOnly(somenteLeitura);
+}
+
+// A value written to a field of the current row unless the field already holds it as it would store it (a null is
+// never the same); the row goes into edit only for a write, so a value that stays repaints nothing. Answers whether
+// it wrote.
+inline bool EscreveSeMudou(TField& f, double valor) {
+    const TFieldType tipo = f.DataType();
+    if (tipo == ftBCD || tipo == ftCurrency || tipo == ftFloat) {
+        // One read of the row's value: each read copies it.
+        const Variant atual = f.Value();
+        if (!atual.IsClear() &&
+            (tipo == ftFloat ? atual.AsDouble() == valor : atual.AsCurrency() == Variant(valor).AsCurrency()))
+            return false;
+    }
+    EnsureEditing(f.DataSet());
+    f.SetAsFloat(valor);
+    return true;
+}
+
+inline bool EscreveSeMudou(TField& f, const std::string& valor) {
+    if (f.DataType() == ftString) {
+        const Variant atual = f.Value();
+        if (!atual.IsClear() && atual.AsString() == valor)
+            return false;
+    }
+    EnsureEditing(f.DataSet());
+    f.SetAsString(valor);
+    return true;
 }

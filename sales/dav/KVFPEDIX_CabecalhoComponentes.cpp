@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -258,12 +260,14 @@ void TfrmPedix::LigaRotulosCliente() {
     auto mostra = [this](TDataEvent pEvento, TField* pCampo) {
         if (!DBText2 || !DBText3)
             return;
-        // a change of a column the labels do not show leaves them as they are
-        static const std::set<std::string> mostradas = {"FILCLI",      "CODCLI",        "FLGTIP",      "NOMCLI",
-                                                        "ULTNOM",      "NOME_COMPLETO", "EENT_ENDERE", "EENT_NUMERO",
-                                                        "EENT_BAIRRO", "EENT_CIDEST"};
-        if (pEvento == deFieldChange && pCampo && !mostradas.count(UpperCase(pCampo->FieldName())))
-            return;
+        // A header field the labels do not read (the totals, on every item change) leaves them as they are.
+        if (pEvento == deFieldChange && pCampo && &pCampo->DataSet() == &dmPedix().qr_Pedido) {
+            static const char* const kLidos[] = {"FILCLI",      "CODCLI",      "NOME_COMPLETO", "EENT_ENDERE",
+                                                 "EENT_NUMERO", "EENT_BAIRRO", "EENT_CIDEST"};
+            if (std::none_of(std::begin(kLidos), std::end(kLidos),
+                             [&](const char* c) { return SameText(pCampo->FieldName(), c); }))
+                return;
+        }
         TdmPedix& dm = dmPedix();
         TDataSet& cab = dm.qr_Pedido;
         TDataSet& cli = dm.qr_Cliente;

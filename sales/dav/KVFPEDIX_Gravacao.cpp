@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -340,11 +339,6 @@ bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
         q->SetAutoPrepare(true);
         q->SQL().SetText(dm.upItem.ModifySQL().Text());
         TDbParams& params = q->Params();
-        // About 300 fields and 115 parameters: the fields are indexed once instead of searched per parameter.
-        std::unordered_map<std::string, TField*> campos;
-        campos.reserve(static_cast<size_t>(pItens.FieldCount()));
-        for (int i = 0; i < pItens.FieldCount(); ++i)
-            campos.emplace(UpperCase(pItens.Fields(i).FieldName()), &pItens.Fields(i));
         for (int i = 0; i < params.Count(); ++i) {
             TDbParam& p = params[i];
             const std::string& nome = p.Name();
@@ -359,8 +353,8 @@ bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
             const std::string campo = nome == "PERIPI"             ? std::string("IPI_RESIPI")
                                       : nome.rfind("OLD_", 0) == 0 ? nome.substr(4)
                                                                    : nome;
-            const auto achado = campos.find(UpperCase(campo));
-            TField& f = achado != campos.end() ? *achado->second : pItens.FieldByName(campo);
+            // The dataset's own name index: no copy of the 300 names per write.
+            TField& f = pItens.FieldByName(campo);
             const bool texto =
                 std::find(std::begin(kParametrosTexto), std::end(kParametrosTexto), nome) != std::end(kParametrosTexto);
             if (nome == "OBSERV_ITEM") {

@@ -8,6 +8,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/AtributosFiscaisItem.h"
 #include "sales/dav/CabecalhoPedix.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/ModeloImpostosPedix.h"
@@ -214,19 +215,21 @@ void GravaTotaisImpostos(const TTotaisImpostos& t, TDataSet& pPedido) {
     EnsureEditing(pPedido);
     const double base = t.Bruto + t.DescRateado;
     const bool temBase = ArredondaValor(base, 4) > 0;
-    pPedido.FieldByName("TOTSUB").SetAsFloat(t.ST);
-    pPedido.FieldByName("TOTVLRIPIFRE").SetAsFloat(t.IPIFrete);
-    pPedido.FieldByName("TOTITESUB").SetAsFloat(t.Itens + t.ST + t.IPIFrete);
-    pPedido.FieldByName("PERMCOTOT").SetAsFloat(temBase && t.Margem > 0 ? ArredondaValor(t.Margem / base * 100, 4) : 0);
-    pPedido.FieldByName("VLRMCOTOT").SetAsFloat(t.Margem);
+    // Totals that stay the same are not written again (each write repaints what shows the header).
+    auto grava = [&](const char* c, double v) { EscreveSeMudou(pPedido.FieldByName(c), v); };
+    grava("TOTSUB", t.ST);
+    grava("TOTVLRIPIFRE", t.IPIFrete);
+    grava("TOTITESUB", t.Itens + t.ST + t.IPIFrete);
+    grava("PERMCOTOT", temBase && t.Margem > 0 ? ArredondaValor(t.Margem / base * 100, 4) : 0);
+    grava("VLRMCOTOT", t.Margem);
     double perluc = 0;
     if (temBase) {
         perluc = ArredondaValor(t.Lucro / base * 100, 4);
         if (!(std::abs(perluc) < 999999.9999))
             perluc = perluc < 0 ? -999999.9999 : 999999.9999;
     }
-    pPedido.FieldByName("PERLUCTOT").SetAsFloat(perluc);
-    pPedido.FieldByName("VLRLUCTOT").SetAsFloat(t.Lucro);
+    grava("PERLUCTOT", perluc);
+    grava("VLRLUCTOT", t.Lucro);
 }
 
 void GravaLogico(TField& f, bool v) {
@@ -354,12 +357,16 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
         {
             TControlesDesligados desligados(Itens);
             for (Itens.First(); !Itens.Eof(); Itens.Next()) {
-                EnsureEditing(Itens);
+                // Only the values that change are written: a row already cleared is not edited again.
                 {
                     TImpostosGravaveis gravaveis(somenteLeitura);
                     for (TField* f : interestadual())
-                        f->SetAsFloat(0);
-                    vlritesubLigado().SetValue(vlrite().Value());
+                        EscreveSeMudou(*f, 0);
+                    if (vlrite().IsNull() || vlritesubLigado().IsNull() ||
+                        !(vlritesubLigado().Value() == vlrite().Value())) {
+                        EnsureEditing(Itens);
+                        vlritesubLigado().SetValue(vlrite().Value());
+                    }
                 }
                 somaItem();
             }
@@ -406,20 +413,20 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
             if (flgest.AsString() == "C")
                 continue;
             const TImpostosItemDocumento* item = doc.TrazItemDocumentoByChave(numite.AsString());
-            EnsureEditing(Itens);
+            // Only the values that change are written: a row the run leaves as it was is not edited.
             if (headerKit.AsString() == "T" || (linhasItem && !tipdet.IsNull())) {
                 {
                     TImpostosGravaveis gravaveis(somenteLeitura);
                     for (TField* f : semImpostos())
-                        f->SetAsFloat(0);
-                    desrat().SetAsFloat(item ? item->DescAcrescRateado : 0);
-                    vlrseg().SetAsFloat(item ? item->ValorSeguroRateado : 0);
-                    icmtip.SetAsString("0");
+                        EscreveSeMudou(*f, 0);
+                    EscreveSeMudou(desrat(), item ? item->DescAcrescRateado : 0);
+                    EscreveSeMudou(vlrseg(), item ? item->ValorSeguroRateado : 0);
+                    EscreveSeMudou(icmtip, "0");
                 }
                 somaItem();
                 continue;
             }
-            vlritesub.SetAsFloat(vlrite.Real() + vlrsub.Real() + vlripifre.Real());
+            EscreveSeMudou(vlritesub, vlrite.Real() + vlrsub.Real() + vlripifre.Real());
             if (StrToIntDef(Trim(tippro.AsString()), -1) == 1) {
                 somaItem();
             } else if (item) {

@@ -4,6 +4,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
@@ -35,13 +36,6 @@ bool Logico(TField& f) {
     return f.AsString() == "T";
 }
 
-// A total written only when it moves: writing the value it already holds would only wake every control bound to
-// the header.
-void PoeTotal(TDataSet& d, const char* campo, double valor) {
-    TField& f = d.FieldByName(campo);
-    if (f.IsNull() || f.AsFloat() != valor)
-        f.SetAsFloat(valor);
-}
 // The item columns the sums read, looked up once per walk.
 struct TCamposItem {
     explicit TCamposItem(TDataSet& d)
@@ -117,13 +111,11 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
             } else {
                 detalhes = true;
             }
-            // the references compared trimmed: padding them on the left to 20 blanks keeps them apart as they are
+            // References compared trimmed: the left padding to 20 of the comparison tells no two of them apart.
             if (flgest != "C") {
                 std::string ref = Trim(refproItem.AsString());
-                if (vistas.count(ref))
-                    repetidas.insert(std::move(ref));
-                else
-                    vistas.insert(std::move(ref));
+                if (auto [it, nova] = vistas.insert(std::move(ref)); !nova)
+                    repetidas.insert(*it);
             }
         });
         if (detalhes) {
@@ -151,16 +143,17 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
     TDataSet& h = dm.qr_Pedido;
     if (h.Active()) {
         EnsureEditing(h);
-        PoeTotal(h, "TOTITE", totite);
-        PoeTotal(h, "TOTDESITE", totdesite);
-        PoeTotal(h, "TOTENTITE", totentite);
-        PoeTotal(h, "TOTPRM", totprm);
-        PoeTotal(h, "PESLIQ", pesliq);
-        PoeTotal(h, "PESBRU", pesbru);
-        PoeTotal(h, "PESBRU_ENT", pesbruEnt);
-        PoeTotal(h, "TOTQTDITE", totqtd);
-        PoeTotal(h, "PERMCPTOT", lista > 0 ? ArredondaValor(margem / lista * 100, 4) : 0);
-        PoeTotal(h, "VLRMCPTOT", margem);
+        // Totals that stay the same are not written again (each write repaints what shows the header).
+        EscreveSeMudou(h.FieldByName("TOTITE"), totite);
+        EscreveSeMudou(h.FieldByName("TOTDESITE"), totdesite);
+        EscreveSeMudou(h.FieldByName("TOTENTITE"), totentite);
+        EscreveSeMudou(h.FieldByName("TOTPRM"), totprm);
+        EscreveSeMudou(h.FieldByName("PESLIQ"), pesliq);
+        EscreveSeMudou(h.FieldByName("PESBRU"), pesbru);
+        EscreveSeMudou(h.FieldByName("PESBRU_ENT"), pesbruEnt);
+        EscreveSeMudou(h.FieldByName("TOTQTDITE"), totqtd);
+        EscreveSeMudou(h.FieldByName("PERMCPTOT"), lista > 0 ? ArredondaValor(margem / lista * 100, 4) : 0);
+        EscreveSeMudou(h.FieldByName("VLRMCPTOT"), margem);
     }
     FTotalRodape = totite;
     const bool somou = itens.Active() && !itens.IsEmpty();
@@ -283,13 +276,12 @@ void TfrmPedix::TotalGeralPedido() {
     TSomaParcelas somas;
     SomaParcelas(somas);
     EnsureEditing(h);
-    PoeTotal(h, "JURPAR", somas.JurosParcelas);
+    EscreveSeMudou(h.FieldByName("JURPAR"), somas.JurosParcelas);
     const double totite = Valor(h, "TOTITE"), vlrdes = Valor(h, "VLRDES");
-    PoeTotal(h, "VLRTOT",
-             totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + Valor(h, "JURPAR") + Valor(h, "VLRFRE") + vlrdes +
-                 Valor(h, "VLRSAD"));
-    PoeTotal(h, "VLRTOT_BRU",
-             totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + vlrdes - totite * Valor(h, "PLA_DE1IDE") / 100);
+    EscreveSeMudou(h.FieldByName("VLRTOT"), totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") +
+                                                Valor(h, "JURPAR") + Valor(h, "VLRFRE") + vlrdes + Valor(h, "VLRSAD"));
+    EscreveSeMudou(h.FieldByName("VLRTOT_BRU"), totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + vlrdes -
+                                                    totite * Valor(h, "PLA_DE1IDE") / 100);
     double vlrtotpar = somas.ValorParcelas;
     if (UsaServicos) {
         vlrtotpar += SomaServicos();
@@ -302,7 +294,7 @@ void TfrmPedix::TotalGeralPedido() {
         }
         total->setText(QString::fromStdString(FormatFloat("#,###,##0.00", vlrtotpar)));
     }
-    PoeTotal(h, "VLRTOTPAR", vlrtotpar);
+    EscreveSeMudou(h.FieldByName("VLRTOTPAR"), vlrtotpar);
     if (ArredondaValor(vlrdes, 4) != 0) {
         double base = vlrdes > 0 ? totite - EntradaIdeal() : totite - Valor(h, "TOTPRM") - EntradaIdeal();
         if (ArredondaValor(base, 4) == 0)

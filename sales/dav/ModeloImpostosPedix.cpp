@@ -1,5 +1,6 @@
 #include "sales/dav/ModeloImpostosPedix.h"
 
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/TabelasModeloImpostos.h"
 
 #include "platform/rtl/Format.h"
@@ -356,20 +357,21 @@ double TGravadorResultados::LimitaPercDespOperacionalFixa(double pPercItem, doub
 
 void TGravadorResultados::Grava(const TImpostosItemDocumento& pItem, double pPercDespOperacionalFixaFilial) {
     for (size_t n = 0; n < campos_.size(); ++n)
-        campos_[n]->SetAsFloat(kResultados[n].Valor(pItem));
-    ICMTIP_.SetAsString(TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao));
-    PERLUC_.SetAsFloat(LimitaPercLucro(pItem.PercLucro));
-    PEROPEFIX_.SetAsFloat(LimitaPercDespOperacionalFixa(pItem.PercDespOperacionalFixa, pPercDespOperacionalFixaFilial));
+        EscreveSeMudou(*campos_[n], kResultados[n].Valor(pItem));
+    EscreveSeMudou(ICMTIP_, TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao));
+    EscreveSeMudou(PERLUC_, LimitaPercLucro(pItem.PercLucro));
+    EscreveSeMudou(PEROPEFIX_,
+                   LimitaPercDespOperacionalFixa(pItem.PercDespOperacionalFixa, pPercDespOperacionalFixaFilial));
     // The contribution margin is the fixed expense plus the profit, over the gross value plus the discount.
     const double margem = pItem.ValorDespOperacionalFixa + pItem.ValorLucro;
     if (ArredondaValor(margem, 4) <= 0) {
-        PERMCO_.SetAsFloat(0);
-        VLRMCO_.SetAsFloat(0);
+        EscreveSeMudou(PERMCO_, 0);
+        EscreveSeMudou(VLRMCO_, 0);
         return;
     }
     const double base = pItem.PrecoVenda() + pItem.DescAcrescRateado;
-    PERMCO_.SetAsFloat(base == 0 ? 0 : ArredondaValor(margem / base * 100, 4));
-    VLRMCO_.SetAsFloat(margem);
+    EscreveSeMudou(PERMCO_, base == 0 ? 0 : ArredondaValor(margem / base * 100, 4));
+    EscreveSeMudou(VLRMCO_, margem);
 }
 
 } // namespace modelo_impostos

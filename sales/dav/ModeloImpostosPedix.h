@@ -40,8 +40,8 @@ private:
     bool retiraICMS_;
 };
 
-// Writes an engine item's results into the current row (in edit mode, tax columns writable); the columns are found
-// once. The three rates are clamped to what the columns hold.
+// Writes an engine item's results into the current row (tax columns writable), each value through EscreveSeMudou; the
+// columns are found once. The three rates are clamped to what the columns hold.
 class TGravadorResultados {
 public:
     explicit TGravadorResultados(TDataSet& pItens);

@@ -84,7 +84,9 @@ void TfrmAchaAcordoComercial::AbreAcordos() {
 void TfrmAchaAcordoComercial::FormataAcordo() {
     if (TField* f = dm_.qrDXC.FindField("ACORDO"))
         DefineFormatoCampo(*f, 14, 4, true, 4);
-    gdDXC->ApplySelected();
+    // A search that finds one agreement or none never shows the grid: it is laid out when the dialog opens.
+    if (isVisible())
+        gdDXC->ApplySelected();
 }
 
 int TfrmAchaAcordoComercial::BuscaAcordo(const std::string& FILCLI, const std::string& CODCLI,
@@ -108,11 +110,6 @@ int TfrmAchaAcordoComercial::BuscaAcordo(const std::string& FILCLI, const std::s
         ExibeMensagem("Valor de Venda não Informado.", "Aviso", TTipoMensagem::Aviso);
         return SemCliente;
     }
-    pnTop->setVisible(!Trim(REFPRO).empty() && !Trim(DESMAT).empty());
-    edReferencia->setText(QString::fromStdString(REFPRO));
-    edDescricao->setText(QString::fromStdString(DESMAT));
-    edEspecificacao->setText(QString::fromStdString(ESPMAT));
-
     TFiltroAcordo filtro{FILCLI, CODCLI, VLRVEN, FILMAT, CODMAT, CODCOR, CODTAM,
                          CLASS1, CLASS2, CLASS3, CLASS4, FILVEN, FILPGT, CODPGT};
     MontaSQLAcordo(filtro);
@@ -131,6 +128,11 @@ int TfrmAchaAcordoComercial::BuscaAcordo(const std::string& FILCLI, const std::s
             resultado = AcordoEscolhido;
         } else if (q.RecordCount() > 1) {
             q.First();
+            pnTop->setVisible(!Trim(REFPRO).empty() && !Trim(DESMAT).empty());
+            edReferencia->setText(QString::fromStdString(REFPRO));
+            edDescricao->setText(QString::fromStdString(DESMAT));
+            edEspecificacao->setText(QString::fromStdString(ESPMAT));
+            gdDXC->ApplySelected();
             resultado = ExibeDialogo(*this) == QDialog::Accepted ? AcordoEscolhido : Cancelado;
             if (resultado == AcordoEscolhido && !q.IsEmpty())
                 toma();

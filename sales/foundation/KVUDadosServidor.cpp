@@ -36,6 +36,7 @@ char DelimitadorDe(const std::string& pPasta) {
 TDateTime ObtemDataHoraServidor(TDbConnection& pConexao) {
     try {
         TDbQuery q(&pConexao);
+        q.SetAutoPrepare(true); // asked for every item written: planned once per connection
         q.SQL().Add("SELECT Agora() AS DATHOR FROM DUAL");
         q.Open();
         return q.FieldByName("DATHOR").AsDateTime();
