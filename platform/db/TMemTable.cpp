@@ -262,9 +262,6 @@ std::string DocumentoSemLinhas(const std::vector<TMemFieldDef>& defs) {
                        static_cast<size_t>(xmlBufferLength(buf.get())));
 }
 
-// Appends the value as an attribute value: the five markup characters, tab and line breaks as references;
-// what XML 1.0 cannot carry (controls other than tab and line breaks, U+FFFE, U+FFFF) left out. True when
-// something was left out.
 // The bytes that may need a reference or be left out: markup, controls and the lead byte of U+FFFE and U+FFFF.
 constexpr std::array<bool, 256> Marcados = [] {
     std::array<bool, 256> m{};
@@ -275,11 +272,33 @@ constexpr std::array<bool, 256> Marcados = [] {
     return m;
 }();
 
+uint64_t Palavra(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether a word of eight bytes holds a marked one: a control, a markup character or 0xEF.
+bool TemMarcado(uint64_t w) {
+    constexpr uint64_t Um = 0x0101010101010101ull, Alto = 0x8080808080808080ull;
+    const auto zero = [](uint64_t x) { return (x - Um) & ~x & Alto; };
+    return (((w - Um * 0x20) & ~w & Alto) | zero(w ^ (Um * '&')) | zero(w ^ (Um * '<')) | zero(w ^ (Um * '>')) |
+            zero(w ^ (Um * '"')) | zero(w ^ (Um * 0xEF))) != 0;
+}
+
+// Appends the value as an attribute value: the five markup characters, tab and line breaks as references;
+// what XML 1.0 cannot carry (controls other than tab and line breaks, U+FFFE, U+FFFF) left out. True when
+// something was left out.
 bool EscapaAtributo(std::string& out, std::string_view v) {
     bool limpou = false;
     const size_t n = v.size();
     size_t inicio = 0;
     for (size_t i = 0; i < n; ++i) {
+        // plain text is passed over a word at a time
+        while (i + 8 <= n && !TemMarcado(Palavra(v.data() + i)))
+            i += 8;
+        if (i == n)
+            break;
         const auto c = static_cast<unsigned char>(v[i]);
         if (!Marcados[c])
             continue;
