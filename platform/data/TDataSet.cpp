@@ -97,6 +97,8 @@ TField& TDataSet::AddField(const std::string& name, TFieldType type, int size, T
     ++fieldsVersion_;
     IndexLastField();
     for (auto& row : rows_) {
+        if (row->source >= 0)
+            continue; // read with every field when first used
         row->values.emplace_back(Variant::Null());
         if (!row->old.empty())
             row->old.emplace_back(Variant::Null());
@@ -252,7 +254,7 @@ void TDataSet::BuildVisible() {
         idx.push_back(FieldByName(n).Index());
     std::stable_sort(visible_.begin(), visible_.end(), [this, &idx](int a, int b) {
         for (int k : idx)
-            if (int c = rows_[a]->values[k].Compare(rows_[b]->values[k]); c != 0)
+            if (int c = Values(*rows_[a])[k].Compare(Values(*rows_[b])[k]); c != 0)
                 return c < 0;
         return false;
     });
@@ -292,19 +294,32 @@ TDataSet::TRow* TDataSet::CurrentRow() const {
     return rows_[visible_[cursor_]].get();
 }
 
+std::vector<Variant>& TDataSet::Values(const TRow& row) const {
+    // Rows are never const objects: only their first read is deferred.
+    auto& r = const_cast<TRow&>(row);
+    if (r.source >= 0) {
+        r.values.assign(fields_.size(), Variant::Null());
+        ReadRow(r.source, r.values);
+        r.source = -1;
+    }
+    return r.values;
+}
+
+void TDataSet::ReadRow(int, std::vector<Variant>&) const {}
+
 Variant TDataSet::CurrentValue(int index) const {
     const auto at = [index](const std::vector<Variant>& values) {
         return static_cast<size_t>(index) < values.size() ? values[index] : Variant::Null();
     };
     if (applying_)
-        return at(applying_->values);
+        return at(Values(*applying_));
     TDataSetState st = state_ == dsCalcFields ? calcState_ : state_;
     if (st == dsInsert)
         return at(buffer_);
     if (st == dsEdit && static_cast<size_t>(index) < editSlot_.size() && editSlot_[index] != 0)
         return edits_[editSlot_[index] - 1].second;
     if (const TRow* r = CurrentRow())
-        return at(r->values);
+        return at(Values(*r));
     return Variant::Null();
 }
 
@@ -328,7 +343,7 @@ void TDataSet::ClearEdits() {
 }
 
 std::vector<Variant> TDataSet::EditedValues() const {
-    std::vector<Variant> values = CurrentRow()->values;
+    std::vector<Variant> values = Values(*CurrentRow());
     for (const auto& [index, value] : edits_)
         values[index] = value;
     return values;
@@ -481,7 +496,7 @@ void TDataSet::DoPost() {
     if (state_ == dsEdit) {
         TRow* row = CurrentRow();
         if (!cachedUpdates_) {
-            TRow pending{EditedValues(), row->status == usModified ? row->old : row->values, usModified};
+            TRow pending{EditedValues(), row->status == usModified ? row->old : Values(*row), usModified};
             {
                 TScopedValue<const TRow*> applying(applying_, &pending, nullptr);
                 InternalApply(ukModify);
@@ -489,7 +504,7 @@ void TDataSet::DoPost() {
             row->values = std::move(pending.values);
         } else {
             if (row->status == usUnmodified) {
-                row->old = row->values;
+                row->old = Values(*row);
                 row->status = usModified;
             }
             for (auto& [index, value] : edits_)
@@ -562,7 +577,7 @@ void TDataSet::DoDelete() {
             rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
         } else {
             if (row->status == usUnmodified)
-                row->old = row->values;
+                row->old = Values(*row);
             row->status = usDeleted;
         }
     } else {
@@ -610,7 +625,7 @@ bool TDataSet::Locate(const std::string& fields, const std::vector<Variant>& val
         const TRow& row = *rows_[visible_[i]];
         bool all = true;
         for (size_t k = 0; k < idx.size() && all; ++k)
-            all = Matches(row.values[idx[k]], values[k], options);
+            all = Matches(Values(row)[idx[k]], values[k], options);
         if (all) {
             ScrollTo(static_cast<int>(i), false, false);
             return true;
@@ -630,9 +645,9 @@ Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<Variant
         const TRow& row = *rows_[vi];
         bool all = idx.size() == values.size();
         for (size_t k = 0; k < idx.size() && all; ++k)
-            all = Matches(row.values[idx[k]], values[k], {});
+            all = Matches(Values(row)[idx[k]], values[k], {});
         if (all)
-            return row.values[result];
+            return Values(row)[result];
     }
     return Variant::Null();
 }
@@ -861,7 +876,7 @@ Variant TDataSet::GetOldValue(const TField& f) const {
         return Variant::Null();
     if (!r || r->status == usInserted)
         return Variant::Null();
-    const auto& src = r->old.empty() ? r->values : r->old;
+    const auto& src = r->old.empty() ? Values(*r) : r->old;
     return static_cast<size_t>(f.Index()) < src.size() ? src[f.Index()] : Variant::Null();
 }
 

@@ -188,9 +188,13 @@ protected:
         std::vector<Variant> values;
         std::vector<Variant> old; // original values of a modified row
         TUpdateStatus status = usUnmodified;
+        // A row of the subclass's source whose values are read at their first use (see ReadRow); -1 once read.
+        int source = -1;
     };
     // Fills the rows when opening; the default keeps the rows a memory dataset already holds.
     virtual void InternalOpen() {}
+    // The values of a source row into values, sized to the fields and null, for rows opened with a source.
+    virtual void ReadRow(int source, std::vector<Variant>& values) const;
     virtual void InternalClose() { rows_.clear(); }
     // Writes a posted or deleted row when updates are not cached; the default uses the update object.
     virtual void InternalApply(TUpdateKind kind);
@@ -208,6 +212,8 @@ private:
     // Moves with the scroll events.
     void ScrollTo(int pos, bool bof, bool eof);
     TRow* CurrentRow() const;
+    // A row's values, read from the source first when they are not yet.
+    std::vector<Variant>& Values(const TRow& row) const;
     // The current record's value of a data field: the edit in progress, the row, or null.
     Variant CurrentValue(int index) const;
     // Where a field's new value goes: the inserted record, or the edit's own value of it.

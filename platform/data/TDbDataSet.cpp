@@ -57,24 +57,34 @@ void TDbDataSet::InternalOpen() {
         }
         autoFields_ = columns;
     }
-    std::vector<std::pair<int, TField*>> map;
-    for (int i = 0; i < query_.FieldCount(); ++i)
-        map.emplace_back(i, &FieldByName(columns[static_cast<size_t>(i)]));
+    result_ = query_.TakeResult();
+    cursor_ = TDbCursor{result_.get(), 0, result_->Rows()};
+    reads_.clear();
+    for (int i = 0; i < result_->Columns(); ++i) {
+        const TField& f = FieldByName(columns[static_cast<size_t>(i)]);
+        reads_.push_back({TDbField(&cursor_, i, f.FieldName(), result_->Column(i)), f.Index(), f.DataType()});
+    }
     auto& rows = Rows();
     rows.clear();
-    rows.reserve(static_cast<size_t>(query_.RecordCount()));
-    for (query_.First(); !query_.Eof(); query_.Next()) {
+    rows.reserve(static_cast<size_t>(cursor_.Rows));
+    for (int r = 0; r < cursor_.Rows; ++r) {
         auto row = std::make_unique<TRow>();
-        row->values.assign(static_cast<size_t>(FieldCount()), Variant::Null());
-        for (auto& [qi, f] : map)
-            row->values[f->Index()] = ReadValue(query_.Fields(qi), f->DataType());
+        row->source = r;
         rows.push_back(std::move(row));
     }
-    query_.Close();
+}
+
+void TDbDataSet::ReadRow(int source, std::vector<Variant>& values) const {
+    cursor_.Row = source;
+    for (const TColumnRead& c : reads_)
+        values[static_cast<size_t>(c.Index)] = ReadValue(c.Reader, c.Type);
 }
 
 void TDbDataSet::InternalClose() {
     Rows().clear();
+    reads_.clear();
+    cursor_ = TDbCursor{};
+    result_.reset();
 }
 
 void TDbDataSet::SetMasterSource(TDataSet* master, const std::string& masterFields) {

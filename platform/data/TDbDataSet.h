@@ -3,7 +3,8 @@
 #include "platform/data/TDataSet.h"
 #include "platform/db/TDbQuery.h"
 
-// A dataset filled by a query: the rows are read at Open; SQL and parameters can change between openings.
+// A dataset filled by a query: the result is fetched at Open and kept while open, each row's values read from it
+// when the row is first used; SQL and parameters can change between openings.
 class TDbDataSet : public TDataSet {
 public:
     explicit TDbDataSet(TDbConnection* conn = nullptr);
@@ -30,11 +31,23 @@ public:
 protected:
     void InternalOpen() override;
     void InternalClose() override;
+    void ReadRow(int source, std::vector<Variant>& values) const override;
 
 private:
     void RefreshFromMaster();
 
+    // A column of the kept result and the field it fills.
+    struct TColumnRead {
+        TDbField Reader;
+        int Index;
+        TFieldType Type;
+    };
+
     TDbQuery query_;
+    std::unique_ptr<TDbRows> result_;
+    // The row the readers read.
+    mutable TDbCursor cursor_;
+    std::vector<TColumnRead> reads_;
     std::string masterFields_;
     TDataLink masterLink_;
     std::vector<std::string> autoFields_;

@@ -256,7 +256,8 @@ std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::v
     if (!prepared)
         return std::make_unique<TPgRows>(Checked(
             PQexecParams(conn_, sql.c_str(), np, types_.data(), values_.data(), lengths_.data(), formats_.data(), 0)));
-    std::string key(sql);
+    std::string& key = key_;
+    key.assign(sql);
     key.push_back('\0');
     key.append(reinterpret_cast<const char*>(types_.data()), sizeof(Oid) * n);
     auto it = prepared_.find(key);

@@ -76,5 +76,7 @@ private:
     // Statements prepared in this session: text and types -> name, oldest first for eviction.
     std::unordered_map<std::string, std::string> prepared_;
     std::deque<std::string> preparedOrder_;
+    // The look-up key of the last prepared run, its storage kept.
+    std::string key_;
     unsigned long preparedSeq_ = 0;
 };

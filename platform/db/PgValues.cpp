@@ -2,9 +2,12 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <fmt/format.h>
+#include <iterator>
 
 namespace pgtext {
 
@@ -189,23 +192,21 @@ std::string ByteaToBytes(std::string_view s) {
 }
 
 std::string FromInt64(int64_t v) {
-    char buf[24];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, p);
+    std::string s;
+    FromInt64(v, s);
+    return s;
 }
 
 std::string FromDouble(double v) {
-    if (std::isnan(v))
-        return "NaN";
-    if (std::isinf(v))
-        return v > 0 ? "Infinity" : "-Infinity";
-    return fmt::format("{}", v);
+    std::string s;
+    FromDouble(v, s);
+    return s;
 }
 
 std::string FromCurrency(Currency v) {
-    const int64_t raw = v.Raw();
-    const uint64_t mag = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
-    return fmt::format("{}{}.{:04}", raw < 0 ? "-" : "", mag / 10000, mag % 10000);
+    std::string s;
+    FromCurrency(v, s);
+    return s;
 }
 
 std::string FromBoolean(bool v) {
@@ -213,15 +214,96 @@ std::string FromBoolean(bool v) {
 }
 
 std::string FromDate(TDateTime v) {
-    int y, m, d;
-    DecodeDate(v, y, m, d);
-    return fmt::format("{:04}-{:02}-{:02}", y, m, d);
+    std::string s;
+    FromDate(v, s);
+    return s;
 }
 
 std::string FromDateTime(TDateTime v) {
-    int y, mo, d, h, mi, s, ms;
-    DecodeDateTime(v, y, mo, d, h, mi, s, ms);
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", y, mo, d, h, mi, s, ms);
+    std::string s;
+    FromDateTime(v, s);
+    return s;
+}
+
+void FromInt64(int64_t v, std::string& out) {
+    char buf[24];
+    const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.assign(buf, p);
+}
+
+void FromDouble(double v, std::string& out) {
+    if (std::isnan(v)) {
+        out = "NaN";
+    } else if (std::isinf(v)) {
+        out = v > 0 ? "Infinity" : "-Infinity";
+    } else {
+        // fmt's shortest form, which never turns 100000 into 1e+05 as to_chars may
+        out.clear();
+        fmt::format_to(std::back_inserter(out), "{}", v);
+    }
+}
+
+void FromCurrency(Currency v, std::string& out) {
+    const int64_t raw = v.Raw();
+    const uint64_t mag = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+    char buf[32];
+    char* p = buf;
+    if (raw < 0)
+        *p++ = '-';
+    p = WriteDigits(p, mag / 10000, 1);
+    *p++ = '.';
+    p = WriteDigits(p, mag % 10000, 4);
+    out.assign(buf, p);
+}
+
+void FromDate(TDateTime v, std::string& out) {
+    char buf[32];
+    out.assign(buf, WriteIsoDate(buf, v));
+}
+
+void FromDateTime(TDateTime v, std::string& out) {
+    char buf[64];
+    char* p = WriteIsoDate(buf, v);
+    *p++ = ' ';
+    p = WriteIsoTime(p, v);
+    int h, mi, s, ms;
+    DecodeTime(v, h, mi, s, ms);
+    *p++ = '.';
+    out.assign(buf, WriteDigits(p, static_cast<uint64_t>(ms), 3));
+}
+
+char* WriteIsoDate(char* p, TDateTime v) {
+    int y, m, d;
+    DecodeDate(v, y, m, d);
+    p = WriteDigits(p, static_cast<uint64_t>(y), 4);
+    *p++ = '-';
+    p = WriteDigits(p, static_cast<uint64_t>(m), 2);
+    *p++ = '-';
+    return WriteDigits(p, static_cast<uint64_t>(d), 2);
+}
+
+char* WriteIsoTime(char* p, TDateTime v) {
+    int h, mi, s, ms;
+    DecodeTime(v, h, mi, s, ms);
+    p = WriteDigits(p, static_cast<uint64_t>(h), 2);
+    *p++ = ':';
+    p = WriteDigits(p, static_cast<uint64_t>(mi), 2);
+    *p++ = ':';
+    return WriteDigits(p, static_cast<uint64_t>(s), 2);
+}
+
+char* WriteDigits(char* p, uint64_t v, int width) {
+    if (v < 100 && width <= 2) {
+        if (v >= 10 || width == 2)
+            *p++ = static_cast<char>('0' + v / 10);
+        *p++ = static_cast<char>('0' + v % 10);
+        return p;
+    }
+    char digits[20];
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    for (ptrdiff_t n = end - digits; n < width; ++n)
+        *p++ = '0';
+    return std::copy(static_cast<const char*>(digits), end, p);
 }
 
 } // namespace pgtext

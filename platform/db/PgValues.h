@@ -29,5 +29,18 @@ std::string FromCurrency(Currency v);
 std::string FromBoolean(bool v);
 std::string FromDate(TDateTime v);
 std::string FromDateTime(TDateTime v);
+// The same texts written over out, whose storage is reused.
+void FromInt64(int64_t v, std::string& out);
+void FromDouble(double v, std::string& out);
+void FromCurrency(Currency v, std::string& out);
+void FromDate(TDateTime v, std::string& out);
+void FromDateTime(TDateTime v, std::string& out);
+
+// Writers into a buffer, each returning the end of what it wrote. A moment's date "YYYY-MM-DD" (room for 26
+// characters) and time of day "HH:MM:SS" (room for 8); a non-negative number with at least width digits, zeros in
+// front (room for 20, or width).
+char* WriteIsoDate(char* p, TDateTime v);
+char* WriteIsoTime(char* p, TDateTime v);
+char* WriteDigits(char* p, uint64_t v, int width);
 
 } // namespace pgtext

@@ -20,35 +20,54 @@ void TDbParam::Set(TFieldType t, std::string v) {
     null_ = false;
 }
 
+// The setters write over the last text, so a parameter set row after row keeps its storage.
 void TDbParam::SetAsString(std::string_view v) {
-    Set(ftString, std::string(v));
+    type_ = ftString;
+    value_.assign(v);
+    null_ = false;
 }
 void TDbParam::SetAsMemo(std::string_view v) {
-    Set(ftMemo, std::string(v));
+    type_ = ftMemo;
+    value_.assign(v);
+    null_ = false;
 }
 void TDbParam::SetAsInteger(int32_t v) {
-    Set(ftInteger, pgtext::FromInt64(v));
+    pgtext::FromInt64(v, value_);
+    type_ = ftInteger;
+    null_ = false;
 }
 void TDbParam::SetAsLargeInt(int64_t v) {
-    Set(ftLargeint, pgtext::FromInt64(v));
+    pgtext::FromInt64(v, value_);
+    type_ = ftLargeint;
+    null_ = false;
 }
 void TDbParam::SetAsFloat(double v) {
-    Set(ftFloat, pgtext::FromDouble(v));
+    pgtext::FromDouble(v, value_);
+    type_ = ftFloat;
+    null_ = false;
 }
 void TDbParam::SetAsCurrency(Currency v) {
-    Set(ftCurrency, pgtext::FromCurrency(v));
+    pgtext::FromCurrency(v, value_);
+    type_ = ftCurrency;
+    null_ = false;
 }
 void TDbParam::SetAsBoolean(bool v) {
     Set(ftBoolean, pgtext::FromBoolean(v));
 }
 void TDbParam::SetAsDate(TDateTime v) {
-    Set(ftDate, pgtext::FromDate(v));
+    pgtext::FromDate(v, value_);
+    type_ = ftDate;
+    null_ = false;
 }
 void TDbParam::SetAsDateTime(TDateTime v) {
-    Set(ftDateTime, pgtext::FromDateTime(v));
+    pgtext::FromDateTime(v, value_);
+    type_ = ftDateTime;
+    null_ = false;
 }
 void TDbParam::SetAsBlob(std::string_view bytes) {
-    Set(ftBlob, std::string(bytes));
+    value_.assign(bytes);
+    type_ = ftBlob;
+    null_ = false;
 }
 
 void TDbParam::SetRaw(std::string_view text, bool isNull) {

@@ -153,6 +153,12 @@ void TDbQuery::Close() noexcept {
     eof_ = bof_ = true;
 }
 
+std::unique_ptr<TDbRows> TDbQuery::TakeResult() noexcept {
+    std::unique_ptr<TDbRows> r = std::move(result_);
+    Close();
+    return r;
+}
+
 void TDbQuery::ExecSQL() {
     Run();
     FetchOutParams(false);

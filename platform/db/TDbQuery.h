@@ -53,6 +53,8 @@ public:
     void ExecSQL();
     // Rows changed by the last ExecSQL (or Open of a data-changing statement).
     int RowsAffected() const noexcept { return rowsAffected_; }
+    // Hands the open result over to the caller, who may keep it past later runs, and closes.
+    std::unique_ptr<TDbRows> TakeResult() noexcept;
 
     void First() noexcept;
     void Next() noexcept;

@@ -1,7 +1,7 @@
 #include "platform/db/TMemTable.h"
 
 #include "platform/db/DbError.h"
-#include "platform/rtl/Format.h"
+#include "platform/db/PgValues.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 
@@ -10,6 +10,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -59,12 +60,6 @@ const TTipoXml& TipoXml(TFieldType t) {
     return TiposXml[0];
 }
 
-std::string TextoMoeda(Currency c) {
-    const int64_t raw = c.Raw();
-    const uint64_t abs = raw < 0 ? uint64_t(0) - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
-    return fmt::format("{}{}.{:04}", raw < 0 ? "-" : "", abs / 10000, abs % 10000);
-}
-
 std::string TextoHex(const std::string& bytes) {
     static const char Digitos[] = "0123456789abcdef";
     std::string r;
@@ -85,27 +80,36 @@ void TMemTable::TextoXml(const TMemFieldDef& def, const Variant& v, std::string&
     case ftSmallint:
     case ftInteger:
     case ftLargeint:
-        fmt::format_to(std::back_inserter(out), "{}", v.AsInt64());
+        pgtext::FromInt64(v.AsInt64(), out);
         return;
     case ftFloat:
         fmt::format_to(std::back_inserter(out), "{}", v.AsDouble());
         return;
     case ftCurrency:
     case ftBCD:
-        out = TextoMoeda(v.AsCurrency());
+        pgtext::FromCurrency(v.AsCurrency(), out);
         return;
     case ftBoolean:
         out = v.AsBoolean() ? "1" : "0";
         return;
-    case ftDate:
-        out = FormatDateTime("yyyy-mm-dd", v.AsDateTime());
+    case ftDate: {
+        char buf[32];
+        out.assign(buf, pgtext::WriteIsoDate(buf, v.AsDateTime()));
         return;
-    case ftTime:
-        out = FormatDateTime("hh:nn:ss", v.AsDateTime());
+    }
+    case ftTime: {
+        char buf[32];
+        out.assign(buf, pgtext::WriteIsoTime(buf, v.AsDateTime()));
         return;
-    case ftDateTime:
-        out = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", v.AsDateTime());
+    }
+    case ftDateTime: {
+        const TDateTime dt = v.AsDateTime();
+        char buf[64];
+        char* p = pgtext::WriteIsoDate(buf, dt);
+        *p++ = 'T';
+        out.assign(buf, pgtext::WriteIsoTime(p, dt));
         return;
+    }
     case ftBlob:
         out = TextoHex(v.AsString());
         return;
@@ -258,6 +262,30 @@ std::string DocumentoSemLinhas(const std::vector<TMemFieldDef>& defs) {
                        static_cast<size_t>(xmlBufferLength(buf.get())));
 }
 
+// The bytes that may need a reference or be left out: markup, controls and the lead byte of U+FFFE and U+FFFF.
+constexpr std::array<bool, 256> Marcados = [] {
+    std::array<bool, 256> m{};
+    for (size_t c = 0; c < 0x20; ++c)
+        m[c] = true;
+    for (const int c : {int{'&'}, int{'<'}, int{'>'}, int{'"'}, 0xEF})
+        m[static_cast<size_t>(c)] = true;
+    return m;
+}();
+
+uint64_t Palavra(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether a word of eight bytes holds a marked one: a control, a markup character or 0xEF.
+bool TemMarcado(uint64_t w) {
+    constexpr uint64_t Um = 0x0101010101010101ull, Alto = 0x8080808080808080ull;
+    const auto zero = [](uint64_t x) { return (x - Um) & ~x & Alto; };
+    return (((w - Um * 0x20) & ~w & Alto) | zero(w ^ (Um * '&')) | zero(w ^ (Um * '<')) | zero(w ^ (Um * '>')) |
+            zero(w ^ (Um * '"')) | zero(w ^ (Um * 0xEF))) != 0;
+}
+
 // Appends the value as an attribute value: the five markup characters, tab and line breaks as references;
 // what XML 1.0 cannot carry (controls other than tab and line breaks, U+FFFE, U+FFFF) left out. True when
 // something was left out.
@@ -266,7 +294,14 @@ bool EscapaAtributo(std::string& out, std::string_view v) {
     const size_t n = v.size();
     size_t inicio = 0;
     for (size_t i = 0; i < n; ++i) {
+        // plain text is passed over a word at a time
+        while (i + 8 <= n && !TemMarcado(Palavra(v.data() + i)))
+            i += 8;
+        if (i == n)
+            break;
         const auto c = static_cast<unsigned char>(v[i]);
+        if (!Marcados[c])
+            continue;
         const char* ref = nullptr;
         size_t pula = 1;
         switch (c) {

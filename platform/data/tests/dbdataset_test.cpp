@@ -76,4 +76,32 @@ TEST_F(DbDataSet, DetailFollowsItsMaster) {
     EXPECT_EQ(detail.FieldByName("DESCR").AsString(), "c");
 }
 
+// The rows keep the values of their opening, read when each is first used: through another statement run on the
+// same query, a field added after opening, an index, a search and a cached edit.
+TEST_F(DbDataSet, RowsKeepTheValuesOfTheirOpening) {
+    TDbDataSet ds(&conn);
+    ds.SQL().Add("SELECT CODFIL, NUMPED, VALOR, OBS FROM T_PED ORDER BY CODFIL, NUMPED");
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("VALOR").AsCurrency(), Currency(10.5));
+    ds.SQL().SetText("UPDATE T_PED SET VALOR = 0, OBS = 'mudou'");
+    ds.ExecSQL();
+    ds.AddField("NOTA", ftString, 10);
+    ds.SetCachedUpdates(true);
+    ds.SetIndexFieldNames("VALOR");
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName("CODFIL").AsString(), "002");
+    EXPECT_EQ(ds.FieldByName("VALOR").AsCurrency(), Currency(30));
+    EXPECT_TRUE(ds.FieldByName("OBS").IsNull());
+    EXPECT_TRUE(ds.FieldByName("NOTA").IsNull());
+    ASSERT_TRUE(ds.Locate("CODFIL;NUMPED", {Variant("001"), Variant(2)}));
+    EXPECT_EQ(ds.FieldByName("OBS").AsString(), "x");
+    ds.Edit();
+    ds.FieldByName("NOTA").SetAsString("n");
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("NOTA").AsString(), "n");
+    EXPECT_EQ(ds.FieldByName("VALOR").OldValue().AsCurrency(), Currency(20));
+    EXPECT_TRUE(ds.FieldByName("NOTA").OldValue().IsNull());
+    EXPECT_EQ(ds.Lookup("NUMPED", {Variant(1)}, "VALOR").AsCurrency(), Currency(10.5));
+}
+
 } // namespace

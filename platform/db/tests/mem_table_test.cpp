@@ -137,4 +137,24 @@ TEST(MemTable, RowsKeepTheirByteLayoutAndEscapes) {
     EXPECT_EQ(ReadFileBytes(dir.Path() + "tabela.xml"), xml);
 }
 
+// A character to escape or leave out is found wherever it falls in a long value.
+TEST(MemTable, EscapesAreFoundAtEveryPlaceOfALongValue) {
+    const struct {
+        std::string in, out;
+    } marks[] = {{"&", "&amp;"},          {"\"", "&quot;"},
+                 {"\n", "&#10;"},         {"\x1f", ""},
+                 {"\xef\xbf\xbf", ""},    {"\xef\xbb\xbf", "\xef\xbb\xbf"},
+                 {"\xc3\xa7", "\xc3\xa7"}};
+    const std::string plain = "abcdefghijklmnopqrstuvwx";
+    for (const auto& m : marks)
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            TMemTable t;
+            t.AddFieldDef("T", ftString, 40);
+            t.AppendRecord({plain.substr(0, at) + m.in + plain.substr(at)});
+            const std::string xml = t.SaveToXMLString();
+            const std::string row = "<z:row T=\"" + plain.substr(0, at) + m.out + plain.substr(at) + "\"/>";
+            EXPECT_NE(xml.find(row), std::string::npos) << m.out << " at " << at;
+        }
+}
+
 } // namespace

@@ -1,8 +1,12 @@
 #include "platform/db/PgValues.h"
 
+#include "platform/db/TDbField.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -33,6 +37,7 @@ TEST(PgValues, DatesAndTimesRoundTrip) {
     const TDateTime dt = EncodeDateTime(2024, 2, 29, 13, 45, 10, 123);
     EXPECT_EQ(pgtext::FromDateTime(dt), "2024-02-29 13:45:10.123");
     EXPECT_EQ(pgtext::FromDate(dt), "2024-02-29");
+    EXPECT_EQ(pgtext::FromDateTime(EncodeDateTime(1, 1, 2, 3, 4, 5, 6)), "0001-01-02 03:04:05.006");
     EXPECT_DOUBLE_EQ(pgtext::ToDateTime("2024-02-29 13:45:10.123").Val, dt.Val);
     EXPECT_DOUBLE_EQ(pgtext::ToDateTime("2024-02-29 13:45:10.123-03").Val, dt.Val);
     EXPECT_DOUBLE_EQ(pgtext::ToDateTime("2024-02-29").Val, EncodeDate(2024, 2, 29).Val);
@@ -57,6 +62,44 @@ TEST(PgValues, NumbersAndBytes) {
                                                              3));
     EXPECT_TRUE(pgtext::ToBoolean("t"));
     EXPECT_FALSE(pgtext::ToBoolean("F"));
+}
+
+// One text column of the given texts.
+class TTextRows final : public TDbRows {
+public:
+    explicit TTextRows(std::vector<std::string> texts) : texts_(std::move(texts)) {}
+    bool HasResultSet() const noexcept override { return true; }
+    int RowsAffected() const noexcept override { return 0; }
+    int Rows() const noexcept override { return static_cast<int>(texts_.size()); }
+    int Columns() const noexcept override { return 1; }
+    TDbColumn Column(int) const override { return {}; }
+    bool IsNull(int, int) const noexcept override { return false; }
+    std::string_view Value(int row, int) const noexcept override { return texts_[static_cast<size_t>(row)]; }
+
+private:
+    std::vector<std::string> texts_;
+};
+
+// A date, time or timestamp field reads as the workstation's date and time texts would write it.
+TEST(PgValues, DateFieldTextsAreTheWorkstations) {
+    const std::vector<std::string> texts = {"2024-02-29 13:45:10.123",  "2024-03-01 00:00:00",
+                                            "0001-01-01 08:05:09",      "2023-12-31 23:59:59.9996",
+                                            "2024-03-01 00:00:00.0004", "1899-12-29 06:00:00"};
+    TTextRows rows(texts);
+    TDbCursor cursor{&rows, 0, rows.Rows()};
+    const TDbField date(&cursor, 0, "D", TDbColumn{"D", ftDate});
+    const TDbField time(&cursor, 0, "T", TDbColumn{"T", ftTime});
+    const TDbField stamp(&cursor, 0, "S", TDbColumn{"S", ftDateTime});
+    for (; cursor.Row < cursor.Rows; ++cursor.Row) {
+        const TDateTime v = pgtext::ToDateTime(texts[static_cast<size_t>(cursor.Row)]);
+        EXPECT_EQ(date.AsString(), DateToStr(v)) << texts[static_cast<size_t>(cursor.Row)];
+        EXPECT_EQ(time.AsString(), TimeToStr(v)) << texts[static_cast<size_t>(cursor.Row)];
+        EXPECT_EQ(stamp.AsString(), DateTimeToStr(v)) << texts[static_cast<size_t>(cursor.Row)];
+    }
+    cursor.Row = 0;
+    EXPECT_EQ(stamp.AsString(), "29/02/2024 13:45:10");
+    cursor.Row = 1;
+    EXPECT_EQ(stamp.AsString(), "01/03/2024");
 }
 
 } // namespace
