@@ -363,8 +363,9 @@ private:
         switch (modo_) {
         case meCompra:
         case meVenda:
-            L("AND :T1FIL = COALESCE(PRES.FILPRE, :T1FIL) AND :T1COD = COALESCE(PRES.CODPRE, :T1COD)");
-            L("AND :T2FIL = COALESCE(PRES.FILPRE2, :T2FIL) AND :T2COD = COALESCE(PRES.CODPRE2, :T2COD)");
+            // PRES holds only price rows of the two tables (inner joins on them in its own WHERE): a COALESCE test
+            // of them here changes no row but is pushed into the grouped source, where its guessed selectivity
+            // turns the hash joins into nested loops over every item
             break;
         case meReajusteProgramado:
         case meReajusteEfetivado:

@@ -1,13 +1,18 @@
-// Packing and extraction throughput of the compact container on a 4 MB text file (the signing
-// benchmarks beside it hold the program's main).
+// Packing and extraction throughput of the compact container on a 4 MB text file, each beside its floor: the
+// same bytes read, checksummed with zlib's CRC-32 and written (the signing benchmarks beside it hold the
+// program's main and print the ratios).
 
 #include "signing/TCompactFile.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -58,5 +63,55 @@ void BM_Descompacte(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(f.Path / "lista.txt")));
 }
 BENCHMARK(BM_Descompacte)->Unit(benchmark::kMillisecond);
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t Crc(const std::string& bytes) {
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// The source read and checksummed, and as many bytes as its container holds written.
+void BM_CompacteFloor(benchmark::State& state) {
+    auto& f = Folder();
+    TCompactFile packer;
+    packer.Senha = "0123456789";
+    packer.Files.Add((f.Path / "lista.txt").string());
+    packer.CompacteFin((f.Path / "lista.cpt").string());
+    const auto tamanho = static_cast<std::size_t>(fs::file_size(f.Path / "lista.cpt"));
+    for (auto _ : state) {
+        std::string bytes = ReadAll(f.Path / "lista.txt");
+        benchmark::DoNotOptimize(Crc(bytes));
+        bytes.resize(std::min(tamanho, bytes.size()));
+        WriteAll(f.Path / "lista.raw", bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(f.Path / "lista.txt")));
+}
+BENCHMARK(BM_CompacteFloor)->Unit(benchmark::kMillisecond);
+
+// The container read, and the original bytes (standing for the decoded entry) checksummed and written.
+void BM_DescompacteFloor(benchmark::State& state) {
+    auto& f = Folder();
+    TCompactFile packer;
+    packer.Senha = "0123456789";
+    packer.Files.Add((f.Path / "lista.txt").string());
+    packer.CompacteFin((f.Path / "lista.cpt").string());
+    const std::string original = ReadAll(f.Path / "lista.txt");
+    fs::create_directories(f.Path / "saida");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReadAll(f.Path / "lista.cpt").size());
+        benchmark::DoNotOptimize(Crc(original));
+        WriteAll(f.Path / "saida" / "lista.raw", original);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(original.size()));
+}
+BENCHMARK(BM_DescompacteFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,19 +1,30 @@
-// CalculaRegistroEAD over a 100 MB file beside the openssl command on the same file, and the
-// row signature rate of AssinaTab, through the C++ routine and through the library's export.
+// CalculaRegistroEAD over a 100 MB file and the row signature of AssinaTab (routine and library export), each
+// against its floor in the same run; the packing benchmarks beside it are set against theirs here too.
+// Floors: the RSA/MD5 signature of the same file through raw OpenSSL EVP calls; the two MD5 digests and the
+// AES-128-ECB block of a row through raw OpenSSL EVP calls; for the container, the reading, CRC-32 (zlib) and
+// writing of the same bytes (its byte prediction has no library counterpart). The ratios are printed at the end
+// with their limits.
 
 #include "signing/EAD.h"
 #include "signing/RowSignature.h"
+#include "signing/SigningKeys.h"
 #include "signing/SigningSession.h"
 #include "signing/tests/support/SigningTestSupport.h"
 
+#include "platform/rtl/Encoding.h"
+#include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/testsupport/SharedLibrary.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
-#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -51,40 +62,58 @@ TEadFiles& EadFiles() {
     return files;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
+const char kHex[] = "0123456789ABCDEF";
+
+std::string Hex(const unsigned char* p, size_t n) {
+    std::string h(n * 2, '0');
+    for (size_t i = 0; i < n; ++i) {
+        h[2 * i] = kHex[p[i] >> 4];
+        h[2 * i + 1] = kHex[p[i] & 0x0F];
+    }
+    return h;
 }
 
-// Both tools on the same file in each iteration; the counter "ratio" is ours over openssl's.
-void BM_CalculaRegistroEAD_versus_openssl(benchmark::State& state) {
+void BM_CalculaRegistroEAD(benchmark::State& state) {
     TEadFiles& files = EadFiles();
     int id = 12345;
     std::string hash = HashConexao(id, 0);
-    double ours = 0;
-    double theirs = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
         std::string record = CalculaRegistroEAD(id, hash, files.Data, files.KeyFile);
-        auto t1 = std::chrono::steady_clock::now();
         if (record.size() != 259) {
             state.SkipWithError(record.c_str());
             break;
         }
-        auto r = RunProgram(
-            {"openssl", "dgst", "-md5", "-sign", files.KeyPem, "-out", files.Dir.File("sig.bin"), files.Data});
-        auto t2 = std::chrono::steady_clock::now();
-        if (r.ExitCode != 0) {
-            state.SkipWithError(r.Output.c_str());
+    }
+}
+BENCHMARK(BM_CalculaRegistroEAD)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The key read from its PEM file, the file's bytes signed as MD5 with RSA PKCS #1 and the signature in hex.
+void BM_EadFloor(benchmark::State& state) {
+    TEadFiles& files = EadFiles();
+    std::vector<unsigned char> buffer(32768);
+    for (auto _ : state) {
+        FILE* k = std::fopen(files.KeyPem.c_str(), "r");
+        EVP_PKEY* key = k ? PEM_read_PrivateKey(k, nullptr, nullptr, nullptr) : nullptr;
+        if (k)
+            std::fclose(k);
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        FILE* in = std::fopen(files.Data.c_str(), "rb");
+        if (!key || !in || EVP_DigestSignInit(ctx, nullptr, EVP_md5(), nullptr, key) != 1) {
+            state.SkipWithError("raw signature set-up failed");
             break;
         }
-        ours += Seconds(t1 - t0);
-        theirs += Seconds(t2 - t1);
+        for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;)
+            EVP_DigestSignUpdate(ctx, buffer.data(), n);
+        std::fclose(in);
+        unsigned char sig[512];
+        size_t len = sizeof sig;
+        EVP_DigestSignFinal(ctx, sig, &len);
+        benchmark::DoNotOptimize(Hex(sig, len));
+        EVP_MD_CTX_free(ctx);
+        EVP_PKEY_free(key);
     }
-    state.counters["ead_s"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
-    state.counters["openssl_s"] = benchmark::Counter(theirs, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
 }
-BENCHMARK(BM_CalculaRegistroEAD_versus_openssl)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EadFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AssinaTab(benchmark::State& state) {
     UseDevelopmentSigningSettings();
@@ -110,6 +139,58 @@ void BM_AssinaTabExport(benchmark::State& state) {
 }
 BENCHMARK(BM_AssinaTabExport);
 
+// The connection hash checked (MD5 of the session id and the internal key), the MD5 of the row text and its
+// first hex block enciphered under the default key with a cipher context made once, as hex.
+void BM_AssinaTabFloor(benchmark::State& state) {
+    UseDevelopmentSigningSettings();
+    int id = 4711;
+    const std::string hash = HashConexao(id, 0);
+    const std::string interna = Utf8ToWin1252(ObtemChaveInterna(0));
+    const std::string chave = Utf8ToWin1252(ChavePadrao());
+    unsigned char aes[16];
+    unsigned int len = 0;
+    EVP_Digest(chave.data(), chave.size(), aes, &len, EVP_md5(), nullptr);
+    EVP_CIPHER_CTX* cifra = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(cifra, EVP_aes_128_ecb(), nullptr, aes, nullptr);
+    EVP_CIPHER_CTX_set_padding(cifra, 0);
+    const std::string texto = std::string("KV_ORC") + "0010000123|20240105|1|10,5000|JOAO DA SILVA" + "0";
+    for (auto _ : state) {
+        unsigned char md[16];
+        const std::string sessao = std::to_string(id) + interna;
+        EVP_Digest(sessao.data(), sessao.size(), md, &len, EVP_md5(), nullptr);
+        if (Hex(md, 16) != hash) {
+            state.SkipWithError("connection hash differs");
+            break;
+        }
+        EVP_Digest(texto.data(), texto.size(), md, &len, EVP_md5(), nullptr);
+        const std::string digest = Hex(md, 16);
+        unsigned char bloco[32];
+        int n = 0;
+        EVP_EncryptUpdate(cifra, bloco, &n, reinterpret_cast<const unsigned char*>(digest.data()), 16);
+        benchmark::DoNotOptimize(Hex(bloco, 16));
+    }
+    EVP_CIPHER_CTX_free(cifra);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AssinaTabFloor);
+
+void Ratio(const korvel::test::RatioReporter& reporter, const char* name, const char* run, const char* floor,
+           double limit) {
+    if (const double r = reporter.Ratio(run, floor); r >= 0)
+        std::printf("%s %.3f x floor (limit %.2f) %s\n", name, r, limit, r <= limit ? "ok" : "OVER");
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    Ratio(reporter, "EAD record", "BM_CalculaRegistroEAD", "BM_EadFloor", 1.3);
+    Ratio(reporter, "Row signature", "BM_AssinaTab", "BM_AssinaTabFloor", 1.5);
+    Ratio(reporter, "Row signature export", "BM_AssinaTabExport", "BM_AssinaTabFloor", 2);
+    Ratio(reporter, "Compact packing", "BM_CompacteFin", "BM_CompacteFloor", 1.5);
+    Ratio(reporter, "Compact extraction", "BM_Descompacte", "BM_DescompacteFloor", 6);
+    benchmark::Shutdown();
+    return 0;
+}

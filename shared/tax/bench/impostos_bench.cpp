@@ -1,9 +1,14 @@
 // Calculating a document grows linearly with its items: compare the 100- and 1000-item runs.
+// Floor: the same 1000 items calculated as ten documents of 100 (pure in-process arithmetic, so no raw library
+// does this work); the ratio of the one 1000-item document to it is printed at the end with its limit (1.50).
+#include "platform/testsupport/RatioReporter.h"
 #include "shared/tax/KVUImpostos.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -56,6 +61,35 @@ void BM_CalculaImpostos(benchmark::State& state) {
 
 BENCHMARK(BM_CalculaImpostos)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
 
+void Floor(benchmark::State& state) {
+    std::vector<std::unique_ptr<TImpostos>> docs;
+    for (int i = 0; i < 10; ++i)
+        docs.push_back(Documento(100));
+    for (auto _ : state)
+        for (auto& imp : docs) {
+            imp->CalculaImpostos();
+            benchmark::DoNotOptimize(imp->Documento->ValorICMS);
+        }
+}
+BENCHMARK(Floor);
+
+void Run(benchmark::State& state) {
+    auto imp = Documento(1000);
+    for (auto _ : state) {
+        imp->CalculaImpostos();
+        benchmark::DoNotOptimize(imp->Documento->ValorICMS);
+    }
+}
+BENCHMARK(Run);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    korvel::test::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const double r = reporter.Ratio("Run", "Floor"); r >= 0)
+        std::printf("Tax calculation %.3f x floor (limit 1.50) %s\n", r, r <= 1.5 ? "ok" : "OVER");
+    benchmark::Shutdown();
+    return 0;
+}
