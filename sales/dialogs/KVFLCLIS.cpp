@@ -10,6 +10,7 @@
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -351,14 +352,10 @@ void TfrmAchaLis::btPesquisarClick() {
     dm_.MontaLista(c);
     GridListas->setEnabled(false);
     GridListaItens->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        TWaitCursor espera;
         dm_.qrDin_Lista.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     // the columns in the designed order, not the query's
     GridListas->ApplySelected();
     if (dm_.qrDin_Lista.IsEmpty()) {

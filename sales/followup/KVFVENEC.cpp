@@ -6,6 +6,7 @@
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/followup/KVDHIORC.h"
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVFLCORD.h"
@@ -325,10 +326,7 @@ bool TfrmVendasECommerce::Pesquisa() {
     }
     dm_.MontaPesquisa(f);
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TRestaura {
-            ~TRestaura() { QApplication::restoreOverrideCursor(); }
-        } restaura;
+        TWaitCursor espera;
         dm_.qr_Vendas.Open();
     }
     if (dm_.qr_Vendas.IsEmpty()) {
