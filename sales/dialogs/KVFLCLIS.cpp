@@ -1,5 +1,6 @@
 #include "sales/dialogs/KVFLCLIS.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -417,7 +418,7 @@ void TfrmAchaLis::btOkClick() {
         ExibeMensagem("Nenhum item da lista foi selecionado", "Erro", TTipoMensagem::Erro);
         return;
     }
-    if (itens.State() == dsEdit || itens.State() == dsInsert)
+    if (IsEditing(itens))
         itens.Post();
     if (lista_)
         lista_->Clear();

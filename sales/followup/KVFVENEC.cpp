@@ -1,5 +1,6 @@
 #include "sales/followup/KVFVENEC.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TField.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
@@ -365,7 +366,7 @@ void TfrmVendasECommerce::Posta() {
     if (QWidget* w = gr_Vendas->CellEditor())
         w->clearFocus();
     TDataSet& q = dm_.qr_Vendas;
-    if (q.Active() && (q.State() == dsEdit || q.State() == dsInsert))
+    if (q.Active() && IsEditing(q))
         q.Post();
 }
 
