@@ -59,10 +59,10 @@ void AplicaEmpresaBeta(TParceiro& p, TEndereco& e) {
     p.CodigoPais = kCodigoPaisBrasil;
     e.InsMun = beta.InscricaoMunicipal;
     e.SiglaUF = beta.UF;
-    e.CodIbg = StrToInt64Def(FiltraCaracteres(beta.CodigoIBGE), 0);
+    e.CodIbg = StrToInt64Def(OnlyDigits(beta.CodigoIBGE), 0);
     e.Cidade = beta.Cidade;
     e.SetTelefone(beta.Telefone);
-    e.CEP = StrToIntDef(FiltraCaracteres(beta.CEP), 0);
+    e.CEP = StrToIntDef(OnlyDigits(beta.CEP), 0);
     e.Logradouro = beta.Logradouro;
     e.Numero = beta.Numero;
     e.Comple = beta.Complemento;
@@ -141,7 +141,7 @@ std::unique_ptr<TParceiro> TLojaneUtilDAO::DadosEmitente(const std::string& pCod
     endereco->SiglaUF = c("UFLOJA");
     endereco->CodIbg = q->FieldByName("CODIBG").AsInt64();
     endereco->Cidade = c("NOMCID");
-    endereco->CEP = StrToIntDef(FiltraCaracteres(c("CODCEP")), 0);
+    endereco->CEP = StrToIntDef(OnlyDigits(c("CODCEP")), 0);
     endereco->Logradouro = c("ENDERE");
     endereco->Numero = c("NUMERO");
     endereco->Comple = c("COMPLE");

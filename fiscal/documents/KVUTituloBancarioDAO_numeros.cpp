@@ -7,7 +7,6 @@
 #include "platform/db/TDbScript.h"
 #include "platform/db/TDbStoredProc.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/OnlyDigits.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"

@@ -16,29 +16,29 @@ void HostAndPort(const TDbOpenSettings& s, std::string& host, std::string& port)
 TPgParamType PgParamType(TFieldType t) noexcept {
     switch (t) {
     case ftString:
-        return {1043, "varchar"};
+        return {PgOid::kVarchar, "varchar"};
     case ftMemo:
-        return {25, "text"};
+        return {PgOid::kText, "text"};
     case ftSmallint:
     case ftInteger:
-        return {23, "int4"};
+        return {PgOid::kInt4, "int4"};
     case ftLargeint:
-        return {20, "int8"};
+        return {PgOid::kInt8, "int8"};
     case ftFloat:
-        return {701, "float8"};
+        return {PgOid::kFloat8, "float8"};
     case ftCurrency:
     case ftBCD:
-        return {1700, "numeric"};
+        return {PgOid::kNumeric, "numeric"};
     case ftBoolean:
-        return {16, "bool"};
+        return {PgOid::kBool, "bool"};
     case ftDate:
-        return {1082, "date"};
+        return {PgOid::kDate, "date"};
     case ftTime:
-        return {1083, "time"};
+        return {PgOid::kTime, "time"};
     case ftDateTime:
-        return {1114, "timestamp"};
+        return {PgOid::kTimestamp, "timestamp"};
     case ftBlob:
-        return {17, "bytea"};
+        return {PgOid::kBytea, "bytea"};
     default:
         return {};
     }

@@ -356,12 +356,6 @@ void AppendHex(std::string& out, const unsigned char* p, size_t n) {
     }
 }
 
-// PostgreSQL's name of a bound type: over ODBC each marker is cast to it, so the server sees the types the libpq
-// driver declares (an untyped NULL could not be placed).
-const char* PgTypeName(TFieldType t) {
-    return PgParamType(t).Name;
-}
-
 // ---- the session ----
 
 class TOdbcDriver final : public TDbDriver {
@@ -792,7 +786,9 @@ std::string TOdbcDriver::Typed(const TOdbcStatement& st, const std::vector<TDbBi
         from = at + 1;
         const int which = st.Markers[i];
         if (which >= 0 && static_cast<size_t>(which) < params.size())
-            if (const char* name = PgTypeName(params[static_cast<size_t>(which)].Type)) {
+            // Cast to the type the libpq driver declares, so the server sees the same types (an untyped NULL could
+            // not be placed).
+            if (const char* name = PgParamType(params[static_cast<size_t>(which)].Type).Name) {
                 // Qualified: the back office's Oracle-style types (a "date" with time) stand ahead on the path.
                 out += "::pg_catalog.";
                 out += name;

@@ -11,26 +11,7 @@
 
 namespace {
 
-// Type OIDs of the server's catalogue that fields map.
-enum : Oid {
-    kBool = 16,
-    kBytea = 17,
-    kInt8 = 20,
-    kInt2 = 21,
-    kInt4 = 23,
-    kText = 25,
-    kOid = 26,
-    kFloat4 = 700,
-    kFloat8 = 701,
-    kBpchar = 1042,
-    kVarchar = 1043,
-    kDate = 1082,
-    kTime = 1083,
-    kTimestamp = 1114,
-    kTimestampTz = 1184,
-    kTimeTz = 1266,
-    kNumeric = 1700,
-};
+using namespace PgOid;
 
 std::string Trimmed(const char* s) {
     std::string out = s ? s : "";

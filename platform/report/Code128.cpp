@@ -1,8 +1,8 @@
 #include "platform/report/Code128.h"
 
 #include "platform/report/ReportError.h"
+#include "platform/rtl/StrUtils.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -39,7 +39,7 @@ void Append(std::string& modules, int value) {
 std::string Code128Modules(const std::string& text) {
     if (text.empty())
         throw EReportError("Código de barras sem conteúdo");
-    const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits = IsDigitText(text);
     std::vector<int> values;
     if (digits && text.size() % 2 == 0) {
         values.push_back(kStartC);

@@ -345,3 +345,11 @@ std::vector<std::string> SplitString(std::string_view s, std::string_view separa
 bool IsDigitText(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+std::string OnlyDigits(std::string_view s) {
+    std::string r;
+    for (char c : s)
+        if (c >= '0' && c <= '9')
+            r += c;
+    return r;
+}

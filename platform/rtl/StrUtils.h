@@ -70,6 +70,8 @@ std::string QuotedStr(std::string_view s, char quote = '\'');
 std::vector<std::string> SplitString(std::string_view s, std::string_view separator);
 
 bool IsDigitText(std::string_view s);
+// The decimal digits of a text, in order; everything else left out.
+std::string OnlyDigits(std::string_view s);
 
 // Code points of a text (decoding UTF-8; an invalid byte gives its Latin-1 code point).
 std::u32string Utf8ToCodePoints(std::string_view s);

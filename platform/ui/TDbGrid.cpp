@@ -1,5 +1,6 @@
 #include "platform/ui/TDbGrid.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
@@ -529,8 +530,7 @@ bool TDbGrid::eventFilter(QObject* object, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         // Esc gives up the row being edited; Down on the last row appends one where inserting is allowed.
-        if (plain && key->key() == Qt::Key_Escape && !editor_ &&
-            (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert)) {
+        if (plain && key->key() == Qt::Key_Escape && !editor_ && IsEditing(*dataSet_)) {
             RunGuarded([this] { dataSet_->Cancel(); });
             return true;
         }
@@ -540,7 +540,7 @@ bool TDbGrid::eventFilter(QObject* object, QEvent* event) {
             if (dataSet_->State() == dsInsert && !dataSet_->Modified())
                 return true;
             RunGuarded([this] {
-                if (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert)
+                if (IsEditing(*dataSet_))
                     dataSet_->Post();
                 // the post may have refused the row, or its handlers may have switched inserting off
                 if (dataSet_->State() == dsBrowse && AllowInsert)

@@ -1,5 +1,6 @@
 #include "platform/ui/TDbNavigator.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
@@ -85,11 +86,11 @@ void TDbNavigator::Click(TNavButton b) {
         ds.Delete();
         break;
     case nbPost:
-        if (ds.State() == dsEdit || ds.State() == dsInsert)
+        if (IsEditing(ds))
             ds.Post();
         break;
     case nbCancel:
-        if (ds.State() == dsEdit || ds.State() == dsInsert)
+        if (IsEditing(ds))
             ds.Cancel();
         break;
     case nbSaveBookmark:

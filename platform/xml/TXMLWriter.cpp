@@ -2,7 +2,6 @@
 
 #include "platform/rtl/Accents.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/OnlyDigits.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/XmlError.h"
 

@@ -1,5 +1,6 @@
 #include "sales/customers/KVDPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
@@ -406,7 +407,7 @@ void TdmParceiro::LigaEventos() {
             Tela.MarcaCliente(!qrClienteVendas.IsEmpty());
     };
     Clientes.AfterCancel = [this](TDataSet&) {
-        if (SPC.State() == dsEdit || SPC.State() == dsInsert)
+        if (IsEditing(SPC))
             SPC.Cancel();
     };
     SPC.AfterOpen = [](TDataSet& q) { FormataValores(q, {"SALBAS", "ALUFIN", "SALBAC"}); };

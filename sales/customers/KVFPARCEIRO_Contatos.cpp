@@ -1,6 +1,7 @@
 // The partner screen's relatives and other contacts: the grid of the customer's contacts and their rules.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
@@ -170,7 +171,7 @@ void TfrmParceiro::lcgrauCloseUp() {
     }
     if (!t.Active() || !t.Locate("GRAU", Variant(grau.AsString())))
         return;
-    if (c.State() != dsEdit && c.State() != dsInsert)
+    if (!IsEditing(c))
         c.Edit();
     c.FieldByName("CODREL").SetValue(t.FieldByName("CODTAB").Value());
     TField& classe = c.FieldByName("CLASSIFICACAO");
@@ -209,7 +210,7 @@ void TfrmParceiro::gdParentesFieldChanged(TField& pCampo) {
         if (campo == "E_MAIL") {
             const std::string endereco = c.FieldByName("E_MAIL").AsString();
             if (!Trim(endereco).empty() && endereco.find('@') == std::string::npos) {
-                if (c.State() != dsEdit && c.State() != dsInsert)
+                if (!IsEditing(c))
                     c.Edit();
                 c.FieldByName("E_MAIL").Clear();
                 Mensagem("O endereço de e-mail digitado não é válido.", "Aviso", 0);
@@ -219,7 +220,7 @@ void TfrmParceiro::gdParentesFieldChanged(TField& pCampo) {
         if (campo == "RETPRO" && dm.Clientes.FieldByName("FLGTIP").AsString() == "0" &&
             c.FieldByName("RETPRO").AsString() == "T") {
             Mensagem("Não é permitido marcar Retira Produto em parentes de pessoa física.", "Aviso", 1);
-            if (c.State() != dsEdit && c.State() != dsInsert)
+            if (!IsEditing(c))
                 c.Edit();
             TField& retpro = c.FieldByName("RETPRO");
             const bool somenteLeitura = retpro.ReadOnly();
@@ -228,7 +229,7 @@ void TfrmParceiro::gdParentesFieldChanged(TField& pCampo) {
             retpro.SetReadOnly(somenteLeitura);
         }
     }();
-    if (postada && (c.State() == dsEdit || c.State() == dsInsert))
+    if (postada && IsEditing(c))
         c.Post();
 }
 
@@ -281,6 +282,6 @@ void TfrmParceiro::gdParentesKeyDown(int& pTecla) {
 
 void TfrmParceiro::DBCONTATClick() {
     TDbDataSet& c = dm.Parentes;
-    if (c.Active() && c.State() != dsEdit && c.State() != dsInsert)
+    if (c.Active() && !IsEditing(c))
         c.Edit();
 }

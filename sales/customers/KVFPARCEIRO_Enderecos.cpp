@@ -310,7 +310,7 @@ void TfrmParceiro::btIncluiEnderecoClick() {
     TDataSet& e = dm.Enderecos;
     if (!e.Active())
         return;
-    if (e.State() == dsEdit || e.State() == dsInsert)
+    if (IsEditing(e))
         e.Post();
     for (e.First(); !e.Eof(); e.Next())
         if (e.FieldByName("TIPEND").IsNull()) {
@@ -597,7 +597,7 @@ void TfrmParceiro::CarregaEnderecosLimite() {
     if (!e.Active())
         return;
     const int atual = e.IsEmpty() ? 0 : e.FieldByName("NUMEND").AsInteger();
-    if (e.State() == dsEdit || e.State() == dsInsert)
+    if (IsEditing(e))
         e.Post();
     l.Close();
     l.Open();
@@ -626,7 +626,7 @@ void TfrmParceiro::DBENDPRIBeforeDropDown() {
     if (!e.Active() || e.IsEmpty())
         return;
     const std::string principal = Texto(dm.Clientes, "CODENDERECO");
-    const bool editando = e.State() == dsEdit || e.State() == dsInsert;
+    const bool editando = IsEditing(e);
     if (editando)
         e.Post();
     if (!v.Active())
@@ -665,7 +665,7 @@ void TfrmParceiro::DBENDPRICloseUp(const std::string& pChave) {
     TDataSet& e = dm.Enderecos;
     if (!e.Active() || e.IsEmpty())
         return;
-    if (e.State() == dsEdit || e.State() == dsInsert)
+    if (IsEditing(e))
         e.Post();
     const TBookmark posicao = e.GetBookmark();
     EditaCliente();
@@ -857,7 +857,7 @@ void TfrmParceiro::LimpaInscricaoEnderecos() {
     TDataSet& e = dm.Enderecos;
     if (!e.Active() || e.IsEmpty())
         return;
-    if (e.State() == dsEdit || e.State() == dsInsert)
+    if (IsEditing(e))
         e.Post();
     const TBookmark posicao = e.GetBookmark();
     const std::string inscricao = Texto(dm.Clientes, "INSEST");

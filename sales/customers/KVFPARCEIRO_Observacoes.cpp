@@ -2,6 +2,7 @@
 // "Adicionar Obs."; the note of a credit reference kept as plain text.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
@@ -150,7 +151,7 @@ void TfrmParceiro::btnAddObsClick() {
 
 void TfrmParceiro::DBOBSERVExit() {
     TDataSet& r = dm.qr_RFC;
-    if (r.State() != dsEdit && r.State() != dsInsert)
+    if (!IsEditing(r))
         return;
     TField& f = r.FieldByName("OBSERV");
     const std::string texto = RtfParaTexto(f.AsString(), this);

@@ -11,6 +11,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/FuncoesDiversas.h"
 #include "sales/foundation/KVDDOMIN.h"
@@ -393,7 +394,7 @@ void TfrmParceiro::OperaColunaVeiculos(const char* pCampo, TOperacaoColuna pOper
     if (!v.Active())
         return;
     v.DisableControls();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TWaitCursor espera;
     try {
         for (v.First(); !v.Eof(); v.Next()) {
             EnsureEditing(v);
@@ -407,11 +408,9 @@ void TfrmParceiro::OperaColunaVeiculos(const char* pCampo, TOperacaoColuna pOper
         v.First();
     } catch (...) {
         v.EnableControls();
-        QApplication::restoreOverrideCursor();
         throw;
     }
     v.EnableControls();
-    QApplication::restoreOverrideCursor();
 }
 
 // Step 6 of the save: the current vehicle posted, the rows taken from other customers deleted, then every vehicle

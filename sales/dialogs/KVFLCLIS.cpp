@@ -1,5 +1,6 @@
 #include "sales/dialogs/KVFLCLIS.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -351,14 +353,10 @@ void TfrmAchaLis::btPesquisarClick() {
     dm_.MontaLista(c);
     GridListas->setEnabled(false);
     GridListaItens->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        TWaitCursor espera;
         dm_.qrDin_Lista.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     // the columns in the designed order, not the query's
     GridListas->ApplySelected();
     if (dm_.qrDin_Lista.IsEmpty()) {
@@ -420,7 +418,7 @@ void TfrmAchaLis::btOkClick() {
         ExibeMensagem("Nenhum item da lista foi selecionado", "Erro", TTipoMensagem::Erro);
         return;
     }
-    if (itens.State() == dsEdit || itens.State() == dsInsert)
+    if (IsEditing(itens))
         itens.Post();
     if (lista_)
         lista_->Clear();

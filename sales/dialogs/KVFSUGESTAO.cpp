@@ -189,7 +189,7 @@ void TfrmSugestao::LeSugestoes() {
 
 void TfrmSugestao::GravaSugestoes() {
     TDataSet& sug = Dav().qrSug();
-    if (sug.State() == dsEdit || sug.State() == dsInsert)
+    if (IsEditing(sug))
         sug.Post();
     TControlesDesligados sem(sug);
     sug.SetFiltered(false);
@@ -213,7 +213,7 @@ void TfrmSugestao::GravaSugestoes() {
 void TfrmSugestao::cbPlanoCloseUp() {
     TDavSugestao& dav = Dav();
     TDataSet &sug = dav.qrSug(), &plano = dav.qr_Plano();
-    if (sug.State() == dsEdit || sug.State() == dsInsert)
+    if (IsEditing(sug))
         sug.Post();
     const std::string fil = Preenche(Campo(plano, "FILPGT")), cod = Preenche(Campo(plano, "CODPGT"));
     const int posicao = sug.RecNo();
@@ -246,7 +246,7 @@ void TfrmSugestao::FormCloseQuery() {
     TDataSet& sug = Dav().qrSug();
     if (!sug.Active())
         return;
-    if (sug.State() == dsEdit || sug.State() == dsInsert)
+    if (IsEditing(sug))
         sug.Post();
     TControlesDesligados sem(sug);
     sug.First();

@@ -1,5 +1,6 @@
 #include "sales/dialogs/KVFSUGSAD.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
@@ -214,7 +215,7 @@ void TfrmSugestaoServicosAdicionais::bt_OKClick() {
     if (QWidget* foco = QApplication::focusWidget(); foco && isAncestorOf(foco))
         foco->clearFocus();
     TDataSet& q = dm_.qr_SugestaoSAV;
-    if (q.State() == dsEdit || q.State() == dsInsert)
+    if (IsEditing(q))
         q.Post();
     Servicos = std::make_unique<std::vector<std::string>>();
     {

@@ -171,7 +171,7 @@ void TfrmVendasPerdidas::HabilitaVenda(bool pHabilita) {
 void TfrmVendasPerdidas::NovaLinha() {
     dm_.AbreVendas();
     TDataSet& v = dm_.qrVendas;
-    if (v.IsEmpty() && v.State() != dsEdit && v.State() != dsInsert) {
+    if (v.IsEmpty() && !IsEditing(v)) {
         v.Append();
         v.FieldByName("QTDPER").SetAsString("0,00");
     }
@@ -237,7 +237,7 @@ void TfrmVendasPerdidas::edComplementoExit() {
 
 void TfrmVendasPerdidas::edQTDPerdExit() {
     TDataSet& v = dm_.qrVendas;
-    if (v.State() != dsEdit && v.State() != dsInsert)
+    if (!IsEditing(v))
         return;
     edQTDPerd->UpdateRecord();
     if (v.FieldByName("QTDPER").IsNull())
@@ -258,7 +258,7 @@ void TfrmVendasPerdidas::edNomeExit() {
 
 bool TfrmVendasPerdidas::LinhaAlterada() {
     const TDataSet& v = dm_.qrVendas;
-    return v.Active() && (v.UpdatesPending() || v.State() == dsEdit || v.State() == dsInsert);
+    return v.Active() && (v.UpdatesPending() || IsEditing(v));
 }
 
 void TfrmVendasPerdidas::btOkClick() {

@@ -50,7 +50,7 @@ namespace {
 void MarcaLinhas(TDataSet& pDados, const std::function<bool(bool)>& pNovaMarca) {
     if (!pDados.Active() || pDados.IsEmpty())
         return;
-    if (pDados.State() == dsEdit || pDados.State() == dsInsert)
+    if (IsEditing(pDados))
         pDados.Post();
     const int atual = pDados.RecNo();
     pDados.DisableControls();

@@ -391,7 +391,7 @@ std::string TfrmAutorizacao::Campo(const char* pCampo) const {
 }
 
 void TfrmAutorizacao::EditaPedido() {
-    if (Pedido && Pedido->Active() && Pedido->State() != dsEdit && Pedido->State() != dsInsert)
+    if (Pedido && Pedido->Active() && !IsEditing(*Pedido))
         Pedido->Edit();
 }
 

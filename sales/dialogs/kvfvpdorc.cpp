@@ -1,5 +1,6 @@
 #include "sales/dialogs/kvfvpdorc.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/KVDDOMIN.h"
@@ -54,7 +55,7 @@ void TfrmVendasPerdidasOrc::btOkClick() {
         return;
     }
     if (Pedido && Pedido->Active()) {
-        if (Pedido->State() != dsEdit && Pedido->State() != dsInsert)
+        if (!IsEditing(*Pedido))
             Pedido->Edit();
         Pedido->FieldByName("CODVPE").SetAsString(dbMotivo->Value());
         const std::string obs = TextoRtf(dbObs);

@@ -6,6 +6,7 @@
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -355,12 +356,9 @@ void TfrmDebitos::btPesquisarClick() {
     try {
         p.FiltroFaturados = Condicoes(*FiltroDataFat);
         p.FiltroAVista = Condicoes(*FiltroDataAVista);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TWaitCursor espera;
         d.Pesquisa(p);
-        QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
-        if (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
         d.FechaListas();
         ExibeMensagem(e.what(), "Erro", TTipoMensagem::Aviso);
         return;

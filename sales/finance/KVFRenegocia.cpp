@@ -1,5 +1,6 @@
 #include "sales/finance/KVFRenegocia.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -493,7 +494,7 @@ void TfrmRenegocia::ed_PriParChange(const QString& pTexto) {
 void TfrmRenegocia::ed_PriParExit() {
     TdmRenegocia& d = dm();
     TDataSet& p = d.qrPlanos;
-    if (!p.Active() || p.IsEmpty() || (p.State() != dsEdit && p.State() != dsInsert))
+    if (!p.Active() || p.IsEmpty() || !IsEditing(p))
         return;
     const TDateTime hoje = DateOf(ObtemDataHoraServidor(d.Conexao()));
     const TDateTime primeira = DateOf(p.FieldByName("DATPRI").AsDateTime());
@@ -518,7 +519,7 @@ void TfrmRenegocia::ed_PriParExit() {
 void TfrmRenegocia::ed_SegParExit() {
     TdmRenegocia& d = dm();
     TDataSet& p = d.qrPlanos;
-    if (!p.Active() || p.IsEmpty() || (p.State() != dsEdit && p.State() != dsInsert))
+    if (!p.Active() || p.IsEmpty() || !IsEditing(p))
         return;
     p.Post();
     if (d.qrApos.Active()) {
@@ -716,7 +717,7 @@ void TfrmRenegocia::AjustaSegundoVencimento(TDateTime pPrimeira, bool pForca) {
         return;
     const int n = p.FieldByName("QTDPAR").AsInteger();
     ed_SegPar->setEnabled(n > 0);
-    if (p.State() != dsEdit && p.State() != dsInsert)
+    if (!IsEditing(p))
         return;
     TField& segunda = p.FieldByName("DATSEG");
     if (n <= 0)
@@ -751,7 +752,7 @@ void TfrmRenegocia::btOKClick() {
     TdmRenegocia& d = dm();
     if (!d.qrPlanos.Active() || d.qrPlanos.IsEmpty() || !d.qrApos.Active())
         return;
-    if (d.qrApos.State() == dsEdit || d.qrApos.State() == dsInsert)
+    if (IsEditing(d.qrApos))
         d.qrApos.Post();
     std::vector<TParcelaConferida> parcelas;
     const TBookmark marca = d.qrApos.GetBookmark();
@@ -901,8 +902,7 @@ void TfrmRenegocia::LimpaTela() {
 
 void TfrmRenegocia::btDesfazClick() {
     TDataSet& apos = dm().qrApos;
-    const bool alterado =
-        apos.Active() && (apos.UpdatesPending() || apos.State() == dsEdit || apos.State() == dsInsert);
+    const bool alterado = apos.Active() && (apos.UpdatesPending() || IsEditing(apos));
     if (alterado && ExibeMensagem("Foram inseridos dados. Deseja abandonar as alterações?", "Abandono de Alteração",
                                   TTipoMensagem::SimNao) != idYes)
         return;

@@ -5,6 +5,7 @@
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -271,11 +272,12 @@ void TFrmSimulaRec::Totaliza() {
 }
 
 void TFrmSimulaRec::Marca(TdmSimulaRec::TMarcacao pMarcacao) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    totalizando_ = true;
-    dm().Marca(pMarcacao);
-    totalizando_ = false;
-    QApplication::restoreOverrideCursor();
+    {
+        TWaitCursor espera;
+        totalizando_ = true;
+        dm().Marca(pMarcacao);
+        totalizando_ = false;
+    }
     Totaliza();
 }
 

@@ -1,5 +1,6 @@
 #include "sales/followup/KVFCONNT.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TField.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Exception.h"
@@ -1032,8 +1033,7 @@ bool TFrmConNot::Grava() {
     if (!VerificaGravacao())
         return false;
     // 7. the extra seller being edited
-    if (multiplosVendedores_ && dm_.qrVendedores.Active() &&
-        (dm_.qrVendedores.State() == dsEdit || dm_.qrVendedores.State() == dsInsert))
+    if (multiplosVendedores_ && dm_.qrVendedores.Active() && IsEditing(dm_.qrVendedores))
         dm_.qrVendedores.Post();
     // 8. commissions already paid or authorised refuse a change of sellers
     bool reabre = false;
@@ -1058,7 +1058,7 @@ bool TFrmConNot::Grava() {
         for (TDataSet* d : gravados) {
             if (!d->Active())
                 continue;
-            if (d->State() == dsEdit || d->State() == dsInsert)
+            if (IsEditing(*d))
                 d->Post();
             const bool filtrado = d->Filtered();
             d->SetFiltered(false);
@@ -1423,7 +1423,7 @@ void TFrmConNot::ExcluiVendedor() {
 void TFrmConNot::EscolheVendedorExtra() {
     TDataSet& d = dm_.qrVendedores;
     const std::string codigo = DBCHAVE_VEN->Value();
-    if (!d.Active() || codigo.empty() || (d.State() != dsEdit && d.State() != dsInsert && d.IsEmpty()))
+    if (!d.Active() || codigo.empty() || (!IsEditing(d) && d.IsEmpty()))
         return;
     if (d.State() == dsBrowse)
         d.Edit();

@@ -11,6 +11,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVFLCORD.h"
 #include "sales/followup/KVRHIORC.h"
@@ -482,10 +483,7 @@ bool TfrmHistoricoOrcamento::Pesquisa() {
     rolagem_ = false;
     dm_.MontaPesquisa(f);
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TRestaura {
-            ~TRestaura() { QApplication::restoreOverrideCursor(); }
-        } restaura;
+        TWaitCursor espera;
         dm_.qrOrcamento.Open();
     }
     for (int i = 0; i < dm_.qrOrcamento.FieldCount(); ++i)

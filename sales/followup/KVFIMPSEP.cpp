@@ -11,6 +11,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVFLCORD.h"
 #include "sales/followup/KVRIMPSEP.h"
@@ -343,10 +344,7 @@ bool TfrmIMPSEP::Pesquisa() {
     dm_.MontaPesquisa(Filtros());
     HabilitaFiltros(true);
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TRestaura {
-            ~TRestaura() { QApplication::restoreOverrideCursor(); }
-        } restaura;
+        TWaitCursor espera;
         try {
             dm_.qr_ivo.Open();
         } catch (...) {

@@ -10,6 +10,7 @@
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -502,10 +503,7 @@ bool TfrmLocalizaNF::Pesquisa() {
     }
     dm_.MontaPesquisa(c, codnat);
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TRestaura {
-            ~TRestaura() { QApplication::restoreOverrideCursor(); }
-        } restaura;
+        TWaitCursor espera;
         dm_.qr_DinLocalizaNF.Open();
     }
     selecao_ = TChaveNota();

@@ -9,6 +9,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -550,10 +551,7 @@ bool TfrmAchaOrd::Pesquisa() {
     Colunas(*gdPedido, kColunasPedido, usaPlaca_);
     gdPedido->setEnabled(false);
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TRestaura {
-            ~TRestaura() { QApplication::restoreOverrideCursor(); }
-        } restaura;
+        TWaitCursor espera;
         dm_.qrDin_Pes.Open();
     }
     Timer1->start();

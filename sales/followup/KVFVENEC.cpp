@@ -1,11 +1,13 @@
 #include "sales/followup/KVFVENEC.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TField.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/followup/KVDHIORC.h"
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVFLCORD.h"
@@ -325,10 +327,7 @@ bool TfrmVendasECommerce::Pesquisa() {
     }
     dm_.MontaPesquisa(f);
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TRestaura {
-            ~TRestaura() { QApplication::restoreOverrideCursor(); }
-        } restaura;
+        TWaitCursor espera;
         dm_.qr_Vendas.Open();
     }
     if (dm_.qr_Vendas.IsEmpty()) {
@@ -367,7 +366,7 @@ void TfrmVendasECommerce::Posta() {
     if (QWidget* w = gr_Vendas->CellEditor())
         w->clearFocus();
     TDataSet& q = dm_.qr_Vendas;
-    if (q.Active() && (q.State() == dsEdit || q.State() == dsInsert))
+    if (q.Active() && IsEditing(q))
         q.Post();
 }
 

@@ -1,6 +1,7 @@
 // Closing a goods separation or checking, and the split of items of a partial close.
 #include "sales/followup/kvfsepme.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TField.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
@@ -158,7 +159,7 @@ void TfrmSeparacaoMer::bt_SalvaClick() {
             }
         }
         // 8.
-        if (l.State() == dsEdit || l.State() == dsInsert)
+        if (IsEditing(l))
             l.Post();
         l.ApplyUpdates();
         con.Commit();

@@ -1,5 +1,6 @@
 #include "sales/foundation/KVUNovoCodigo.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TDbQuery.h"
@@ -112,7 +113,7 @@ public:
                 ExibeMensagem("Não foi possível encontrar o próximo código para " + p_.Descricao,
                               "Erro nº " + FloatToStr(resultado), TTipoMensagem::Erro);
             if (!p_.TransacaoPropria && p_.Destino.Active()) {
-                if (p_.Destino.State() == dsEdit || p_.Destino.State() == dsInsert)
+                if (IsEditing(p_.Destino))
                     p_.Destino.Cancel();
                 p_.Destino.Insert();
             }

@@ -1,5 +1,6 @@
 #include "sales/products/KVFDIGAT.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/ModalDialog.h"
@@ -208,7 +209,7 @@ void TfrmDigitacaoAtacado::gd_ReferenciaCellChanged() {
 void TfrmDigitacaoAtacado::btOkClick() {
     TDataSet& m = dm.qrDin_Grid;
     TDataSet& c = dm.qrDin_Consulta;
-    if (m.State() == dsEdit || m.State() == dsInsert)
+    if (IsEditing(m))
         m.Post();
     Entradas.clear();
     gd_ReferenciaCellChanged();

@@ -1,5 +1,6 @@
 #include "sales/products/KVFLCGRA.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -1041,7 +1042,7 @@ void TfrmAchaGra::btOKClick() {
     if (QWidget* f = focusWidget())
         f->clearFocus();
     TDataSet& grade = dm.qrDin_Grade;
-    if (grade.State() == dsEdit || grade.State() == dsInsert)
+    if (IsEditing(grade))
         grade.Post();
     if (!multiSelecao_ || !grade.Active() || grade.IsEmpty()) {
         if (!Trim(referencia_).empty())

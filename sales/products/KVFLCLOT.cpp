@@ -11,6 +11,7 @@
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -394,14 +395,10 @@ void TfrmAchaLot::btPesquisarClick() {
     dm.qrLotes.Close();
     gdLotes->setEnabled(false);
     Selecao = {};
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        TWaitCursor espera;
         dm.AbreLotes(f);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     gdLotes->ApplySelected();
     if (!dm.qrLotes.IsEmpty()) {
         gdLotes->setEnabled(true);

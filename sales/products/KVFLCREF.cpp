@@ -1,5 +1,6 @@
 #include "sales/products/KVFLCREF.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/ModalDialog.h"
@@ -319,7 +320,7 @@ void TfrmAchaRef::MarcaExclusiva(TDataSet& pDados) {
     if (marcando_ || !pDados.Active() || pDados.IsEmpty())
         return;
     marcando_ = true;
-    if (pDados.State() == dsEdit || pDados.State() == dsInsert)
+    if (IsEditing(pDados))
         pDados.Post();
     const std::string valor = pDados.FieldByName("VIRTUAL").AsString() == "T" ? "T" : "F";
     const int linha = pDados.RecNo();

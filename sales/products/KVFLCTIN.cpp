@@ -45,7 +45,7 @@ bool Marcada(TDataSet& pDados) {
 }
 
 void EncerraEdicao(TDataSet& pDados) {
-    if (pDados.State() == dsEdit || pDados.State() == dsInsert)
+    if (IsEditing(pDados))
         pDados.Post();
 }
 

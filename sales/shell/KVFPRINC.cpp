@@ -12,6 +12,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MdiHelpers.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowsColor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUIniBanco.h"
@@ -544,14 +545,10 @@ void TfrmMenu::PrimeiraAtivacao() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (SameText(w->objectName().toStdString(), "FRMESPERA") && w->isVisible())
             w->close();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        TWaitCursor espera;
         IniciaSessao();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     if (DBGeral.Connected())
         CarregaConfiguracoesFilial();
     MontaArvoreMenu(*TreeMenu);

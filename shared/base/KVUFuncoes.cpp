@@ -3,7 +3,6 @@
 #include "platform/rtl/Accents.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/OnlyDigits.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <array>
@@ -76,10 +75,6 @@ std::string IncluiBarraDiretorio(const std::string& pPath) {
     if (!pPath.empty() && (pPath.back() == '/' || pPath.back() == '\\'))
         return pPath;
     return pPath + "/";
-}
-
-std::string FiltraCaracteres(const std::string& pTexto) {
-    return OnlyDigits(pTexto);
 }
 
 std::string SomenteAlfanumericos(const std::string& pTexto) {

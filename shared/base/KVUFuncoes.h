@@ -17,7 +17,6 @@ std::string PreencheDireita(const std::string& pTexto, char32_t pCaractere, int 
 std::string Centraliza(const std::string& pTexto, char32_t pCaractere, int pTamanho);
 // The path with a delimiter appended unless it already ends with one ('/' or '\').
 std::string IncluiBarraDiretorio(const std::string& pPath);
-std::string FiltraCaracteres(const std::string& pTexto);
 std::string SomenteAlfanumericos(const std::string& pTexto);
 // Accented letters to plain ones of the same case; each apostrophe doubled.
 std::string RemoveAcentos(const std::string& pTexto);

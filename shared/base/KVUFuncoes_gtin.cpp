@@ -2,8 +2,6 @@
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
 
-#include <algorithm>
-
 bool ValidaEAN13(const std::string& pTexto) {
     return Ean13Valid(pTexto);
 }
@@ -11,7 +9,7 @@ bool ValidaEAN13(const std::string& pTexto) {
 std::string ValidaGTIN(const std::string& pTexto) {
     if (Trim(pTexto).empty())
         return "GTIN não informado.";
-    if (!std::all_of(pTexto.begin(), pTexto.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!IsDigitText(pTexto))
         return "GTIN deve conter apenas dígitos.";
     const size_t n = pTexto.size();
     if (n != 8 && n != 12 && n != 13 && n != 14)

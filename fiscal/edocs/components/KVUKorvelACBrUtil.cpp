@@ -10,7 +10,6 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/OnlyDigits.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"

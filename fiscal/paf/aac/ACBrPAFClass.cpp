@@ -1,7 +1,6 @@
 #include "fiscal/paf/aac/ACBrPAFClass.h"
 
 #include "platform/rtl/Format.h"
-#include "platform/rtl/OnlyDigits.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TStringList.h"
 

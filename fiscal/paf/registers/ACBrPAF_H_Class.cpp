@@ -1,7 +1,7 @@
 #include "fiscal/paf/registers/ACBrPAF_H_Class.h"
 
 #include "fiscal/paf/registers/PAFLayout.h"
-#include "platform/rtl/OnlyDigits.h"
+#include "platform/rtl/StrUtils.h"
 
 using namespace paf;
 

@@ -2,7 +2,7 @@
 
 #include "fiscal/paf/registers/PAFLayout.h"
 #include "platform/rtl/DocumentValidator.h"
-#include "platform/rtl/OnlyDigits.h"
+#include "platform/rtl/StrUtils.h"
 
 using namespace paf;
 

@@ -5,6 +5,7 @@
 // of the screen). The load of the customer before each save is not timed.
 // Server: a private cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
+#include "platform/data/EditMode.h"
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Format.h"
@@ -87,7 +88,7 @@ void Prepara() {
 }
 
 void Edita(TDataSet& d, const char* pCampo, const std::string& pValor) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
+    if (!IsEditing(d))
         d.Edit();
     d.FieldByName(pCampo).SetAsString(pValor);
     d.Post();
@@ -179,7 +180,7 @@ std::vector<TComando> Comandos() {
 void GravacaoFloor(benchmark::State& state) {
     CarregaEAltera();
     for (TDataSet* d : gDm->DataSets())
-        if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert))
+        if (d->Active() && IsEditing(*d))
             d->Post();
     const std::vector<TComando> comandos = Comandos();
     PGconn* pg = korvel::test::PgHandle(dmGeral().Db);

@@ -3,6 +3,7 @@
 // checks, their page rules and the class titles, and the save of them all read back from the database.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
@@ -77,7 +78,7 @@ protected:
     std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
     std::string Cliente(const char* pCampo) { return dm->Clientes.FieldByName(pCampo).AsString(); }
     static void Poe(TDataSet& pDados, const char* pCampo, const Variant& pValor) {
-        if (pDados.State() != dsEdit && pDados.State() != dsInsert)
+        if (!IsEditing(pDados))
             pDados.Edit();
         pDados.FieldByName(pCampo).SetValue(pValor);
     }

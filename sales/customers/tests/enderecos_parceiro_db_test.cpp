@@ -3,6 +3,7 @@
 // the district check, the state and city fields and the availability grid.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
@@ -55,7 +56,7 @@ protected:
     std::string End(const char* pNome) { return dm->Enderecos.FieldByName(pNome).AsString(); }
     std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
     void Aplica(TDataSet& d) {
-        if (d.State() == dsEdit || d.State() == dsInsert)
+        if (IsEditing(d))
             d.Post();
         d.ApplyUpdates();
         d.CommitUpdates();

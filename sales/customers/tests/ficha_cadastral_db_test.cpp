@@ -2,6 +2,7 @@
 // customers on the private cluster, offscreen; the sheet's report window prints to a PDF read with pdftotext.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/report/TReport.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
@@ -76,7 +77,7 @@ protected:
     // A change to save: the customer's home page.
     void Altera(const char* pPagina) {
         TDataSet& c = dm->Clientes;
-        if (c.State() != dsEdit && c.State() != dsInsert)
+        if (!IsEditing(c))
             c.Edit();
         c.FieldByName("HOMPGE").SetAsString(pPagina);
     }

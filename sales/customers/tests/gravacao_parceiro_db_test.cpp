@@ -3,6 +3,7 @@
 // the free fields, and what runs after the commit.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -91,7 +92,7 @@ protected:
     }
     void Edita(const char* pCampo, const std::string& pValor) {
         TDataSet& c = dm->Clientes;
-        if (c.State() != dsEdit && c.State() != dsInsert)
+        if (!IsEditing(c))
             c.Edit();
         c.FieldByName(pCampo).SetAsString(pValor);
     }
@@ -115,7 +116,7 @@ TEST_F(GravacaoParceiroDb, ANewPersonIsWrittenWithVersionTwoAndTheHooksRunAfterT
     Edita("NUMDOC", "39053344705");
     TDataSet& e = dm->Enderecos;
     e.First();
-    if (e.State() != dsEdit && e.State() != dsInsert)
+    if (!IsEditing(e))
         e.Edit();
     for (const auto& [campo, valor] :
          std::initializer_list<std::pair<const char*, const char*>>{{"TIPEND", "11"},

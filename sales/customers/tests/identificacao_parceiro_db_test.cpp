@@ -3,6 +3,7 @@
 // deactivation.
 #include "sales/customers/KVFPARCEIRO.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
@@ -68,7 +69,7 @@ protected:
     }
     void Aplica() {
         for (TDataSet* d : {static_cast<TDataSet*>(&dm->Clientes), static_cast<TDataSet*>(&dm->SPC)}) {
-            if (d->State() == dsEdit || d->State() == dsInsert)
+            if (IsEditing(*d))
                 d->Post();
             d->ApplyUpdates();
             d->CommitUpdates();

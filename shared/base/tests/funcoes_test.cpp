@@ -2,6 +2,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/rtl/Zip.h"
@@ -23,7 +24,7 @@ TEST(KVUFuncoes, TextsAndPadding) {
     EXPECT_EQ(IncluiBarraDiretorio(""), "/");
     EXPECT_EQ(IncluiBarraDiretorio("/x/"), "/x/");
     EXPECT_EQ(IncluiBarraDiretorio("C:\\x\\"), "C:\\x\\");
-    EXPECT_EQ(FiltraCaracteres("12.345-6/7a"), "1234567");
+    EXPECT_EQ(OnlyDigits("12.345-6/7a"), "1234567");
     EXPECT_EQ(SomenteAlfanumericos("Ação-1 b"), "Ao1b");
     EXPECT_EQ(RemoveAcentos("Çà São d'Ávila ñ"), "Ca Sao d''Avila ñ");
     EXPECT_EQ(TrocaQuebraLinha("a\r\nb", "|"), "a|b|");
