@@ -58,6 +58,7 @@ class TCalculadorFrete;
 class TValidacaoEstoque;
 class TValidacaoEstoqueList;
 struct TValidacaoEstoqueRetorno;
+enum class TRegraAutorizacao;
 
 // A tint formula's price in a price table, with its raise to the minimum price, weights and texts.
 struct TDadosTinta {
@@ -1135,6 +1136,9 @@ private:
     // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
     void GravaLinhasItens(bool pTransacaoPropria);
     void RegravaItens();
+    // Queues the rule's authorisation request, with the grade cell when the rule carries the product.
+    void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
+                  const TCelulaProduto& pCelula = {}, double pTaxa = 0);
     // The steps of the items pass of the pre-save checks, over one row or after the last.
     struct TConferenciaItens;
     void ConfereItem(TConferenciaItens& c);

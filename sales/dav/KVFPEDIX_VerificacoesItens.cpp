@@ -59,16 +59,15 @@ bool ImeiValido(const std::string& pCodigo) {
 
 const char* const kLinha = "\r\n";
 
-// Queues the rule's request, with the grade cell when the rule carries the product.
-void Solicita(TfrmPedix& pTela, R pRegra, const std::vector<std::string>& pPecas,
-              const TfrmPedix::TCelulaProduto& pCelula = {}, double pTaxa = 0) {
-    const TSolicitacaoAutorizacao& s = SolicitacaoAutorizacao(pRegra);
-    const TfrmPedix::TCelulaProduto celula = s.Produto ? pCelula : TfrmPedix::TCelulaProduto{};
-    pTela.AdicionaErro(MensagemAutorizacao(pRegra, pPecas), celula.FILMAT, celula.CODMAT, celula.CODCOR, celula.CODTAM,
-                       s.Tipo, pTela.AutorizacoesPedido, pTaxa);
-}
-
 } // namespace
+
+void TfrmPedix::Solicita(R pRegra, const std::vector<std::string>& pPecas, const TCelulaProduto& pCelula,
+                         double pTaxa) {
+    const TSolicitacaoAutorizacao& s = SolicitacaoAutorizacao(pRegra);
+    const TCelulaProduto celula = s.Produto ? pCelula : TCelulaProduto{};
+    AdicionaErro(MensagemAutorizacao(pRegra, pPecas), celula.FILMAT, celula.CODMAT, celula.CODCOR, celula.CODTAM,
+                 s.Tipo, AutorizacoesPedido, pTaxa);
+}
 
 // What the items pass keeps from row to row: the datasets, the header's delivery kind and date, the price table
 // and the lists the closing rules report.
@@ -92,9 +91,9 @@ struct TfrmPedix::TConferenciaItens {
 
     // Queues the rule's request for the current item's grade cell.
     void Solicita(R regra, const std::vector<std::string>& pecas, double taxa = 0) const {
-        ::Solicita(tela, regra, pecas,
-                   {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")},
-                   taxa);
+        tela.Solicita(regra, pecas,
+                      {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")},
+                      taxa);
     }
     void PaginaItens() const { MostraPagina(tela.Fichario, tela.FichaItens); }
     void RecusaNaGrade(const std::string& texto) const {
@@ -514,27 +513,26 @@ void TfrmPedix::CheckPedidoFechamento() {
     TDataSet& itens = dm.qr_Item;
     const TSessao& sessao = Sessao();
     TStringList& lista = AutorizacoesPedido;
-    const auto solicita = [&](R regra, const std::vector<std::string>& pecas = {}) { Solicita(*this, regra, pecas); };
     const TDateTime hoje = Date();
 
     // Plan limits.
     const double total = R4(Valor(cab, "VLRTOT"));
     if (total < R4(Valor(cab, "PLA_VLRMIN")) || total > R4(Valor(cab, "PLA_VLRMAX")))
-        solicita(R::ValorForaPlano, {cbTipOrc->Value() == "S" ? "da O.S." : "do orçamento", Campo(cab, "PLA_VLRMIN"),
+        Solicita(R::ValorForaPlano, {cbTipOrc->Value() == "S" ? "da O.S." : "do orçamento", Campo(cab, "PLA_VLRMIN"),
                                      Campo(cab, "PLA_VLRMAX")});
     const TField& datMin = cab.FieldByName("PLA_DATMIN");
     const TField& datMax = cab.FieldByName("PLA_DATMAX");
     if ((!datMin.IsNull() && hoje.Val < datMin.AsDateTime().Val) ||
         (!datMax.IsNull() && hoje.Val > datMax.AsDateTime().Val))
-        solicita(R::PlanoExpirado, {Campo(cab, "PLA_DATMIN"), Campo(cab, "PLA_DATMAX")});
+        Solicita(R::PlanoExpirado, {Campo(cab, "PLA_DATMIN"), Campo(cab, "PLA_DATMAX")});
     const TDateTime primeira = DateOf(cab.FieldByName("DATPRI").AsDateTime());
     const int dias = static_cast<int>(std::lround(primeira.Val - DateOf(hoje).Val));
     if (dias < cab.FieldByName("PLA_PRAMIN").AsInteger() || dias > cab.FieldByName("PLA_PRAMAX").AsInteger())
-        solicita(R::PrimeiraParcelaForaPlano, {Campo(cab, "DATPRI")});
+        Solicita(R::PrimeiraParcelaForaPlano, {Campo(cab, "DATPRI")});
     const double prazo = PrazoMedio();
     const double prazoInteiro = std::nearbyint(prazo);
     if (prazoInteiro > Valor(cab, "PLA_PZOMAX") || prazoInteiro < Valor(cab, "PLA_PZOMIN"))
-        solicita(R::PrazoMedioForaPlano,
+        Solicita(R::PrazoMedioForaPlano,
                  {FormatFloat("0.0", prazo), Campo(cab, "PLA_PZOMIN"), Campo(cab, "PLA_PZOMAX")});
 
     // The amount the DAV adds to the customer's debt.
@@ -581,7 +579,7 @@ void TfrmPedix::CheckPedidoFechamento() {
         }
         duracao.Open();
         for (duracao.First(); !duracao.Eof(); duracao.Next())
-            Solicita(*this, R::MedicamentoEmUso, {Campo(duracao, "MENSAGEM")},
+            Solicita(R::MedicamentoEmUso, {Campo(duracao, "MENSAGEM")},
                      {Campo(duracao, "FILMAT"), Campo(duracao, "CODMAT"), Campo(duracao, "CODCOR"),
                       Campo(duracao, "CODTAM")});
         duracao.Close();
@@ -593,7 +591,7 @@ void TfrmPedix::CheckPedidoFechamento() {
         for (itens.First(); !itens.Eof(); itens.Next())
             if (Campo(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
                 Campo(itens, "RGC_FLGENC") == "T") {
-                solicita(R::EncomendaOutraEntrega);
+                Solicita(R::EncomendaOutraEntrega);
                 break;
             }
     }
@@ -620,7 +618,7 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
     const bool pessoa = Campo(cab, "CLI_FLGTIP") == "0";
     if (numDoc.empty() || (!pessoa && Trim(numDoc).size() != 14)) {
         if (!pConsumidor)
-            Solicita(*this, R::DocumentoInvalido, {});
+            Solicita(R::DocumentoInvalido, {});
         return;
     }
     const std::string filCli = Campo(cab, "FILCLI"), codCli = Campo(cab, "CODCLI");
@@ -720,5 +718,5 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
     if (coberto)
         return;
     for (const std::string& r : restricoes)
-        Solicita(*this, R::RestricaoCredito, {r});
+        Solicita(R::RestricaoCredito, {r});
 }
