@@ -32,6 +32,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,8 +73,23 @@ void TfrmPedix::Solicita(R pRegra, const std::vector<std::string>& pPecas, const
 // What the items pass keeps from row to row: the datasets, the header's delivery kind and date, the price table
 // and the lists the closing rules report.
 struct TfrmPedix::TConferenciaItens {
-    explicit TConferenciaItens(TfrmPedix& pTela)
-        : tela(pTela), dm(dmPedix()), cab(dm.qr_Pedido), itens(dm.qr_Item), cfg(dm.qr_CFG), sessao(Sessao()) {}
+private:
+    struct TTabela {
+        std::string fil, cod;
+    };
+    static TTabela TabelaDe(TfrmPedix& pTela) {
+        TTabela t;
+        pTela.TabelaUtilizada(t.fil, t.cod);
+        return t;
+    }
+    TConferenciaItens(TfrmPedix& pTela, TTabela pTabela)
+        : tela(pTela), dm(dmPedix()), cab(dm.qr_Pedido), itens(dm.qr_Item), cfg(dm.qr_CFG), sessao(Sessao()),
+          impPrevEnt(Campo(cfg, "IMPPREVENT") == "T"), separaEntrega(Campo(cfg, "SEPARAR_ENTREGA") == "T"),
+          tipoPedido(Trim(Campo(cab, "TIPENT"))), hoje(DateOf(ObtemDataHoraServidor(dm.Conexao()))),
+          filPre(std::move(pTabela.fil)), codPre(std::move(pTabela.cod)) {}
+
+public:
+    explicit TConferenciaItens(TfrmPedix& pTela) : TConferenciaItens(pTela, TabelaDe(pTela)) {}
 
     TfrmPedix& tela;
     TdmPedix& dm;
@@ -81,13 +97,14 @@ struct TfrmPedix::TConferenciaItens {
     TDataSet& itens;
     TDataSet& cfg;
     const TSessao& sessao;
+    // The configuration's and the header's marks, the server's day and the price table in use, for the whole run.
+    const bool impPrevEnt, separaEntrega;
+    const std::string tipoPedido;
+    const TDateTime hoje;
+    const std::string filPre, codPre;
     std::string semImposto, aliquotaZero, linhasLote;
     std::set<std::string> lotesVistos, lotesRelatados;
     bool freteIsento = true;
-    bool impPrevEnt = false, separaEntrega = false;
-    std::string tipoPedido;
-    TDateTime hoje;
-    std::string filPre, codPre;
 
     // Queues the rule's request for the current item's grade cell.
     void Solicita(R regra, const std::vector<std::string>& pecas, double taxa = 0) const {
@@ -123,11 +140,6 @@ struct TfrmPedix::TConferenciaItens {
 void TfrmPedix::CheckPedidoItens() {
     TConferenciaItens c(*this);
     ProdutosDuracao.clear();
-    c.impPrevEnt = Campo(c.cfg, "IMPPREVENT") == "T";
-    c.separaEntrega = Campo(c.cfg, "SEPARAR_ENTREGA") == "T";
-    c.tipoPedido = Trim(Campo(c.cab, "TIPENT"));
-    c.hoje = DateOf(ObtemDataHoraServidor(c.dm.Conexao()));
-    TabelaUtilizada(c.filPre, c.codPre);
     {
         TControlesDesligados desligados(c.itens);
         for (c.itens.First(); !c.itens.Eof(); c.itens.Next())
