@@ -1186,7 +1186,7 @@ private:
     bool FiltraTabelasEPlanos(std::string& FilPre, std::string& CodPre);
     void MostraDocumentoNfp();
     bool PodeAbrirPedido(bool existe, std::string& Falha);
-    bool ConfereTabelaCarregada(bool categorias);
+    bool ConfereTabelaCarregada(const std::string& flgest, bool categorias);
     void AbreClienteETabela(std::string& FilPre, std::string& CodPre);
     void SeparaSinaisCarregados(const std::string& flgest);
     void AbreAlteracoesEServicos();
