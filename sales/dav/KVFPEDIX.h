@@ -1145,9 +1145,9 @@ private:
     std::string ConfereTipoEntregaItem(TConferenciaItens& c);
     void ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::string& tipEnt);
     void ConfereEntregaKitECliente(TConferenciaItens& c, const std::string& tipEnt);
-    TDbDataSet& ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt);
+    void ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt);
     void AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string& tipEnt);
-    void ConferePrecoEDescontoItem(TConferenciaItens& c, TDataSet& promocao, bool acordo);
+    void ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo);
     void ConfereReservaEPrevisaoItem(TConferenciaItens& c, const std::string& tipEnt);
     void ConfereTotalEFarmaciaItem(TConferenciaItens& c);
     void ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::string& tipEnt);

@@ -163,9 +163,9 @@ void TfrmPedix::ConfereItem(TConferenciaItens& c) {
     if (c.impPrevEnt)
         ConferePrevisaoEntregaItem(c, tipEnt);
     ConfereEntregaKitECliente(c, tipEnt);
-    TDbDataSet& promocao = ConferePromocaoItem(c, tipEnt);
+    ConferePromocaoItem(c, tipEnt);
     AnotaFreteEImpostosItem(c, tipEnt);
-    ConferePrecoEDescontoItem(c, promocao, acordo);
+    ConferePrecoEDescontoItem(c, acordo);
     ConfereReservaEPrevisaoItem(c, tipEnt);
     ConfereTotalEFarmaciaItem(c);
     ConfereEncomendaEPontaItem(c, tipEnt);
@@ -246,7 +246,7 @@ void TfrmPedix::ConfereEntregaKitECliente(TConferenciaItens& c, const std::strin
 }
 
 // 9. to 11. The supplier number, the item's promotion (opened for the price steps) and the tele-sales kind.
-TDbDataSet& TfrmPedix::ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt) {
+void TfrmPedix::ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt) {
     TDataSet& cab = c.cab;
     TDataSet& itens = c.itens;
     if (c.sessao.VLDESTEXT && Campo(itens, "NUMFOR").empty())
@@ -262,7 +262,6 @@ TDbDataSet& TfrmPedix::ConferePromocaoItem(TConferenciaItens& c, const std::stri
         c.PaginaItens();
         Recusa("Informe o tipo de entrega para o item " + c.Referencia());
     }
-    return promocao;
 }
 
 // 12. and 13. Whether the freight stays exempt, and the products without a tax definition or at rate zero.
@@ -286,10 +285,12 @@ void TfrmPedix::AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string&
     iuf.Close();
 }
 
-// 14. to 16. The price the plan does not accept, value and quantity above zero, the item's discount.
-void TfrmPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, TDataSet& promocao, bool acordo) {
+// 14. to 16. The price the plan does not accept (against the item's promotion), value and quantity above zero, the
+// item's discount.
+void TfrmPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo) {
     TDataSet& cab = c.cab;
     TDataSet& itens = c.itens;
+    TDataSet& promocao = c.dm.qr_Promocao;
     // 14.
     EscreveLogPedido("CheckPedido", "8");
     const double vlrIte = Valor(itens, "VLRITE"), vlrEnt = Valor(itens, "VLRENT");
