@@ -685,16 +685,6 @@ public:
     // authorisation requests in the authorisation dialog's qrAUT; the series test of the products; the completion
     // and writing of the request and seller rows before the save. The items pass follows the header rules.
     void CheckPedido();
-    // Its first checks, in their order.
-    void PreparaSolicitacoesPedido();
-    void ConfereCabecalhoPedido();
-    void ConfereEnderecosPedido();
-    void ConfereCamposObrigatoriosPedido();
-    void ConfereTintaETransferencia();
-    void ConferePlacaETransportadora();
-    TDataSet* ConferePlanoPedido();
-    void ConfereTabelaESaldoPedido(TDataSet* plano);
-    void ConfereTabelaEFretePedido();
     virtual void CheckPedidoItens();
     bool PermiteSerie();
     void ComplementaAutorizacao();
@@ -1136,6 +1126,16 @@ private:
     // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
     void GravaLinhasItens(bool pTransacaoPropria);
     void RegravaItens();
+    // The first checks of CheckPedido, in their order.
+    void PreparaSolicitacoesPedido();
+    void ConfereCabecalhoPedido();
+    void ConfereEnderecosPedido();
+    void ConfereCamposObrigatoriosPedido();
+    void ConfereTintaETransferencia();
+    void ConferePlacaETransportadora();
+    TDataSet* ConferePlanoPedido();
+    void ConfereTabelaESaldoPedido(TDataSet* plano);
+    void ConfereTabelaEFretePedido();
     // Queues the rule's authorisation request, with the grade cell when the rule carries the product.
     void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
                   const TCelulaProduto& pCelula = {}, double pTaxa = 0);
