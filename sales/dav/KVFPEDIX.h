@@ -1139,6 +1139,15 @@ private:
     // Queues the rule's authorisation request, with the grade cell when the rule carries the product.
     void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
                   const TCelulaProduto& pCelula = {}, double pTaxa = 0);
+    // The steps of AtualizaGridItens.
+    bool ConfereDetalheItem(const std::string& filmat, const std::string& codmat, const std::string& cor,
+                            const std::string& tam, double pQuantidade, bool pTinta, const std::string& pFilTin,
+                            const std::string& pSeqTin);
+    void CopiaDetalheNoItem(const std::string& pCodigo, const std::string& filmat, const std::string& codmat,
+                            const std::string& cor, const std::string& tam, const TDadosTinta* pTinta);
+    void ClassificaItem(const std::string& pFilPre, const std::string& pCodPre, const std::string& filial);
+    bool FaltaPesoParaFrete();
+    void AjustaEntregaItem();
     // The steps of the items pass of the pre-save checks, over one row or after the last.
     struct TConferenciaItens;
     void ConfereItem(TConferenciaItens& c);
