@@ -1139,6 +1139,12 @@ private:
     // Queues the rule's authorisation request, with the grade cell when the rule carries the product.
     void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
                   const TCelulaProduto& pCelula = {}, double pTaxa = 0);
+    // The steps of ConfirmaGra.
+    void IniciaLinhaEntrada(int& numIteEntrada);
+    void ConfirmaGraAtacado(const std::string& filMat, const std::string& codMat, const std::string& filPre,
+                            const std::string& codPre, const std::string& tipEnt);
+    void ConfirmaGraCelulas(const TStringList& produtos, const TStringList& quantidades, const std::string& filPre,
+                            const std::string& codPre, const std::string& numLot, int& numIteEntrada);
     // The steps of AtualizaGridItens.
     bool ConfereDetalheItem(const std::string& filmat, const std::string& codmat, const std::string& cor,
                             const std::string& tam, double pQuantidade, bool pTinta, const std::string& pFilTin,
