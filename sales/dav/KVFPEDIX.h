@@ -1139,6 +1139,8 @@ private:
     // Queues the rule's authorisation request, with the grade cell when the rule carries the product.
     void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
                   const TCelulaProduto& pCelula = {}, double pTaxa = 0);
+    // A row's price in the table PrecosDaTabela changes to.
+    void PrecoDaTabelaNaLinha(const std::string& FILPRE, const std::string& CODPRE, const TItensVendidosList& lista);
     // The steps of ConfirmaGra.
     void IniciaLinhaEntrada(int& numIteEntrada);
     void ConfirmaGraAtacado(const std::string& filMat, const std::string& codMat, const std::string& filPre,
