@@ -1141,6 +1141,8 @@ private:
                   const TCelulaProduto& pCelula = {}, double pTaxa = 0);
     // A row's price in the table PrecosDaTabela changes to.
     void PrecoDaTabelaNaLinha(const std::string& FILPRE, const std::string& CODPRE, const TItensVendidosList& lista);
+    // A step of AplicaQuantidade.
+    void RefazProducaoTintaItem();
     // The steps of ConfirmaGra.
     void IniciaLinhaEntrada(int& numIteEntrada);
     void ConfirmaGraAtacado(const std::string& filMat, const std::string& codMat, const std::string& filPre,
