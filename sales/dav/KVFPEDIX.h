@@ -58,6 +58,7 @@ class TCalculadorFrete;
 class TValidacaoEstoque;
 class TValidacaoEstoqueList;
 struct TValidacaoEstoqueRetorno;
+enum class TRegraAutorizacao;
 
 // A tint formula's price in a price table, with its raise to the minimum price, weights and texts.
 struct TDadosTinta {
@@ -684,16 +685,6 @@ public:
     // authorisation requests in the authorisation dialog's qrAUT; the series test of the products; the completion
     // and writing of the request and seller rows before the save. The items pass follows the header rules.
     void CheckPedido();
-    // Its first checks, in their order.
-    void PreparaSolicitacoesPedido();
-    void ConfereCabecalhoPedido();
-    void ConfereEnderecosPedido();
-    void ConfereCamposObrigatoriosPedido();
-    void ConfereTintaETransferencia();
-    void ConferePlacaETransportadora();
-    TDataSet* ConferePlanoPedido();
-    void ConfereTabelaESaldoPedido(TDataSet* plano);
-    void ConfereTabelaEFretePedido();
     virtual void CheckPedidoItens();
     bool PermiteSerie();
     void ComplementaAutorizacao();
@@ -1135,15 +1126,47 @@ private:
     // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
     void GravaLinhasItens(bool pTransacaoPropria);
     void RegravaItens();
+    // The first checks of CheckPedido, in their order.
+    void PreparaSolicitacoesPedido();
+    void ConfereCabecalhoPedido();
+    void ConfereEnderecosPedido();
+    void ConfereCamposObrigatoriosPedido();
+    void ConfereTintaETransferencia();
+    void ConferePlacaETransportadora();
+    TDataSet* ConferePlanoPedido();
+    void ConfereTabelaESaldoPedido(TDataSet* plano);
+    void ConfereTabelaEFretePedido();
+    // Queues the rule's authorisation request, with the grade cell when the rule carries the product.
+    void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
+                  const TCelulaProduto& pCelula = {}, double pTaxa = 0);
+    // A row's price in the table PrecosDaTabela changes to.
+    void PrecoDaTabelaNaLinha(const std::string& FILPRE, const std::string& CODPRE, const TItensVendidosList& lista);
+    // A step of AplicaQuantidade.
+    void RefazProducaoTintaItem();
+    // The steps of ConfirmaGra.
+    void IniciaLinhaEntrada(int& numIteEntrada);
+    void ConfirmaGraAtacado(const std::string& filMat, const std::string& codMat, const std::string& filPre,
+                            const std::string& codPre, const std::string& tipEnt);
+    void ConfirmaGraCelulas(const TStringList& produtos, const TStringList& quantidades, const std::string& filPre,
+                            const std::string& codPre, const std::string& numLot, int& numIteEntrada);
+    // The steps of AtualizaGridItens.
+    bool ConfereDetalheItem(const std::string& filmat, const std::string& codmat, const std::string& cor,
+                            const std::string& tam, double pQuantidade, bool pTinta, const std::string& pFilTin,
+                            const std::string& pSeqTin);
+    void CopiaDetalheNoItem(const std::string& pCodigo, const std::string& filmat, const std::string& codmat,
+                            const std::string& cor, const std::string& tam, const TDadosTinta* pTinta);
+    void ClassificaItem(const std::string& pFilPre, const std::string& pCodPre, const std::string& filial);
+    bool FaltaPesoParaFrete();
+    void AjustaEntregaItem();
     // The steps of the items pass of the pre-save checks, over one row or after the last.
     struct TConferenciaItens;
     void ConfereItem(TConferenciaItens& c);
     std::string ConfereTipoEntregaItem(TConferenciaItens& c);
     void ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::string& tipEnt);
     void ConfereEntregaKitECliente(TConferenciaItens& c, const std::string& tipEnt);
-    TDbDataSet& ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt);
+    void ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt);
     void AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string& tipEnt);
-    void ConferePrecoEDescontoItem(TConferenciaItens& c, TDataSet& promocao, bool acordo);
+    void ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo);
     void ConfereReservaEPrevisaoItem(TConferenciaItens& c, const std::string& tipEnt);
     void ConfereTotalEFarmaciaItem(TConferenciaItens& c);
     void ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::string& tipEnt);
@@ -1182,7 +1205,7 @@ private:
     bool FiltraTabelasEPlanos(std::string& FilPre, std::string& CodPre);
     void MostraDocumentoNfp();
     bool PodeAbrirPedido(bool existe, std::string& Falha);
-    bool ConfereTabelaCarregada(bool categorias);
+    bool ConfereTabelaCarregada(const std::string& flgest, bool categorias);
     void AbreClienteETabela(std::string& FilPre, std::string& CodPre);
     void SeparaSinaisCarregados(const std::string& flgest);
     void AbreAlteracoesEServicos();

@@ -378,13 +378,8 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
             } else {
                 Escreve(itens, "REPLICAR", "F");
                 ExecutaCadeia(TGatilhoCalculo::CampoItemServicos, "TfrmPedix.gd_ItemFieldChanged2", servicos);
-                if (EhReferenciaPadraoTinta(Texto(itens, "REFPRO"))) {
-                    std::string filPre, codPre;
-                    TabelaUtilizada(filPre, codPre);
-                    InsereProducaoTinta(
-                        ConsultaPrecoTinta(Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), filPre, codPre));
-                    AplicaAtualizacoesTinta();
-                }
+                if (EhReferenciaPadraoTinta(Texto(itens, "REFPRO")))
+                    RefazProducaoTintaItem();
                 lotePreco(false);
             }
         } else {
@@ -402,6 +397,15 @@ bool TfrmPedix::AplicaQuantidade(bool& pAbreObservacao) {
     }
     SugereServicosAdicionaisItem();
     return true;
+}
+
+// The tint manufacturing of the current tint row made again at the price table in use.
+void TfrmPedix::RefazProducaoTintaItem() {
+    TDataSet& itens = dmPedix().qr_Item;
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    InsereProducaoTinta(ConsultaPrecoTinta(Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), filPre, codPre));
+    AplicaAtualizacoesTinta();
 }
 
 bool TfrmPedix::RegrasCampoItem(const std::string& pCampo) {

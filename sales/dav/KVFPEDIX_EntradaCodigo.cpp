@@ -338,7 +338,6 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
     TRespostaConfirmaGra resposta;
     // 1.
     TSaidaCodigoDesligada desligada(SaidaCodigoDesligada);
-    std::string mensagemEstoque;
     std::string filPre, codPre;
     // The item number of the row this run fills, once it has one.
     int numIteEntrada = 0;
@@ -362,84 +361,18 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
                                     StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt), FloatToStr(pQuantidade));
         if (!resposta.Escolha)
             return resposta;
-        auto numeroPedido = [this] {
-            if (NumeroPendente) {
-                PreencheNumPed();
-                NumeroPendente = false;
-            }
-        };
-        auto iniciaLinha = [&] {
-            numeroPedido();
-            IniciaItem();
-            numIteEntrada = static_cast<int>(Numero(itens, "NUMITE"));
-        };
         if (atacado && !pCodigo.empty()) {
             // 3.
-            iniciaLinha();
+            IniciaLinhaEntrada(numIteEntrada);
             AtualizaGridItens(pCodigo, "", "", 0, 0, filPre, codPre, pQuantidade, false, 0, 0, 0, "", "", "", "", "",
                               "", "", "");
             numIteEntrada = static_cast<int>(Numero(itens, "NUMITE"));
         } else if (atacado) {
             // 4.
-            std::string referencia;
-            ObterProdutoPelaChave(filMat, codMat, referencia);
-            TStringList linhas;
-            if (DigitaItensAtacado(referencia, TextoFigura, false, Campo(cab, "CODPGT"), Campo(cab, "FILPGT"),
-                                   StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt), Numero(itens, "QTDITE"),
-                                   linhas)) {
-                if (linhas.Count() > 0 && !linhas[0].empty()) {
-                    for (int i = 0; i < linhas.Count(); ++i) {
-                        if (i > 0)
-                            itens.Append();
-                        const auto [ref, qtd] = LinhaAtacado(linhas[i]);
-                        ConfirmaGra(ref, qtd);
-                    }
-                } else {
-                    ConfirmaGra(referencia, 1);
-                }
-            }
+            ConfirmaGraAtacado(filMat, codMat, filPre, codPre, tipEnt);
         } else if (produtos.Count() > 0) {
             // 5.
-            for (int i = 0; i < produtos.Count(); ++i) {
-                // 5.1
-                if (i > 0)
-                    itens.Append();
-                else
-                    EnsureEditing(itens);
-                // 5.2
-                double qtd = i < quantidades.Count() ? StrToFloatDef(Trim(quantidades[i]), 0) : 0;
-                if (Zero(qtd))
-                    qtd = 1;
-                // 5.3
-                iniciaLinha();
-                const bool preenchido = AtualizaGridItens(produtos[i], "", "", 0, 0, filPre, codPre, qtd, false, 0, 0,
-                                                          0, "", "", "", "", numLot, "", "", "");
-                numIteEntrada = static_cast<int>(Numero(itens, "NUMITE"));
-                // 5.4
-                if (preenchido && ItemUsaLote(itens)) {
-                    if (!numLot.empty()) {
-                        TControlesDesligados congelada(itens);
-                        db_NUMLOTCustomDlg();
-                    } else {
-                        db_NUMLOTCustomDlg();
-                    }
-                    TSemEventoGrade semEvento(*gd_Item);
-                    ExecutaParte(TGatilhoCalculo::ConfirmaGra, TCondicaoPasso::ItemComLote, "TfrmPedix.ConfirmaGra",
-                                 [this](TPassoCalculo) { PrecificaItemAtual(true); });
-                }
-                // 5.5
-                if (itens.IsEmpty())
-                    continue;
-                const std::string falta = FaltaEstoqueItem();
-                if (!falta.empty())
-                    mensagemEstoque += "\r\n" + falta;
-            }
-            // 5.6
-            if (!itens.IsEmpty())
-                ExecutaParte(TGatilhoCalculo::ConfirmaGra, TCondicaoPasso::ItensNaGrade, "TfrmPedix.ConfirmaGra");
-            // 5.7
-            if (!mensagemEstoque.empty())
-                ExibeMensagem(mensagemEstoque, "Aviso", TTipoMensagem::Aviso);
+            ConfirmaGraCelulas(produtos, quantidades, filPre, codPre, numLot, numIteEntrada);
         }
         // 6.
         Banner(TextoFigura);
@@ -452,6 +385,89 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
     }
     EscreveLogPedido("ConfirmaGra", "2");
     return resposta;
+}
+
+// 3. and 5.3 The start of a row of the entry: the DAV's number when pending, the new item and its number.
+void TfrmPedix::IniciaLinhaEntrada(int& numIteEntrada) {
+    if (NumeroPendente) {
+        PreencheNumPed();
+        NumeroPendente = false;
+    }
+    IniciaItem();
+    numIteEntrada = static_cast<int>(Numero(dmPedix().qr_Item, "NUMITE"));
+}
+
+// 4. The wholesale grid of the product searched; each line it gives is entered in turn.
+void TfrmPedix::ConfirmaGraAtacado(const std::string& filMat, const std::string& codMat, const std::string& filPre,
+                                   const std::string& codPre, const std::string& tipEnt) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cab = dm.qr_Pedido;
+    std::string referencia;
+    ObterProdutoPelaChave(filMat, codMat, referencia);
+    TStringList linhas;
+    if (DigitaItensAtacado(referencia, TextoFigura, false, Campo(cab, "CODPGT"), Campo(cab, "FILPGT"),
+                           StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt), Numero(itens, "QTDITE"), linhas)) {
+        if (linhas.Count() > 0 && !linhas[0].empty()) {
+            for (int i = 0; i < linhas.Count(); ++i) {
+                if (i > 0)
+                    itens.Append();
+                const auto [ref, qtd] = LinhaAtacado(linhas[i]);
+                ConfirmaGra(ref, qtd);
+            }
+        } else {
+            ConfirmaGra(referencia, 1);
+        }
+    }
+}
+
+// 5. The cells chosen in the grade search, a row each, with their lots; then the recalculation and the stock
+// they lack.
+void TfrmPedix::ConfirmaGraCelulas(const TStringList& produtos, const TStringList& quantidades,
+                                   const std::string& filPre, const std::string& codPre, const std::string& numLot,
+                                   int& numIteEntrada) {
+    TDataSet& itens = dmPedix().qr_Item;
+    std::string mensagemEstoque;
+    for (int i = 0; i < produtos.Count(); ++i) {
+        // 5.1
+        if (i > 0)
+            itens.Append();
+        else
+            EnsureEditing(itens);
+        // 5.2
+        double qtd = i < quantidades.Count() ? StrToFloatDef(Trim(quantidades[i]), 0) : 0;
+        if (Zero(qtd))
+            qtd = 1;
+        // 5.3
+        IniciaLinhaEntrada(numIteEntrada);
+        const bool preenchido = AtualizaGridItens(produtos[i], "", "", 0, 0, filPre, codPre, qtd, false, 0, 0, 0, "",
+                                                  "", "", "", numLot, "", "", "");
+        numIteEntrada = static_cast<int>(Numero(itens, "NUMITE"));
+        // 5.4
+        if (preenchido && ItemUsaLote(itens)) {
+            if (!numLot.empty()) {
+                TControlesDesligados congelada(itens);
+                db_NUMLOTCustomDlg();
+            } else {
+                db_NUMLOTCustomDlg();
+            }
+            TSemEventoGrade semEvento(*gd_Item);
+            ExecutaParte(TGatilhoCalculo::ConfirmaGra, TCondicaoPasso::ItemComLote, "TfrmPedix.ConfirmaGra",
+                         [this](TPassoCalculo) { PrecificaItemAtual(true); });
+        }
+        // 5.5
+        if (itens.IsEmpty())
+            continue;
+        const std::string falta = FaltaEstoqueItem();
+        if (!falta.empty())
+            mensagemEstoque += "\r\n" + falta;
+    }
+    // 5.6
+    if (!itens.IsEmpty())
+        ExecutaParte(TGatilhoCalculo::ConfirmaGra, TCondicaoPasso::ItensNaGrade, "TfrmPedix.ConfirmaGra");
+    // 5.7
+    if (!mensagemEstoque.empty())
+        ExibeMensagem(mensagemEstoque, "Aviso", TTipoMensagem::Aviso);
 }
 
 // The operations of other areas the entry calls.

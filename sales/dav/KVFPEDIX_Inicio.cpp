@@ -515,7 +515,7 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     dm.AbreQueryItens(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"), FilPre, CodPre, filial,
                       "IOR.NUMITE", false);
     const std::string flgest = Campo(cab, "FLGEST");
-    if (!ConfereTabelaCarregada(categorias))
+    if (!ConfereTabelaCarregada(flgest, categorias))
         return false;
     AbreClienteETabela(FilPre, CodPre);
     TDataSet& itens = dm.qr_Item;
@@ -656,10 +656,10 @@ bool TfrmPedix::PodeAbrirPedido(bool existe, std::string& Falha) {
 }
 
 // 12. A DAV of another price table: recalculated, kept (authorised at the end) or the load cancelled (false).
-bool TfrmPedix::ConfereTabelaCarregada(bool categorias) {
+bool TfrmPedix::ConfereTabelaCarregada(const std::string& flgest, bool categorias) {
     TDataSet& cab = dmPedix().qr_Pedido;
     if (!PedidoComRdv && !PedidoBonus && Trim(Campo(cab, "CODPRE")) != Trim(ConfigTexto("Preco", "CodigoPreco")) &&
-        Campo(cab, "FLGEST") != "E" && !categorias && !SomenteLeitura) {
+        flgest != "E" && !categorias && !SomenteLeitura) {
         const int resposta = ExibeMensagem("A tabela de preço não é a mesma do pedido.\r\nDeseja recalcular o "
                                            "pedido?\r\nCaso não recalcule será necessário autorização no final.",
                                            "Aviso", TTipoMensagem::SimNaoCancela);

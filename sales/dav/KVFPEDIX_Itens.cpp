@@ -113,6 +113,13 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     std::string filmat = pFilMat, codmat = pCodMat, cor = std::to_string(pCodCor), tam = std::to_string(pCodTam);
     TfrmAchaGra::ObtemPKGrade(pCodigo, filmat, codmat, cor, tam);
     std::optional<TControlesDesligados> congelado(std::in_place, itens);
+    TDadosTinta tinta;
+    tinta.CODFIL = pFilTin;
+    tinta.SEQUEN = pSeqTin;
+    tinta.DESMAT = pDesMatTinta;
+    tinta.ESPMAT = pEspMatTinta;
+    tinta.PESBRU = pPesoBrutoTinta;
+    tinta.PESLIQ = pPesoLiquidoTinta;
 
     // A refusal before the row took its numbers: its changes are dropped.
     auto cancela = [&] {
@@ -145,165 +152,28 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     detalhe.ParamByName("FILPGT").SetAsString(Texto(cabecalho, "FILPGT"));
     detalhe.ParamByName("CODPGT").SetAsString(Texto(cabecalho, "CODPGT"));
     detalhe.Open();
-    // 3. A cell the detail does not return cannot be sold either.
-    if (detalhe.IsEmpty() || Texto(detalhe, "GRAATI") == "F") {
-        ExibeMensagem("Este item de grade encontra-se desativado.", "Aviso", TTipoMensagem::Aviso);
+    // 3. to 7.
+    if (!ConfereDetalheItem(filmat, codmat, cor, tam, pQuantidade, pTinta, pFilTin, pSeqTin))
         return cancela();
-    }
-    // 4.
-    if (Texto(detalhe, "FLGEST") == "F") {
-        ExibeMensagem("Produto está com o preço desativado nesta tabela. Operação cancelada.", "Aviso",
-                      TTipoMensagem::Erro);
-        return cancela();
-    }
-    // 5.
-    if (AbreComponentesItem(filmat, codmat, false, pSeqTin, pFilTin, tam, cor)) {
-        const bool formula = !Trim(Texto(dm.qr_KITXGRA, "CODEXT")).empty();
-        dm.qr_KITXGRA.Close();
-        if (formula && TintasNaFila) {
-            ExibeMensagem("Não é permitido incluir uma tinta quando as tintas do DAV já foram enviadas para Fila de "
-                          "Dispensa.",
-                          "Aviso", TTipoMensagem::Aviso);
-            return cancela();
-        }
-    }
-    dm.qr_KITXGRA.Close();
-    // 6.
-    if (EhProdutoPadraoTinta(filmat, codmat, cor, tam) && !pTinta) {
-        ExibeMensagem("Não é permitido incluir o produto padrão de tinta manualmente. Utilize o botão \"Incluir "
-                      "tinta\"",
-                      "Aviso", TTipoMensagem::Aviso);
-        return cancela();
-    }
-    // 7.
     const bool loteIndividual = Texto(detalhe, "PRO_LOTONL") == "T";
-    if (loteIndividual) {
-        const double multiplo = R4(Numero(detalhe, "QTDMUL")), quantidade = R4(pQuantidade);
-        if (multiplo > 0 && quantidade > multiplo) {
-            ExibeMensagem("Quantidade deve ser " + FormatFloat("###,##0.0000", multiplo) +
-                              " para produto com \"Lote Individualizado (DNA)\".",
-                          "Aviso", TTipoMensagem::Informacao);
-            return cancela();
-        }
-        if (multiplo <= 0 && quantidade > 1) {
-            ExibeMensagem("Quantidade deve ser 1 para produto com \"Lote Individualizado (DNA)\".", "Aviso",
-                          TTipoMensagem::Aviso);
-            return cancela();
-        }
-    }
     // 8.
     if (itens.FieldByName("NUMITE").IsNull())
         Inicializa();
     EnsureEditing(itens);
-    // 9.
-    Escreve(itens, "REFPRO", pCodigo);
-    Escreve(itens, "NOMIMG", TextoFigura);
-    DefineProdutoAtual(pCodigo);
-    Escreve(itens, "OLD_REFPRO", pCodigo);
-    Escreve(itens, "AUX_QTDITE", 1.0);
-    Escreve(itens, "FILMAT", filmat);
-    Escreve(itens, "CODMAT", codmat);
-    Escreve(itens, "CODCOR", cor);
-    Escreve(itens, "CODTAM", tam);
-    for (const char* c : {"ESTOQUE", "QTDEST", "RESERV", "USALOT"})
-        Copia(itens, detalhe, c);
-    gd_Item->update();
-    EnsureEditing(itens);
-    // 10.
-    const std::string desmat = pTinta ? pDesMatTinta : Texto(detalhe, "DESMAT");
-    for (const char* c : {"DESMAT", "OLD_DESMAT", "DESCRI"})
-        Escreve(itens, c, desmat);
-    if (pTinta) {
-        Escreve(itens, "ESPMAT", pEspMatTinta);
-        Escreve(itens, "FILTIN", pFilTin);
-        Escreve(itens, "SEQTIN", pSeqTin);
-    } else
-        Copia(itens, detalhe, "ESPMAT");
-    for (const char* c : kCopiadosDetalhe)
-        Copia(itens, detalhe, c);
-    Escreve(itens, "PERIPI", detalhe.FieldByName("IPI_RESIPI").Value());
-    for (const char* c : kCopiadosDetalhe2)
-        Copia(itens, detalhe, c);
-    // 11.
-    Escreve(itens, "TIPENT", cb_Transpor->Value());
-    Copia(itens, detalhe, "VALEST");
-    // 12.
-    if (pTinta) {
-        Escreve(itens, "PESBRU", pPesoBrutoTinta);
-        Escreve(itens, "PESLIQ", pPesoLiquidoTinta);
-        Escreve(itens, "TIPDET", "T");
-    } else {
-        Copia(itens, detalhe, "PESBRU");
-        Copia(itens, detalhe, "PESLIQ");
-        Escreve(itens, "TIPDET", Variant::Null());
-    }
-    for (const char* c : {"QTDMUL", "CODRGC", "RGC_FLGENC", "DESFRE", "SUBFRE", "PRO_LOTONL"})
-        Copia(itens, detalhe, c);
-    // 13.
-    Escreve(itens, "SUBTSF",
-            PercentualSubstituicao(Texto(detalhe, "CLASS1"), Texto(detalhe, "CLASS2"), Texto(detalhe, "CLASS3"),
-                                   Texto(detalhe, "CLASS4"), Texto(detalhe, "DEPART"), Texto(cabecalho, "CATEG1"),
-                                   Texto(cabecalho, "CATEG2"), Texto(cabecalho, "CATEG3"), Texto(cabecalho, "CODFIL")));
-    const auto [fixa, variavel] =
-        ObtemDespesaOperacional(pFilPre, pCodPre, Texto(detalhe, "CLASS1"), Texto(detalhe, "CLASS2"),
-                                Texto(detalhe, "CLASS3"), Texto(detalhe, "CLASS4"), Texto(detalhe, "DEPART"), filial);
-    Escreve(itens, "PEROPEFIX", fixa);
-    Escreve(itens, "PERFIX", fixa);
-    Escreve(itens, "PERVAR", variavel);
-    for (const char* c : {"CLASS1", "CLASS2", "CLASS3", "CLASS4", "DEPART"})
-        Copia(itens, detalhe, c);
-    // 14.
-    if (TiposEntrega) {
-        const TTipoEntrega* tipo = TiposEntrega->Localiza(Texto(itens, "TIPENT"));
-        if (tipo && tipo->EntregaFilial == 0 && !detalhe.FieldByName("FILRES").IsNull())
-            Copia(itens, detalhe, "FILRES");
-    }
-    // 15.
-    Copia(itens, detalhe, "HEADER_KIT");
-    if (Texto(itens, "HEADER_KIT") == "T")
-        Escreve(itens, "TIPDET", "K");
+    // 9. to 12.
+    CopiaDetalheNoItem(pCodigo, filmat, codmat, cor, tam, pTinta ? &tinta : nullptr);
+    // 13. to 15.
+    ClassificaItem(pFilPre, pCodPre, filial);
     // 16.
     if (!Trim(pFilIli).empty())
         VinculaItemListaPresente(true, pFilIli, pSeqIli, pNumIli);
     // 17.
     AtualizaAtributosFiscaisItem(itens, detalhe);
     // 18.
-    if (R4(Numero(itens, "PESBRU")) == 0 && !Trim(Texto(cabecalho, "CODVEI")).empty()) {
-        TDbDataSet& fretes = dm.qr_Dfre;
-        struct TFecha {
-            TDbDataSet& q;
-            ~TFecha() { q.Close(); }
-        } fecha{fretes};
-        fretes.Close();
-        fretes.ParamByName("CODTAB").SetAsInteger(StrToIntDef(Trim(Texto(cabecalho, "CODFRE")), -1));
-        fretes.Open();
-        if (!fretes.IsEmpty() && Texto(fretes, "DFRE_TIPCOB") == "R") {
-            ExibeMensagem("Para a política de frete \"Valor por Região\" usada no frete o produto necessita de peso. "
-                          "\r\nEste produto está com peso zerado ou não informado.\r\nFavor cadastrar o peso no "
-                          "Backoffice em \"Principal >> Produto >> Cadastro >>> Grade >>> Itens\"",
-                          "Aviso", TTipoMensagem::Aviso);
-            return remove();
-        }
-    }
-    // 19.
-    if (Sessao().PAPHOTO) {
-        if (Trim(Texto(itens, "TIPENT")).empty())
-            Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
-        TField& conclu = itens.FieldByName("CONCLU");
-        if (Texto(detalhe, "TIPPRO") != "0") {
-            conclu.SetReadOnly(false);
-            conclu.SetValue(Variant(std::string("F")));
-        } else {
-            conclu.SetReadOnly(false);
-            conclu.SetValue(Variant(std::string("T")));
-            conclu.SetReadOnly(true);
-        }
-    }
-    // 20.
-    if (Texto(itens, "RGC_FLGENC") == "T") {
-        Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda));
-        Escreve(itens, "FILRES", Obtem_FilRes("7"));
-    }
+    if (FaltaPesoParaFrete())
+        return remove();
+    // 19. and 20.
+    AjustaEntregaItem();
     // 21.
     if (Trim(Texto(detalhe, "TIPPRO")) != "1")
         VerificaEstoque();
@@ -371,6 +241,195 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     SugereServicosAdicionaisItem();
     EscreveLogPedido("AtualizaGridItens", "2");
     return true;
+}
+
+// 3. to 7. Whether the grade cell of the open detail can be sold here, with the message when it cannot.
+bool TfrmPedix::ConfereDetalheItem(const std::string& filmat, const std::string& codmat, const std::string& cor,
+                                   const std::string& tam, double pQuantidade, bool pTinta, const std::string& pFilTin,
+                                   const std::string& pSeqTin) {
+    TdmPedix& dm = dmPedix();
+    TDbDataSet& detalhe = dm.qr_Detalhe;
+    // 3. A cell the detail does not return cannot be sold either.
+    if (detalhe.IsEmpty() || Texto(detalhe, "GRAATI") == "F") {
+        ExibeMensagem("Este item de grade encontra-se desativado.", "Aviso", TTipoMensagem::Aviso);
+        return false;
+    }
+    // 4.
+    if (Texto(detalhe, "FLGEST") == "F") {
+        ExibeMensagem("Produto está com o preço desativado nesta tabela. Operação cancelada.", "Aviso",
+                      TTipoMensagem::Erro);
+        return false;
+    }
+    // 5.
+    if (AbreComponentesItem(filmat, codmat, false, pSeqTin, pFilTin, tam, cor)) {
+        const bool formula = !Trim(Texto(dm.qr_KITXGRA, "CODEXT")).empty();
+        dm.qr_KITXGRA.Close();
+        if (formula && TintasNaFila) {
+            ExibeMensagem("Não é permitido incluir uma tinta quando as tintas do DAV já foram enviadas para Fila de "
+                          "Dispensa.",
+                          "Aviso", TTipoMensagem::Aviso);
+            return false;
+        }
+    }
+    dm.qr_KITXGRA.Close();
+    // 6.
+    if (EhProdutoPadraoTinta(filmat, codmat, cor, tam) && !pTinta) {
+        ExibeMensagem("Não é permitido incluir o produto padrão de tinta manualmente. Utilize o botão \"Incluir "
+                      "tinta\"",
+                      "Aviso", TTipoMensagem::Aviso);
+        return false;
+    }
+    // 7.
+    if (Texto(detalhe, "PRO_LOTONL") == "T") {
+        const double multiplo = R4(Numero(detalhe, "QTDMUL")), quantidade = R4(pQuantidade);
+        if (multiplo > 0 && quantidade > multiplo) {
+            ExibeMensagem("Quantidade deve ser " + FormatFloat("###,##0.0000", multiplo) +
+                              " para produto com \"Lote Individualizado (DNA)\".",
+                          "Aviso", TTipoMensagem::Informacao);
+            return false;
+        }
+        if (multiplo <= 0 && quantidade > 1) {
+            ExibeMensagem("Quantidade deve ser 1 para produto com \"Lote Individualizado (DNA)\".", "Aviso",
+                          TTipoMensagem::Aviso);
+            return false;
+        }
+    }
+    return true;
+}
+
+// 9. to 12. The product, its descriptions, delivery kind and weights from the detail (or the tint) into the item.
+void TfrmPedix::CopiaDetalheNoItem(const std::string& pCodigo, const std::string& filmat, const std::string& codmat,
+                                   const std::string& cor, const std::string& tam, const TDadosTinta* pTinta) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDbDataSet& detalhe = dm.qr_Detalhe;
+    // 9.
+    Escreve(itens, "REFPRO", pCodigo);
+    Escreve(itens, "NOMIMG", TextoFigura);
+    DefineProdutoAtual(pCodigo);
+    Escreve(itens, "OLD_REFPRO", pCodigo);
+    Escreve(itens, "AUX_QTDITE", 1.0);
+    Escreve(itens, "FILMAT", filmat);
+    Escreve(itens, "CODMAT", codmat);
+    Escreve(itens, "CODCOR", cor);
+    Escreve(itens, "CODTAM", tam);
+    for (const char* c : {"ESTOQUE", "QTDEST", "RESERV", "USALOT"})
+        Copia(itens, detalhe, c);
+    gd_Item->update();
+    EnsureEditing(itens);
+    // 10.
+    const std::string desmat = pTinta ? pTinta->DESMAT : Texto(detalhe, "DESMAT");
+    for (const char* c : {"DESMAT", "OLD_DESMAT", "DESCRI"})
+        Escreve(itens, c, desmat);
+    if (pTinta) {
+        Escreve(itens, "ESPMAT", pTinta->ESPMAT);
+        Escreve(itens, "FILTIN", pTinta->CODFIL);
+        Escreve(itens, "SEQTIN", pTinta->SEQUEN);
+    } else
+        Copia(itens, detalhe, "ESPMAT");
+    for (const char* c : kCopiadosDetalhe)
+        Copia(itens, detalhe, c);
+    Escreve(itens, "PERIPI", detalhe.FieldByName("IPI_RESIPI").Value());
+    for (const char* c : kCopiadosDetalhe2)
+        Copia(itens, detalhe, c);
+    // 11.
+    Escreve(itens, "TIPENT", cb_Transpor->Value());
+    Copia(itens, detalhe, "VALEST");
+    // 12.
+    if (pTinta) {
+        Escreve(itens, "PESBRU", pTinta->PESBRU);
+        Escreve(itens, "PESLIQ", pTinta->PESLIQ);
+        Escreve(itens, "TIPDET", "T");
+    } else {
+        Copia(itens, detalhe, "PESBRU");
+        Copia(itens, detalhe, "PESLIQ");
+        Escreve(itens, "TIPDET", Variant::Null());
+    }
+    for (const char* c : {"QTDMUL", "CODRGC", "RGC_FLGENC", "DESFRE", "SUBFRE", "PRO_LOTONL"})
+        Copia(itens, detalhe, c);
+}
+
+// 13. to 15. The item's tax substitution, operating costs, classes, reserve branch and kit mark.
+void TfrmPedix::ClassificaItem(const std::string& pFilPre, const std::string& pCodPre, const std::string& filial) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cabecalho = dm.qr_Pedido;
+    TDbDataSet& detalhe = dm.qr_Detalhe;
+    // 13.
+    Escreve(itens, "SUBTSF",
+            PercentualSubstituicao(Texto(detalhe, "CLASS1"), Texto(detalhe, "CLASS2"), Texto(detalhe, "CLASS3"),
+                                   Texto(detalhe, "CLASS4"), Texto(detalhe, "DEPART"), Texto(cabecalho, "CATEG1"),
+                                   Texto(cabecalho, "CATEG2"), Texto(cabecalho, "CATEG3"), Texto(cabecalho, "CODFIL")));
+    const auto [fixa, variavel] =
+        ObtemDespesaOperacional(pFilPre, pCodPre, Texto(detalhe, "CLASS1"), Texto(detalhe, "CLASS2"),
+                                Texto(detalhe, "CLASS3"), Texto(detalhe, "CLASS4"), Texto(detalhe, "DEPART"), filial);
+    Escreve(itens, "PEROPEFIX", fixa);
+    Escreve(itens, "PERFIX", fixa);
+    Escreve(itens, "PERVAR", variavel);
+    for (const char* c : {"CLASS1", "CLASS2", "CLASS3", "CLASS4", "DEPART"})
+        Copia(itens, detalhe, c);
+    // 14.
+    if (TiposEntrega) {
+        const TTipoEntrega* tipo = TiposEntrega->Localiza(Texto(itens, "TIPENT"));
+        if (tipo && tipo->EntregaFilial == 0 && !detalhe.FieldByName("FILRES").IsNull())
+            Copia(itens, detalhe, "FILRES");
+    }
+    // 15.
+    Copia(itens, detalhe, "HEADER_KIT");
+    if (Texto(itens, "HEADER_KIT") == "T")
+        Escreve(itens, "TIPDET", "K");
+}
+
+// 18. A product without weight under a freight policy that charges by region (the message shown).
+bool TfrmPedix::FaltaPesoParaFrete() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cabecalho = dm.qr_Pedido;
+    // 18.
+    if (R4(Numero(itens, "PESBRU")) == 0 && !Trim(Texto(cabecalho, "CODVEI")).empty()) {
+        TDbDataSet& fretes = dm.qr_Dfre;
+        struct TFecha {
+            TDbDataSet& q;
+            ~TFecha() { q.Close(); }
+        } fecha{fretes};
+        fretes.Close();
+        fretes.ParamByName("CODTAB").SetAsInteger(StrToIntDef(Trim(Texto(cabecalho, "CODFRE")), -1));
+        fretes.Open();
+        if (!fretes.IsEmpty() && Texto(fretes, "DFRE_TIPCOB") == "R") {
+            ExibeMensagem("Para a política de frete \"Valor por Região\" usada no frete o produto necessita de peso. "
+                          "\r\nEste produto está com peso zerado ou não informado.\r\nFavor cadastrar o peso no "
+                          "Backoffice em \"Principal >> Produto >> Cadastro >>> Grade >>> Itens\"",
+                          "Aviso", TTipoMensagem::Aviso);
+            return true;
+        }
+    }
+    return false;
+}
+
+// 19. and 20. The delivery kind and completion of a photo-shop item, and an item sold on order.
+void TfrmPedix::AjustaEntregaItem() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TDbDataSet& detalhe = dm.qr_Detalhe;
+    // 19.
+    if (Sessao().PAPHOTO) {
+        if (Trim(Texto(itens, "TIPENT")).empty())
+            Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
+        TField& conclu = itens.FieldByName("CONCLU");
+        if (Texto(detalhe, "TIPPRO") != "0") {
+            conclu.SetReadOnly(false);
+            conclu.SetValue(Variant(std::string("F")));
+        } else {
+            conclu.SetReadOnly(false);
+            conclu.SetValue(Variant(std::string("T")));
+            conclu.SetReadOnly(true);
+        }
+    }
+    // 20.
+    if (Texto(itens, "RGC_FLGENC") == "T") {
+        Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda));
+        Escreve(itens, "FILRES", Obtem_FilRes("7"));
+    }
 }
 
 void TfrmPedix::IniciaItem() {

@@ -736,42 +736,8 @@ void TfrmPedix::PrecosDaTabela(const std::string& FILPRE, const std::string& COD
                     Escreve(itens, campo, preco);
                 Escreve(itens, "PROMOC", "N");
             } else {
-                // 3.2.
-                TDbDataSet& preco = dm.qr_PrecoVenda;
-                preco.Close();
-                CarregaQueryPrecoVenda(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
-                                       Texto(itens, "CODTAM"), FILPRE, CODPRE, Texto(cabecalho, "FILPGT"),
-                                       Texto(cabecalho, "CODPGT"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
-                                       preco, Texto(cabecalho, "CODFIL"), QuantidadeCelula(*lista, itens));
-                preco.Open();
-                preco.First();
-                EnsureEditing(itens);
-                const TLinhaPreco linha(preco);
-                // 3.3.
-                LiberaReserva(cabecalho, itens, linha);
-                // 3.4.
-                PrecoSemPromocao(itens, linha);
-                Escreve(itens, "DESMAX", linha.DESMAX);
-                if (linha.PROMOC == "N") {
-                    PrecosDaLinha(itens, linha);
-                } else {
-                    const double vendida = QuantidadeVendidaPromocao(
-                        Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
-                        linha.DATCPM, Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
-                        itens.FieldByName("NUMITE").AsInteger(), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
-                        linha.Lote());
-                    if (!PromocaoDisponivel(linha.QTDCPM, Numero(itens, "QTDITE"), vendida)) {
-                        for (const char* campo : {"PRECOV", "PRECOP", "VLRITE", "VLRENT"})
-                            Escreve(itens, campo, linha.PRECOV);
-                        Escreve(itens, "PROMOC", "N");
-                    } else {
-                        PrecosDaLinha(itens, linha);
-                        if (R4(linha.QTDCPM) > 0 && Texto(itens, "FLGEST") != "C")
-                            Escreve(itens, "FLGEST", "R");
-                    }
-                    ZeraDescontos(itens);
-                }
-                CalculaMargemProjetada(itens, &preco);
+                // 3.2. to 3.4.
+                PrecoDaTabelaNaLinha(FILPRE, CODPRE, *lista);
             }
             // 3.5.
             const auto [fixo, variavel] =
@@ -818,6 +784,47 @@ void TfrmPedix::PrecosDaTabela(const std::string& FILPRE, const std::string& COD
         cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(descricao)));
         DoAlteraTabela(false);
     }
+}
+
+// 3.2. to 3.4. The current row's price, reserve, promotion and projected margin in the new table.
+void TfrmPedix::PrecoDaTabelaNaLinha(const std::string& FILPRE, const std::string& CODPRE,
+                                     const TItensVendidosList& lista) {
+    TdmPedix& dm = dmPedix();
+    TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
+    TDbDataSet& preco = dm.qr_PrecoVenda;
+    preco.Close();
+    CarregaQueryPrecoVenda(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
+                           Texto(itens, "CODTAM"), FILPRE, CODPRE, Texto(cabecalho, "FILPGT"),
+                           Texto(cabecalho, "CODPGT"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"), preco,
+                           Texto(cabecalho, "CODFIL"), QuantidadeCelula(lista, itens));
+    preco.Open();
+    preco.First();
+    EnsureEditing(itens);
+    const TLinhaPreco linha(preco);
+    // 3.3.
+    LiberaReserva(cabecalho, itens, linha);
+    // 3.4.
+    PrecoSemPromocao(itens, linha);
+    Escreve(itens, "DESMAX", linha.DESMAX);
+    if (linha.PROMOC == "N") {
+        PrecosDaLinha(itens, linha);
+    } else {
+        const double vendida = QuantidadeVendidaPromocao(
+            Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
+            linha.DATCPM, Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
+            itens.FieldByName("NUMITE").AsInteger(), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"), linha.Lote());
+        if (!PromocaoDisponivel(linha.QTDCPM, Numero(itens, "QTDITE"), vendida)) {
+            for (const char* campo : {"PRECOV", "PRECOP", "VLRITE", "VLRENT"})
+                Escreve(itens, campo, linha.PRECOV);
+            Escreve(itens, "PROMOC", "N");
+        } else {
+            PrecosDaLinha(itens, linha);
+            if (R4(linha.QTDCPM) > 0 && Texto(itens, "FLGEST") != "C")
+                Escreve(itens, "FLGEST", "R");
+        }
+        ZeraDescontos(itens);
+    }
+    CalculaMargemProjetada(itens, &preco);
 }
 
 void TfrmPedix::Aplica_PromocaoQuantidadeMinima() {

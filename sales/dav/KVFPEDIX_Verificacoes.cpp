@@ -239,10 +239,6 @@ void TfrmPedix::ConfereEnderecosPedido() {
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
     TDataSet& cfg = dm.qr_CFG;
-    const auto solicita = [this](R regra, const std::vector<std::string>& pecas) {
-        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo,
-                     AutorizacoesPedido, 0);
-    };
     if (!(Campo(cab, "FILCLI") == Campo(cfg, "VC_FILCLI") && Campo(cab, "CODCLI") == Campo(cfg, "VC_CODCLI"))) {
         struct TEndereco {
             const char *Numero, *Signat;
@@ -284,7 +280,7 @@ void TfrmPedix::ConfereEnderecosPedido() {
                 continue;
             TLinhaLembrada linha(q);
             if (q.Locate("FILCODEND", Variant(Campo(cab, e.Numero))) && !Campo(q, "TIPARC").empty())
-                solicita(e.Regra, {Campo(q, "DESARC")});
+                Solicita(e.Regra, {Campo(q, "DESARC")});
         }
     }
 }
@@ -433,30 +429,26 @@ void TfrmPedix::ConferePlacaETransportadora() {
 TDataSet* TfrmPedix::ConferePlanoPedido() {
     TDataSet& cab = dmPedix().qr_Pedido;
     const TSessao& sessao = Sessao();
-    const auto solicita = [this](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
-        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo,
-                     AutorizacoesPedido, taxa);
-    };
     if (ValidadeRecusada)
-        solicita(R::ValidadeSemRecalculo);
+        Solicita(R::ValidadeSemRecalculo);
     if (R4(Valor(cab, "SINAL")) > 0 && Date() > DateOf(cab.FieldByName("DATPRI").AsDateTime()))
-        solicita(R::PrimeiraParcelaPassada);
+        Solicita(R::PrimeiraParcelaPassada);
     const double taxa = Valor(cab, "TAXDES");
     if (!CheckDesconto(taxa)) {
         const double residuo =
             Valor(cab, "TOTITE") - Valor(cab, "TOTSUB") + Valor(cab, "VLRSAD") - Valor(cab, "TOTPRM") - EntradaIdeal();
         if (R4(Valor(cab, "VLRDES")) != 0 || R4(residuo) != 0)
-            solicita(R::DescontoForaPlano, {Format("%10.2f", taxa)}, R2(taxa));
+            Solicita(R::DescontoForaPlano, {Format("%10.2f", taxa)}, {}, R2(taxa));
     }
     if (!CheckEntrada(Valor(cab, "SINAL")))
-        solicita(R::EntradaForaPlano);
+        Solicita(R::EntradaForaPlano);
     const int d = R4(Valor(cab, "PLA_PRIIDE")) > 0 ? 1 : 0;
     const int parcelas = Inteiro(cab, "QTDPAR");
     if (parcelas < Inteiro(cab, "PLA_PARMIN") - d || parcelas > Inteiro(cab, "PLA_PARMAX") - d)
-        solicita(R::ParcelasForaPlano);
+        Solicita(R::ParcelasForaPlano);
     if (cb_Transpor->Value() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
         !sessao.Permitido(Permissao::VendaSobEncomenda))
-        solicita(R::VendaEncomendaSemPermissao);
+        Solicita(R::VendaEncomendaSemPermissao);
     TDataSet* plano = PlanoDoPedido();
     if (plano) {
         if (ck_Televendas->isChecked() && !checaPagamento(Campo(*plano, "FILPGT"), Campo(*plano, "CODPGT"), true) &&
@@ -467,7 +459,7 @@ TDataSet* TfrmPedix::ConferePlanoPedido() {
         }
         const int nivel = Inteiro(*plano, "NIVUSU");
         if (nivel < sessao.UsuarioNivel)
-            solicita(nivel != 0 ? R::NivelPlano : R::NivelPlanoAdministrador, {Campo(*plano, "DES_NIVUSU")});
+            Solicita(nivel != 0 ? R::NivelPlano : R::NivelPlanoAdministrador, {Campo(*plano, "DES_NIVUSU")});
     }
     return plano;
 }
@@ -480,19 +472,15 @@ void TfrmPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
     TDataSet& cfg = dm.qr_CFG;
     const TSessao& sessao = Sessao();
     TfrmAutorizacao& autorizacao = Autorizacao();
-    const auto solicita = [this](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
-        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo,
-                     AutorizacoesPedido, taxa);
-    };
     EscreveLogPedido("CheckPedido", "6");
     // The customer's default plan is compared by code only.
     const std::string planoCliente = Campo(dm.qr_Cliente, "CODPGT");
     if (dm.qr_Cliente.Active() && !Trim(planoCliente).empty() &&
         Trim(planoCliente) != Trim(plano ? Campo(*plano, "CODPGT") : Campo(cab, "CODPGT")) &&
         !sessao.Permitido(Permissao::AlterarPlanoPadraoCliente))
-        solicita(R::PlanoPadraoCliente);
+        Solicita(R::PlanoPadraoCliente);
     if (!Trim(Campo(cab, "CODSER")).empty() && !PermiteSerie())
-        solicita(R::SerieNaoPermitida);
+        Solicita(R::SerieNaoPermitida);
     {
         std::string filPre, codPre;
         TabelaUtilizada(filPre, codPre);
@@ -503,7 +491,7 @@ void TfrmPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
         tabela.Open();
         if (!tabela.Eof() && !tabela.FieldByName("DATMAX").IsNull() &&
             ObtemDataHoraServidor(dm.Conexao()) > tabela.FieldByName("DATMAX").AsDateTime())
-            solicita(R::TabelaForaVigencia,
+            Solicita(R::TabelaForaVigencia,
                      {tabela.FieldByName("DATMIN").AsString(), tabela.FieldByName("DATMAX").AsString()});
     }
     {
@@ -530,7 +518,7 @@ void TfrmPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
         !ItensApenasOrcamento) {
         const double compra = Valor(cab, "VLRTOTPAR");
         if (R4(SaldoAtualCliente) < R4(compra) && !checaPagamento(Campo(cab, "FILPGT"), Campo(cab, "CODPGT"), false))
-            solicita(R::CompraAcimaSaldo,
+            Solicita(R::CompraAcimaSaldo,
                      {FormatFloat("#,###,##0.00", compra), FormatFloat("#,###,##0.00", SaldoAtualCliente)});
     }
 }
@@ -538,16 +526,12 @@ void TfrmPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
 // The price table other than the one compared with, and a freight other than the calculated one.
 void TfrmPedix::ConfereTabelaEFretePedido() {
     TDataSet& cab = dmPedix().qr_Pedido;
-    const auto solicita = [this](R regra, const std::vector<std::string>& pecas = {}, double taxa = 0) {
-        AdicionaErro(MensagemAutorizacao(regra, pecas), "", "", "", "", SolicitacaoAutorizacao(regra).Tipo,
-                     AutorizacoesPedido, taxa);
-    };
     EscreveLogPedido("CheckPedido", "7");
     if ((NovoPedido || TabelaAlterada) && ChecaTabelaPreco &&
         !(Campo(cab, "FILPRE") == FilialPrecoComparar && Trim(Campo(cab, "CODPRE")) == Trim(CodigoPrecoComparar)))
-        solicita(R::TabelaDiferente);
+        Solicita(R::TabelaDiferente);
     const double freteCalculado = R2(Valor(cab, "VLRFRE_CALC"));
     if (freteCalculado > 0 && R2(Valor(cab, "VLRFRE")) != freteCalculado)
-        solicita(R::FreteDivergente, {FormatFloat("#,###,##0.00", Valor(cab, "VLRFRE")),
+        Solicita(R::FreteDivergente, {FormatFloat("#,###,##0.00", Valor(cab, "VLRFRE")),
                                       FormatFloat("#,###,##0.00", Valor(cab, "VLRFRE_CALC"))});
 }

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,22 +60,36 @@ bool ImeiValido(const std::string& pCodigo) {
 
 const char* const kLinha = "\r\n";
 
-// Queues the rule's request, with the grade cell when the rule carries the product.
-void Solicita(TfrmPedix& pTela, R pRegra, const std::vector<std::string>& pPecas,
-              const TfrmPedix::TCelulaProduto& pCelula = {}, double pTaxa = 0) {
-    const TSolicitacaoAutorizacao& s = SolicitacaoAutorizacao(pRegra);
-    const TfrmPedix::TCelulaProduto celula = s.Produto ? pCelula : TfrmPedix::TCelulaProduto{};
-    pTela.AdicionaErro(MensagemAutorizacao(pRegra, pPecas), celula.FILMAT, celula.CODMAT, celula.CODCOR, celula.CODTAM,
-                       s.Tipo, pTela.AutorizacoesPedido, pTaxa);
-}
-
 } // namespace
+
+void TfrmPedix::Solicita(R pRegra, const std::vector<std::string>& pPecas, const TCelulaProduto& pCelula,
+                         double pTaxa) {
+    const TSolicitacaoAutorizacao& s = SolicitacaoAutorizacao(pRegra);
+    const TCelulaProduto celula = s.Produto ? pCelula : TCelulaProduto{};
+    AdicionaErro(MensagemAutorizacao(pRegra, pPecas), celula.FILMAT, celula.CODMAT, celula.CODCOR, celula.CODTAM,
+                 s.Tipo, AutorizacoesPedido, pTaxa);
+}
 
 // What the items pass keeps from row to row: the datasets, the header's delivery kind and date, the price table
 // and the lists the closing rules report.
 struct TfrmPedix::TConferenciaItens {
-    explicit TConferenciaItens(TfrmPedix& pTela)
-        : tela(pTela), dm(dmPedix()), cab(dm.qr_Pedido), itens(dm.qr_Item), cfg(dm.qr_CFG), sessao(Sessao()) {}
+private:
+    struct TTabela {
+        std::string fil, cod;
+    };
+    static TTabela TabelaDe(TfrmPedix& pTela) {
+        TTabela t;
+        pTela.TabelaUtilizada(t.fil, t.cod);
+        return t;
+    }
+    TConferenciaItens(TfrmPedix& pTela, TTabela pTabela)
+        : tela(pTela), dm(dmPedix()), cab(dm.qr_Pedido), itens(dm.qr_Item), cfg(dm.qr_CFG), sessao(Sessao()),
+          impPrevEnt(Campo(cfg, "IMPPREVENT") == "T"), separaEntrega(Campo(cfg, "SEPARAR_ENTREGA") == "T"),
+          tipoPedido(Trim(Campo(cab, "TIPENT"))), hoje(DateOf(ObtemDataHoraServidor(dm.Conexao()))),
+          filPre(std::move(pTabela.fil)), codPre(std::move(pTabela.cod)) {}
+
+public:
+    explicit TConferenciaItens(TfrmPedix& pTela) : TConferenciaItens(pTela, TabelaDe(pTela)) {}
 
     TfrmPedix& tela;
     TdmPedix& dm;
@@ -82,19 +97,20 @@ struct TfrmPedix::TConferenciaItens {
     TDataSet& itens;
     TDataSet& cfg;
     const TSessao& sessao;
+    // The configuration's and the header's marks, the server's day and the price table in use, for the whole run.
+    const bool impPrevEnt, separaEntrega;
+    const std::string tipoPedido;
+    const TDateTime hoje;
+    const std::string filPre, codPre;
     std::string semImposto, aliquotaZero, linhasLote;
     std::set<std::string> lotesVistos, lotesRelatados;
     bool freteIsento = true;
-    bool impPrevEnt = false, separaEntrega = false;
-    std::string tipoPedido;
-    TDateTime hoje;
-    std::string filPre, codPre;
 
     // Queues the rule's request for the current item's grade cell.
     void Solicita(R regra, const std::vector<std::string>& pecas, double taxa = 0) const {
-        ::Solicita(tela, regra, pecas,
-                   {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")},
-                   taxa);
+        tela.Solicita(regra, pecas,
+                      {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")},
+                      taxa);
     }
     void PaginaItens() const { MostraPagina(tela.Fichario, tela.FichaItens); }
     void RecusaNaGrade(const std::string& texto) const {
@@ -124,11 +140,6 @@ struct TfrmPedix::TConferenciaItens {
 void TfrmPedix::CheckPedidoItens() {
     TConferenciaItens c(*this);
     ProdutosDuracao.clear();
-    c.impPrevEnt = Campo(c.cfg, "IMPPREVENT") == "T";
-    c.separaEntrega = Campo(c.cfg, "SEPARAR_ENTREGA") == "T";
-    c.tipoPedido = Trim(Campo(c.cab, "TIPENT"));
-    c.hoje = DateOf(ObtemDataHoraServidor(c.dm.Conexao()));
-    TabelaUtilizada(c.filPre, c.codPre);
     {
         TControlesDesligados desligados(c.itens);
         for (c.itens.First(); !c.itens.Eof(); c.itens.Next())
@@ -152,9 +163,9 @@ void TfrmPedix::ConfereItem(TConferenciaItens& c) {
     if (c.impPrevEnt)
         ConferePrevisaoEntregaItem(c, tipEnt);
     ConfereEntregaKitECliente(c, tipEnt);
-    TDbDataSet& promocao = ConferePromocaoItem(c, tipEnt);
+    ConferePromocaoItem(c, tipEnt);
     AnotaFreteEImpostosItem(c, tipEnt);
-    ConferePrecoEDescontoItem(c, promocao, acordo);
+    ConferePrecoEDescontoItem(c, acordo);
     ConfereReservaEPrevisaoItem(c, tipEnt);
     ConfereTotalEFarmaciaItem(c);
     ConfereEncomendaEPontaItem(c, tipEnt);
@@ -235,7 +246,7 @@ void TfrmPedix::ConfereEntregaKitECliente(TConferenciaItens& c, const std::strin
 }
 
 // 9. to 11. The supplier number, the item's promotion (opened for the price steps) and the tele-sales kind.
-TDbDataSet& TfrmPedix::ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt) {
+void TfrmPedix::ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt) {
     TDataSet& cab = c.cab;
     TDataSet& itens = c.itens;
     if (c.sessao.VLDESTEXT && Campo(itens, "NUMFOR").empty())
@@ -251,7 +262,6 @@ TDbDataSet& TfrmPedix::ConferePromocaoItem(TConferenciaItens& c, const std::stri
         c.PaginaItens();
         Recusa("Informe o tipo de entrega para o item " + c.Referencia());
     }
-    return promocao;
 }
 
 // 12. and 13. Whether the freight stays exempt, and the products without a tax definition or at rate zero.
@@ -275,10 +285,12 @@ void TfrmPedix::AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string&
     iuf.Close();
 }
 
-// 14. to 16. The price the plan does not accept, value and quantity above zero, the item's discount.
-void TfrmPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, TDataSet& promocao, bool acordo) {
+// 14. to 16. The price the plan does not accept (against the item's promotion), value and quantity above zero, the
+// item's discount.
+void TfrmPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo) {
     TDataSet& cab = c.cab;
     TDataSet& itens = c.itens;
+    TDataSet& promocao = c.dm.qr_Promocao;
     // 14.
     EscreveLogPedido("CheckPedido", "8");
     const double vlrIte = Valor(itens, "VLRITE"), vlrEnt = Valor(itens, "VLRENT");
@@ -514,27 +526,26 @@ void TfrmPedix::CheckPedidoFechamento() {
     TDataSet& itens = dm.qr_Item;
     const TSessao& sessao = Sessao();
     TStringList& lista = AutorizacoesPedido;
-    const auto solicita = [&](R regra, const std::vector<std::string>& pecas = {}) { Solicita(*this, regra, pecas); };
     const TDateTime hoje = Date();
 
     // Plan limits.
     const double total = R4(Valor(cab, "VLRTOT"));
     if (total < R4(Valor(cab, "PLA_VLRMIN")) || total > R4(Valor(cab, "PLA_VLRMAX")))
-        solicita(R::ValorForaPlano, {cbTipOrc->Value() == "S" ? "da O.S." : "do orçamento", Campo(cab, "PLA_VLRMIN"),
+        Solicita(R::ValorForaPlano, {cbTipOrc->Value() == "S" ? "da O.S." : "do orçamento", Campo(cab, "PLA_VLRMIN"),
                                      Campo(cab, "PLA_VLRMAX")});
     const TField& datMin = cab.FieldByName("PLA_DATMIN");
     const TField& datMax = cab.FieldByName("PLA_DATMAX");
     if ((!datMin.IsNull() && hoje.Val < datMin.AsDateTime().Val) ||
         (!datMax.IsNull() && hoje.Val > datMax.AsDateTime().Val))
-        solicita(R::PlanoExpirado, {Campo(cab, "PLA_DATMIN"), Campo(cab, "PLA_DATMAX")});
+        Solicita(R::PlanoExpirado, {Campo(cab, "PLA_DATMIN"), Campo(cab, "PLA_DATMAX")});
     const TDateTime primeira = DateOf(cab.FieldByName("DATPRI").AsDateTime());
     const int dias = static_cast<int>(std::lround(primeira.Val - DateOf(hoje).Val));
     if (dias < cab.FieldByName("PLA_PRAMIN").AsInteger() || dias > cab.FieldByName("PLA_PRAMAX").AsInteger())
-        solicita(R::PrimeiraParcelaForaPlano, {Campo(cab, "DATPRI")});
+        Solicita(R::PrimeiraParcelaForaPlano, {Campo(cab, "DATPRI")});
     const double prazo = PrazoMedio();
     const double prazoInteiro = std::nearbyint(prazo);
     if (prazoInteiro > Valor(cab, "PLA_PZOMAX") || prazoInteiro < Valor(cab, "PLA_PZOMIN"))
-        solicita(R::PrazoMedioForaPlano,
+        Solicita(R::PrazoMedioForaPlano,
                  {FormatFloat("0.0", prazo), Campo(cab, "PLA_PZOMIN"), Campo(cab, "PLA_PZOMAX")});
 
     // The amount the DAV adds to the customer's debt.
@@ -581,7 +592,7 @@ void TfrmPedix::CheckPedidoFechamento() {
         }
         duracao.Open();
         for (duracao.First(); !duracao.Eof(); duracao.Next())
-            Solicita(*this, R::MedicamentoEmUso, {Campo(duracao, "MENSAGEM")},
+            Solicita(R::MedicamentoEmUso, {Campo(duracao, "MENSAGEM")},
                      {Campo(duracao, "FILMAT"), Campo(duracao, "CODMAT"), Campo(duracao, "CODCOR"),
                       Campo(duracao, "CODTAM")});
         duracao.Close();
@@ -593,7 +604,7 @@ void TfrmPedix::CheckPedidoFechamento() {
         for (itens.First(); !itens.Eof(); itens.Next())
             if (Campo(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
                 Campo(itens, "RGC_FLGENC") == "T") {
-                solicita(R::EncomendaOutraEntrega);
+                Solicita(R::EncomendaOutraEntrega);
                 break;
             }
     }
@@ -620,7 +631,7 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
     const bool pessoa = Campo(cab, "CLI_FLGTIP") == "0";
     if (numDoc.empty() || (!pessoa && Trim(numDoc).size() != 14)) {
         if (!pConsumidor)
-            Solicita(*this, R::DocumentoInvalido, {});
+            Solicita(R::DocumentoInvalido, {});
         return;
     }
     const std::string filCli = Campo(cab, "FILCLI"), codCli = Campo(cab, "CODCLI");
@@ -720,5 +731,5 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
     if (coberto)
         return;
     for (const std::string& r : restricoes)
-        Solicita(*this, R::RestricaoCredito, {r});
+        Solicita(R::RestricaoCredito, {r});
 }
