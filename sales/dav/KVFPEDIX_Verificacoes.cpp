@@ -543,8 +543,9 @@ void TfrmPedix::ConfereTabelaEFretePedido() {
                      AutorizacoesPedido, taxa);
     };
     EscreveLogPedido("CheckPedido", "7");
-    if ((NovoPedido || TabelaAlterada) && ChecaTabelaPreco &&
-        !(Campo(cab, "FILPRE") == FilialPrecoComparar && Trim(Campo(cab, "CODPRE")) == Trim(CodigoPrecoComparar)))
+    if ((NovoPedido || Precos.TabelaAlterada) && Precos.ChecaTabelaPreco &&
+        !(Campo(cab, "FILPRE") == Precos.FilialPrecoComparar &&
+          Trim(Campo(cab, "CODPRE")) == Trim(Precos.CodigoPrecoComparar)))
         solicita(R::TabelaDiferente);
     const double freteCalculado = R2(Valor(cab, "VLRFRE_CALC"));
     if (freteCalculado > 0 && R2(Valor(cab, "VLRFRE")) != freteCalculado)
