@@ -413,16 +413,27 @@ void TfrmPedix::AtualizaPreco(const std::string& FILMAT, const std::string& CODM
                               const std::string& SEQLOT, double DESIDE, double INDDES, bool AvisaLote,
                               const std::string& FILTIN, const std::string& SEQTIN, bool MantemValorTinta,
                               double Quantidade) {
-    EscreveLogPedido("AtualizaPreco", "1");
+    Precos.PrecoDoItem(FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, CODFIL, ValorItem, Promocao,
+                       FILLOT, SEQLOT, DESIDE, INDDES, AvisaLote, FILTIN, SEQTIN, MantemValorTinta, Quantidade);
+}
+
+void TPrecosPedix::PrecoDoItem(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                               const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                               const std::string& FILPGT, const std::string& CODPGT, const std::string& CODFIL,
+                               double ValorItem, const std::string& Promocao, const std::string& FILLOT,
+                               const std::string& SEQLOT, double DESIDE, double INDDES, bool AvisaLote,
+                               const std::string& FILTIN, const std::string& SEQTIN, bool MantemValorTinta,
+                               double Quantidade) {
+    tela.EscreveLogPedido("AtualizaPreco", "1");
     // 1.
-    if (PrecosCongelados())
+    if (tela.PrecosCongelados())
         return;
     TdmPedix& dm = dmPedix();
     TDataSet &item = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     EnsureEditing(item);
-    if (EhProdutoPadraoTinta(FILMAT, CODMAT, CODCOR, CODTAM)) {
+    if (tela.EhProdutoPadraoTinta(FILMAT, CODMAT, CODCOR, CODTAM)) {
         // 2.
-        const double preco = ConsultaPrecoTinta(FILTIN, SEQTIN, FILPRE, CODPRE).PRECOV;
+        const double preco = tela.ConsultaPrecoTinta(FILTIN, SEQTIN, FILPRE, CODPRE).PRECOV;
         Escreve(item, "VLRENT", preco);
         Escreve(item, "OLD_VLRITE", preco);
         Escreve(item, "VLRITE", MantemValorTinta ? ValorItem : preco);
@@ -431,8 +442,8 @@ void TfrmPedix::AtualizaPreco(const std::string& FILMAT, const std::string& CODM
         // 3.
         TDbDataSet& promocao = dm.qr_Promocao;
         promocao.Close();
-        Precos.CarregaQueryPromocao(FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, FILLOT, SEQLOT,
-                                    promocao, CODFIL, Quantidade);
+        CarregaQueryPromocao(FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, FILLOT, SEQLOT, promocao,
+                             CODFIL, Quantidade);
         promocao.Open();
         promocao.First();
         const bool faturado = Texto(item, "FLGEST") == "E";
@@ -451,12 +462,12 @@ void TfrmPedix::AtualizaPreco(const std::string& FILMAT, const std::string& CODM
         } else {
             // 5.
             const bool lote = !Texto(promocao, "FILLOT").empty() && !Texto(promocao, "SEQLOT").empty();
-            const double vendida = Precos.QuantidadeVendidaPromocao(
-                FILMAT, CODMAT, CODCOR, CODTAM, promocao.FieldByName("DATCPM").AsDateTime(), Texto(item, "CODFIL"),
-                Texto(item, "NUMPED"), Texto(item, "TIPPED"), item.FieldByName("NUMITE").AsInteger(), FILLOT, SEQLOT,
-                lote);
+            const double vendida =
+                QuantidadeVendidaPromocao(FILMAT, CODMAT, CODCOR, CODTAM, promocao.FieldByName("DATCPM").AsDateTime(),
+                                          Texto(item, "CODFIL"), Texto(item, "NUMPED"), Texto(item, "TIPPED"),
+                                          item.FieldByName("NUMITE").AsInteger(), FILLOT, SEQLOT, lote);
             const double cota = Numero(promocao, "QTDCPM");
-            if (!Precos.PromocaoDisponivel(cota, Numero(item, "QTDITE"), vendida)) {
+            if (!PromocaoDisponivel(cota, Numero(item, "QTDITE"), vendida)) {
                 Escreve(item, "VLRITE", Numero(promocao, "PRECOV"));
                 Escreve(item, "VLRENT", Numero(promocao, "PRECOV"));
                 Escreve(item, "PROMOC", "N");
@@ -475,20 +486,20 @@ void TfrmPedix::AtualizaPreco(const std::string& FILMAT, const std::string& CODM
             }
         }
         // 6.
-        CalculaMargemProjetada(item, &promocao);
+        tela.CalculaMargemProjetada(item, &promocao);
     }
     // 7.
     if (Texto(item, "PROMOC") == "N")
-        AplicaAcordoComercial(cabecalho, item);
+        tela.AplicaAcordoComercial(cabecalho, item);
     // 8.
-    CalculaCalcFields();
+    tela.CalculaCalcFields();
     // 9.
     const double abatimento = R4(Numero(item, "UNI_VLRABA"));
     if (abatimento > 0 && abatimento > R4(Numero(item, "VLRENT") - Numero(item, "VLRITE")))
         Escreve(item, "VLRITE", Numero(item, "VLRITE") - abatimento);
     // 10.
-    CalculaPlan1Plan2();
-    EscreveLogPedido("AtualizaPreco", "2");
+    tela.CalculaPlan1Plan2();
+    tela.EscreveLogPedido("AtualizaPreco", "2");
 }
 
 void TfrmPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) {

@@ -53,6 +53,14 @@ public:
                                      const std::string& FILLOT, const std::string& SEQLOT, bool PorLote);
     // The quota test: a quota of 0 or less is unlimited; Vendida is what other rows have taken already.
     static bool PromocaoDisponivel(double Cota, double Quantidade, double Vendida);
+    // The price of the current item from its cell, table, plan, lot and tint (the body of AtualizaPreco): the
+    // promotion if its quota allows, the agreement, the calculated fields and the two reference plans.
+    void PrecoDoItem(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                     const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                     const std::string& FILPGT, const std::string& CODPGT, const std::string& CODFIL, double ValorItem,
+                     const std::string& Promocao, const std::string& FILLOT, const std::string& SEQLOT, double DESIDE,
+                     double INDDES, bool AvisaLote, const std::string& FILTIN, const std::string& SEQTIN,
+                     bool MantemValorTinta, double Quantidade);
     // The DAV's quantity per grade cell.
     static std::unique_ptr<TItensVendidosList> ListaItensVendidos(TDataSet& Itens);
     // Every item priced again (the loop of AtualizaTodosPrecos), and every item priced in a new table (the loop
