@@ -871,8 +871,8 @@ void TfrmPedix::FormCreate() {
             DefineConfig("Config", chave, ini.ReadBool("Config", chave, padrao));
     }
     // 11.
-    FilialPrecoTela = filPre;
-    CodigoPrecoTela = codPre;
+    Precos.FilialPrecoTela = filPre;
+    Precos.CodigoPrecoTela = codPre;
     EnviarEntrega = Campo(dm.qr_CFG, "ENVIAR_ENTREGA");
     SepararEntrega = Campo(dm.qr_CFG, "SEPARAR_ENTREGA");
     MarcaSugestao = MarcaValidade = MarcaPlano = false;
@@ -957,9 +957,9 @@ void TfrmPedix::FormShow() {
     dm.qr_UsoGeral2.Close();
     // 8.
     std::string descricao;
-    TabelaPrecos(ConfigTexto("Preco", "FilialPreco"), ConfigTexto("Preco", "CodigoPreco"), descricao);
+    Precos.TabelaPrecos(ConfigTexto("Preco", "FilialPreco"), ConfigTexto("Preco", "CodigoPreco"), descricao);
     cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(descricao)));
-    CodigoTabelaMostrada = ConfigTexto("Preco", "CodigoPreco");
+    Precos.CodigoTabelaMostrada = ConfigTexto("Preco", "CodigoPreco");
     DoAlteraTabela(false);
     cb_TabPre->setEnabled(false);
     lbTotal->clear();
@@ -1043,8 +1043,8 @@ void TfrmPedix::FormClose() {
     TdmPedix& dm = Dm();
     // 1.
     lb_spc->hide();
-    DefineConfig("Preco", "FilialPreco", FilialPrecoTela);
-    DefineConfig("Preco", "CodigoPreco", CodigoPrecoTela);
+    DefineConfig("Preco", "FilialPreco", Precos.FilialPrecoTela);
+    DefineConfig("Preco", "CodigoPreco", Precos.CodigoPrecoTela);
     // 2.
     if (s.TelaPedix) {
         s.TelaPedix = nullptr;

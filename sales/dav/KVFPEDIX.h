@@ -5,6 +5,7 @@
 #include "platform/ui/GridCell.h"
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
+#include "sales/dav/PrecosPedix.h"
 #include "sales/dav/RetratoPedido.h"
 #include "sales/dialogs/KVFSUGPRO.h"
 #include "sales/foundation/KVUItensVendidos.h"
@@ -81,8 +82,9 @@ struct TProdutoPadraoTinta {
 };
 
 // The DAV screen: the window on which a salesperson builds a DAV, a DAV-OS or a pre-sale over the DAV data
-// module. The operations that belong to the pricing, checking and saving areas are declared here too; one
-// that is not built yet raises an error naming it when it is reached.
+// module. The operations that belong to the pricing, checking and saving areas are declared here too (the
+// pricing state and its routines are the member Precos, the save TGravacaoPedix); one that is not built yet
+// raises an error naming it when it is reached.
 class TfrmPedix : public QWidget, public TTelaPedixPreferencias {
 public:
     explicit TfrmPedix(QWidget* pParent = nullptr);
@@ -234,7 +236,6 @@ public:
 
     // Least forms of the pricing and saving operations the start needs.
     void CarregaComboTipped();
-    void TabelaPrecos(const std::string& pFilial, const std::string& pCodigo, std::string& pDescricao);
     void filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3, std::string& pFiltro);
     virtual void DoAlteraTabela(bool pReprecifica);
     std::string pegaImagem(const std::string& pFilMat, const std::string& pCodMat);
@@ -358,12 +359,10 @@ public:
     bool ExisteListaPresente();
     // The customer restriction check of a new DAV: true with the accepted customer.
     virtual bool VerificacaoRestricoes(std::string& FilCli, std::string& CodCli);
-    // Load state: reprice at the end of the load; validity refused; a loaded DAV may be copied; online-store
-    // DAV with payments; tints in the dispensing queue; the session table to compare at saving; the customer of the
-    // restriction check; the comanda of a new pre-sale; the state picture; the total at load.
-    bool ReprecificaPedido = false, ValidadeRecusada = false, PedidoCopiavel = false, PedidoComRdv = false,
-         TintasNaFila = false;
-    std::string FilialPrecoComparar, CodigoPrecoComparar;
+    // Load state: validity refused; a loaded DAV may be copied; online-store DAV with payments; tints in the
+    // dispensing queue; the customer of the restriction check; the comanda of a new pre-sale; the state picture; the
+    // total at load.
+    bool ValidadeRecusada = false, PedidoCopiavel = false, PedidoComRdv = false, TintasNaFila = false;
     std::string ClienteRestricaoFilial, ClienteRestricaoCodigo, ComandaNova;
     int FiguraEstado = -1;
     double ValorCarregado = 0;
@@ -519,26 +518,6 @@ public:
     bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
     // Item pricing and tint operations the plan routines call.
     virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
-    void PrecosDeCadaItem(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
-    // Item pricing: the promotion and sale-price queries of a grade cell (loaded, not opened), the quantity a
-    // promotion has already taken, the DAV's quantity per grade cell, the pricing of the current item.
-    void CarregaQueryPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                              const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
-                              const std::string& FILPGT, const std::string& CODPGT, const std::string& FILLOT,
-                              const std::string& SEQLOT, TDbDataSet& Query, const std::string& CODFIL,
-                              double Quantidade);
-    void CarregaQueryPrecoVenda(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
-                                const std::string& FILPGT, const std::string& CODPGT, const std::string& FILLOT,
-                                const std::string& SEQLOT, TDbDataSet& Query, const std::string& CODFIL,
-                                double Quantidade);
-    double QuantidadeVendidaPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                     const std::string& CODTAM, TDateTime Desde, const std::string& CODFIL,
-                                     const std::string& NUMPED, const std::string& TIPPED, int NUMITE,
-                                     const std::string& FILLOT, const std::string& SEQLOT, bool PorLote);
-    // The quota test: a quota of 0 or less is unlimited; Vendida is what other rows have taken already.
-    static bool PromocaoDisponivel(double Cota, double Quantidade, double Vendida);
-    std::unique_ptr<TItensVendidosList> ListaItensVendidos(TDataSet& Itens);
     virtual void AtualizaPreco(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                                const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
                                const std::string& FILPGT, const std::string& CODPGT, const std::string& CODFIL,
@@ -548,16 +527,11 @@ public:
                                double Quantidade);
     // Prices are frozen on a web-store DAV and on a bonus DAV.
     bool PrecosCongelados() const { return PedidoEcommerce || PedidoBonus; }
-    // Price tables: repricing with a new table; minimum-quantity promotions re-applied to every item; the
-    // version of the stored header read back.
+    // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
+    // re-applied to every item; the version of the stored header read back.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
-    void PrecosDaTabela(const std::string& FILPRE, const std::string& CODPRE);
     virtual void Aplica_PromocaoQuantidadeMinima();
     void AtualizaSignatPedido();
-    // Previous table (empty for a new DAV); the last switch changed the table; the current table asks for the
-    // DAV's total quantity, for the screen and for the save.
-    std::string FilialPrecoAnterior, CodigoPrecoAnterior;
-    bool TabelaAlterada = false, ExigeQuantidadeTela = false, ExigeQuantidadeGravacao = false;
     // The reference is the default tint product's.
     bool EhReferenciaPadraoTinta(const std::string& REFPRO) const;
     // Operations of the cost, agreement and services areas the pricing calls.
@@ -643,9 +617,8 @@ public:
     virtual void TotaisItensPlano(TSomasPlano& Somas);
     virtual void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
                                        double& TotalPromocao, bool Recalcula);
-    // Plan state: the DAV takes its plan's ideal values; the header keeps its number of installments; the last
-    // plan calculation wrote its values.
-    bool FRecalcula = false, FMantemQtdParcelas = false, FTotaisPlanoOk = false;
+    // Plan state: the header keeps its number of installments; the last plan calculation wrote its values.
+    bool FMantemQtdParcelas = false, FTotaisPlanoOk = false;
     virtual void VerificaEstadoImp();
     virtual void PreencheNumPed();
     virtual void IniciaItem();
@@ -734,13 +707,13 @@ public:
     // Screen state.
     std::string TextoCaption = "DAV/Pré-Venda";
     bool Editavel = false, SomenteLeitura = false, NovoPedido = false, PedidoEcommerce = false, PedidoBonus = false;
-    bool ChecaTabelaPreco = false;
     // Process-wide flags: DAV printed, number pending, NSU pending, undo running.
     bool DavImpresso = false, NumeroPendente = false, NsuPendente = false, Desfazendo = false;
     // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
     TRetratoPedido RetratoGravado;
     void RetratoConcluido();
-    std::string FilialPrecoTela, CodigoPrecoTela, CodigoTabelaMostrada;
+    // The pricing state and the routines over it (PrecosPedix.h).
+    TPrecosPedix Precos{*this};
     bool UsaServicos = false;
     std::string EnviarEntrega, SepararEntrega;
     std::string DigitacaoAtacado;
@@ -1139,8 +1112,6 @@ private:
     // Queues the rule's authorisation request, with the grade cell when the rule carries the product.
     void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
                   const TCelulaProduto& pCelula = {}, double pTaxa = 0);
-    // A row's price in the table PrecosDaTabela changes to.
-    void PrecoDaTabelaNaLinha(const std::string& FILPRE, const std::string& CODPRE, const TItensVendidosList& lista);
     // A step of AplicaQuantidade.
     void RefazProducaoTintaItem();
     // The steps of ConfirmaGra.
@@ -1311,15 +1282,6 @@ private:
     void Nada() {}
 
     std::unique_ptr<TSequence> numeroItem_, ordemItem_;
-    // The promotional total's cache: the items of the last rebuild, and the statement and parameter values
-    // qr_SomaPmc last ran.
-    struct TItemPromocao {
-        std::string FILMAT, CODMAT, CODCOR, CODTAM;
-        double QTDITE = 0, VLRDES = 0;
-    };
-    std::vector<TItemPromocao> itensPromocao_;
-    std::string somaPmcSql_;
-    std::vector<std::string> somaPmcValores_;
     // Set while the plan list is computed: the header does not change meanwhile.
     const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
     // The header's plan read from KV_PLA when the plan list leaves it out.

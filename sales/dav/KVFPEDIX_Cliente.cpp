@@ -348,7 +348,7 @@ void TfrmPedix::FiltraTabelasCliente(const std::string& filtro) {
     tabelas.SetFilter(filtro);
     tabelas.SetFiltered(true);
     std::string descricao;
-    TabelaPrecos(Campo(cab, "FILPRE"), Campo(cab, "CODPRE"), descricao);
+    Precos.TabelaPrecos(Campo(cab, "FILPRE"), Campo(cab, "CODPRE"), descricao);
     cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(descricao)));
     if (!Campo(cab, "FILPRE").empty() && !Campo(cab, "CODPRE").empty() &&
         !tabelas.Locate("CODFIL;CODPRE", {Variant(Campo(cab, "FILPRE")), cab.FieldByName("CODPRE").Value()})) {

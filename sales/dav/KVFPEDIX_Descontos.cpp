@@ -303,7 +303,7 @@ bool TfrmPedix::PlanoDoDesconto(TEntradaDesconto& e) {
                               h.FieldByName("QTDPAR").AsInteger() + 1, Valor(h, "PLA_PRIIDE"), e.p,
                               Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), "QTDPAR",
                               "SINAL", "DATPRI", "VLRPAR", e.V, "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
-                              FRecalcula, e.k.Desconto, true, {});
+                              Precos.FRecalcula, e.k.Desconto, true, {});
 }
 
 void TfrmPedix::PlanoDoDescontoAceito(TEntradaDesconto& e) {

@@ -420,7 +420,7 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
                                cab.FieldByName("QTDPAR").AsInteger() + 1, Real(cab, "PLA_PRIIDE"), taxa,
                                Ligado(cab.FieldByName("PLA_JURTOT")), Ligado(cab.FieldByName("PLA_ENTVLR")), "QTDPAR",
                                "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
-                               FRecalcula, false, true, {});
+                               Precos.FRecalcula, false, true, {});
             EnsureEditing(cab);
             for (const char* c : {"SINAL", "VLRPAR", "VLRDES", "TAXDES"})
                 EscreveCampo(cab, (std::string("OLD_") + c).c_str(), cab.FieldByName(c).Value());

@@ -280,8 +280,8 @@ void TfrmPedix::BtnNovoClick(QObject* Sender) {
     EditCodigo->clear();
     if (edNumBlo->isVisible() && Sender != edNumBlo)
         edNumBlo->clear();
-    FilialPrecoAnterior.clear();
-    CodigoPrecoAnterior.clear();
+    Precos.FilialPrecoAnterior.clear();
+    Precos.CodigoPrecoAnterior.clear();
     NsuPendente = true;
     // 7.
     dm.qr_TabPre.SetFilter(kTabelasSemCategoria);
@@ -323,7 +323,7 @@ void TfrmPedix::MostraTabela(const std::string& pFilial, const std::string& pCod
             tabelas.GotoBookmark(marca);
     }
     std::string descricao;
-    TabelaPrecos(pFilial, pCodigo, descricao);
+    Precos.TabelaPrecos(pFilial, pCodigo, descricao);
     cb_TabPre->setCurrentIndex(descricao.empty() ? -1 : cb_TabPre->findText(QString::fromStdString(descricao)));
 }
 
@@ -355,14 +355,14 @@ bool TfrmPedix::LePedido(bool pNovo) {
     } leitura(*this);
     // 3.
     std::string numero = FormataNumPed(TextOf(EditCodigo));
-    ChecaTabelaPreco = false;
+    Precos.ChecaTabelaPreco = false;
     std::string filPre, codPre;
     TabelaUtilizada(filPre, codPre);
     NovoPedido = pNovo;
     SomenteLeitura = false;
     PedidoCopiavel = !pNovo;
     ValidadeRecusada = false;
-    ReprecificaPedido = false;
+    Precos.ReprecificaPedido = false;
     // 4.
     const std::string comanda = Trim(TextOf(edNumBlo));
     ComandaNova.clear();
@@ -379,8 +379,8 @@ bool TfrmPedix::LePedido(bool pNovo) {
         }
     }
     // 5.
-    FilialPrecoComparar = ConfigTexto("Preco", "FilialPreco");
-    CodigoPrecoComparar = ConfigTexto("Preco", "CodigoPreco");
+    Precos.FilialPrecoComparar = ConfigTexto("Preco", "FilialPreco");
+    Precos.CodigoPrecoComparar = ConfigTexto("Preco", "CodigoPreco");
     // 6.
     dm.AbreQueryEndereco("", "");
     dm.AbreQueryEndCob("", "");
@@ -472,7 +472,7 @@ bool TfrmPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& C
     dm.qr_TabPre.SetFilter(kTabelasSemCategoria);
     dm.qr_TabPre.SetFiltered(true);
     dm.qr_TabPre.First();
-    MostraTabela(FilPre, CodigoTabelaMostrada);
+    MostraTabela(FilPre, Precos.CodigoTabelaMostrada);
     TintasNaFila = false;
     numeroItem_->Zera();
     VerificaVendaConsumidor();
@@ -526,7 +526,7 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
     TintasNaFila = TintasEnviadasFila(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"));
     AplicaConfiguracao();
     numeroItem_->Define(StrToIntDef(Campo(itens, "MAXITE"), 0));
-    FRecalcula = false;
+    Precos.FRecalcula = false;
     DoAlteraTabela(false);
     // 21.
     if (!PedidoComRdv && !PedidoBonus) {
@@ -538,8 +538,8 @@ bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, st
                              os ? "Esta O.S." : "Este orçamento", os ? "esta O.S." : "este orçamento");
             if (ExibeMensagem(texto, "Confirmação", TTipoMensagem::SimNao) == idYes) {
                 cab.FieldByName("EXPIROU").SetAsString("T");
-                ReprecificaPedido = true;
-                FRecalcula = true;
+                Precos.ReprecificaPedido = true;
+                Precos.FRecalcula = true;
             } else {
                 ValidadeRecusada = true;
             }
@@ -568,7 +568,7 @@ bool TfrmPedix::AbreCabecalhoCarregado(const std::string& NumPed, std::string& F
     ck_FreteManual->setChecked(existe && Campo(cab, "CODFRE").empty());
     if (existe)
         ck_FreteManualClick();
-    ChecaTabelaPreco = true;
+    Precos.ChecaTabelaPreco = true;
     TabelaUtilizada(FilPre, CodPre);
     // 3.
     PedidoEcommerce = existe && !Nulo(cab, "FLGECO");
@@ -664,12 +664,12 @@ bool TfrmPedix::ConfereTabelaCarregada(const std::string& flgest, bool categoria
                                            "pedido?\r\nCaso não recalcule será necessário autorização no final.",
                                            "Aviso", TTipoMensagem::SimNaoCancela);
         if (resposta == idYes) {
-            FRecalcula = true;
-            ReprecificaPedido = true;
+            Precos.FRecalcula = true;
+            Precos.ReprecificaPedido = true;
             MostraTabela(ConfigTexto("Preco", "FilialPreco"), ConfigTexto("Preco", "CodigoPreco"));
             DoAlteraTabela(false);
         } else if (resposta == idNo) {
-            FRecalcula = false;
+            Precos.FRecalcula = false;
             if (!Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI")).empty())
                 ConfirmaParceiro(Campo(cab, "FILCLI"), Campo(cab, "CODCLI"));
             TabelaDoPedidoNaSessao();
@@ -706,7 +706,7 @@ void TfrmPedix::AbreClienteETabela(std::string& FilPre, std::string& CodPre) {
         ConfereTabelaPedido(FilPre, CodPre);
     }
     // 14.
-    ChecaTabelaPreco = true;
+    Precos.ChecaTabelaPreco = true;
     TabelaUtilizada(FilPre, CodPre);
     EnsureEditing(cab);
     SeparaSinal(cab, "VLRDES", "VLRDES_ACRE", "VLRDES_DESC");
@@ -867,7 +867,7 @@ void TfrmPedix::MostraPedidoLido() {
     TDataSet& itens = dm.qr_Item;
     ordemItem_->Define(StrToIntDef(Campo(itens, "MAXORD"), 0));
     gd_Item->SetEventsEnabled(true);
-    if (ReprecificaPedido)
+    if (Precos.ReprecificaPedido)
         ExecutaParte(TGatilhoCalculo::LePedido, TCondicaoPasso::Reprecifica, "LePedido",
                      [this](TPassoCalculo) { AtualizaTodosPrecos("PRECOV", false, false); });
     const std::string flgest = Campo(cab, "FLGEST");
@@ -953,7 +953,7 @@ void TfrmPedix::BloqueiaPedidoLido() {
         AtualizaPlano(false);
     }
     // 10.
-    FRecalcula = true;
+    Precos.FRecalcula = true;
     // 11.
     if (PedidoEcommerce && PedidoComRdv)
         BloqueiaOrcamento();
@@ -1171,7 +1171,7 @@ void TfrmPedix::BtnDesfazClick(QObject* Sender) {
     HabilitaDados(false, false);
     HabilitaCor(true);
     lb_spc->hide();
-    MostraTabela(ConfigTexto("Preco", "FilialPreco"), CodigoTabelaMostrada);
+    MostraTabela(ConfigTexto("Preco", "FilialPreco"), Precos.CodigoTabelaMostrada);
     DoAlteraTabela(false);
     // 6.
     EditCodigo->clear();

@@ -440,9 +440,9 @@ void TfrmPedix::VerificaPrecosOrcamento(std::string& Mensagem) {
     // 4.
     if (Mensagem.empty())
         return;
-    if (ChecaTabelaPreco) {
+    if (Precos.ChecaTabelaPreco) {
         std::string descricao;
-        TabelaPrecos(Campo(h, "FILPRE"), Campo(h, "CODPRE"), descricao);
+        Precos.TabelaPrecos(Campo(h, "FILPRE"), Campo(h, "CODPRE"), descricao);
         cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(descricao)));
     }
     DoAlteraTabela(true);

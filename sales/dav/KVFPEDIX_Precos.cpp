@@ -242,12 +242,12 @@ bool ReaplicaPromocaoItem(TfrmPedix& pTela, TDataSet& itens, const TLinhaPreco& 
     ZeraDescontos(itens);
     const double vendida =
         R4(linha.QTDCPM) > 0
-            ? pTela.QuantidadeVendidaPromocao(
+            ? pTela.Precos.QuantidadeVendidaPromocao(
                   Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
                   linha.DATCPM, Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
                   itens.FieldByName("NUMITE").AsInteger(), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"), linha.Lote())
             : 0;
-    if (!TfrmPedix::PromocaoDisponivel(linha.QTDCPM, Numero(itens, "QTDITE"), vendida)) {
+    if (!TPrecosPedix::PromocaoDisponivel(linha.QTDCPM, Numero(itens, "QTDITE"), vendida)) {
         mudou = true;
         for (const char* campo : {"PRECOV", "PRECOP", "VLRITE", "VLRENT"})
             Escreve(itens, campo, linha.PRECOV);
@@ -269,12 +269,12 @@ bool ReaplicaPromocaoItem(TfrmPedix& pTela, TDataSet& itens, const TLinhaPreco& 
 
 } // namespace
 
-void TfrmPedix::CarregaQueryPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                     const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
-                                     const std::string& FILPGT, const std::string& CODPGT, const std::string& FILLOT,
-                                     const std::string& SEQLOT, TDbDataSet& Query, const std::string& CODFIL,
-                                     double Quantidade) {
-    EscreveLogPedido("CarregaQueryPromocao", "1");
+void TPrecosPedix::CarregaQueryPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                        const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                                        const std::string& FILPGT, const std::string& CODPGT, const std::string& FILLOT,
+                                        const std::string& SEQLOT, TDbDataSet& Query, const std::string& CODFIL,
+                                        double Quantidade) {
+    tela.EscreveLogPedido("CarregaQueryPromocao", "1");
     const bool lote = !FILLOT.empty() && !SEQLOT.empty();
     // Several promotion rows: the lowest price first, then the earliest start, so the first row is repeatable.
     Query.Close();
@@ -292,15 +292,16 @@ void TfrmPedix::CarregaQueryPromocao(const std::string& FILMAT, const std::strin
  ORDER BY PRECOP, DATCPM)");
     ParametrosPreco(Query, FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, FILLOT, SEQLOT, CODFIL, lote,
                     Quantidade);
-    EscreveLogPedido("CarregaQueryPromocao", "2");
+    tela.EscreveLogPedido("CarregaQueryPromocao", "2");
 }
 
-void TfrmPedix::CarregaQueryPrecoVenda(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                       const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
-                                       const std::string& FILPGT, const std::string& CODPGT, const std::string& FILLOT,
-                                       const std::string& SEQLOT, TDbDataSet& Query, const std::string& CODFIL,
-                                       double Quantidade) {
-    EscreveLogPedido("CarregaQueryPrecoVenda", "1");
+void TPrecosPedix::CarregaQueryPrecoVenda(const std::string& FILMAT, const std::string& CODMAT,
+                                          const std::string& CODCOR, const std::string& CODTAM,
+                                          const std::string& FILPRE, const std::string& CODPRE,
+                                          const std::string& FILPGT, const std::string& CODPGT,
+                                          const std::string& FILLOT, const std::string& SEQLOT, TDbDataSet& Query,
+                                          const std::string& CODFIL, double Quantidade) {
+    tela.EscreveLogPedido("CarregaQueryPrecoVenda", "1");
     const bool lote = !FILLOT.empty() && !SEQLOT.empty();
     Query.Close();
     Query.SQL().SetText(std::string(R"(SELECT INT.FILPRE, INT.CODPRE, COALESCE(INT.PRECOP,INT.PRECOV) AS VLRITE,
@@ -323,21 +324,21 @@ void TfrmPedix::CarregaQueryPrecoVenda(const std::string& FILMAT, const std::str
  ORDER BY PRECOP, DATCPM)");
     ParametrosPreco(Query, FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, FILLOT, SEQLOT, CODFIL, lote,
                     Quantidade);
-    EscreveLogPedido("CarregaQueryPrecoVenda", "2");
+    tela.EscreveLogPedido("CarregaQueryPrecoVenda", "2");
 }
 
-bool TfrmPedix::PromocaoDisponivel(double Cota, double Quantidade, double Vendida) {
+bool TPrecosPedix::PromocaoDisponivel(double Cota, double Quantidade, double Vendida) {
     const double l = R4(Cota), q = R4(Quantidade), t = R4(Quantidade + Vendida);
     if (l <= 0)
         return true;
     return q <= l && (t < l || (t == l && q != 0));
 }
 
-double TfrmPedix::QuantidadeVendidaPromocao(const std::string& FILMAT, const std::string& CODMAT,
-                                            const std::string& CODCOR, const std::string& CODTAM, TDateTime Desde,
-                                            const std::string& CODFIL, const std::string& NUMPED,
-                                            const std::string& TIPPED, int NUMITE, const std::string& FILLOT,
-                                            const std::string& SEQLOT, bool PorLote) {
+double TPrecosPedix::QuantidadeVendidaPromocao(const std::string& FILMAT, const std::string& CODMAT,
+                                               const std::string& CODCOR, const std::string& CODTAM, TDateTime Desde,
+                                               const std::string& CODFIL, const std::string& NUMPED,
+                                               const std::string& TIPPED, int NUMITE, const std::string& FILLOT,
+                                               const std::string& SEQLOT, bool PorLote) {
     const bool lote = PorLote && !FILLOT.empty() && !SEQLOT.empty();
     const bool outroItem = !Trim(NUMPED).empty();
     const auto celula = [&](const char* a) {
@@ -386,7 +387,7 @@ double TfrmPedix::QuantidadeVendidaPromocao(const std::string& FILMAT, const std
     return vendida;
 }
 
-std::unique_ptr<TItensVendidosList> TfrmPedix::ListaItensVendidos(TDataSet& Itens) {
+std::unique_ptr<TItensVendidosList> TPrecosPedix::ListaItensVendidos(TDataSet& Itens) {
     auto lista = std::make_unique<TItensVendidosList>();
     if (!Itens.Active())
         return lista;
@@ -412,16 +413,27 @@ void TfrmPedix::AtualizaPreco(const std::string& FILMAT, const std::string& CODM
                               const std::string& SEQLOT, double DESIDE, double INDDES, bool AvisaLote,
                               const std::string& FILTIN, const std::string& SEQTIN, bool MantemValorTinta,
                               double Quantidade) {
-    EscreveLogPedido("AtualizaPreco", "1");
+    Precos.PrecoDoItem(FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, CODFIL, ValorItem, Promocao,
+                       FILLOT, SEQLOT, DESIDE, INDDES, AvisaLote, FILTIN, SEQTIN, MantemValorTinta, Quantidade);
+}
+
+void TPrecosPedix::PrecoDoItem(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                               const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                               const std::string& FILPGT, const std::string& CODPGT, const std::string& CODFIL,
+                               double ValorItem, const std::string& Promocao, const std::string& FILLOT,
+                               const std::string& SEQLOT, double DESIDE, double INDDES, bool AvisaLote,
+                               const std::string& FILTIN, const std::string& SEQTIN, bool MantemValorTinta,
+                               double Quantidade) {
+    tela.EscreveLogPedido("AtualizaPreco", "1");
     // 1.
-    if (PrecosCongelados())
+    if (tela.PrecosCongelados())
         return;
     TdmPedix& dm = dmPedix();
     TDataSet &item = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     EnsureEditing(item);
-    if (EhProdutoPadraoTinta(FILMAT, CODMAT, CODCOR, CODTAM)) {
+    if (tela.EhProdutoPadraoTinta(FILMAT, CODMAT, CODCOR, CODTAM)) {
         // 2.
-        const double preco = ConsultaPrecoTinta(FILTIN, SEQTIN, FILPRE, CODPRE).PRECOV;
+        const double preco = tela.ConsultaPrecoTinta(FILTIN, SEQTIN, FILPRE, CODPRE).PRECOV;
         Escreve(item, "VLRENT", preco);
         Escreve(item, "OLD_VLRITE", preco);
         Escreve(item, "VLRITE", MantemValorTinta ? ValorItem : preco);
@@ -474,20 +486,20 @@ void TfrmPedix::AtualizaPreco(const std::string& FILMAT, const std::string& CODM
             }
         }
         // 6.
-        CalculaMargemProjetada(item, &promocao);
+        tela.CalculaMargemProjetada(item, &promocao);
     }
     // 7.
     if (Texto(item, "PROMOC") == "N")
-        AplicaAcordoComercial(cabecalho, item);
+        tela.AplicaAcordoComercial(cabecalho, item);
     // 8.
-    CalculaCalcFields();
+    tela.CalculaCalcFields();
     // 9.
     const double abatimento = R4(Numero(item, "UNI_VLRABA"));
     if (abatimento > 0 && abatimento > R4(Numero(item, "VLRENT") - Numero(item, "VLRITE")))
         Escreve(item, "VLRITE", Numero(item, "VLRITE") - abatimento);
     // 10.
-    CalculaPlan1Plan2();
-    EscreveLogPedido("AtualizaPreco", "2");
+    tela.CalculaPlan1Plan2();
+    tela.EscreveLogPedido("AtualizaPreco", "2");
 }
 
 void TfrmPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) {
@@ -502,7 +514,7 @@ void TfrmPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool Verifica
     const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
     // 2. to 4. the price and the detail rows of every item; 5. the totals.
     ExecutaCadeia(TGatilhoCalculo::AtualizaTodosPrecos, "AtualizaTodosPrecos",
-                  [&](TPassoCalculo) { PrecosDeCadaItem(CampoValor, VerificaPrecos, DescontoIdeal); });
+                  [&](TPassoCalculo) { Precos.PrecosDeCadaItem(CampoValor, VerificaPrecos, DescontoIdeal); });
     if (!numite.IsNull()) {
         TControlesDesligados desligados(itens);
         itens.Locate("NUMITE", numite);
@@ -510,18 +522,18 @@ void TfrmPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool Verifica
     EscreveLogPedido("AtualizaTodosPrecos", "2");
 }
 
-void TfrmPedix::PrecosDeCadaItem(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) {
+void TPrecosPedix::PrecosDeCadaItem(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) {
     TdmPedix& dm = dmPedix();
     TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     std::string aviso;
     bool restaurado = false;
     std::string filPre, codPre;
-    TabelaUtilizada(filPre, codPre);
+    tela.TabelaUtilizada(filPre, codPre);
     const std::unique_ptr<TItensVendidosList> lista = ListaItensVendidos(itens);
     {
         TControlesDesligados desligados(itens);
         std::string campo = CampoValor;
-        const std::string filial = EditFilial->Value();
+        const std::string filial = tela.EditFilial->Value();
         itens.First();
         // 2.
         while (!itens.Eof()) {
@@ -529,11 +541,11 @@ void TfrmPedix::PrecosDeCadaItem(const std::string& CampoValor, bool VerificaPre
                 itens.Next();
                 continue;
             }
-            const bool tinta = EhReferenciaPadraoTinta(Texto(itens, "REFPRO"));
+            const bool tinta = tela.EhReferenciaPadraoTinta(Texto(itens, "REFPRO"));
             // 2.1.
             if (VerificaPrecos) {
                 std::string mensagem;
-                VerificaPrecosOrcamento(mensagem);
+                tela.VerificaPrecosOrcamento(mensagem);
                 if (!mensagem.empty()) {
                     aviso = mensagem;
                     restaurado = true;
@@ -555,12 +567,12 @@ void TfrmPedix::PrecosDeCadaItem(const std::string& CampoValor, bool VerificaPre
             }
             // 2.5.
             EnsureEditing(itens);
-            AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
-                          Texto(itens, "CODTAM"), filPre, codPre, Texto(cabecalho, "FILPGT"),
-                          Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, campo.c_str()),
-                          Texto(itens, "PROMOC"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
-                          Numero(itens, "DESIDE"), Numero(cabecalho, "PLA_INDDES"), false, Texto(itens, "FILTIN"),
-                          Texto(itens, "SEQTIN"), DescontoIdeal, QuantidadeCelula(*lista, itens));
+            tela.AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
+                               Texto(itens, "CODTAM"), filPre, codPre, Texto(cabecalho, "FILPGT"),
+                               Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, campo.c_str()),
+                               Texto(itens, "PROMOC"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
+                               Numero(itens, "DESIDE"), Numero(cabecalho, "PLA_INDDES"), false, Texto(itens, "FILTIN"),
+                               Texto(itens, "SEQTIN"), DescontoIdeal, QuantidadeCelula(*lista, itens));
             // 2.6.
             if (!DescontoIdeal && Texto(itens, "FLGEST") != "C") {
                 TDbDataSet& detalhe = dm.qr_Detalhe;
@@ -577,19 +589,19 @@ void TfrmPedix::PrecosDeCadaItem(const std::string& CampoValor, bool VerificaPre
                 Parametro(detalhe, "CODPGT", Texto(cabecalho, "CODPGT"));
                 detalhe.Open();
                 EnsureEditing(itens);
-                AtualizaAtributosFiscaisItem(itens, detalhe);
+                tela.AtualizaAtributosFiscaisItem(itens, detalhe);
                 Escreve(itens, "SUBTSF",
-                        PercentualSubstituicao(
+                        tela.PercentualSubstituicao(
                             Texto(detalhe, "CLASS1"), Texto(detalhe, "CLASS2"), Texto(detalhe, "CLASS3"),
                             Texto(detalhe, "CLASS4"), Texto(detalhe, "DEPART"), Texto(cabecalho, "CATEG1"),
                             Texto(cabecalho, "CATEG2"), Texto(cabecalho, "CATEG3"), Texto(cabecalho, "CODFIL")));
                 if (!Texto(itens, "TIPDET").empty())
-                    ModificaDetalheItem(Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
-                                        itens.FieldByName("NUMITE").AsInteger(), Texto(itens, "FILMAT"),
-                                        Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
-                                        Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), Numero(itens, "VLRDES"),
-                                        Numero(itens, "DESRAT"), Numero(itens, "VLRFRE"), Numero(itens, "VLRSEG"),
-                                        Numero(itens, "VLRCUS"), Numero(itens, "VLRENT"));
+                    tela.ModificaDetalheItem(Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
+                                             itens.FieldByName("NUMITE").AsInteger(), Texto(itens, "FILMAT"),
+                                             Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
+                                             Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), Numero(itens, "VLRDES"),
+                                             Numero(itens, "DESRAT"), Numero(itens, "VLRFRE"), Numero(itens, "VLRSEG"),
+                                             Numero(itens, "VLRCUS"), Numero(itens, "VLRENT"));
             }
             // 2.7.
             if (R4(Numero(itens, "VLRITE")) != 0) {
@@ -611,16 +623,16 @@ void TfrmPedix::PrecosDeCadaItem(const std::string& CampoValor, bool VerificaPre
          ConfigTexto("Preco", "CodigoPreco") != CodigoPrecoAnterior)) {
         std::string descricao;
         TabelaPrecos(FilialPrecoAnterior, CodigoPrecoAnterior, descricao);
-        cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(descricao)));
-        DoAlteraTabela(false);
+        tela.cb_TabPre->setCurrentIndex(tela.cb_TabPre->findText(QString::fromStdString(descricao)));
+        tela.DoAlteraTabela(false);
     }
     // 4.
     if (!aviso.empty())
         ExibeMensagem(aviso, "Aviso", TTipoMensagem::Aviso);
 }
 
-void TfrmPedix::TabelaPrecos(const std::string& pFilial, const std::string& pCodigo, std::string& pDescricao) {
-    EscreveLogPedido("TabelaPrecos", "1");
+void TPrecosPedix::TabelaPrecos(const std::string& pFilial, const std::string& pCodigo, std::string& pDescricao) {
+    tela.EscreveLogPedido("TabelaPrecos", "1");
     pDescricao.clear();
     if (Trim(pFilial).empty() || Trim(pCodigo).empty())
         return;
@@ -634,7 +646,7 @@ void TfrmPedix::TabelaPrecos(const std::string& pFilial, const std::string& pCod
     if (!q.IsEmpty())
         pDescricao = q.FieldByName("DESPRE").AsString();
     q.Close();
-    EscreveLogPedido("TabelaPrecos", "2");
+    tela.EscreveLogPedido("TabelaPrecos", "2");
 }
 
 void TfrmPedix::cb_TabPreCloseUp() {
@@ -669,15 +681,15 @@ void TfrmPedix::DoAlteraTabela(bool pCombo) {
             Escreve(cabecalho, "FILPRE", Variant(filial));
             Escreve(cabecalho, "CODPRE", Variant(codigo));
         }
-        TabelaAlterada = false;
+        Precos.TabelaAlterada = false;
     } else {
         // 3.
-        FilialPrecoAnterior = filialEstacao;
-        CodigoPrecoAnterior = codigoEstacao;
+        Precos.FilialPrecoAnterior = filialEstacao;
+        Precos.CodigoPrecoAnterior = codigoEstacao;
         DefineConfig("Preco", "FilialPreco", filial);
         DefineConfig("Preco", "CodigoPreco", codigo);
-        ExigeQuantidadeGravacao = Campo(tabelas, "TOTQTD") == "T";
-        TabelaAlterada = true;
+        Precos.ExigeQuantidadeGravacao = Campo(tabelas, "TOTQTD") == "T";
+        Precos.TabelaAlterada = true;
         if (!Desfazendo && comCabecalho) {
             Escreve(cabecalho, "FILPRE", Variant(filial));
             Escreve(cabecalho, "CODPRE", Variant(codigo));
@@ -687,12 +699,12 @@ void TfrmPedix::DoAlteraTabela(bool pCombo) {
         }
     }
     // 4.
-    if (itens.Active() && !itens.IsEmpty() && TabelaAlterada && !Desfazendo) {
+    if (itens.Active() && !itens.IsEmpty() && Precos.TabelaAlterada && !Desfazendo) {
         TrocaTabela(filial, codigo);
         RecalculaServicosAdicionais(true);
     }
     // 5.
-    ExigeQuantidadeTela = Campo(tabelas, "TOTQTD") == "T";
+    Precos.ExigeQuantidadeTela = Campo(tabelas, "TOTQTD") == "T";
     EscreveLogPedido("DoAlteraTabela", "2");
 }
 
@@ -708,30 +720,31 @@ void TfrmPedix::TrocaTabela(const std::string& FILPRE, const std::string& CODPRE
         ~TTrocando() { f = false; }
     } trocando{TrocandoTabela};
     // 2. to 6. are the prices of the new table, item by item; 7. the plan and the taxes.
-    ExecutaCadeia(TGatilhoCalculo::TrocaTabela, "TrocaTabela", [&](TPassoCalculo) { PrecosDaTabela(FILPRE, CODPRE); });
+    ExecutaCadeia(TGatilhoCalculo::TrocaTabela, "TrocaTabela",
+                  [&](TPassoCalculo) { Precos.PrecosDaTabela(FILPRE, CODPRE); });
     EscreveLogPedido("TrocaTabela", "2");
 }
 
-void TfrmPedix::PrecosDaTabela(const std::string& FILPRE, const std::string& CODPRE) {
+void TPrecosPedix::PrecosDaTabela(const std::string& FILPRE, const std::string& CODPRE) {
     TdmPedix& dm = dmPedix();
     TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     // 2.
     std::string descricao;
     TabelaPrecos(FILPRE, CODPRE, descricao);
-    cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(descricao)));
+    tela.cb_TabPre->setCurrentIndex(tela.cb_TabPre->findText(QString::fromStdString(descricao)));
     std::string semPreco;
     std::vector<Variant> removidos;
     const std::unique_ptr<TItensVendidosList> lista = ListaItensVendidos(itens);
-    const std::string filial = EditFilial->Value();
+    const std::string filial = tela.EditFilial->Value();
     {
         TControlesDesligados desligados(itens);
         // 3.
         for (itens.First(); !itens.Eof(); itens.Next()) {
-            TSemEventoGrade semEvento(*gd_Item);
-            if (EhReferenciaPadraoTinta(Texto(itens, "REFPRO"))) {
+            TSemEventoGrade semEvento(*tela.gd_Item);
+            if (tela.EhReferenciaPadraoTinta(Texto(itens, "REFPRO"))) {
                 // 3.1.
                 const double preco =
-                    ConsultaPrecoTinta(Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), FILPRE, CODPRE).PRECOV;
+                    tela.ConsultaPrecoTinta(Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), FILPRE, CODPRE).PRECOV;
                 for (const char* campo : {"VLRITE", "VLRENT", "OLD_VLRITE", "PRECOV", "PRECOP"})
                     Escreve(itens, campo, preco);
                 Escreve(itens, "PROMOC", "N");
@@ -740,16 +753,16 @@ void TfrmPedix::PrecosDaTabela(const std::string& FILPRE, const std::string& COD
                 PrecoDaTabelaNaLinha(FILPRE, CODPRE, *lista);
             }
             // 3.5.
-            const auto [fixo, variavel] =
-                ObtemDespesaOperacional(FILPRE, CODPRE, Texto(itens, "CLASS1"), Texto(itens, "CLASS2"),
-                                        Texto(itens, "CLASS3"), Texto(itens, "CLASS4"), Texto(itens, "DEPART"), filial);
+            const auto [fixo, variavel] = tela.ObtemDespesaOperacional(
+                FILPRE, CODPRE, Texto(itens, "CLASS1"), Texto(itens, "CLASS2"), Texto(itens, "CLASS3"),
+                Texto(itens, "CLASS4"), Texto(itens, "DEPART"), filial);
             Escreve(itens, "PEROPEFIX", fixo);
             Escreve(itens, "PERFIX", fixo);
             Escreve(itens, "PERVAR", variavel);
             // 3.6.
             if (Texto(itens, "PROMOC") == "N")
-                AplicaAcordoComercial(cabecalho, itens);
-            CalculaCalcFields();
+                tela.AplicaAcordoComercial(cabecalho, itens);
+            tela.CalculaCalcFields();
             // 3.7.
             const std::string valor = Trim(Texto(itens, "VLRITE"));
             if (valor.empty() || valor == "0") {
@@ -760,7 +773,7 @@ void TfrmPedix::PrecosDaTabela(const std::string& FILPRE, const std::string& COD
     }
     // 4.
     if (itens.Active() && !itens.IsEmpty() && Texto(itens, "FLGEST") != "C")
-        gd_ItemFieldChanged(itens.FieldByName("VLRENT"));
+        tela.gd_ItemFieldChanged(itens.FieldByName("VLRENT"));
     TabelaAlterada = true;
     // 5.
     if (!semPreco.empty()) {
@@ -781,14 +794,14 @@ void TfrmPedix::PrecosDaTabela(const std::string& FILPRE, const std::string& COD
     // 6.
     if (!TabelaAlterada) {
         TabelaPrecos(FilialPrecoAnterior, CodigoPrecoAnterior, descricao);
-        cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(descricao)));
-        DoAlteraTabela(false);
+        tela.cb_TabPre->setCurrentIndex(tela.cb_TabPre->findText(QString::fromStdString(descricao)));
+        tela.DoAlteraTabela(false);
     }
 }
 
 // 3.2. to 3.4. The current row's price, reserve, promotion and projected margin in the new table.
-void TfrmPedix::PrecoDaTabelaNaLinha(const std::string& FILPRE, const std::string& CODPRE,
-                                     const TItensVendidosList& lista) {
+void TPrecosPedix::PrecoDaTabelaNaLinha(const std::string& FILPRE, const std::string& CODPRE,
+                                        const TItensVendidosList& lista) {
     TdmPedix& dm = dmPedix();
     TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     TDbDataSet& preco = dm.qr_PrecoVenda;
@@ -824,7 +837,7 @@ void TfrmPedix::PrecoDaTabelaNaLinha(const std::string& FILPRE, const std::strin
         }
         ZeraDescontos(itens);
     }
-    CalculaMargemProjetada(itens, &preco);
+    tela.CalculaMargemProjetada(itens, &preco);
 }
 
 void TfrmPedix::Aplica_PromocaoQuantidadeMinima() {
@@ -834,6 +847,26 @@ void TfrmPedix::Aplica_PromocaoQuantidadeMinima() {
     TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     if (PrecosCongelados() || !itens.Active())
         return;
+    // 2. and 3.
+    const bool mudou = Precos.PromocoesQuantidadeMinima();
+    // 4.
+    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "2");
+    CalculeTotal();
+    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "3");
+    // 5.
+    if (mudou) {
+        FPlanoPendente = true;
+        CalculaPlano();
+    }
+    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "4");
+    // 6.
+    CalculaImpostos(cabecalho, itens, dm.qr_Plano, true);
+    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "5");
+}
+
+bool TPrecosPedix::PromocoesQuantidadeMinima() {
+    TdmPedix& dm = dmPedix();
+    TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
     // 2.
     bool mudou = false;
     const std::unique_ptr<TItensVendidosList> lista = ListaItensVendidos(itens);
@@ -842,7 +875,7 @@ void TfrmPedix::Aplica_PromocaoQuantidadeMinima() {
         // 3.
         for (itens.First(); !itens.Eof(); itens.Next()) {
             // 3.1.
-            if ((EhReferenciaPadraoTinta(Texto(itens, "REFPRO")) && Texto(itens, "PROMOC") == "N") ||
+            if ((tela.EhReferenciaPadraoTinta(Texto(itens, "REFPRO")) && Texto(itens, "PROMOC") == "N") ||
                 Texto(itens, "FLGEST") == "E")
                 continue;
             // 3.2.
@@ -860,35 +893,23 @@ void TfrmPedix::Aplica_PromocaoQuantidadeMinima() {
             // 3.3.
             LiberaReserva(cabecalho, itens, linha);
             // 3.4.
-            TSemEventoGrade semEvento(*gd_Item);
+            TSemEventoGrade semEvento(*tela.gd_Item);
             if (Texto(itens, "PROMOC") != "N" && linha.PROMOC == "N") {
                 // 3.5.
                 mudou = true;
                 PrecoSemPromocao(itens, linha);
                 PrecosDaLinha(itens, linha);
-            } else if (ReaplicaPromocaoItem(*this, itens, linha)) {
+            } else if (ReaplicaPromocaoItem(tela, itens, linha)) {
                 mudou = true;
             }
             // 3.7.
-            CalculaMargemProjetada(itens, &preco);
-            CalculaCalcFields();
+            tela.CalculaMargemProjetada(itens, &preco);
+            tela.CalculaCalcFields();
             if (itens.State() == dsEdit || itens.State() == dsInsert)
                 itens.Post();
         }
     }
-    // 4.
-    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "2");
-    CalculeTotal();
-    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "3");
-    // 5.
-    if (mudou) {
-        FPlanoPendente = true;
-        CalculaPlano();
-    }
-    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "4");
-    // 6.
-    CalculaImpostos(cabecalho, itens, dm.qr_Plano, true);
-    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "5");
+    return mudou;
 }
 
 void TfrmPedix::FichaItensExit() {
@@ -900,7 +921,12 @@ void TfrmPedix::FichaItensExit() {
 
 void TfrmPedix::TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
                                       double& TotalPromocao, bool Recalcula) {
-    EscreveLogPedido("TotaisProdutoPromocao", "1");
+    Precos.TotaisProdutoPromocao(FILPGT, CODPGT, TotalItens, TotalPromocao, Recalcula);
+}
+
+void TPrecosPedix::TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
+                                         double& TotalPromocao, bool Recalcula) {
+    tela.EscreveLogPedido("TotaisProdutoPromocao", "1");
     TdmPedix& dm = dmPedix();
     TDataSet& itens = dm.qr_Item;
     // 1.
@@ -925,7 +951,7 @@ void TfrmPedix::TotaisProdutoPromocao(const std::string& FILPGT, const std::stri
     }
     // 4.
     std::string filPre, codPre;
-    TabelaUtilizada(filPre, codPre);
+    tela.TabelaUtilizada(filPre, codPre);
     // 5.
     if (!itens.Active() || itens.IsEmpty()) {
         TotalItens = 0;
@@ -1003,7 +1029,7 @@ select sum(vlrtot) as vlrtot,
         }
         TotalPromocao = soma.IsEmpty() ? 0 : R4(Numero(soma, "TOTPMC"));
     }
-    EscreveLogPedido("TotaisProdutoPromocao", "2");
+    tela.EscreveLogPedido("TotaisProdutoPromocao", "2");
 }
 
 void TfrmPedix::AtualizaSignatPedido() {

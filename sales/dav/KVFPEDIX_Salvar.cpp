@@ -401,7 +401,7 @@ void TfrmPedix::TGravacaoPedix::ConfereItensAbertos() {
             if (autoriza.SolicitaAutorizacao(filial, codigo, pPermissao, true) != 0)
                 Recusa("");
         };
-        if (cabecalho("FILPRE") + cabecalho("CODPRE") != tela.FilialPrecoTela + tela.CodigoPrecoTela &&
+        if (cabecalho("FILPRE") + cabecalho("CODPRE") != tela.Precos.FilialPrecoTela + tela.Precos.CodigoPrecoTela &&
             !s.Permitido(Permissao::AlterarTabelaPreco))
             supervisor(Permissao::AlterarTabelaPreco);
         if (algumItem([&] { return aberto() && item("CONTRO") == "T"; }) &&
@@ -414,7 +414,7 @@ void TfrmPedix::TGravacaoPedix::ConfereItensAbertos() {
 // 6. and 7. The typed total quantity against the items.
 void TfrmPedix::TGravacaoPedix::ConfereQuantidades() {
     // 6. and 7.
-    if (tela.ExigeQuantidadeGravacao) {
+    if (tela.Precos.ExigeQuantidadeGravacao) {
         if (Trim(TextOf(tela.DBTOTQTDITE)).empty()) {
             MostraPagina(tela.Fichario, tela.FichaOutros);
             Foca(tela.DBTOTQTDITE);

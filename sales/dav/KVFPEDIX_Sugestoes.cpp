@@ -280,15 +280,16 @@ public:
                               const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
                               const std::string& FILPGT, const std::string& CODPGT, TDbDataSet& Query,
                               const std::string& CODFIL) override {
-        tela_.CarregaQueryPromocao(FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, "", "", Query,
-                                   CODFIL, 0);
+        tela_.Precos.CarregaQueryPromocao(FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, "", "", Query,
+                                          CODFIL, 0);
     }
     double QuantidadeVendidaPromocao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                                      const std::string& CODTAM, TDateTime Desde, const std::string& CODFIL) override {
-        return tela_.QuantidadeVendidaPromocao(FILMAT, CODMAT, CODCOR, CODTAM, Desde, CODFIL, "", "", 0, "", "", false);
+        return tela_.Precos.QuantidadeVendidaPromocao(FILMAT, CODMAT, CODCOR, CODTAM, Desde, CODFIL, "", "", 0, "", "",
+                                                      false);
     }
     bool PromocaoDisponivel(double Cota, double Quantidade, double Vendida) override {
-        return TfrmPedix::PromocaoDisponivel(Cota, Quantidade, Vendida);
+        return TPrecosPedix::PromocaoDisponivel(Cota, Quantidade, Vendida);
     }
     void DefineInserindoSugestao(bool pInserindo) override { tela_.MarcaSugestao = pInserindo; }
     void IniciaItem() override { tela_.IniciaItem(); }

@@ -33,7 +33,7 @@ void TfrmPedix::TabelaUtilizada(std::string& FilPre, std::string& CodPre) {
     EscreveLogPedido("TabelaUtilizada", "1");
     TdmPedix& dm = dmPedix();
     // 1.
-    if (ChecaTabelaPreco) {
+    if (Precos.ChecaTabelaPreco) {
         FilPre = Campo(dm.qr_Pedido, "FILPRE");
         CodPre = Campo(dm.qr_Pedido, "CODPRE");
     } else {
@@ -55,8 +55,8 @@ void TfrmPedix::TabelaUtilizada(std::string& FilPre, std::string& CodPre) {
     const bool valida = !Trim(FilPre).empty() && !Trim(CodPre).empty() && tabelas.Active() &&
                         tabelas.Locate("CODFIL;CODPRE", {Variant(FilPre), Variant(StrToIntDef(Trim(CodPre), -1))});
     if (!valida) {
-        FilPre = FilialPrecoTela;
-        CodPre = CodigoPrecoTela;
+        FilPre = Precos.FilialPrecoTela;
+        CodPre = Precos.CodigoPrecoTela;
     }
     EscreveLogPedido("TabelaUtilizada", "2");
 }

@@ -242,9 +242,9 @@ void TfrmPedix::InsereProducaoTinta(const TDadosTinta& pTinta) {
     TabelaUtilizada(filPre, codPre);
     auto preco = [&]() {
         TDbDataSet& p = dm.qr_PrecoVenda;
-        CarregaQueryPrecoVenda(Texto(linhas, "FILMAT"), Texto(linhas, "CODMAT"), Texto(linhas, "CODCOR"),
-                               Texto(linhas, "CODTAM"), filPre, codPre, Texto(cab, "FILPGT"), Texto(cab, "CODPGT"), "",
-                               "", p, Texto(cab, "CODFIL"), Numero(itens, "QTDITE"));
+        Precos.CarregaQueryPrecoVenda(Texto(linhas, "FILMAT"), Texto(linhas, "CODMAT"), Texto(linhas, "CODCOR"),
+                                      Texto(linhas, "CODTAM"), filPre, codPre, Texto(cab, "FILPGT"),
+                                      Texto(cab, "CODPGT"), "", "", p, Texto(cab, "CODFIL"), Numero(itens, "QTDITE"));
         p.Open();
         const double v = Numero(p, "PRECOV");
         p.Close();

@@ -244,7 +244,7 @@ void TfrmPedix::CalculaPlano() {
                                h.FieldByName("PLA_PARIDE").AsInteger(), Valor(h, "PLA_PRIIDE"), Valor(h, "PLA_DE1IDE"),
                                Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), "QTDPAR",
                                "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
-                               FRecalcula, false, true, {});
+                               Precos.FRecalcula, false, true, {});
             EnsureEditing(h);
             for (const char* campo : {"SINAL", "QTDPAR", "VLRPAR", "VLRDES", "TAXDES"})
                 h.FieldByName(std::string("OLD_") + campo).SetValue(h.FieldByName(campo).Value());
@@ -258,7 +258,7 @@ void TfrmPedix::CalculaPlano() {
                 h.FieldByName("VLRDES_ACRE").SetAsFloat(0);
                 h.FieldByName("TAXDES_ACRE").SetAsFloat(0);
             }
-            GeraParcelas(FRecalcula && !FMantemQtdParcelas, false, false, false);
+            GeraParcelas(Precos.FRecalcula && !FMantemQtdParcelas, false, false, false);
         }
         EscreveLogPedido("CalculaPlano", "9");
     } catch (...) {

@@ -527,8 +527,9 @@ void TfrmPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
 void TfrmPedix::ConfereTabelaEFretePedido() {
     TDataSet& cab = dmPedix().qr_Pedido;
     EscreveLogPedido("CheckPedido", "7");
-    if ((NovoPedido || TabelaAlterada) && ChecaTabelaPreco &&
-        !(Campo(cab, "FILPRE") == FilialPrecoComparar && Trim(Campo(cab, "CODPRE")) == Trim(CodigoPrecoComparar)))
+    if ((NovoPedido || Precos.TabelaAlterada) && Precos.ChecaTabelaPreco &&
+        !(Campo(cab, "FILPRE") == Precos.FilialPrecoComparar &&
+          Trim(Campo(cab, "CODPRE")) == Trim(Precos.CodigoPrecoComparar)))
         Solicita(R::TabelaDiferente);
     const double freteCalculado = R2(Valor(cab, "VLRFRE_CALC"));
     if (freteCalculado > 0 && R2(Valor(cab, "VLRFRE")) != freteCalculado)

@@ -254,9 +254,10 @@ void TfrmPedix::ConferePromocaoItem(TConferenciaItens& c, const std::string& tip
                " não informado para o item de referência: " + Campo(itens, "REFPRO"));
     TDbDataSet& promocao = c.dm.qr_Promocao;
     promocao.Close();
-    CarregaQueryPromocao(Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM"),
-                         c.filPre, c.codPre, Campo(cab, "FILPGT"), Campo(cab, "CODPGT"), Campo(itens, "FILLOT"),
-                         Campo(itens, "SEQLOT"), promocao, Campo(cab, "CODFIL"), Valor(itens, "QTDITE"));
+    Precos.CarregaQueryPromocao(Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"),
+                                Campo(itens, "CODTAM"), c.filPre, c.codPre, Campo(cab, "FILPGT"), Campo(cab, "CODPGT"),
+                                Campo(itens, "FILLOT"), Campo(itens, "SEQLOT"), promocao, Campo(cab, "CODFIL"),
+                                Valor(itens, "QTDITE"));
     promocao.Open();
     if (ck_Televendas->isChecked() && Trim(tipEnt).empty()) {
         c.PaginaItens();

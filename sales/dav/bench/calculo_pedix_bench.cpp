@@ -33,7 +33,7 @@ void Prepara() {
 }
 
 void RecalculaRun(benchmark::State& state) {
-    gTela->FRecalcula = true;
+    gTela->Precos.FRecalcula = true;
     for (auto _ : state) {
         gTela->CalculeTotal();
         gTela->FPlanoPendente = true;

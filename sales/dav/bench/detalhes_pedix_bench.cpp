@@ -130,8 +130,8 @@ void Prepara() {
     Sessao().UsuarioFilial = "001";
     Sessao().UsuarioCodigo = "000011";
     gTela->EditFilial->SetValue("001");
-    gTela->FilialPrecoTela = "001";
-    gTela->CodigoPrecoTela = "1";
+    gTela->Precos.FilialPrecoTela = "001";
+    gTela->Precos.CodigoPrecoTela = "1";
     gTela->LeProdutoPadraoTinta();
     TdmPedix& dm = dmPedix();
     dm.AbreQueryPedido("001", "O", "00000018");

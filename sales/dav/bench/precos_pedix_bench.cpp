@@ -86,11 +86,11 @@ void Prepara() {
     for (int n = 1; n <= 100; ++n)
         gItens.push_back({std::string(6 - std::to_string(n).size(), '0') + std::to_string(n), n % 3 == 0});
     // The statements the screen runs, with their parameters made positional.
-    gTela->CarregaQueryPromocao("002", "000003", "01", "01", "001", "1", "001", "000001", "", "", dm.qr_Promocao, "001",
-                                1);
+    gTela->Precos.CarregaQueryPromocao("002", "000003", "01", "01", "001", "1", "001", "000001", "", "", dm.qr_Promocao,
+                                       "001", 1);
     gPromocao = Positional(dm.qr_Promocao);
-    gTela->QuantidadeVendidaPromocao("002", "000003", "01", "01", TDateTime(Date() - 3), "001", "00000100", "O", 3, "",
-                                     "", false);
+    gTela->Precos.QuantidadeVendidaPromocao("002", "000003", "01", "01", TDateTime(Date() - 3), "001", "00000100", "O",
+                                            3, "", "", false);
     gVendida = Positional(dm.qr_TotVndCpm);
 }
 

@@ -73,9 +73,9 @@ protected:
             q->Open();
         }
         t->Editavel = true;
-        t->ChecaTabelaPreco = true;
-        t->FilialPrecoTela = t->FilialPrecoComparar = "001";
-        t->CodigoPrecoTela = t->CodigoPrecoComparar = "1";
+        t->Precos.ChecaTabelaPreco = true;
+        t->Precos.FilialPrecoTela = t->Precos.FilialPrecoComparar = "001";
+        t->Precos.CodigoPrecoTela = t->Precos.CodigoPrecoComparar = "1";
         t->EditFilial->SetValue("001");
         // A header that passes every rule: the consumer-sale customer, plan 000010 with wide limits.
         Define(H(), {{"FLGEST", Variant(std::string("A"))},

@@ -319,8 +319,8 @@ TEST_F(TelaPedix, Closing) {
     EXPECT_TRUE(t.FormCloseQuery());
 
     // The close gives the screen's price table back and leaves the session.
-    t.FilialPrecoTela = "002";
-    t.CodigoPrecoTela = "7";
+    t.Precos.FilialPrecoTela = "002";
+    t.Precos.CodigoPrecoTela = "7";
     t.FormClose();
     EXPECT_EQ(ConfigTexto("Preco", "CodigoPreco"), "7");
     EXPECT_EQ(Sessao().TelaPedix, nullptr);
@@ -486,7 +486,7 @@ TEST_F(TelaPedix, PriceTableInUse) {
     for (const Caso& c : casos) {
         cabecalho.FieldByName("FILPRE").SetAsString("001");
         cabecalho.FieldByName("CODPRE").SetAsString(c.CodPre);
-        t.ChecaTabelaPreco = c.Carregado;
+        t.Precos.ChecaTabelaPreco = c.Carregado;
         t.TabelaUtilizada(fil, cod);
         EXPECT_EQ(fil + "/" + cod, std::string("001/") + c.Esperado) << c.CodPre << " " << c.Carregado;
         EXPECT_TRUE(dmPedix().qr_TabPre.Filtered());

@@ -207,7 +207,7 @@ TEST_F(DescontosPedix, RefusalsBeforeAndAfterTheLimits) {
     // A rate within 0.02 beyond the plan's limit passes without the question.
     ItemDeMil();
     Define(H(), {{"PLA_DE1MIN", Variant(-5.0)}});
-    tela->FRecalcula = true;
+    tela->Precos.FRecalcula = true;
     Digita("TAXDES_DESC", 5.02, &TfrmPedix::ed_DescontoPerExit);
     EXPECT_TRUE(Mensagens().empty());
     EXPECT_EQ(t->Chamadas.back(), "CalculaImpostos");

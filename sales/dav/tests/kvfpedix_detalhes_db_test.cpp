@@ -63,8 +63,8 @@ protected:
         tela = std::make_unique<TPedixDetalhes>();
         tela->Editavel = true;
         tela->EditFilial->SetValue("001");
-        tela->FilialPrecoTela = "001";
-        tela->CodigoPrecoTela = "1";
+        tela->Precos.FilialPrecoTela = "001";
+        tela->Precos.CodigoPrecoTela = "1";
         tela->LeProdutoPadraoTinta();
         respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
             mensagens.push_back(r.Caption + ": " + r.Text);

@@ -180,7 +180,7 @@ TEST_F(InicioPedix, NovoAndZeroStartTheSameNewDav) {
         EXPECT_TRUE(tela->NovoPedido);
         EXPECT_TRUE(tela->NumeroPendente);
         EXPECT_TRUE(tela->NsuPendente);
-        EXPECT_TRUE(tela->FRecalcula);
+        EXPECT_TRUE(tela->Precos.FRecalcula);
         EXPECT_FALSE(tela->PedidoCopiavel);
         EXPECT_EQ(Cab("NUMPED"), "");
         EXPECT_EQ(Cab("CODFIL"), "001");
@@ -293,7 +293,7 @@ TEST_F(InicioPedix, TypedNumberOpensTheDavOfBranchAndType) {
     EXPECT_FALSE(tela->NovoPedido);
     EXPECT_TRUE(tela->PedidoCopiavel);
     EXPECT_TRUE(tela->Editavel);
-    EXPECT_TRUE(tela->FRecalcula);
+    EXPECT_TRUE(tela->Precos.FRecalcula);
     EXPECT_FALSE(Ocioso());
     EXPECT_TRUE(tela->btnOk->isEnabled());
     EXPECT_TRUE(tela->updatesEnabled());
@@ -494,7 +494,7 @@ TEST_F(InicioPedix, PriceTableQuestion) {
         EXPECT_EQ(ConfigTexto("Preco", "CodigoPreco"), resposta == idYes ? "4" : "1");
         EXPECT_EQ(tela->cb_TabPre->currentText().toStdString(), resposta == idYes ? "Tabela Atacado" : "Varejo");
         EXPECT_EQ(Conta(tela->Chamadas, "AtualizaTodosPrecos"), resposta == idYes ? 1 : 0);
-        EXPECT_EQ(tela->FilialPrecoComparar + tela->CodigoPrecoComparar, "0014");
+        EXPECT_EQ(tela->Precos.FilialPrecoComparar + tela->Precos.CodigoPrecoComparar, "0014");
     }
     tela->BtnDesfazClick(tela->gd_Item);
     DefineConfig("Preco", "CodigoPreco", std::string("4"));

@@ -276,7 +276,7 @@ TEST_F(ParcelasPedix, ThePlanCalculationDatesTheInstallmentsOfANewDav) {
                    {"VLRFRE", Variant(0.0)},
                    {"VLRSAD", Variant(0.0)}});
         tela->ApagaParcelas();
-        tela->FRecalcula = true;
+        tela->Precos.FRecalcula = true;
         tela->FPlanoPendente = true;
         tela->CalculaPlano();
         const TDateTime primeira = Date() + 30;

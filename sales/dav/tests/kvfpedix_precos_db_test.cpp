@@ -141,7 +141,7 @@ TEST_F(PrecosPedix, QuotaCountAndQuotaTest) {
     } casos[] = {{10, 2, 8, true},   {10, 3, 8, false},  {10, 0, 10, false}, {10, 0, 9, true},
                  {10, 11, 0, false}, {0, 50, 100, true}, {-1, 5, 5, true}};
     for (const Caso& c : casos)
-        EXPECT_EQ(TfrmPedix::PromocaoDisponivel(c.Cota, c.Quantidade, c.Vendida), c.Aplica)
+        EXPECT_EQ(TPrecosPedix::PromocaoDisponivel(c.Cota, c.Quantidade, c.Vendida), c.Aplica)
             << c.Cota << " " << c.Quantidade << " " << c.Vendida;
 
     // Taken: 3 reserved in another DAV, 6 sold, 1 returned (stored negative); an older sale, a sale without
@@ -158,13 +158,13 @@ TEST_F(PrecosPedix, QuotaCountAndQuotaTest) {
          " ('001', 'P2', 1, '001', '000040', '00', 'UN', 4, 'S', '5405', 'Q', localtimestamp(0)),"
          " ('001', 'P2', 2, '001', '000040', '00', 'UN', -1, 'S', '1202', 'Q', localtimestamp(0))");
     const TDateTime desde = TDateTime(Date() - 5);
-    EXPECT_DOUBLE_EQ(
-        tela->QuantidadeVendidaPromocao("001", "000040", "00", "UN", desde, "001", "00000030", "O", 1, "", "", false),
-        8);
+    EXPECT_DOUBLE_EQ(tela->Precos.QuantidadeVendidaPromocao("001", "000040", "00", "UN", desde, "001", "00000030", "O",
+                                                            1, "", "", false),
+                     8);
     // The given item of the other DAV is not counted against itself.
-    EXPECT_DOUBLE_EQ(
-        tela->QuantidadeVendidaPromocao("001", "000040", "00", "UN", desde, "001", "00000013", "O", 9, "", "", false),
-        5);
+    EXPECT_DOUBLE_EQ(tela->Precos.QuantidadeVendidaPromocao("001", "000040", "00", "UN", desde, "001", "00000013", "O",
+                                                            9, "", "", false),
+                     5);
 
     struct CasoPreco {
         double Quantidade;
@@ -194,8 +194,8 @@ TEST_F(PrecosPedix, PriceRules) {
     for (auto [desipi, precov, precop] : {std::tuple{"T", 110.0, 88.0}, std::tuple{"F", 100.0, 80.0}}) {
         SCOPED_TRACE(desipi);
         Exec(std::string("UPDATE td_fil SET desipi = '") + desipi + "' WHERE codfil = '001'");
-        tela->CarregaQueryPromocao("001", "000040", "00", "UN", "001", "1", "001", "000001", "", "", dm.qr_Promocao,
-                                   "001", 1);
+        tela->Precos.CarregaQueryPromocao("001", "000040", "00", "UN", "001", "1", "001", "000001", "", "",
+                                          dm.qr_Promocao, "001", 1);
         dm.qr_Promocao.Open();
         EXPECT_DOUBLE_EQ(dm.qr_Promocao.FieldByName("PRECOV").AsFloat(), precov);
         EXPECT_DOUBLE_EQ(dm.qr_Promocao.FieldByName("PRECOP").AsFloat(), precop);
@@ -326,7 +326,7 @@ TEST_F(PrecosPedix, PriceTables) {
     std::string descricao;
     for (auto [fil, cod, esperado] : {std::tuple{"001", "4", "Obras"}, std::tuple{"001", "2", ""},
                                       std::tuple{"", "1", ""}, std::tuple{"001", "9", ""}}) {
-        tela->TabelaPrecos(fil, cod, descricao);
+        tela->Precos.TabelaPrecos(fil, cod, descricao);
         EXPECT_EQ(descricao, esperado) << fil << cod;
     }
     std::vector<std::string> perguntas;
@@ -342,7 +342,7 @@ TEST_F(PrecosPedix, PriceTables) {
 
     // The table in use: nothing repriced, nothing changed.
     escolhe("Varejo");
-    EXPECT_FALSE(tela->TabelaAlterada);
+    EXPECT_FALSE(tela->Precos.TabelaAlterada);
     EXPECT_FALSE(tela->Chamou("CalculaImpostos"));
 
     // An undo changes the workstation's table only.
@@ -381,12 +381,12 @@ TEST_F(PrecosPedix, PriceTables) {
     perguntas.clear();
     escolhe("Obras");
     EXPECT_EQ(perguntas.size(), 1u);
-    EXPECT_TRUE(tela->TabelaAlterada);
-    EXPECT_EQ(tela->FilialPrecoAnterior + tela->CodigoPrecoAnterior, "0011");
+    EXPECT_TRUE(tela->Precos.TabelaAlterada);
+    EXPECT_EQ(tela->Precos.FilialPrecoAnterior + tela->Precos.CodigoPrecoAnterior, "0011");
     EXPECT_EQ(Cabecalho().FieldByName("CODPRE").AsString(), "4");
     EXPECT_EQ(Cabecalho().FieldByName("TPRCT2").AsInteger(), 3);
-    EXPECT_TRUE(tela->ExigeQuantidadeTela);
-    EXPECT_TRUE(tela->ExigeQuantidadeGravacao);
+    EXPECT_TRUE(tela->Precos.ExigeQuantidadeTela);
+    EXPECT_TRUE(tela->Precos.ExigeQuantidadeGravacao);
     EXPECT_EQ(Itens().RecordCount(), 2);
     Item(1);
     EXPECT_DOUBLE_EQ(Numero("VLRITE"), 90);
@@ -404,7 +404,7 @@ TEST_F(PrecosPedix, PriceTables) {
     ASSERT_TRUE(Itens().IsEmpty());
     tela->Chamadas.clear();
     escolhe("Obras");
-    EXPECT_TRUE(tela->TabelaAlterada);
+    EXPECT_TRUE(tela->Precos.TabelaAlterada);
     EXPECT_EQ(Cabecalho().FieldByName("FILPRE").AsString() + Cabecalho().FieldByName("CODPRE").AsString(), "0014");
     EXPECT_EQ(Cabecalho().FieldByName("TPRCT2").AsInteger(), 3);
     EXPECT_TRUE(Cabecalho().FieldByName("TPRCT1").IsNull());
@@ -479,7 +479,7 @@ TEST_F(PrecosPedix, PlanDiscountLeavesThePromotedPartOut) {
         Item(numite, {{"VLRSUB", Variant(0.0)}, {"VLRIPIFRE", Variant(0.0)}});
     tela->PlanoReal = true;
     tela->FPlanoPendente = true;
-    tela->FRecalcula = true;
+    tela->Precos.FRecalcula = true;
     tela->CalculaPlano();
     EXPECT_DOUBLE_EQ(Cabecalho().FieldByName("TOTITE").AsFloat(), 280);
     EXPECT_DOUBLE_EQ(Cabecalho().FieldByName("VLRDES").AsFloat(), -4);
@@ -499,7 +499,7 @@ TEST_F(PrecosPedix, CalculatedFieldsAndQuantityList) {
     Abre("00000031");
     Item(2);
     Itens().Edit();
-    const std::unique_ptr<TItensVendidosList> lista = tela->ListaItensVendidos(Itens());
+    const std::unique_ptr<TItensVendidosList> lista = tela->Precos.ListaItensVendidos(Itens());
     ASSERT_EQ(lista->Count(), 1);
     EXPECT_DOUBLE_EQ((*lista)[0]->Quantidade, 6);
     EXPECT_EQ(Itens().State(), dsEdit);

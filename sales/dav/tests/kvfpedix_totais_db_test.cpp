@@ -157,7 +157,7 @@ TEST_F(TotaisPedix, PlanRecalculationFillsThePlanListAndTheHeader) {
     EXPECT_TRUE(tela->Chamadas.empty());
 
     tela->FPlanoPendente = true;
-    tela->FRecalcula = true;
+    tela->Precos.FRecalcula = true;
     tela->CalculaPlano();
     EXPECT_FALSE(tela->FPlanoPendente);
     EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"TotaisProdutoPromocao 001000010"}));
