@@ -302,7 +302,9 @@ std::unique_ptr<TUnidadeDeNegocio> TLojaneUtilDAO::GetUnidadeDeNegocioFaturament
 }
 
 TDateTime TLojaneUtilDAO::GetAgora() {
-    auto q = AbreConsultaLojane(FDB, [](TSqlAdd& sql) { sql.Add("SELECT Agora() AS DATA_ATUAL FROM DUAL"); });
+    // Asked for every row written: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB, [](TSqlAdd& sql) { sql.Add("SELECT Agora() AS DATA_ATUAL FROM DUAL"); }, true);
     return q->FieldByName("DATA_ATUAL").AsDateTime();
 }
 

@@ -15,9 +15,11 @@
 
 namespace {
 
-// One row of the configuration with the named columns; the caller reads it while it lives.
+// One row of the configuration with the named columns; the caller reads it while it lives. Some are asked for every
+// item written (the request origin): prepared once per session.
 std::unique_ptr<TDbQuery> Configuracao(TConexaoLojaneBancoDAO* pDB, const std::string& pColunas) {
-    return AbreConsultaLojane(pDB, [&](TSqlAdd& sql) { sql.Add("SELECT " + pColunas + " FROM KV_CFG"); });
+    return AbreConsultaLojane(
+        pDB, [&](TSqlAdd& sql) { sql.Add("SELECT " + pColunas + " FROM KV_CFG"); }, true);
 }
 
 std::string Texto(TDbQuery& q, const char* pColuna) {

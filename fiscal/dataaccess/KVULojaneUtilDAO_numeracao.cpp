@@ -88,6 +88,7 @@ struct TNumeracaoKV_COD {
                 }
             }
         });
+        q->SetAutoPrepare(true);
         q->Open();
         return !q->IsEmpty();
     }
@@ -149,6 +150,7 @@ double TLojaneUtilDAO::Proximo_KV_COD(const std::string& pBaseApelido, const std
         }
     };
 
+    // Drawn for every item written: the counter's statements are prepared once per session.
     double candidato = -1;
     bool gravado = false;
     // The stored counter is the base on the first pass and after another session moved it on.
@@ -158,6 +160,7 @@ double TLojaneUtilDAO::Proximo_KV_COD(const std::string& pBaseApelido, const std
             sql.Add("SELECT * FROM KV_COD");
             condicaoContador(sql);
         });
+        contador->SetAutoPrepare(true);
         contador->Open();
         if (contador->IsEmpty()) {
             candidato = n.MaiorCodigo(pConn);
@@ -193,6 +196,7 @@ double TLojaneUtilDAO::Proximo_KV_COD(const std::string& pBaseApelido, const std
             sql.SetParam("ULT", candidato);
             sql.SetParam("LIDO", lido);
         });
+        atualiza->SetAutoPrepare(true);
         atualiza->ExecSQL();
         if (atualiza->RowsAffected() == 0) {
             relido = true;

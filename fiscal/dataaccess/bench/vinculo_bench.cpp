@@ -1,9 +1,10 @@
 // PersisteVinculoDAV of a partial sale (3 of 10 units: the item marked sold, read back, rewritten with its part,
 // the rest numbered, given a counter and inserted, the header marked), each in a transaction rolled back so that
-// every iteration splits the same item, against its floor: one single-row insert of KV_IOR committed on its own
-// (autocommit) through raw PQexecParams. Server: a fresh database of the test cluster (start one with
-// `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The ratio run / floor is printed
-// at the end with its limit (10.0); on a busy machine use --benchmark_repetitions=5 (medians).
+// every iteration splits the same item.
+// Floor: the same statements (the item read with the same joins) through raw prepared libpq, also rolled back.
+// Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
+// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.5); on a busy
+// machine use --benchmark_repetitions=5 (medians).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/dataaccess/KVUOrcamentoDAO.h"
 #include "platform/testsupport/RatioReporter.h"
@@ -15,8 +16,11 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,21 +42,91 @@ INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codc
      VALUES ('001', 'O', '00000001', 1, 1, '001', '   10', '1', '1', 10, 10, -5, 100, 95, 'A', '0', 0, 0, '0');
 )";
 
-// Item numbers go on across the library's repeated runs of the benchmark.
-int gNumite = 0;
+// The statements of the link, prepared once on the raw connection: name, text, parameter count.
+struct TPasso {
+    const char* Nome;
+    const char* Texto;
+};
+constexpr TPasso Passos[] = {
+    {"marca", "UPDATE KV_IOR SET FILIVE = $1, SEQIVE = $2, NUMIVE = $3::integer, COOVEN = $4::integer, ECFVEN = $5,"
+              " QTDENT = $6::numeric, ATU_EM = Agora(), ENTREG = CASE WHEN TIPENT IN ('2', '5', '7') THEN ENTREG"
+              " ELSE Agora() END, FLGEST = 'E' WHERE CODFIL = $7 AND TIPPED = $8 AND NUMPED = $9"
+              " AND NUMITE = $10::integer AND FLGEST IN ('A', 'R', 'T', 'C')"},
+    {"le",
+     "SELECT IOR.*, GRA.SEQUEN AS GRASEQUEN, GRA.REFPRO, GRA.CODFIS, PRO.DESMAT, PRO.ESPMAT, DMED.UNIMED,"
+     " DMED.DESMED, DMED.MEDATI, NVL(CFG.CKPAPREDEC, 2) AS CKPAPREDEC FROM KV_IOR IOR"
+     " LEFT JOIN KV_PRO PRO ON PRO.FILMAT = IOR.FILMAT AND PRO.CODMAT = IOR.CODMAT"
+     " LEFT JOIN KV_GRA GRA ON GRA.FILMAT = IOR.FILMAT AND GRA.CODMAT = IOR.CODMAT AND GRA.CODCOR = IOR.CODCOR"
+     " AND GRA.CODTAM = IOR.CODTAM LEFT JOIN TD_MED DMED ON GRA.UNIDAD = DMED.CODTAB LEFT JOIN KV_CFG CFG ON 1 = 1"
+     " WHERE IOR.CODFIL = $1 AND IOR.TIPPED = $2 AND IOR.NUMPED = $3 AND IOR.NUMITE = $4::integer"},
+    {"agora", "SELECT Agora() AS DATA_ATUAL"},
+    {"vendida", "UPDATE KV_IOR SET QTDITE = $1::numeric, VLRCUS = $2::numeric, VLRPGT = $3::numeric, ATU_EM ="
+                " $4::timestamp WHERE CODFIL = $5 AND TIPPED = $6 AND NUMPED = $7 AND NUMITE = $8::integer"},
+    {"cod", "SELECT * FROM KV_COD WHERE FILCOD = $1 AND CODTAB = $2"},
+    {"livre", "SELECT 1 FROM KV_IOR WHERE CODFIL = $1 AND NUMCRE = $2::bigint"},
+    {"avanca", "UPDATE KV_COD SET ULTCOD = $1::numeric WHERE FILCOD = $2 AND CODTAB = $3 AND ULTCOD = $4::numeric"},
+    {"origem", "SELECT ORICRE FROM KV_CFG"},
+    {"numite", "SELECT MAX(NUMITE) + 1 AS NUMITE FROM KV_IOR WHERE CODFIL = $1 AND TIPPED = $2 AND NUMPED = $3"},
+    {"insere", "INSERT INTO KV_IOR (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite,"
+               " vlrite, flgest, numcre, atu_em) VALUES ($1, $2, $3, $4::integer, $4::integer, '001', '   10', '1',"
+               " '1', $5::numeric, 10, 'A', $6::bigint, $7::timestamp)"},
+    {"cabecalho", "UPDATE KV_ORC SET FLGEST = 'Y' WHERE CODFIL = $1 AND TIPPED = $2 AND NUMPED = $3"},
+};
 
-void InsereItemRaw(benchmark::State& state) {
-    for (auto _ : state) {
-        const std::string numero = std::to_string(++gNumite);
-        const char* valores[] = {numero.c_str()};
-        PGresult* r = PQexecParams(gRaw,
-                                   "INSERT INTO kv_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor,"
-                                   " codtam, qtdite, vlrite, flgest) VALUES ('001', 'O', '00000002', $1::integer,"
-                                   " $1::integer, '001', '   10', '1', '1', 7, 10, 'A')",
-                                   1, nullptr, valores, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            state.SkipWithError(PQresultErrorMessage(r));
+bool PreparaPassos() {
+    for (const TPasso& p : Passos) {
+        PGresult* r = PQprepare(gRaw, p.Nome, p.Texto, 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            std::fprintf(stderr, "%s: %s", p.Nome, PQresultErrorMessage(r));
         PQclear(r);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// One prepared step; its first cell (or "" when none) is kept in pValor.
+bool Passo(const char* pNome, std::initializer_list<const char*> pValores, std::string* pValor = nullptr) {
+    const std::vector<const char*> valores(pValores);
+    PGresult* r = PQexecPrepared(gRaw, pNome, static_cast<int>(valores.size()), valores.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(r);
+    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    if (ok && pValor)
+        *pValor = PQntuples(r) > 0 && PQnfields(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    PQclear(r);
+    return ok;
+}
+
+bool Comando(const char* pTexto) {
+    PGresult* r = PQexec(gRaw, pTexto);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    return ok;
+}
+
+// The floor: the statements the link of a partial sale needs (mark sold, read back, server time, rewrite, the
+// counter's read, free-check and advance, the request origin, the next item number, server time, insert, header),
+// through raw prepared libpq statements, in a transaction rolled back like the run's.
+void VinculoRaw(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string agora, ultcod, numite, livre, origem, item;
+        bool ok = Comando("BEGIN") &&
+                  Passo("marca", {"001", "0000001234", "1", "4321", "003", "3", "001", "O", "00000001", "1"}) &&
+                  Passo("le", {"001", "O", "00000001", "1"}, &item) && Passo("agora", {}, &agora) &&
+                  Passo("vendida", {"3", "28.5", "30", agora.c_str(), "001", "O", "00000001", "1"}) &&
+                  Passo("cod", {"001", "CRE"}, &ultcod);
+        const std::string proximo = std::to_string(std::atoll(ultcod.c_str()) + 1);
+        ok = ok && Passo("livre", {"001", proximo.c_str()}, &livre) &&
+             Passo("avanca", {proximo.c_str(), "001", "CRE", ultcod.empty() ? "0" : ultcod.c_str()}) &&
+             Passo("origem", {}, &origem) && Passo("numite", {"001", "O", "00000001"}, &numite) &&
+             Passo("agora", {}, &agora) &&
+             Passo("insere", {"001", "O", "00000001", numite.c_str(), "7", proximo.c_str(), agora.c_str()}) &&
+             Passo("cabecalho", {"001", "O", "00000001"}) && Comando("ROLLBACK");
+        if (!ok) {
+            state.SkipWithError(PQerrorMessage(gRaw));
+            break;
+        }
     }
 }
 
@@ -84,7 +158,7 @@ void PersisteVinculoDAV(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(InsereItemRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VinculoRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PersisteVinculoDAV)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -102,11 +176,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
+    if (!PreparaPassos())
+        return 1;
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const double r = reporter.Ratio("PersisteVinculoDAV", "InsereItemRaw"); r >= 0)
-        std::printf("PersisteVinculoDAV %.3f x floor (limit 10.00) %s\n", r, r <= 10.0 ? "ok" : "OVER");
+    if (const double r = reporter.Ratio("PersisteVinculoDAV", "VinculoRaw"); r >= 0)
+        std::printf("PersisteVinculoDAV %.3f x floor (limit 1.50) %s\n", r, r <= 1.5 ? "ok" : "OVER");
     PQfinish(gRaw);
     dao.reset();
     con.reset();
