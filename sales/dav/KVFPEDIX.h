@@ -1114,6 +1114,8 @@ private:
                   const TCelulaProduto& pCelula = {}, double pTaxa = 0);
     // A step of AplicaQuantidade.
     void RefazProducaoTintaItem();
+    // The lines a wholesale grid gave, confirmed as items.
+    void ConfirmaLinhasAtacado(const TStringList& linhas, const std::string& referencia);
     // The steps of ConfirmaGra.
     void IniciaLinhaEntrada(int& numIteEntrada);
     void ConfirmaGraAtacado(const std::string& filMat, const std::string& codMat, const std::string& filPre,

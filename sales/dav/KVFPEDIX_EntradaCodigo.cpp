@@ -289,16 +289,7 @@ void TfrmPedix::ItensDeAtacado(TCodigoDigitado& d) {
     if (DigitaItensAtacado(d.codigo, TextoFigura, d.tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
                            Campo(dm.qr_Pedido, "FILPGT"), StrToIntDef(d.codPre, 0), d.filPre, Obtem_FilRes(d.tipEnt),
                            Numero(itens, "QTDITE"), linhas)) {
-        if (linhas.Count() > 0 && !linhas[0].empty()) {
-            for (int i = 0; i < linhas.Count(); ++i) {
-                if (i > 0)
-                    itens.Append();
-                const auto [ref, qtd] = LinhaAtacado(linhas[i]);
-                ConfirmaGra(ref, qtd);
-            }
-        } else {
-            ConfirmaGra(d.codigo, 1);
-        }
+        ConfirmaLinhasAtacado(linhas, d.codigo);
         return;
     }
     const Variant anterior = itens.FieldByName("OLD_REFPRO").Value();
@@ -397,6 +388,22 @@ void TfrmPedix::IniciaLinhaEntrada(int& numIteEntrada) {
     numIteEntrada = static_cast<int>(Numero(dmPedix().qr_Item, "NUMITE"));
 }
 
+// The lines the wholesale grid gave, each confirmed as an item (the first on the current row); none: the
+// reference itself, once.
+void TfrmPedix::ConfirmaLinhasAtacado(const TStringList& linhas, const std::string& referencia) {
+    TDataSet& itens = dmPedix().qr_Item;
+    if (linhas.Count() > 0 && !linhas[0].empty()) {
+        for (int i = 0; i < linhas.Count(); ++i) {
+            if (i > 0)
+                itens.Append();
+            const auto [ref, qtd] = LinhaAtacado(linhas[i]);
+            ConfirmaGra(ref, qtd);
+        }
+    } else {
+        ConfirmaGra(referencia, 1);
+    }
+}
+
 // 4. The wholesale grid of the product searched; each line it gives is entered in turn.
 void TfrmPedix::ConfirmaGraAtacado(const std::string& filMat, const std::string& codMat, const std::string& filPre,
                                    const std::string& codPre, const std::string& tipEnt) {
@@ -408,16 +415,7 @@ void TfrmPedix::ConfirmaGraAtacado(const std::string& filMat, const std::string&
     TStringList linhas;
     if (DigitaItensAtacado(referencia, TextoFigura, false, Campo(cab, "CODPGT"), Campo(cab, "FILPGT"),
                            StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt), Numero(itens, "QTDITE"), linhas)) {
-        if (linhas.Count() > 0 && !linhas[0].empty()) {
-            for (int i = 0; i < linhas.Count(); ++i) {
-                if (i > 0)
-                    itens.Append();
-                const auto [ref, qtd] = LinhaAtacado(linhas[i]);
-                ConfirmaGra(ref, qtd);
-            }
-        } else {
-            ConfirmaGra(referencia, 1);
-        }
+        ConfirmaLinhasAtacado(linhas, referencia);
     }
 }
 
