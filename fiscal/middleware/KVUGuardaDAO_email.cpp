@@ -47,6 +47,8 @@ TRetorno TGuardaDAO::GravaEmail(TEmailGuarda& ema) {
             sql.Add("SELECT COUNT(*) AS QTD FROM email");
             AddLinhaEmail(sql, ema.Replicacao);
             SetParamsEmail(sql, ema);
+            // Run for every mail stored, as the update: prepared once per session.
+            q->SetAutoPrepare(true);
             q->Open();
             existentes = q->FieldByName("QTD").AsInteger();
         } catch (const std::exception& e) {
@@ -112,6 +114,7 @@ TRetorno TGuardaDAO::AlteraEmail(TEmailGuarda& m) {
         // A replica never overwrites a mail of this store.
         sql.Add("   AND ema_isowner = 'F'", m.Replicacao);
         SetParamsEmail(sql, m);
+        q->SetAutoPrepare(true);
         q->ExecSQL();
         return Ok();
     } catch (const std::exception& e) {
@@ -173,6 +176,8 @@ std::unique_ptr<TListaEmailGuarda> TGuardaDAO::GetEmailsPendentes() {
         anexos.Add("SELECT emaanx_nomearquivo, emaanx_conteudo FROM emailanexo WHERE emaanx_ema_id = :emaanx_ema_id");
         anexos.Add(" ORDER BY emaanx_id");
         anexos.SetParam("emaanx_ema_id", q->FieldByName("ema_id").AsInteger());
+        // Asked for every mail of the queue: prepared once per session.
+        qa->SetAutoPrepare(true);
         qa->Open();
         lista->Add(CarregaEmail(*q, true, qa.get()));
     }

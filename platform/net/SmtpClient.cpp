@@ -177,7 +177,10 @@ void TSmtpClient::Send(const TMailMessage& m) const {
     std::vector<std::unique_ptr<TCurlList>> cabecalhosAnexos;
     for (const auto& a : m.Attachments) {
         SemQuebra(a.FileName, "nome de anexo");
-        const std::string bytes = a.Bytes.empty() && !a.Path.empty() ? ReadFileBytes(a.Path) : a.Bytes;
+        // libcurl keeps its own copy of the part's bytes.
+        const bool doArquivo = a.Bytes.empty() && !a.Path.empty();
+        const std::string lidos = doArquivo ? ReadFileBytes(a.Path) : std::string();
+        const std::string& bytes = doArquivo ? lidos : a.Bytes;
         curl_mimepart* p = curl_mime_addpart(mime.get());
         curl_mime_data(p, bytes.data(), bytes.size());
         curl_mime_type(p, "application/octet-stream");

@@ -35,11 +35,17 @@ int CodigoEmpresaKorvel() {
     return TEnum::CodigoEmpresaToInt(TEnumCodigoEmpresa::TEnumCodigoEmpresa_KORVEL);
 }
 
+// The process's own user: read from the user database once, not for every session opened.
+const std::string& UsuarioProcesso() {
+    static const std::string usuario = TFuncoesWindows::UsuarioWindows();
+    return usuario;
+}
+
 TJSONValue RequisicaoConexao() {
     TJSONValue r = TJSONValue::object();
     r["VersaoLayout"] = 2;
     r["CodigoEmpresa"] = CodigoEmpresaKorvel();
-    r["UserOS"] = TFuncoesWindows::UsuarioWindows();
+    r["UserOS"] = UsuarioProcesso();
     r["DataSolicitacao"] = FormatDateTime("DD/MM/YYYY HH:NN:SS", Now());
     r["NomeMaquina"] = TFuncoesWindows::NomeMaquina();
     r["VersaoBase"] = TSobreLojane::GetSobreLojane().BancoVersao();

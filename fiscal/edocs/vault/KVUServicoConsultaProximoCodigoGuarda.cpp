@@ -81,6 +81,8 @@ int TServicoConsultaProximoCodigoGuarda::GetProximaNota(const std::string& pCodf
         FQtdNotas = pQtdNotas;
         if (FQtdNotas < 1)
             throw Exception("Quantidade de notas deve ser maior que zero.");
+        // Asked for every note issued: its two statements are prepared once per session.
+        FQuery->SetAutoPrepare(true);
         // 2. and 3. The increment locks the row, so concurrent reservations get disjoint blocks.
         StartTransaction();
         {

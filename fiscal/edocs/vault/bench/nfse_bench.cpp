@@ -183,8 +183,9 @@ void EnviaRPSsParaPrefeituraFloor(benchmark::State& state) {
     }
 }
 
-BENCHMARK(EnviaRPSsParaPrefeitura)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(EnviaRPSsParaPrefeituraFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Timed by the wall clock: signing and the city's answers are mostly waiting, so CPU time would stretch every run.
+BENCHMARK(EnviaRPSsParaPrefeitura)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(EnviaRPSsParaPrefeituraFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace
 

@@ -1,11 +1,11 @@
 // Note numbering against its floors, measured in the same run:
 // - GetProximaNota of a block of 1 on the store against the same BEGIN, UPDATE, SELECT and COMMIT through raw
-//   libpq on the same database;
+//   libpq on the same database, the UPDATE and the SELECT prepared once for the connection;
 // - the middleware client's GetProximaNota against the same two POSTs (session, then call) with the same bodies
 //   through raw libcurl to the same loopback middleware.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
-// KORVEL_PG_ENV may name its env file). Each ratio is printed at the end with its limit (1.3); on a busy
-// machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians).
+// KORVEL_PG_ENV may name its env file). Each ratio is printed at the end with its limit (1.3); repetitions are
+// interleaved at random and medians compared (on a busy machine use --benchmark_repetitions=5).
 #include "fiscal/edocs/vault/KVUServicoConsultaProximoCodigoGuarda.h"
 #include "fiscal/middleware/KVUClientKorvelMiddlewareService.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,18 +52,29 @@ bool Comando(const char* sql) {
     return ok;
 }
 
-void GetProximaNotaRaw(benchmark::State& state) {
+// The counter's UPDATE and SELECT, prepared once for the raw connection.
+bool PreparaRaw() {
     const char* update = "UPDATE numeronota SET numnot_ultcod = numnot_ultcod + $1::int WHERE numnot_codfil = $2 AND "
                          "numnot_codser = $3 AND numnot_confirmado = $4";
     const char* select = "SELECT numnot_ultcod - $1::int + 1 AS codigo FROM numeronota WHERE numnot_codfil = $2 AND "
                          "numnot_codser = $3 AND numnot_confirmado = $4";
+    bool ok = true;
+    for (const auto& [nome, sql] : {std::pair{"incrementa", update}, std::pair{"le", select}}) {
+        PGresult* r = PQprepare(gRaw, nome, sql, 4, nullptr);
+        ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    return ok;
+}
+
+void GetProximaNotaRaw(benchmark::State& state) {
     const char* v[4] = {"1", "001", "1", "T"};
     for (auto _ : state) {
         bool ok = Comando("BEGIN");
-        PGresult* u = PQexecParams(gRaw, update, 4, nullptr, v, nullptr, nullptr, 0);
+        PGresult* u = PQexecPrepared(gRaw, "incrementa", 4, v, nullptr, nullptr, 0);
         ok = ok && PQresultStatus(u) == PGRES_COMMAND_OK;
         PQclear(u);
-        PGresult* s = PQexecParams(gRaw, select, 4, nullptr, v, nullptr, nullptr, 0);
+        PGresult* s = PQexecPrepared(gRaw, "le", 4, v, nullptr, nullptr, 0);
         ok = ok && PQresultStatus(s) == PGRES_TUPLES_OK && PQntuples(s) == 1;
         if (ok)
             benchmark::DoNotOptimize(atoi(PQgetvalue(s, 0, 0)));
@@ -123,13 +136,20 @@ void GetProximaNotaCurl(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(GetProximaNotaRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(GetProximaNotaServico)->Unit(benchmark::kMicrosecond);
-BENCHMARK(GetProximaNotaCurl)->Unit(benchmark::kMicrosecond);
-BENCHMARK(GetProximaNotaCliente)->Unit(benchmark::kMicrosecond);
+// Timed by the wall clock: most of a call is waiting for the peer, so CPU time would stretch every run.
+BENCHMARK(GetProximaNotaRaw)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(GetProximaNotaServico)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(GetProximaNotaCurl)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(GetProximaNotaCliente)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Runs and floors take turns, so that a busy spell of the machine falls on both; the command line may say
+    // otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
     korvel::test::PgTestDatabase scratch(korvel::test::PgTestTemplate::Empty);
     gLocal.host = scratch.Host() + ":" + scratch.Port();
     gLocal.database = scratch.Name();
@@ -146,7 +166,7 @@ int main(int argc, char** argv) {
         loja->Commit();
     }
     gRaw = PQconnectdb(scratch.ConnInfo().c_str());
-    if (PQstatus(gRaw) != CONNECTION_OK) {
+    if (PQstatus(gRaw) != CONNECTION_OK || !PreparaRaw()) {
         std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
         return 1;
     }
