@@ -149,10 +149,10 @@ void BuscaCepFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(ConsultaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(ConsultaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(BuscaCepFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BuscaCepRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(ConsultaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(ConsultaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(BuscaCepFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(BuscaCepRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

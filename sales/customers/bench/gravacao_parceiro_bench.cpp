@@ -218,8 +218,8 @@ void GravacaoFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(GravacaoFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(GravacaoRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(GravacaoFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(GravacaoRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

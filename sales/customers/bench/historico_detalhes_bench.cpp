@@ -90,8 +90,8 @@ void DetalhesFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(DetalhesFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(DetalhesRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(DetalhesFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(DetalhesRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

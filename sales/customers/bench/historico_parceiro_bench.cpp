@@ -85,8 +85,8 @@ void EventosFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(EventosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(EventosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(EventosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(EventosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

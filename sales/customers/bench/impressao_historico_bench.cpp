@@ -167,8 +167,8 @@ void VendasFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(VendasFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(VendasRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(VendasFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(VendasRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
