@@ -128,6 +128,8 @@ void GravacaoRun(benchmark::State& state) {
 struct TEnviado {
     TStatementSent Comando;
     bool EmTransacao = false;
+    // for a write checked by row version: the statement that puts the version back where the replay looks for it
+    std::string Restaura;
 };
 std::vector<TEnviado> gEnviados;
 
@@ -138,7 +140,7 @@ void GravaUmaVez() {
         TDbConnection& c = dmGeral().Db;
         if (volta == 2)
             SetStatementValuesObserver(c, [&c](const TStatementSent& s) {
-                gEnviados.push_back({s, c.InTransaction()});
+                gEnviados.push_back({s, c.InTransaction(), {}});
             });
         const bool gravou = gTela->GravaParceiro();
         SetStatementValuesObserver(c, {});
@@ -156,8 +158,30 @@ void GravaUmaVez() {
             continue;
         const size_t lida = std::stoul(s.Sql.substr(versao + 32)) - 1;
         const size_t nova = std::stoul(s.Sql.substr(posta + 10)) - 1;
-        if (lida < s.Values.size() && nova < s.Values.size())
-            s.Values[lida] = s.Values[nova];
+        if (lida >= s.Values.size() || nova >= s.Values.size())
+            continue;
+        s.Values[lida] = s.Values[nova];
+        const size_t inicio = s.Sql.rfind("AND", versao), fim = s.Sql.find(", 0)", versao + 32) + 4;
+        e.Restaura = s.Sql.substr(0, s.Sql.find(" SET ")) + " SET SIGNAT = $" + std::to_string(nova + 1) + " " +
+                     s.Sql.substr(onde, inicio - onde) + s.Sql.substr(fim);
+    }
+}
+
+// The row versions as the recorded save left them, should a save of the screen have moved them on meanwhile.
+void RestauraVersoes(benchmark::State& state, PGconn* pConexao) {
+    for (const TEnviado& e : gEnviados) {
+        if (e.Restaura.empty())
+            continue;
+        const TStatementSent& s = e.Comando;
+        std::vector<const char*> v;
+        for (const auto& x : s.Values)
+            v.push_back(x ? x->c_str() : nullptr);
+        const std::vector<Oid> tipos(s.Types.begin(), s.Types.end());
+        PGresult* r = PQexecParams(pConexao, e.Restaura.c_str(), static_cast<int>(v.size()), tipos.data(), v.data(),
+                                   nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            state.SkipWithError(PQresultErrorMessage(r));
+        PQclear(r);
     }
 }
 
@@ -178,6 +202,7 @@ void GravacaoFloor(benchmark::State& state) {
         PQclear(r);
         nomes[s.Sql] = nome;
     }
+    RestauraVersoes(state, pg);
     std::vector<std::vector<const char*>> valores;
     std::vector<const std::string*> preparados;
     for (const TEnviado& e : gEnviados) {
