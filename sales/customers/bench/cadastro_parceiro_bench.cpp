@@ -5,7 +5,7 @@
 // - the postal-code search by five digits over 100 000 seeded streets against the same statement with the same
 //   parameter through raw PQexecParams, every row fetched (limit 1.3).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
+// env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Base64.h"
@@ -18,6 +18,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "sales/customers/KVFBuscaEndereco.h"
 #include "sales/customers/KVFConsultaDocumento.h"
+#include "sales/customers/bench/Intercalacao.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "shared/json/KVUClientWS.h"
@@ -159,7 +160,9 @@ BENCHMARK(BuscaCepRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
+    int quantos = static_cast<int>(argumentos.size()) - 1;
+    benchmark::Initialize(&quantos, argumentos.data());
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 0);
     TSigningSettings::Reload();

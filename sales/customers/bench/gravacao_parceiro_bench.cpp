@@ -4,7 +4,7 @@
 // libpq prepared once, in one transaction where the save has it (limit 6). The load of the customer before each save
 // is not timed.
 // Server: a private cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
+// env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
 #include "platform/data/EditMode.h"
 #include "platform/db/StatementObserver.h"
 #include "platform/db/TDbConnection.h"
@@ -16,6 +16,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
+#include "sales/customers/bench/Intercalacao.h"
 #include "sales/customers/tests/ServicosParceiroTeste.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -249,7 +250,9 @@ BENCHMARK(GravacaoRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
+    int quantos = static_cast<int>(argumentos.size()) - 1;
+    benchmark::Initialize(&quantos, argumentos.data());
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     const TMessageAnswerer anterior = SetMessageAnswerer([](const TMessageRequest&) { return idYes; });
     TModalDialogScope semDialogo([](QDialog&) { return QDialog::Rejected; });
