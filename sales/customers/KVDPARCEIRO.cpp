@@ -223,8 +223,14 @@ void TdmParceiro::MontaAtualizacoes() {
         TDbDataSet* q = DataSet(a.DataSet);
         q->SetCachedUpdates(true);
         up->SetDataSet(q);
+        // every save runs these: each is prepared once per session
+        for (TUpdateKind k : {ukModify, ukInsert, ukDelete})
+            up->GetQuery(k).SetAutoPrepare(true);
         FAtualizacoes[a.Objeto] = std::move(up);
     }
+    // read again by every save, for its checks and for the screen afterwards: planned once per session
+    for (TDbDataSet* d : {&Clientes, &Enderecos, &Parentes, &BuscaEnd, &qr_IED, &qr_hre})
+        d->SetAutoPrepare(true);
 }
 
 TKORVELUpdateSQL& TdmParceiro::Atualizacao(const std::string& pNome) {

@@ -35,6 +35,9 @@ TdmRespQuest::TdmRespQuest(TDbConnection* pConexao)
       conexao_(pConexao ? pConexao : &dmGeral().Db) {
     qrCliente.SQL().SetText("SELECT COUNT(*) AS CONTA FROM KV_CLI WHERE FILCLI = :PFILCLI AND CODCLI = :PCODCLI");
     qrMaxPer.SQL().SetText("SELECT MAXPER FROM KV_CFG");
+    // asked after every save of a customer: each text is planned once per session
+    for (TDbDataSet* d : {&qrCliente, &qrMaxPer, &qrDin_Perg})
+        d->SetAutoPrepare(true);
     qrResp.SQL().SetText("SELECT OPC.CODOPC, OPC.NOMOPC, OPC.COMENT, PER.FILPER, PER.CODPER, PER.PRIPER, PER.MULESC"
                          "  FROM KV_PER PER LEFT JOIN KV_OPC OPC ON OPC.FILPER = PER.FILPER AND OPC.CODPER = PER.CODPER"
                          " WHERE PER.FILPER = :PFILPER AND PER.CODPER = :PCODPER ORDER BY OPC.CODOPC");

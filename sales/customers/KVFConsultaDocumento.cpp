@@ -131,7 +131,11 @@ TfrmConsultaDocumento::TfrmConsultaDocumento(TDbConnection* pConexao, QWidget* p
 TfrmConsultaDocumento::~TfrmConsultaDocumento() = default;
 
 QLineEdit* TfrmConsultaDocumento::Campo(const std::string& pMembro) const {
-    return findChild<QLineEdit*>(QString::fromStdString((CPF() ? "CPF_" : "CNPJ_") + pMembro));
+    const std::string nome = (CPF() ? "CPF_" : "CNPJ_") + pMembro;
+    QPointer<QLineEdit>& campo = FCampos[nome];
+    if (!campo)
+        campo = findChild<QLineEdit*>(QString::fromStdString(nome));
+    return campo;
 }
 
 std::string TfrmConsultaDocumento::Endereco() const {
@@ -262,7 +266,7 @@ bool TfrmConsultaDocumento::Consulta() {
 
 void TfrmConsultaDocumento::MostraRetorno() {
     const auto mostra = [this](const char* membro, const std::string& texto) {
-        if (QLineEdit* e = Campo(membro))
+        if (QLineEdit* e = Campo(membro); e && e->text() != QString::fromStdString(texto))
             e->setText(QString::fromStdString(texto));
     };
     if (CPF()) {

@@ -3,8 +3,10 @@
 #include "sales/customers/KVUConsultaDocumento.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -54,4 +56,6 @@ private:
     std::string FFilial, FIP, FCNPJFilial, FTipoPessoa;
     int FPorta = 0;
     int64_t FIdSessao = 0;
+    // the answer fields found so far, by object name
+    mutable std::map<std::string, QPointer<QLineEdit>> FCampos;
 };

@@ -779,9 +779,14 @@ void TfrmParceiro::MontaGradeDisponibilidade() {
     if (!gdHoras)
         return;
     int primeira = 0;
+    // the cells are kept from one address to the next: only a changed text is written
     for (int r = 0; r < 97; ++r)
         for (int c = 0; c < 8; ++c) {
-            gdHoras->setItem(r, c, new QTableWidgetItem(QString::fromStdString(GradeHoras[r][c])));
+            const QString texto = QString::fromStdString(GradeHoras[r][c]);
+            if (QTableWidgetItem* celula = gdHoras->item(r, c))
+                celula->setText(texto);
+            else
+                gdHoras->setItem(r, c, new QTableWidgetItem(texto));
             if (primeira == 0 && r > 0 && c > 0 && GradeHoras[r][c] == "M")
                 primeira = r;
         }

@@ -1,10 +1,11 @@
 // The customer registration's outside calls side by side with their floors in one run:
 // - the CPF consult of the consult dialog (envelope, answer read twice, record built) against the same POST through
-//   raw libcurl to the same loopback middleware stand-in (limit 1.5);
+//   raw libcurl on a client made and freed for the request, as the middleware client does, to the same loopback
+//   middleware stand-in (limit 1.5);
 // - the postal-code search by five digits over 100 000 seeded streets against the same statement with the same
 //   parameter through raw PQexecParams, every row fetched (limit 1.3).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
+// env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Base64.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "sales/customers/KVFBuscaEndereco.h"
 #include "sales/customers/KVFConsultaDocumento.h"
+#include "sales/customers/bench/Intercalacao.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "shared/json/KVUClientWS.h"
@@ -100,9 +102,10 @@ void ConsultaFloor(benchmark::State& state) {
     const std::string url = gServidor->Url("/middleware/rest/TLojaneLocalAPI/ConsultaCPF");
     const std::string corpo = R"({"Parametros":{"Id":5,"Dados":{"CNPJFilial":"11222333000181","CPF":"52998224725",)"
                               R"("DataNascimento":"12/04/1988 00:00:00","Captcha":"k7Q2"}},"Assinatura":"x"})";
-    CURL* h = curl_easy_init();
     curl_slist* cabecalhos = curl_slist_append(nullptr, "Content-Type: application/json;charset=UTF-8");
     for (auto _ : state) {
+        // a client of its own for each request, as the middleware client makes one
+        CURL* h = curl_easy_init();
         std::string resposta;
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, corpo.data());
@@ -117,9 +120,9 @@ void ConsultaFloor(benchmark::State& state) {
         if (curl_easy_perform(h) != CURLE_OK)
             state.SkipWithError("curl failed");
         benchmark::DoNotOptimize(resposta);
+        curl_easy_cleanup(h);
     }
     curl_slist_free_all(cabecalhos);
-    curl_easy_cleanup(h);
 }
 
 void BuscaCepRun(benchmark::State& state) {
@@ -149,15 +152,17 @@ void BuscaCepFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(ConsultaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(ConsultaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(BuscaCepFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BuscaCepRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(ConsultaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(ConsultaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(BuscaCepFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(BuscaCepRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
+    int quantos = static_cast<int>(argumentos.size()) - 1;
+    benchmark::Initialize(&quantos, argumentos.data());
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 0);
     TSigningSettings::Reload();

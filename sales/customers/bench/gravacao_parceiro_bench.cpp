@@ -1,14 +1,13 @@
-// The customer save (every check, then the one transaction) of a customer with three addresses, two contacts, a
-// vehicle and two limits, each of them changed, against its floor: the same update statements of the customer, its
-// addresses, contacts, vehicle and limits with the same values through raw PQexecParams in one transaction
-// (limit 6: the save also runs its checks, the postal-code and district look-ups, the relations and the reload
-// of the screen). The load of the customer before each save is not timed.
+// The customer save (every check, then the one transaction, then the reload of the screen and the questionnaire)
+// of a customer with three addresses, two contacts, a vehicle and two limits, each of them changed, against its
+// floor: the statements that save sends, recorded from one save and sent again with the same values through raw
+// libpq prepared once, in one transaction where the save has it (limit 6). The load of the customer before each save
+// is not timed.
 // Server: a private cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
+// env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
 #include "platform/data/EditMode.h"
-#include "platform/db/SqlScanner.h"
+#include "platform/db/StatementObserver.h"
 #include "platform/db/TDbConnection.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
@@ -17,6 +16,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
+#include "sales/customers/bench/Intercalacao.h"
 #include "sales/customers/tests/ServicosParceiroTeste.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -30,11 +30,11 @@
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
 #include <libpq-fe.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,97 +125,134 @@ void GravacaoRun(benchmark::State& state) {
     }
 }
 
-// A field's value as the server reads text: null, ISO dates and numbers with a point.
-std::optional<std::string> Texto(TField& f, bool pAntigo) {
-    const Variant v = pAntigo ? f.OldValue() : f.Value();
-    if (v.IsClear() || (v.IsEmpty() && pAntigo))
-        return std::nullopt;
-    switch (f.DataType()) {
-    case ftDate:
-    case ftDateTime:
-    case ftTime:
-        return FormatDateTime("yyyy-mm-dd hh:nn:ss", v.AsDateTime());
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-        return fmt::format("{}", v.AsDouble());
-    case ftSmallint:
-    case ftInteger:
-    case ftLargeint:
-        return std::to_string(v.AsInt64());
-    default:
-        return v.AsString();
+// A statement of the save as it went out, and whether it ran inside the save's transaction.
+struct TEnviado {
+    TStatementSent Comando;
+    bool EmTransacao = false;
+    // for a write checked by row version: the statement that puts the version back where the replay looks for it
+    std::string Restaura;
+};
+std::vector<TEnviado> gEnviados;
+
+// The statements of one save, recorded after two saves have brought the screen to its steady state.
+void GravaUmaVez() {
+    for (int volta = 0; volta < 3; ++volta) {
+        CarregaEAltera();
+        TDbConnection& c = dmGeral().Db;
+        if (volta == 2)
+            SetStatementValuesObserver(c, [&c](const TStatementSent& s) {
+                gEnviados.push_back({s, c.InTransaction(), {}});
+            });
+        const bool gravou = gTela->GravaParceiro();
+        SetStatementValuesObserver(c, {});
+        if (!gravou)
+            std::fprintf(stderr, "the save was refused\n");
+    }
+    // a row version moved on by the save is looked for and written as the save left it, so that every replay
+    // finds its row
+    for (TEnviado& e : gEnviados) {
+        TStatementSent& s = e.Comando;
+        const size_t onde = s.Sql.find("WHERE");
+        const size_t versao = s.Sql.find("COALESCE(SIGNAT, 0) = COALESCE($", onde == std::string::npos ? 0 : onde);
+        const size_t posta = s.Sql.find("SIGNAT = $");
+        if (s.Sql.rfind("UPDATE", 0) != 0 || versao == std::string::npos || posta == std::string::npos || posta > onde)
+            continue;
+        const size_t lida = std::stoul(s.Sql.substr(versao + 32)) - 1;
+        const size_t nova = std::stoul(s.Sql.substr(posta + 10)) - 1;
+        if (lida >= s.Values.size() || nova >= s.Values.size())
+            continue;
+        s.Values[lida] = s.Values[nova];
+        const size_t inicio = s.Sql.rfind("AND", versao), fim = s.Sql.find(", 0)", versao + 32) + 4;
+        e.Restaura = s.Sql.substr(0, s.Sql.find(" SET ")) + " SET SIGNAT = $" + std::to_string(nova + 1) + " " +
+                     s.Sql.substr(onde, inicio - onde) + s.Sql.substr(fim);
     }
 }
 
-struct TComando {
-    std::string Sql;
-    std::vector<std::optional<std::string>> Valores;
-};
-
-// The modify statement of each changed row, with its values, in the order the save writes the tables.
-std::vector<TComando> Comandos() {
-    std::vector<TComando> r;
-    const auto de = [&](TDataSet& d, const char* pObjeto) {
-        TKORVELUpdateSQL& up = gDm->Atualizacao(pObjeto);
-        const TParsedSql s = ParseSqlParams(up.ModifySQL().Text());
-        for (d.First(); !d.Eof(); d.Next()) {
-            TComando k{s.Text, {}};
-            for (const std::string& n : s.Names) {
-                const bool antigo = n.rfind("OLD_", 0) == 0;
-                TField* f = d.FindField(antigo ? n.substr(4) : n);
-                k.Valores.push_back(f ? Texto(*f, antigo) : std::nullopt);
-            }
-            r.push_back(std::move(k));
-        }
-    };
-    de(gDm->Clientes, "UpdateCliente");
-    de(gDm->Parentes, "upparentes");
-    de(gDm->Enderecos, "upEnderecos");
-    de(gDm->Veiculo, "upVeiculo");
-    de(gDm->qrlim, "uplim");
-    return r;
+// The row versions as the recorded save left them, should a save of the screen have moved them on meanwhile.
+void RestauraVersoes(benchmark::State& state, PGconn* pConexao) {
+    for (const TEnviado& e : gEnviados) {
+        if (e.Restaura.empty())
+            continue;
+        const TStatementSent& s = e.Comando;
+        std::vector<const char*> v;
+        for (const auto& x : s.Values)
+            v.push_back(x ? x->c_str() : nullptr);
+        const std::vector<Oid> tipos(s.Types.begin(), s.Types.end());
+        PGresult* r = PQexecParams(pConexao, e.Restaura.c_str(), static_cast<int>(v.size()), tipos.data(), v.data(),
+                                   nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            state.SkipWithError(PQresultErrorMessage(r));
+        PQclear(r);
+    }
 }
 
 void GravacaoFloor(benchmark::State& state) {
-    CarregaEAltera();
-    for (TDataSet* d : gDm->DataSets())
-        if (d->Active() && IsEditing(*d))
-            d->Post();
-    const std::vector<TComando> comandos = Comandos();
     PGconn* pg = korvel::test::PgHandle(dmGeral().Db);
     const auto executa = [&](const char* pSql) { PQclear(PQexec(pg, pSql)); };
-    executa("SET DateStyle = 'ISO, YMD'");
-    for (auto _ : state) {
-        executa("BEGIN");
-        for (const TComando& k : comandos) {
-            std::vector<const char*> v;
-            for (const auto& x : k.Valores)
-                v.push_back(x ? x->c_str() : nullptr);
-            PGresult* res =
-                PQexecParams(pg, k.Sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
-            if (PQresultStatus(res) != PGRES_COMMAND_OK || std::string(PQcmdTuples(res)) != "1")
-                state.SkipWithError(PQresultErrorMessage(res));
-            PQclear(res);
-        }
-        executa("COMMIT");
+    // each distinct text prepared once for the session
+    std::map<std::string, std::string> nomes;
+    for (const TEnviado& e : gEnviados) {
+        const TStatementSent& s = e.Comando;
+        if (nomes.count(s.Sql))
+            continue;
+        const std::string nome = "chao_gravacao_" + std::to_string(nomes.size());
+        const std::vector<Oid> tipos(s.Types.begin(), s.Types.end());
+        PGresult* r = PQprepare(pg, nome.c_str(), s.Sql.c_str(), static_cast<int>(tipos.size()), tipos.data());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            state.SkipWithError(PQresultErrorMessage(r));
+        PQclear(r);
+        nomes[s.Sql] = nome;
     }
-    executa("RESET DateStyle");
-    for (TDataSet* d : gDm->DataSets())
-        if (d->Active() && d->UpdatesPending())
-            d->CancelUpdates();
-    gTela->BtnDesfazClick();
+    RestauraVersoes(state, pg);
+    std::vector<std::vector<const char*>> valores;
+    std::vector<const std::string*> preparados;
+    for (const TEnviado& e : gEnviados) {
+        std::vector<const char*> v;
+        for (const auto& x : e.Comando.Values)
+            v.push_back(x ? x->c_str() : nullptr);
+        valores.push_back(std::move(v));
+        preparados.push_back(&nomes[e.Comando.Sql]);
+    }
+    for (auto _ : state) {
+        bool aberta = false;
+        for (size_t i = 0; i < gEnviados.size(); ++i) {
+            if (gEnviados[i].EmTransacao != aberta) {
+                executa(aberta ? "COMMIT" : "BEGIN");
+                aberta = !aberta;
+            }
+            PGresult* r = PQexecPrepared(pg, preparados[i]->c_str(), static_cast<int>(valores[i].size()),
+                                         valores[i].data(), nullptr, nullptr, 0);
+            const ExecStatusType st = PQresultStatus(r);
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+                state.SkipWithError(PQresultErrorMessage(r));
+            else if (gEnviados[i].Comando.Sql.rfind("UPDATE", 0) == 0 && std::string(PQcmdTuples(r)) == "0")
+                state.SkipWithError("an update of the save found no row");
+            size_t total = 0;
+            for (int l = 0; l < PQntuples(r); ++l)
+                for (int k = 0; k < PQnfields(r); ++k)
+                    total += static_cast<size_t>(PQgetlength(r, l, k));
+            benchmark::DoNotOptimize(total);
+            PQclear(r);
+        }
+        if (aberta)
+            executa("COMMIT");
+    }
+    for (const auto& [sql, nome] : nomes)
+        executa(("DEALLOCATE " + nome).c_str());
+    state.counters["comandos"] = static_cast<double>(gEnviados.size());
 }
 
 } // namespace
 
-BENCHMARK(GravacaoFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(GravacaoRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(GravacaoFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(GravacaoRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
+    int quantos = static_cast<int>(argumentos.size()) - 1;
+    benchmark::Initialize(&quantos, argumentos.data());
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     const TMessageAnswerer anterior = SetMessageAnswerer([](const TMessageRequest&) { return idYes; });
     TModalDialogScope semDialogo([](QDialog&) { return QDialog::Rejected; });
@@ -230,6 +267,7 @@ int main(int argc, char** argv) {
             return Sessao().Permitido(pPermissao) ? 0 : 1;
         });
     Prepara();
+    GravaUmaVez();
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double x = reporter.Ratio("GravacaoRun", "GravacaoFloor"); x > 0)

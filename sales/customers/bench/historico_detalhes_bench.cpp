@@ -3,8 +3,7 @@
 // same values through raw PQexecParams, side by side in one run (limit 1.5). Two sales take turns, so that every
 // refresh reopens both panes.
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
-// (medians are compared).
+// env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
 #include "platform/db/StatementObserver.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgHandle.h"
@@ -12,6 +11,7 @@
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/customers/KVDHIPAR.h"
+#include "sales/customers/bench/Intercalacao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVULayout.h"
 
@@ -90,11 +90,13 @@ void DetalhesFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(DetalhesFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(DetalhesRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(DetalhesFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(DetalhesRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
+    int quantos = static_cast<int>(argumentos.size()) - 1;
+    benchmark::Initialize(&quantos, argumentos.data());
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();
     korvel::test::RatioReporter reporter;

@@ -2,8 +2,7 @@
 // the data module's events query and opened, against the same statement text and parameters through raw
 // PQexecParams, every row fetched, side by side in one run (limit 1.2).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
-// (medians are compared).
+// env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgHandle.h"
@@ -11,6 +10,7 @@
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/customers/KVDHIPAR.h"
+#include "sales/customers/bench/Intercalacao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
 #include <benchmark/benchmark.h>
@@ -85,11 +85,13 @@ void EventosFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(EventosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(EventosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(EventosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(EventosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
+    int quantos = static_cast<int>(argumentos.size()) - 1;
+    benchmark::Initialize(&quantos, argumentos.data());
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();
     korvel::test::RatioReporter reporter;

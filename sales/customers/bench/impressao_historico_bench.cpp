@@ -2,8 +2,7 @@
 // rendered and written), against its floor: the same statement through raw PQexecParams, every row fetched, and the
 // same texts drawn straight through QPainter on a QPdfWriter, side by side in one run (limit 2).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
-// (medians are compared).
+// env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/report/TReport.h"
@@ -13,6 +12,7 @@
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/customers/KVDHIPAR.h"
 #include "sales/customers/KVFRBUSH.h"
+#include "sales/customers/bench/Intercalacao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
 #include <QFont>
@@ -167,11 +167,13 @@ void VendasFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(VendasFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(VendasRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(VendasFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(VendasRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
+    int quantos = static_cast<int>(argumentos.size()) - 1;
+    benchmark::Initialize(&quantos, argumentos.data());
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();
     korvel::test::RatioReporter reporter;

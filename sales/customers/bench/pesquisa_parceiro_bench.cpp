@@ -1,14 +1,14 @@
 // The partner search's name start over 200 000 seeded persons against the same statement text with the same
 // parameters through raw PQexecParams, every row fetched, side by side in one run (limit 1.3).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
-// (medians are compared).
+// env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
+#include "sales/customers/bench/Intercalacao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVDLCPAR.h"
 
@@ -80,11 +80,13 @@ void PesquisaFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
+    int quantos = static_cast<int>(argumentos.size()) - 1;
+    benchmark::Initialize(&quantos, argumentos.data());
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();
     korvel::test::RatioReporter reporter;
