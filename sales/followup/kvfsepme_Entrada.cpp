@@ -309,6 +309,8 @@ bool TfrmSeparacaoMer::IdentificaUsuario() {
 
 std::string TfrmSeparacaoMer::ObtemReferencia(const std::string& pCodigo) {
     TDbQuery q(&dm_.Conexao());
+    // asked for every code read: its planning outweighs the look-up, so it is prepared once per session
+    q.SetAutoPrepare(true);
     q.SQL().SetText(TdmSeparacaoMer::SqlReferencia());
     q.ParamByName("CODIGO").SetAsString(pCodigo);
     q.Open();

@@ -165,8 +165,10 @@ void Prepara() {
 
 } // namespace
 
-BENCHMARK(CarregaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(CarregaRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Iterations are counted by the wall clock: the program mostly waits for the server, whose work its CPU time
+// misses.
+BENCHMARK(CarregaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(CarregaRun)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -84,7 +84,9 @@ void BM_Autentica(benchmark::State& state) {
         benchmark::DoNotOptimize(r.XMLImpressao.data());
     }
 }
-BENCHMARK(BM_Autentica)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Iterations are counted by the wall clock: the program mostly waits for the server, whose work its CPU time
+// misses.
+BENCHMARK(BM_Autentica)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 using TEnviarDadosVenda = const char* (*)(int, const char*, const char*);
 
@@ -124,7 +126,7 @@ void BM_AutenticaFloor(benchmark::State& state) {
         PQfinish(Raw);
     }
 }
-BENCHMARK(BM_AutenticaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AutenticaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 
