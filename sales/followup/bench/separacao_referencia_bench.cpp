@@ -2,8 +2,8 @@
 // (ObtemReferencia) against the same statement, prepared once, and value through raw PQexecPrepared on the same
 // connection, side by side in one run (limit 1.2).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
-// (medians are compared).
+// env file). The two take turns (random interleaving); on a busy machine use --benchmark_repetitions=3 (medians are
+// compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
@@ -86,7 +86,12 @@ BENCHMARK(ReferenciaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTi
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // The two take turns, so that the machine's and the server's drift between them does not read as a ratio.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();
     korvel::test::RatioReporter reporter;
