@@ -170,6 +170,8 @@ CREATE TABLE kv_gra (
     CONSTRAINT fk_gra_pro FOREIGN KEY (filmat, codmat) REFERENCES kv_pro (filmat, codmat)
 );
 CREATE INDEX ix_gra_refpro ON kv_gra (refpro);
+-- The product views take a cell as active by coalesce(graati, 'T'): its statistics let the planner count them.
+CREATE STATISTICS st_gra_ativa ON (coalesce(graati, 'T')) FROM kv_gra;
 
 CREATE TABLE kv_ean (
     codean   VARCHAR(14) NOT NULL,

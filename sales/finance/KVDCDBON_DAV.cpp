@@ -81,6 +81,13 @@ void TdmResgateBonus::PreparaDAV() {
                                            {"CODFIL", "TIPPED", "NUMPED", "NUMITE"}, true));
 
     qrDetalhe.SQL().Add(pedix_sql::Detalhe());
+    // The detail is read for every item of the DAV and its planning outweighs its rows; the header, the items,
+    // the bonus rows and their writes run for every redemption: each text is planned once per session.
+    for (TDbDataSet* ds : {&qrDAV, &qrItemDAV, &qrDetalhe})
+        ds->SetAutoPrepare(true);
+    for (TKORVELUpdateSQL* up : {&updDAV, &updItemDAV, &updBonus})
+        for (TUpdateKind k : {ukModify, ukInsert, ukDelete})
+            up->GetQuery(k).SetAutoPrepare(true);
 
     // One row per item not cancelled: the ICMS rate, the reduction of the consumer sale and the shares of the
     // header's discount and freight (D = - VLRDES + VLRTOT - VLRFRE).

@@ -127,6 +127,9 @@ TdmSeparacaoMer::TdmSeparacaoMer(TDbConnection* pConexao)
                           &qr_ItemReposicao, &qr_NomeUsu, &qr_PedFaturado, &qr_PedSeparado, &qr_RepSeparado, &qr_cli,
                           &qrConfig, &qr_Nota, &qr_EstadoPed, &qr_ItensNovos, &qr_atualiza, &qr_atualiza_conferido})
         q->SetConnection(conexao_);
+    qr_Referencia.SetConnection(conexao_);
+    qr_Referencia.SetAutoPrepare(true);
+    qr_Referencia.SQL().SetText(SqlReferencia());
     qr_ItemVolumePed.Name = "qr_ItemVolumePed";
     qr_ItemVolumeNota.Name = "qr_ItemVolumeNota";
     qr_ItemVolumeRep.Name = "qr_ItemVolumeRep";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/TDbDataSet.h"
+#include "platform/db/TDbQuery.h"
 #include "sales/foundation/KVUUpSQL.h"
 
 #include <string>
@@ -25,6 +26,8 @@ public:
     TDbDataSet qr_EstadoPed;  // FLGEST of a DAV (DocumentoAberto)
     TDbDataSet qr_ItensNovos; // DAV items without a row
     TDbDataSet qr_atualiza, qr_atualiza_conferido;
+    // ObtemReferencia's look-up, asked for every code read: kept with its text, prepared once per session.
+    TDbQuery qr_Referencia;
 
     std::vector<TDataSet*> DataSets() { return {&qr_ItemVolumePed, &qr_ItemVolumeNota, &qr_ItemVolumeRep}; }
     // Closes every query of the module.

@@ -308,11 +308,12 @@ bool TfrmSeparacaoMer::IdentificaUsuario() {
 }
 
 std::string TfrmSeparacaoMer::ObtemReferencia(const std::string& pCodigo) {
-    TDbQuery q(&dm_.Conexao());
-    q.SQL().SetText(TdmSeparacaoMer::SqlReferencia());
+    TDbQuery& q = dm_.qr_Referencia;
     q.ParamByName("CODIGO").SetAsString(pCodigo);
     q.Open();
-    return q.Eof() ? std::string() : q.FieldByName("REFPRO").AsString();
+    std::string referencia = q.Eof() ? std::string() : q.FieldByName("REFPRO").AsString();
+    q.Close();
+    return referencia;
 }
 
 bool TfrmSeparacaoMer::LocalizaProduto(const std::string& pCodigo) {

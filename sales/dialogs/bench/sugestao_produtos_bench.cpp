@@ -2,8 +2,8 @@
 // the same statement with the same values through raw libpq (PQexecParams). The statement's plan is printed
 // and the run fails when it reads the grade cells by a sequential scan.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
-// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3); on a
-// busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true (medians are compared).
+// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3); the two
+// take turns (random interleaving); on a busy machine use --benchmark_repetitions=3 (medians are compared).
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/StrUtils.h"
@@ -165,13 +165,20 @@ void Prepara() {
 
 } // namespace
 
-BENCHMARK(CarregaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(CarregaRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Iterations are counted by the wall clock: the program mostly waits for the server, whose work its CPU time
+// misses.
+BENCHMARK(CarregaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(CarregaRun)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // The two take turns, so that the machine's and the server's drift between them does not read as a ratio.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
     korvel::test::PgTestDatabase scratch;
     TDbConnection conn;
     korvel::test::OpenTestConnection(conn, scratch);

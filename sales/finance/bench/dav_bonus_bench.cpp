@@ -1,8 +1,8 @@
 // A bonus DAV of 50 items built and stored through GeraDAVBonus (with the bonus consumption and the writes of the
 // redemption), against the statements it fixes with the same values through raw PQexecParams in one transaction:
 // the header insert, per item the detail query, the item insert and the header update, the header re-read, the item
-// query, the 50 item updates, the header update and the bonus-row updates (limit 6). Both sides roll back, so every
-// round writes the same rows.
+// query, the 50 item updates, the header update and the bonus-row updates, each text prepared once (limit 6). Both
+// sides roll back, so every round writes the same rows.
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // (medians are compared).
@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,11 +147,27 @@ struct TComando {
     std::vector<std::string> Textos;
     std::vector<bool> Nulos;
     std::vector<const char*> Valores;
+    std::string Nome; // of its prepared statement
 };
+
+// A prepared command with every value of every row touched.
+void Executa(PGconn* pCon, const TComando& pComando) {
+    PGresult* r = PQexecPrepared(pCon, pComando.Nome.c_str(), static_cast<int>(pComando.Valores.size()),
+                                 pComando.Valores.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+        std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+    size_t total = 0;
+    for (int i = 0; i < PQntuples(r); ++i)
+        for (int j = 0; j < PQnfields(r); ++j)
+            total += static_cast<size_t>(PQgetlength(r, i, j)) + (PQgetisnull(r, i, j) ? 0 : 1);
+    benchmark::DoNotOptimize(total);
+    PQclear(r);
+}
 
 // The statement with each parameter's value from the first source that has it (OLD_ names read the same field).
 TComando Comando(const std::string& pSql, const std::function<Variant(const std::string&)>& pValor) {
-    TComando c{ParseSqlParams(pSql), {}, {}, {}};
+    TComando c{ParseSqlParams(pSql), {}, {}, {}, {}};
     for (std::string n : c.Sql.Names) {
         if (n.rfind("OLD_", 0) == 0)
             n = n.substr(4);
@@ -205,16 +222,27 @@ void DavBonusFloor(benchmark::State& state) {
     for (bonus.First(); !bonus.Eof(); bonus.Next())
         comandos.push_back(Comando(d.updBonus.ModifySQL().Text(), De({&bonus}, {{"DATRES", Variant::Null()}})));
     Conexao().Rollback();
+    // each text prepared once on the connection, as the redemption's datasets do
+    PGconn* con = korvel::test::PgHandle(Conexao());
+    std::map<std::string, std::string> preparados;
     for (TComando& c : comandos) {
         c.Valores.clear();
         for (size_t i = 0; i < c.Textos.size(); ++i)
             c.Valores.push_back(c.Nulos[i] ? nullptr : c.Textos[i].c_str());
+        auto [p, novo] = preparados.emplace(c.Sql.Text, "bonus_" + std::to_string(preparados.size()));
+        if (novo) {
+            PGresult* r =
+                PQprepare(con, p->second.c_str(), c.Sql.Text.c_str(), static_cast<int>(c.Valores.size()), nullptr);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+            PQclear(r);
+        }
+        c.Nome = p->second;
     }
-    PGconn* con = korvel::test::PgHandle(Conexao());
     for (auto _ : state) {
         korvel::test::RunRawQuery(con, "BEGIN", {});
         for (const TComando& c : comandos)
-            korvel::test::RunRawQuery(con, c.Sql.Text, c.Valores);
+            Executa(con, c);
         state.PauseTiming();
         korvel::test::RunRawQuery(con, "ROLLBACK", {});
         state.ResumeTiming();
@@ -224,8 +252,10 @@ void DavBonusFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(DavBonusFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(DavBonusRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// Iterations are counted by the wall clock: the program mostly waits for the server, whose work its CPU time
+// misses.
+BENCHMARK(DavBonusFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(DavBonusRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -158,10 +158,12 @@ void SimulacaoFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(DebitosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(DebitosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(SimulacaoFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(SimulacaoRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// Iterations are counted by the wall clock: the program mostly waits for the server, whose work its CPU time
+// misses.
+BENCHMARK(DebitosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(DebitosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(SimulacaoFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(SimulacaoRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -106,8 +106,10 @@ void LancamentosFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(LancamentosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(LancamentosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// Iterations are counted by the wall clock: the program mostly waits for the server, whose work its CPU time
+// misses.
+BENCHMARK(LancamentosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(LancamentosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

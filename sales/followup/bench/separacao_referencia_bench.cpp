@@ -1,9 +1,9 @@
 // The reference of a bar code on a catalogue of 200 000 grade cells with bar codes, through the separation screen
-// (ObtemReferencia) against the same statement and value through raw PQexecParams on the same connection, side by
-// side in one run (limit 1.2).
+// (ObtemReferencia) against the same statement, prepared once, and value through raw PQexecPrepared on the same
+// connection, side by side in one run (limit 1.2).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
-// (medians are compared).
+// env file). The two take turns (random interleaving); on a busy machine use --benchmark_repetitions=3 (medians are
+// compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
@@ -18,6 +18,7 @@
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,22 +62,36 @@ void ReferenciaRun(benchmark::State& state) {
 
 void ReferenciaFloor(benchmark::State& state) {
     const TParsedSql sql = ParseSqlParams(TdmSeparacaoMer::SqlReferencia());
+    PGconn* con = korvel::test::PgHandle(dmGeral().Db);
+    const int n = static_cast<int>(sql.Names.size());
+    PQclear(PQprepare(con, "referencia", sql.Text.c_str(), n, nullptr));
     for (auto _ : state) {
         const std::string& codigo = gCodigos[++gVolta % gCodigos.size()];
         std::vector<const char*> valores(sql.Names.size(), codigo.c_str());
-        korvel::test::RunRawQuery(korvel::test::PgHandle(dmGeral().Db), sql.Text, valores);
+        PGresult* r = PQexecPrepared(con, "referencia", n, valores.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        benchmark::DoNotOptimize(PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : nullptr);
+        PQclear(r);
     }
 }
 
 } // namespace
 
-BENCHMARK(ReferenciaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(ReferenciaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+// Iterations are counted by the wall clock: the program mostly waits for the server, whose work its CPU time
+// misses.
+BENCHMARK(ReferenciaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(ReferenciaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // The two take turns, so that the machine's and the server's drift between them does not read as a ratio.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();
     korvel::test::RatioReporter reporter;

@@ -1,7 +1,8 @@
 // Autentica of a 50-item CF-e SAT sale on the stand-in device and a migrated private store, against the floor
 // of the same work done by hand: the stand-in's sale function called directly (dlopen, dlsym, the call,
-// dlclose) with the CF-e text the authoriser sends, and the vault row's insert and two updates through raw
-// libpq on a connection of its own, as every authorisation opens one.
+// dlclose) with the CF-e text the authoriser sends, and through raw libpq on a connection of its own, as every
+// authorisation opens one, the vault's load of the key and its insert and two updates, each bracketed as the
+// store writes them (the key's situation looked up, the commit that starts a new transaction, the caller's commit).
 
 #include "fiscal/edocs/sat/KVUAutenticadorSAT.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
@@ -84,14 +85,48 @@ void BM_Autentica(benchmark::State& state) {
         benchmark::DoNotOptimize(r.XMLImpressao.data());
     }
 }
-BENCHMARK(BM_Autentica)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Iterations are counted by the wall clock: the program mostly waits for the server, whose work its CPU time
+// misses.
+BENCHMARK(BM_Autentica)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 using TEnviarDadosVenda = const char* (*)(int, const char*, const char*);
+
+// A statement whose result is not read; errors go to stderr.
+void Comando(PGconn* pRaw, const char* pSql) {
+    PGresult* r = PQexec(pRaw, pSql);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+    PQclear(r);
+}
+
+// One write of the vault as the store brackets it: the situation of the key looked up, the write, the commit that
+// starts a new transaction and the caller's commit.
+void Grava(PGconn* pRaw, const std::string& pNumero, const char* pEscrita, const std::vector<const char*>& pValores) {
+    Comando(pRaw, "BEGIN");
+    korvel::test::RunRawQuery(pRaw,
+                              "SELECT MIN(gua_situacao) AS gua_situacao, CASE WHEN txid_current_if_assigned() IS "
+                              "NULL THEN 'F' ELSE 'T' END AS ESCRITA FROM guarda WHERE gua_codfil = '001' AND "
+                              "gua_numecf = '003' AND gua_codser = '1' AND gua_numnot = $1",
+                              {pNumero.c_str()});
+    korvel::test::RunRawQuery(pRaw, pEscrita, pValores);
+    Comando(pRaw, "COMMIT AND CHAIN");
+    Comando(pRaw, "COMMIT");
+}
 
 void BM_AutenticaFloor(benchmark::State& state) {
     for (auto _ : state) {
         PGconn* Raw = PQconnectdb(ConnInfo.c_str());
         const std::string num = std::to_string(++Numero);
+        korvel::test::RunRawQuery(Raw,
+                                  "SELECT guarda.* FROM guarda WHERE gua_codfil = '001' AND gua_numecf = '003' AND "
+                                  "gua_codser = '1' AND gua_numnot = $1",
+                                  {num.c_str()});
+        Comando(Raw, "BEGIN");
+        korvel::test::RunRawQuery(Raw,
+                                  "SELECT MIN(gua_situacao) AS gua_situacao, CASE WHEN txid_current_if_assigned() IS "
+                                  "NULL THEN 'F' ELSE 'T' END AS ESCRITA FROM guarda WHERE gua_codfil = '001' AND "
+                                  "gua_numecf = '003' AND gua_codser = '1' AND gua_numnot = $1",
+                                  {num.c_str()});
         PGresult* ins = PQexecParams(
             Raw,
             "INSERT INTO guarda (gua_cnpj, gua_codfil, gua_numecf, gua_codser, gua_numnot, "
@@ -105,8 +140,9 @@ void BM_AutenticaFloor(benchmark::State& state) {
             PQfinish(Raw);
             break;
         }
-        korvel::test::RunRawQuery(Raw, "UPDATE guarda SET gua_xml = $1 WHERE gua_id = $2 RETURNING gua_id",
-                                  {CFe.c_str(), id.c_str()});
+        Comando(Raw, "COMMIT AND CHAIN");
+        Comando(Raw, "COMMIT");
+        Grava(Raw, num, "UPDATE guarda SET gua_xml = $1 WHERE gua_id = $2 RETURNING gua_id", {CFe.c_str(), id.c_str()});
         void* h = dlopen(Biblioteca.c_str(), RTLD_NOW | RTLD_LOCAL);
         const auto f = reinterpret_cast<TEnviarDadosVenda>(dlsym(h, "EnviarDadosVenda"));
         const std::string resposta = f(123456, "12345678", CFe.c_str());
@@ -117,14 +153,13 @@ void BM_AutenticaFloor(benchmark::State& state) {
             PQfinish(Raw);
             break;
         }
-        korvel::test::RunRawQuery(Raw,
-                                  "UPDATE guarda SET gua_situacao = '1', gua_satrecibovenda = $1 WHERE gua_id = $2 "
-                                  "RETURNING gua_id",
-                                  {campos[6].c_str(), id.c_str()});
+        Grava(Raw, num,
+              "UPDATE guarda SET gua_situacao = '1', gua_satrecibovenda = $1 WHERE gua_id = $2 RETURNING gua_id",
+              {campos[6].c_str(), id.c_str()});
         PQfinish(Raw);
     }
 }
-BENCHMARK(BM_AutenticaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AutenticaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

@@ -29,10 +29,7 @@ constexpr int kCelulas = 10000;
 // The stock statement of the service's DAO, with its parameters in place: branch, stock date, stock code,
 // first and last instant of the month.
 const char* const kConsulta =
-    "SELECT X.CODFIS, X.REFPRO, X.NOMPRO, X.ARRTRU, X.IIPTPR, X.MEDUNI, X.TIPPRO, X.VLRUNI, X.SITTRI, "
-    "X.PERICM AS PERTAX, X.QTDEST AS QTDTOT, CAST(NULL AS VARCHAR(10)) AS TOTALI, 0.00 AS VLRDES, 0.00 AS VLRACR, "
-    "0.00 AS VLRCAN, 0.00 AS VLRLIQ, X.CODNCM, X.CODCES, X.VLRTOT_COM, X.QTDTOT_COM, X.VLRICM_COM, X.BAS_ST_COM, "
-    "X.VLR_ST_COM FROM (SELECT IPR.CODFIS, IPR.REFPRO, IPR.NOMPRO, IPR.TIPPRO, IPR.CODNCM, IPR.CODCES, "
+    "WITH X AS MATERIALIZED (SELECT IPR.CODFIS, IPR.REFPRO, IPR.NOMPRO, IPR.TIPPRO, IPR.CODNCM, IPR.CODCES, "
     "IPR.PRECOV AS VLRUNI, IPR.MEDUNI, IPR.ARRTRU, IPR.IIPTPR, CAST(CASE WHEN IPR.TIPPRO = 0 THEN CASE IUF.SUBTRI "
     "WHEN '0' THEN 'T' WHEN '1' THEN 'N' WHEN '2' THEN 'I' WHEN '4' THEN 'I' WHEN '3' THEN 'F' END ELSE 'S' END "
     "AS VARCHAR(1)) AS SITTRI, CASE WHEN IUF.SUBTRI = '0' AND ICM.RESICM > 0 THEN ICM.RESICM ELSE 0 END AS PERICM, "
@@ -46,8 +43,11 @@ const char* const kConsulta =
     "AND ICO.SITMOV <> 'C' GROUP BY ICO.CODFIL, ICO.FILMAT, ICO.CODMAT, ICO.CODCOR, ICO.CODTAM) ICO "
     "ON ICO.CODFIL = DFIL.CODFIL AND ICO.FILMAT = IPR.FILMAT AND ICO.CODMAT = IPR.CODMAT "
     "AND ICO.CODCOR = IPR.CODCOR AND ICO.CODTAM = IPR.CODTAM WHERE IPR.SIGNAT >= 0 AND DFIL.CODFIL = $1 "
-    "AND IPR.GRAATI = 'T' AND IPR.TIPPRO = 0 AND NVL(IPR.CODFPS, '99') IN ('00', '04', '05', '99')) X "
-    "WHERE X.QTDEST <> 0";
+    "AND IPR.GRAATI = 'T' AND IPR.TIPPRO = 0 AND (IPR.CODFPS IS NULL OR IPR.CODFPS IN ('00', '04', '05', '99'))) "
+    "SELECT X.CODFIS, X.REFPRO, X.NOMPRO, X.ARRTRU, X.IIPTPR, X.MEDUNI, X.TIPPRO, X.VLRUNI, X.SITTRI, "
+    "X.PERICM AS PERTAX, X.QTDEST AS QTDTOT, CAST(NULL AS VARCHAR(10)) AS TOTALI, 0.00 AS VLRDES, 0.00 AS VLRACR, "
+    "0.00 AS VLRCAN, 0.00 AS VLRLIQ, X.CODNCM, X.CODCES, X.VLRTOT_COM, X.QTDTOT_COM, X.VLRICM_COM, X.BAS_ST_COM, "
+    "X.VLR_ST_COM FROM X WHERE X.QTDEST <> 0";
 
 TConexaoLojaneBancoDAO* gLojane = nullptr;
 
@@ -134,8 +134,10 @@ void GeracaoFiscoEstoque(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(ConsultaLibpqEscreve)->Unit(benchmark::kMillisecond);
-BENCHMARK(GeracaoFiscoEstoque)->Unit(benchmark::kMillisecond);
+// Iterations are counted by the wall clock: the program mostly waits for the server, whose work its CPU time
+// misses.
+BENCHMARK(ConsultaLibpqEscreve)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GeracaoFiscoEstoque)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
