@@ -166,10 +166,11 @@ std::unique_ptr<TListaProdutoServicoBlocoX>
 TBlocoXDAO::LoadListEstoqueProdutosServicos(const std::string& pFilial, int pEstoque, TDateTime pDataEstoque) {
     auto q = FDB->NewQuery();
     auto sql = TSqlAdd::CriaSqlAdd(q.get(), true);
-    // The inner rows are kept apart, so that the balance is computed once per cell and the filter on it
-    // does not reach into the joins.
-    sql->Add("WITH X AS MATERIALIZED (");
-    sql->Add("       SELECT IPR.CODFIS, IPR.REFPRO, IPR.NOMPRO, IPR.TIPPRO, IPR.CODNCM, IPR.CODCES,");
+    sql->Add("SELECT X.CODFIS, X.REFPRO, X.NOMPRO, X.ARRTRU, X.IIPTPR, X.MEDUNI, X.TIPPRO, X.VLRUNI, X.SITTRI,");
+    sql->Add("       X.PERICM AS PERTAX, X.QTDEST AS QTDTOT, CAST(NULL AS VARCHAR(10)) AS TOTALI, 0.00 AS VLRDES,");
+    sql->Add("       0.00 AS VLRACR, 0.00 AS VLRCAN, 0.00 AS VLRLIQ, X.CODNCM, X.CODCES,");
+    sql->Add("       X.VLRTOT_COM, X.QTDTOT_COM, X.VLRICM_COM, X.BAS_ST_COM, X.VLR_ST_COM");
+    sql->Add("  FROM (SELECT IPR.CODFIS, IPR.REFPRO, IPR.NOMPRO, IPR.TIPPRO, IPR.CODNCM, IPR.CODCES,");
     sql->Add("               IPR.PRECOV AS VLRUNI, IPR.MEDUNI, IPR.ARRTRU, IPR.IIPTPR,");
     sql->Add("               CAST(CASE WHEN IPR.TIPPRO = 0 THEN " + SituacaoICMS("IUF.SUBTRI") +
              " ELSE 'S' END AS VARCHAR(1)) AS SITTRI,");
@@ -196,12 +197,10 @@ TBlocoXDAO::LoadListEstoqueProdutosServicos(const std::string& pFilial, int pEst
     sql->Add("           AND DFIL.CODFIL = :CODFIL");
     sql->Add("           AND IPR.GRAATI = 'T'");
     sql->Add("           AND IPR.TIPPRO = 0");
-    sql->Add("           AND (IPR.CODFPS IS NULL OR IPR.CODFPS IN ('00', '04', '05', '99')))");
-    sql->Add("SELECT X.CODFIS, X.REFPRO, X.NOMPRO, X.ARRTRU, X.IIPTPR, X.MEDUNI, X.TIPPRO, X.VLRUNI, X.SITTRI,");
-    sql->Add("       X.PERICM AS PERTAX, X.QTDEST AS QTDTOT, CAST(NULL AS VARCHAR(10)) AS TOTALI, 0.00 AS VLRDES,");
-    sql->Add("       0.00 AS VLRACR, 0.00 AS VLRCAN, 0.00 AS VLRLIQ, X.CODNCM, X.CODCES,");
-    sql->Add("       X.VLRTOT_COM, X.QTDTOT_COM, X.VLRICM_COM, X.BAS_ST_COM, X.VLR_ST_COM");
-    sql->Add("  FROM X");
+    sql->Add("           AND (IPR.CODFPS IS NULL OR IPR.CODFPS IN ('00', '04', '05', '99'))");
+    // The offset keeps the inner rows apart on both database kinds: the balance is computed once per cell
+    // and the filter on it does not reach into the joins.
+    sql->Add("        OFFSET 0 ROWS) X");
     sql->Add(" WHERE X.QTDEST <> 0");
     sql->MoveToQuery();
     sql->SetParam("CODFIL", pFilial);
