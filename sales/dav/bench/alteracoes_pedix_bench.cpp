@@ -6,7 +6,6 @@
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "sales/dav/KVFPEDIX.h"
 
-#include "platform/db/StatementObserver.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/testsupport/PgHandle.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -16,15 +15,9 @@
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -43,72 +36,12 @@ TPedixAlteracaoBench* gTela = nullptr;
 PGconn* gConexao = nullptr;
 std::unique_ptr<TMessageAnswererScope> gRespostas;
 
-// A statement of the change as the screen sends it, prepared again on the raw session.
-struct TComando {
-    std::string Nome;
-    std::vector<std::optional<std::string>> Valores;
-    std::vector<const char*> Ponteiros;
-};
-std::vector<TComando> gComandos;
-size_t gInicioGravacao = 0, gFimGravacao = 0; // [BEGIN before, COMMIT after] these statements
-int gVersaoFloor = 0;                         // version of the item the floor writes
-std::vector<size_t> gVersao;                  // its parameters in the UPDATE
-
-void Exec(const char* sql) {
-    PQclear(PQexec(gConexao, sql));
-}
-
-// The positions of the parameters a statement assigns to pColuna ("COLUNA = $n").
-std::vector<size_t> Parametros(const std::string& pSql, const std::string& pColuna) {
-    std::vector<size_t> r;
-    const std::string chave = pColuna + " = $";
-    for (size_t p = pSql.find(chave); p != std::string::npos; p = pSql.find(chave, p + 1))
-        if (p == 0 || !std::isalnum(static_cast<unsigned char>(pSql[p - 1])))
-            r.push_back(std::stoul(pSql.substr(p + chave.size())) - 1);
-    return r;
-}
+pedix_bench::TComandosFloor gFloor;
 
 void QuantidadeItem(double pQuantidade) {
     TDataSet& itens = dmPedix().qr_Item;
     DefineValores(itens, {{"QTDITE", Variant(pQuantidade)}});
     gTela->gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
-}
-
-// One change as the run makes it, keeping its statements and values. The floor writes item 26 with the values of
-// item 25, so that the run's copy of item 25's version stays right.
-void CapturaComandos() {
-    TDbConnection& db = dmGeral().Db;
-    std::vector<TStatementSent> enviados;
-    SetStatementValuesObserver(db, [&](const TStatementSent& s) { enviados.push_back(s); });
-    QuantidadeItem(3);
-    SetStatementValuesObserver(db, nullptr);
-    PGresult* v = PQexec(gConexao, "SELECT SIGNAT FROM KV_IOR WHERE CODFIL = '001' AND TIPPED = 'O'"
-                                   " AND NUMPED = '00000150' AND NUMITE = 26");
-    gVersaoFloor = PQntuples(v) == 1 ? std::atoi(PQgetvalue(v, 0, 0)) : 0;
-    PQclear(v);
-    for (const TStatementSent& s : enviados) {
-        TComando c{"alteracao" + std::to_string(gComandos.size()), s.Values, {}};
-        if (s.Sql.rfind("SELECT Agora()", 0) == 0)
-            gInicioGravacao = gComandos.size();
-        if (s.Sql.rfind("UPDATE KV_IOR", 0) == 0) {
-            gFimGravacao = gComandos.size();
-            for (const char* coluna : {"NUMITE", "ORDITE"})
-                for (size_t n : Parametros(s.Sql, coluna))
-                    c.Valores[n] = "26";
-            gVersao = Parametros(s.Sql, "SIGNAT");
-        }
-        PGresult* r = PQprepare(gConexao, c.Nome.c_str(), s.Sql.c_str(), static_cast<int>(s.Values.size()),
-                                s.Types.empty() ? nullptr : s.Types.data());
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-        PQclear(r);
-        gComandos.push_back(std::move(c));
-    }
-    for (TComando& c : gComandos)
-        for (const auto& valor : c.Valores)
-            c.Ponteiros.push_back(valor ? valor->c_str() : nullptr);
-    if (gComandos.size() < 8 || gFimGravacao <= gInicioGravacao || gVersao.empty())
-        std::fprintf(stderr, "the change sent %zu statements, its save not seen\n", gComandos.size());
 }
 
 // DAV 00000150 with 50 items of the catalogue, loaded on the screen as the salesperson opens it.
@@ -123,7 +56,9 @@ void Prepara() {
     gTela->EditCodigo->setText("150");
     gTela->EditCodigoExit();
     dmPedix().qr_Item.Locate("NUMITE", Variant(25));
-    CapturaComandos();
+    // One change as the run makes it; the floor writes item 26.
+    gFloor.Captura(
+        gConexao, dmGeral().Db, [] { QuantidadeItem(3); }, "00000150", "26");
 }
 
 // The quantity of item 25 alternates between 2 and 3.
@@ -139,27 +74,9 @@ void AlteracaoRun(benchmark::State& state) {
 }
 
 void AlteracaoFloor(benchmark::State& state) {
-    TComando& gravacao = gComandos[gFimGravacao];
-    std::string versao;
-    for (auto _ : state) {
-        versao = std::to_string(gVersaoFloor);
-        for (size_t n : gVersao)
-            gravacao.Ponteiros[n] = versao.c_str();
-        for (size_t n = 0; n < gComandos.size(); ++n) {
-            if (n == gInicioGravacao)
-                Exec("BEGIN");
-            const TComando& c = gComandos[n];
-            PGresult* r = PQexecPrepared(gConexao, c.Nome.c_str(), static_cast<int>(c.Ponteiros.size()),
-                                         c.Ponteiros.data(), nullptr, nullptr, 0);
-            const ExecStatusType st = PQresultStatus(r);
-            if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
-                std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-            PQclear(r);
-            if (n == gFimGravacao)
-                Exec("COMMIT");
-        }
-        gVersaoFloor = (gVersaoFloor + 1) % 100000;
-    }
+    for (auto _ : state)
+        gFloor.Envia();
+    state.counters["comandos"] = static_cast<double>(gFloor.Quantidade());
 }
 
 } // namespace
