@@ -91,31 +91,28 @@ inline void PreparaDavCinquentaItens() {
 
 // The statements one operation of the screen sends, kept with their values and prepared again on the raw session,
 // for a floor that sends them in the same order: BEGIN before the server-time read of the save, COMMIT after the
-// item's UPDATE. The UPDATE is sent for another item of the same DAV (pNumIte), whose version the floor keeps, so
-// that the screen's copy of its own item's version stays right.
+// item's UPDATE. The UPDATE goes to a copy of the item under DAV pNumPedFloor, whose version the floor keeps, so that
+// the rows the screen reads and writes are left to it alone.
 class TComandosFloor {
 public:
     void Captura(PGconn* pConexao, TDbConnection& pDb, const std::function<void()>& pOperacao, const char* pNumPed,
-                 const char* pNumIte) {
+                 const char* pNumPedFloor) {
         conexao_ = pConexao;
         std::vector<TStatementSent> enviados;
         SetStatementValuesObserver(pDb, [&](const TStatementSent& s) { enviados.push_back(s); });
         pOperacao();
         SetStatementValuesObserver(pDb, nullptr);
-        const std::string versao = std::string("SELECT SIGNAT FROM KV_IOR WHERE CODFIL = '001' AND TIPPED = 'O'") +
-                                   " AND NUMPED = '" + pNumPed + "' AND NUMITE = " + pNumIte;
-        PGresult* v = PQexec(conexao_, versao.c_str());
-        versao_ = PQntuples(v) == 1 ? std::atoi(PQgetvalue(v, 0, 0)) : 0;
-        PQclear(v);
         for (const TStatementSent& s : enviados) {
             TComando c{"floor" + std::to_string(comandos_.size()), s.Values, {}};
             if (s.Sql.rfind("SELECT Agora()", 0) == 0)
                 inicio_ = comandos_.size();
             if (s.Sql.rfind("UPDATE KV_IOR", 0) == 0) {
                 fim_ = comandos_.size();
-                for (const char* coluna : {"NUMITE", "ORDITE"})
-                    for (size_t n : Parametros(s.Sql, coluna))
-                        c.Valores[n] = pNumIte;
+                const std::vector<size_t> item = Parametros(s.Sql, "NUMITE");
+                if (!item.empty() && c.Valores[item[0]])
+                    CopiaItem(pNumPed, pNumPedFloor, *c.Valores[item[0]]);
+                for (size_t n : Parametros(s.Sql, "NUMPED"))
+                    c.Valores[n] = pNumPedFloor;
                 parametrosVersao_ = Parametros(s.Sql, "SIGNAT");
             }
             PGresult* r = PQprepare(conexao_, c.Nome.c_str(), s.Sql.c_str(), static_cast<int>(s.Values.size()),
@@ -174,6 +171,31 @@ private:
     }
 
     void Exec(const char* pSql) { PQclear(PQexec(conexao_, pSql)); }
+
+    // The DAV's header and item pNumIte copied under pCopia, and the copy's version.
+    void CopiaItem(const std::string& pNumPed, const std::string& pCopia, const std::string& pNumIte) {
+        const std::string chave = "CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '" + pNumPed + "'";
+        const std::string sql = "CREATE TEMP TABLE floor_orc AS SELECT * FROM KV_ORC WHERE " + chave +
+                                ";"
+                                " UPDATE floor_orc SET NUMPED = '" +
+                                pCopia +
+                                "'; INSERT INTO KV_ORC SELECT * FROM floor_orc;"
+                                " CREATE TEMP TABLE floor_ior AS SELECT * FROM KV_IOR WHERE " +
+                                chave + " AND NUMITE = " + pNumIte +
+                                ";"
+                                " UPDATE floor_ior SET NUMPED = '" +
+                                pCopia +
+                                "'; INSERT INTO KV_IOR SELECT * FROM floor_ior;"
+                                " DROP TABLE floor_orc; DROP TABLE floor_ior;"
+                                " SELECT SIGNAT FROM KV_IOR WHERE CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '" +
+                                pCopia + "' AND NUMITE = " + pNumIte;
+        PGresult* r = PQexec(conexao_, sql.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1)
+            std::fprintf(stderr, "the floor's copy of the item failed: %s", PQresultErrorMessage(r));
+        else
+            versao_ = std::atoi(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
 
     PGconn* conexao_ = nullptr;
     std::vector<TComando> comandos_;

@@ -56,9 +56,9 @@ void Prepara() {
     gTela->EditCodigo->setText("150");
     gTela->EditCodigoExit();
     dmPedix().qr_Item.Locate("NUMITE", Variant(25));
-    // One change as the run makes it; the floor writes item 26.
+    // One change as the run makes it; the floor writes a copy of item 25.
     gFloor.Captura(
-        gConexao, dmGeral().Db, [] { QuantidadeItem(3); }, "00000150", "26");
+        gConexao, dmGeral().Db, [] { QuantidadeItem(3); }, "00000150", "00000151");
 }
 
 // The quantity of item 25 alternates between 2 and 3.

@@ -91,10 +91,11 @@ void Prepara() {
     gTela->GravaDavPreVenda("bench");
     // As on the screen, the DAV's additional services are open (and have nothing pending).
     gTela->AbreQueryServicosAdicionais();
-    // One change as the run makes it, once the grid stands on the item; the floor writes item 1.
+    // One change as the run makes it, once the grid stands on the item; the floor writes a copy
+    // of that item.
     MudaPreco();
     gFloor.Captura(
-        gConexao, dmGeral().Db, [] { MudaPreco(); }, "00000090", "1");
+        gConexao, dmGeral().Db, [] { MudaPreco(); }, "00000090", "00000091");
 }
 
 void GravaRun(benchmark::State& state) {
