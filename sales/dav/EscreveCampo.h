@@ -2,6 +2,7 @@
 
 #include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
+#include "platform/rtl/Currency.h"
 
 #include <string>
 
@@ -27,8 +28,7 @@ inline bool EscreveSeMudou(TField& f, double valor) {
     if (tipo == ftBCD || tipo == ftCurrency || tipo == ftFloat) {
         // One read of the row's value: each read copies it.
         const Variant atual = f.Value();
-        if (!atual.IsClear() &&
-            (tipo == ftFloat ? atual.AsDouble() == valor : atual.AsCurrency() == Variant(valor).AsCurrency()))
+        if (!atual.IsClear() && (tipo == ftFloat ? atual.AsDouble() == valor : atual.AsCurrency() == Currency(valor)))
             return false;
     }
     EnsureEditing(f.DataSet());

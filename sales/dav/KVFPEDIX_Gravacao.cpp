@@ -335,9 +335,16 @@ bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
     // A refused statement aborts a PostgreSQL transaction: the savepoint keeps the rest of it.
     const bool ponto = db.InTransaction();
     try {
-        std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&db);
-        q->SetAutoPrepare(true);
-        q->SQL().SetText(dm.upItem.ModifySQL().Text());
+        // The update object's own modify statement, whose parameters are read once per session; another
+        // connection gets a query of its own.
+        TDbQuery* q = &dm.upItem.GetQuery(ukModify);
+        std::unique_ptr<TDbQuery> outra;
+        if (q->Connection() != &db) {
+            outra = TFuncoesUniDAC::CriaQuery(&db);
+            outra->SetAutoPrepare(true);
+            outra->SQL().SetText(dm.upItem.ModifySQL().Text());
+            q = outra.get();
+        }
         TDbParams& params = q->Params();
         for (int i = 0; i < params.Count(); ++i) {
             TDbParam& p = params[i];

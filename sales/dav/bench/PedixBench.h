@@ -1,6 +1,7 @@
 #pragma once
 
 // What the DAV screen's benchmarks share: the 100-item DAV and the run of one benchmark pair on a logged-in screen.
+#include "platform/db/StatementObserver.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/dav/KVDPEDIX.h"
@@ -13,11 +14,16 @@
 #include "sales/shell/tests/AmbienteShell.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace pedix_bench {
 
@@ -83,13 +89,133 @@ inline void PreparaDavCinquentaItens() {
     DefineConfig("Preco", "CodigoPreco", std::string("1"));
 }
 
+// The statements one operation of the screen sends, kept with their values and prepared again on the raw session,
+// for a floor that sends them in the same order: BEGIN before the server-time read of the save, COMMIT after the
+// item's UPDATE. The UPDATE goes to a copy of the item under DAV pNumPedFloor, whose version the floor keeps, so that
+// the rows the screen reads and writes are left to it alone.
+class TComandosFloor {
+public:
+    void Captura(PGconn* pConexao, TDbConnection& pDb, const std::function<void()>& pOperacao, const char* pNumPed,
+                 const char* pNumPedFloor) {
+        conexao_ = pConexao;
+        std::vector<TStatementSent> enviados;
+        SetStatementValuesObserver(pDb, [&](const TStatementSent& s) { enviados.push_back(s); });
+        pOperacao();
+        SetStatementValuesObserver(pDb, nullptr);
+        for (const TStatementSent& s : enviados) {
+            TComando c{"floor" + std::to_string(comandos_.size()), s.Values, {}};
+            if (s.Sql.rfind("SELECT Agora()", 0) == 0)
+                inicio_ = comandos_.size();
+            if (s.Sql.rfind("UPDATE KV_IOR", 0) == 0) {
+                fim_ = comandos_.size();
+                const std::vector<size_t> item = Parametros(s.Sql, "NUMITE");
+                if (!item.empty() && c.Valores[item[0]])
+                    CopiaItem(pNumPed, pNumPedFloor, *c.Valores[item[0]]);
+                for (size_t n : Parametros(s.Sql, "NUMPED"))
+                    c.Valores[n] = pNumPedFloor;
+                parametrosVersao_ = Parametros(s.Sql, "SIGNAT");
+            }
+            PGresult* r = PQprepare(conexao_, c.Nome.c_str(), s.Sql.c_str(), static_cast<int>(s.Values.size()),
+                                    s.Types.empty() ? nullptr : s.Types.data());
+            if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+            PQclear(r);
+            comandos_.push_back(std::move(c));
+        }
+        for (TComando& c : comandos_)
+            for (const auto& valor : c.Valores)
+                c.Ponteiros.push_back(valor ? valor->c_str() : nullptr);
+        if (!inicio_ || !fim_ || *fim_ < *inicio_ || parametrosVersao_.empty())
+            std::fprintf(stderr, "%zu statements sent, the save not among them\n", comandos_.size());
+    }
+
+    // The statements once, as the operation sent them.
+    void Envia() {
+        const std::string versao = std::to_string(versao_);
+        if (fim_)
+            for (size_t n : parametrosVersao_)
+                comandos_[*fim_].Ponteiros[n] = versao.c_str();
+        for (size_t n = 0; n < comandos_.size(); ++n) {
+            if (n == inicio_)
+                Exec("BEGIN");
+            const TComando& c = comandos_[n];
+            PGresult* r = PQexecPrepared(conexao_, c.Nome.c_str(), static_cast<int>(c.Ponteiros.size()),
+                                         c.Ponteiros.data(), nullptr, nullptr, 0);
+            const ExecStatusType st = PQresultStatus(r);
+            if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+                std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+            PQclear(r);
+            if (n == fim_)
+                Exec("COMMIT");
+        }
+        versao_ = (versao_ + 1) % 100000;
+    }
+
+    size_t Quantidade() const { return comandos_.size(); }
+
+private:
+    struct TComando {
+        std::string Nome;
+        std::vector<std::optional<std::string>> Valores;
+        std::vector<const char*> Ponteiros;
+    };
+
+    // The positions of the parameters a statement assigns to pColuna ("COLUNA = $n").
+    static std::vector<size_t> Parametros(const std::string& pSql, const std::string& pColuna) {
+        std::vector<size_t> r;
+        const std::string chave = pColuna + " = $";
+        for (size_t p = pSql.find(chave); p != std::string::npos; p = pSql.find(chave, p + 1))
+            if (p == 0 || !std::isalnum(static_cast<unsigned char>(pSql[p - 1])))
+                r.push_back(std::stoul(pSql.substr(p + chave.size())) - 1);
+        return r;
+    }
+
+    void Exec(const char* pSql) { PQclear(PQexec(conexao_, pSql)); }
+
+    // The DAV's header and item pNumIte copied under pCopia, and the copy's version.
+    void CopiaItem(const std::string& pNumPed, const std::string& pCopia, const std::string& pNumIte) {
+        const std::string chave = "CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '" + pNumPed + "'";
+        const std::string sql = "CREATE TEMP TABLE floor_orc AS SELECT * FROM KV_ORC WHERE " + chave +
+                                ";"
+                                " UPDATE floor_orc SET NUMPED = '" +
+                                pCopia +
+                                "'; INSERT INTO KV_ORC SELECT * FROM floor_orc;"
+                                " CREATE TEMP TABLE floor_ior AS SELECT * FROM KV_IOR WHERE " +
+                                chave + " AND NUMITE = " + pNumIte +
+                                ";"
+                                " UPDATE floor_ior SET NUMPED = '" +
+                                pCopia +
+                                "'; INSERT INTO KV_IOR SELECT * FROM floor_ior;"
+                                " DROP TABLE floor_orc; DROP TABLE floor_ior;"
+                                " SELECT SIGNAT FROM KV_IOR WHERE CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '" +
+                                pCopia + "' AND NUMITE = " + pNumIte;
+        PGresult* r = PQexec(conexao_, sql.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1)
+            std::fprintf(stderr, "the floor's copy of the item failed: %s", PQresultErrorMessage(r));
+        else
+            versao_ = std::atoi(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
+
+    PGconn* conexao_ = nullptr;
+    std::vector<TComando> comandos_;
+    std::optional<size_t> inicio_, fim_;
+    std::vector<size_t> parametrosVersao_;
+    int versao_ = 0;
+};
+
 // Logs in to the test database, opens a TTela as pTela, runs pPrepara and the registered benchmarks, and prints
 // the ratio of pRun to pFloor against pLimite.
 template <class TTela>
 int Roda(int argc, char** argv, TTela*& pTela, void (*pPrepara)(), const char* pRun, const char* pFloor,
          double pLimite) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
+    // The run and its floor take turns, so that the machine's drift between them does not read as a ratio.
+    std::vector<char*> argumentos(argv, argv + argc);
+    std::string alterna = "--benchmark_enable_random_interleaving=true";
+    argumentos.insert(argumentos.begin() + 1, alterna.data());
+    int n = static_cast<int>(argumentos.size());
+    benchmark::Initialize(&n, argumentos.data());
     {
         korvel::test::TAmbienteShell ambiente;
         TDUMMY dummy;

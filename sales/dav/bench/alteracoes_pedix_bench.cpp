@@ -1,5 +1,7 @@
-// A quantity change of one item of a 50-item DAV, from the grid's field event to the committed save (limit 8),
-// against one single-row INSERT and its commit through raw PQexecParams, measured side by side in one run.
+// A quantity change of one item of a 50-item DAV, from the grid's field event to the committed save, against its
+// floor, measured side by side in one run.
+// Floor: the change's reads (tint item, kit check, stock, tint manufacturing), the save (BEGIN, server time, the
+// item's UPDATE with its version, COMMIT) and the pricing reads, through raw libpq prepared statements (limit 8).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "sales/dav/KVFPEDIX.h"
@@ -13,9 +15,7 @@
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -36,11 +36,18 @@ TPedixAlteracaoBench* gTela = nullptr;
 PGconn* gConexao = nullptr;
 std::unique_ptr<TMessageAnswererScope> gRespostas;
 
+pedix_bench::TComandosFloor gFloor;
+
+void QuantidadeItem(double pQuantidade) {
+    TDataSet& itens = dmPedix().qr_Item;
+    DefineValores(itens, {{"QTDITE", Variant(pQuantidade)}});
+    gTela->gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
+}
+
 // DAV 00000150 with 50 items of the catalogue, loaded on the screen as the salesperson opens it.
 void Prepara() {
     gConexao = korvel::test::PgHandle(dmGeral().Db);
     pedix_bench::PreparaDavCinquentaItens();
-    dmGeral().Db.ExecSQL("CREATE TABLE BENCH_LINHA (ID SERIAL PRIMARY KEY, QTD NUMERIC(15,4))");
     Sessao().VALIDA_ESTOQUE_PEDIX = true;
     gRespostas = std::make_unique<TMessageAnswererScope>([](const TMessageRequest&) { return idYes; });
     gTela->show();
@@ -48,6 +55,10 @@ void Prepara() {
     gTela->cbTipOrc->SetValue("O");
     gTela->EditCodigo->setText("150");
     gTela->EditCodigoExit();
+    dmPedix().qr_Item.Locate("NUMITE", Variant(25));
+    // One change as the run makes it; the floor writes a copy of item 25.
+    gFloor.Captura(
+        gConexao, dmGeral().Db, [] { QuantidadeItem(3); }, "00000150", "00000151");
 }
 
 // The quantity of item 25 alternates between 2 and 3.
@@ -56,28 +67,16 @@ void AlteracaoRun(benchmark::State& state) {
     itens.Locate("NUMITE", Variant(25));
     double quantidade = 2;
     for (auto _ : state) {
-        DefineValores(itens, {{"QTDITE", Variant(quantidade)}});
-        gTela->gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
+        QuantidadeItem(quantidade);
         quantidade = quantidade == 2 ? 3 : 2;
     }
     state.counters["itens"] = itens.RecordCount();
 }
 
-void Exec(const char* sql) {
-    PQclear(PQexec(gConexao, sql));
-}
-
 void AlteracaoFloor(benchmark::State& state) {
-    for (auto _ : state) {
-        const char* valores[1] = {"2"};
-        Exec("BEGIN");
-        PGresult* r = PQexecParams(gConexao, "INSERT INTO BENCH_LINHA (QTD) VALUES ($1::numeric)", 1, nullptr, valores,
-                                   nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-        PQclear(r);
-        Exec("COMMIT");
-    }
+    for (auto _ : state)
+        gFloor.Envia();
+    state.counters["comandos"] = static_cast<double>(gFloor.Quantidade());
 }
 
 } // namespace

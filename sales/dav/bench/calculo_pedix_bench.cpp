@@ -67,8 +67,8 @@ void RecalculaFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(RecalculaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(RecalculaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(RecalculaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(RecalculaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     return pedix_bench::Roda(argc, argv, gTela, Prepara, "RecalculaRun", "RecalculaFloor", 2.0);

@@ -1,8 +1,8 @@
 // Recomputing and storing the detail rows of a tint item against its floor, measured side by side in one run:
 // ModificaDetalheItem and PersisteDetalheItem (inside a transaction, with its commit) for a tint item of ten
 // detail rows whose quantity changed.
-// Floor: the two wide reads (the cells' product detail, the reopen of the detail rows), the ten row updates of
-// KV_IORXDET and one commit, through raw libpq prepared statements (limit 1.5).
+// Floor: the reads of the change (the item's components, the cells' product detail, the reopen of the detail rows),
+// the ten row updates of KV_IORXDET and one commit, through raw libpq prepared statements (limit 1.5).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "sales/dav/KVFPEDIX.h"
@@ -44,7 +44,7 @@ struct TLeitura {
     std::vector<std::optional<std::string>> Valores;
     std::vector<const char*> Ponteiros;
 };
-TLeitura gCelulas, gDetalhes;
+TLeitura gComponentes, gCelulas, gDetalhes;
 
 void Exec(const char* sql) {
     PQclear(PQexec(gConexao, sql));
@@ -67,26 +67,28 @@ void Altera(double pQuantidade) {
     db.Commit();
 }
 
-// One change as the run makes it, keeping the statements and values of the two wide reads, each prepared again.
+// One change as the run makes it, keeping the statements and values of its three reads, each prepared again.
 void CapturaLeituras() {
     TdmPedix& dm = dmPedix();
     TDbConnection& db = dmGeral().Db;
     TLeitura* alvo = nullptr;
-    std::string sqlCelulas, sqlDetalhes;
+    std::string sqlComponentes, sqlCelulas, sqlDetalhes;
+    dm.qr_KITXGRA.BeforeOpen = [&](TDataSet&) { alvo = &gComponentes; };
     dm.qr_DetalheCelulas.BeforeOpen = [&](TDataSet&) { alvo = &gCelulas; };
     dm.qr_IORXDET.BeforeOpen = [&](TDataSet&) { alvo = &gDetalhes; };
-    dm.qr_DetalheCelulas.AfterOpen = dm.qr_IORXDET.AfterOpen = [&](TDataSet&) { alvo = nullptr; };
+    dm.qr_KITXGRA.AfterOpen = dm.qr_DetalheCelulas.AfterOpen =
+        dm.qr_IORXDET.AfterOpen = [&](TDataSet&) { alvo = nullptr; };
     SetStatementValuesObserver(db, [&](const TStatementSent& s) {
         if (!alvo)
             return;
         alvo->Tipos.assign(s.Types.begin(), s.Types.end());
         alvo->Valores = s.Values;
-        (alvo == &gCelulas ? sqlCelulas : sqlDetalhes) = s.Sql;
+        (alvo == &gComponentes ? sqlComponentes : alvo == &gCelulas ? sqlCelulas : sqlDetalhes) = s.Sql;
     });
     Altera(2);
     SetStatementValuesObserver(db, nullptr);
-    dm.qr_DetalheCelulas.BeforeOpen = dm.qr_IORXDET.BeforeOpen = nullptr;
-    dm.qr_DetalheCelulas.AfterOpen = dm.qr_IORXDET.AfterOpen = nullptr;
+    dm.qr_KITXGRA.BeforeOpen = dm.qr_DetalheCelulas.BeforeOpen = dm.qr_IORXDET.BeforeOpen = nullptr;
+    dm.qr_KITXGRA.AfterOpen = dm.qr_DetalheCelulas.AfterOpen = dm.qr_IORXDET.AfterOpen = nullptr;
     auto prepara = [](TLeitura& l, const std::string& sql, const char* nome) {
         if (sql.empty())
             std::fprintf(stderr, "the %s read was not seen\n", nome);
@@ -99,6 +101,7 @@ void CapturaLeituras() {
             std::fprintf(stderr, "%s", PQresultErrorMessage(r));
         PQclear(r);
     };
+    prepara(gComponentes, sqlComponentes, "componentes");
     prepara(gCelulas, sqlCelulas, "celulas");
     prepara(gDetalhes, sqlDetalhes, "detalhes");
 }
@@ -168,6 +171,7 @@ void DetalhesFloor(benchmark::State& state) {
     double quantidade = 2;
     for (auto _ : state) {
         quantidade = quantidade == 2 ? 3 : 2;
+        Le(gComponentes);
         Le(gCelulas);
         Exec("BEGIN");
         for (size_t n = 0; n < gSequencias.size(); ++n) {
@@ -185,8 +189,8 @@ void DetalhesFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(DetalhesFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(DetalhesRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(DetalhesFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(DetalhesRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     return pedix_bench::Roda(argc, argv, gTela, Prepara, "DetalhesRun", "DetalhesFloor", 1.5);

@@ -1,7 +1,8 @@
 // Writing a typed DAV against its floor, measured side by side in one run: GravaDavPreVenda after a price
 // change of one item of a 20-item DAV (its own transaction, the item's modify statement with the version
-// check, the commit), against one single-row UPDATE of KV_IOR and its commit through raw PQexecParams
-// (limit 3).
+// check, the commit).
+// Floor: BEGIN, the server time, the item's UPDATE with its version and COMMIT, through raw libpq prepared
+// statements (limit 3).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "platform/testsupport/PgHandle.h"
@@ -9,10 +10,7 @@
 #include "sales/dav/bench/PedixBench.h"
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -22,11 +20,23 @@ constexpr int kItens = 20;
 
 TfrmPedix* gTela = nullptr;
 PGconn* gConexao = nullptr;
+pedix_bench::TComandosFloor gFloor;
+double gPreco = 50;
 
 void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
     TField& f = d.FieldByName(campo);
     f.SetReadOnly(false);
     f.SetValue(valor);
+}
+
+// The price of the middle item changed and the DAV written.
+void MudaPreco() {
+    TDataSet& itens = dmPedix().qr_Item;
+    itens.Locate("NUMITE", Variant(kItens / 2));
+    itens.Edit();
+    Escreve(itens, "VLRITE", Variant(gPreco += 0.01));
+    itens.Post();
+    gTela->GravaDavPreVenda("bench");
 }
 
 // A new DAV of kItens items, written once through the screen.
@@ -81,46 +91,29 @@ void Prepara() {
     gTela->GravaDavPreVenda("bench");
     // As on the screen, the DAV's additional services are open (and have nothing pending).
     gTela->AbreQueryServicosAdicionais();
+    // One change as the run makes it, once the grid stands on the item; the floor writes a copy
+    // of that item.
+    MudaPreco();
+    gFloor.Captura(
+        gConexao, dmGeral().Db, [] { MudaPreco(); }, "00000090", "00000091");
 }
 
 void GravaRun(benchmark::State& state) {
-    TDataSet& itens = dmPedix().qr_Item;
-    double preco = 50;
-    for (auto _ : state) {
-        itens.Locate("NUMITE", Variant(kItens / 2));
-        itens.Edit();
-        Escreve(itens, "VLRITE", Variant(preco += 0.01));
-        itens.Post();
-        gTela->GravaDavPreVenda("bench");
-    }
-    state.counters["itens"] = itens.RecordCount();
-}
-
-void Exec(const char* sql) {
-    PQclear(PQexec(gConexao, sql));
+    for (auto _ : state)
+        MudaPreco();
+    state.counters["itens"] = dmPedix().qr_Item.RecordCount();
 }
 
 void GravaFloor(benchmark::State& state) {
-    double preco = 50;
-    for (auto _ : state) {
-        const std::string valor = std::to_string(preco += 0.01);
-        const char* valores[1] = {valor.c_str()};
-        Exec("BEGIN");
-        PGresult* r = PQexecParams(gConexao,
-                                   "UPDATE KV_IOR SET VLRITE = $1::numeric WHERE CODFIL = '001' AND TIPPED = 'O'"
-                                   " AND NUMPED = '00000090' AND NUMITE = 1",
-                                   1, nullptr, valores, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-        PQclear(r);
-        Exec("COMMIT");
-    }
+    for (auto _ : state)
+        gFloor.Envia();
+    state.counters["comandos"] = static_cast<double>(gFloor.Quantidade());
 }
 
 } // namespace
 
-BENCHMARK(GravaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(GravaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(GravaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(GravaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     return pedix_bench::Roda(argc, argv, gTela, Prepara, "GravaRun", "GravaFloor", 3.0);
