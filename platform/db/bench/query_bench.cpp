@@ -2,8 +2,8 @@
 // Server: the conninfo given as the first argument after the benchmark flags
 // (e.g. "host=/tmp/pg port=5432 dbname=korvel user=postgres"), or else a fresh database of the test
 // cluster (start one with `scripts/pgcluster start build/default/pg db`; KORVEL_PG_ENV may name its env file).
-// At the end the ratios TDbQuery / raw are printed with their limits (open 1.15, fetch 1.2); on a busy
-// machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians are compared).
+// At the end the ratios TDbQuery / raw are printed with their limits (open 1.15, fetch 1.2); the repetitions run
+// interleaved in random order, and on a busy machine use --benchmark_repetitions=5 (medians are compared).
 // The same statements run over the ODBC transport against raw ODBC calls on a session of their own (limit 1.2),
 // through the PostgreSQL ODBC driver of the build folder's odbcinst.ini (ODBCSYSINI, KORVEL_BENCH_ODBC_DRIVER
 // override); the ratio ODBC / libpq is printed beside them for information.
@@ -260,6 +260,7 @@ BENCHMARK(Fetch10kOdbcRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fetch10kOdbcQuery)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::unique_ptr<korvel::test::PgTestDatabase> scratch;
     TDbConnection conn;

@@ -2,7 +2,7 @@
 // statement through raw libpq (PQexecParams) plus the same three row checks called directly on the values of
 // every row. Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (2.0); on a
-// busy machine use --benchmark_repetitions=5 (medians).
+// busy machine use --benchmark_repetitions=5 (medians; the repetitions run interleaved in random order).
 // Block P runs beside it (bloco_p_bench.cpp).
 // Block R of branch 002 from 2 000 signed coupons of three items and one payment each, against its floor: the same
 // statements on sessions of their own through raw prepared libpq (PQprepare once a session, PQexecPrepared)
@@ -298,6 +298,7 @@ BENCHMARK(BlocoRRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BlocoR)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     korvel::test::DaoTestDatabase d;
     d.Exec(Cadastro);
