@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -42,6 +43,15 @@ std::basic_string<SQLWCHAR> Wide(const char* s) {
     for (; *s; ++s)
         w.push_back(static_cast<unsigned char>(*s));
     return w;
+}
+
+// A described column's name against an ASCII name, case aside.
+bool SameName(const SQLWCHAR* w, SQLSMALLINT len, const char* n) {
+    SQLSMALLINT i = 0;
+    for (; i < len && n[i]; ++i)
+        if (std::tolower(static_cast<int>(w[i] < 128 ? w[i] : 0)) != n[i])
+            return false;
+    return i == len && n[i] == 0;
 }
 
 bool OdbcOk(SQLRETURN r) {
@@ -127,7 +137,8 @@ void Fetch10kQuery(benchmark::State& state) {
 }
 
 // The floors over ODBC: the same statements through the driver manager's own calls, with bound parameters and
-// bound columns of the C types the ODBC transport asks for (texts as UTF-16, numbers as characters).
+// bound columns of the C types the ODBC transport asks for (texts as UTF-16, numbers as characters); the one-row floor
+// finds its columns by name in the driver's description.
 void OpenOneRowOdbcRaw(benchmark::State& state) {
     SQLHSTMT h = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, gRawOdbc, &h);
@@ -150,9 +161,22 @@ void OpenOneRowOdbcRaw(benchmark::State& state) {
             state.SkipWithError(OdbcError(SQL_HANDLE_STMT, h).c_str());
             break;
         }
-        SQLBindCol(h, 1, SQL_C_CHAR, codigo, sizeof codigo, &ind[0]);
-        SQLBindCol(h, 2, SQL_C_WCHAR, nomeLido, sizeof nomeLido, &ind[1]);
-        SQLBindCol(h, 3, SQL_C_CHAR, data, sizeof data, &ind[2]);
+        // The columns found by name in the driver's description, as the libpq floor finds them with PQfnumber.
+        SQLSMALLINT ncols = 0;
+        SQLNumResultCols(h, &ncols);
+        SQLUSMALLINT colCodigo = 0, colNome = 0, colData = 0;
+        for (SQLSMALLINT c = 1; c <= ncols; ++c) {
+            SQLWCHAR name[64];
+            SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            SQLDescribeColW(h, static_cast<SQLUSMALLINT>(c), name, 64, &len, &type, &size, &digits, &nullable);
+            const auto is = [&](const char* n) { return SameName(name, len, n); };
+            SQLUSMALLINT& col = is("codigo") ? colCodigo : is("nome") ? colNome : colData;
+            col = static_cast<SQLUSMALLINT>(c);
+        }
+        SQLBindCol(h, colCodigo, SQL_C_CHAR, codigo, sizeof codigo, &ind[0]);
+        SQLBindCol(h, colNome, SQL_C_WCHAR, nomeLido, sizeof nomeLido, &ind[1]);
+        SQLBindCol(h, colData, SQL_C_CHAR, data, sizeof data, &ind[2]);
         SQLFetch(h);
         sum += std::atoi(codigo) + ind[1] / static_cast<SQLLEN>(sizeof(SQLWCHAR));
         SQLCloseCursor(h);
