@@ -242,7 +242,8 @@ bool TDataSet::RowVisible(const TRow& row) {
         ok = filter_->Evaluate(
             [this](const std::string& n) {
                 for (const auto& [name, at] : places)
-                    if (name == n && at < fields_.size() && SameText(fields_[at]->FieldName(), n))
+                    if (name == n && at < fields_.size() &&
+                        (fields_[at]->FieldName() == n || SameText(fields_[at]->FieldName(), n)))
                         return fields_[at]->Value();
                 TField& f = FieldByName(n);
                 auto known = std::find_if(places.begin(), places.end(), [&](const auto& p) { return p.first == n; });
