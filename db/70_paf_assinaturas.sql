@@ -396,6 +396,8 @@ CREATE INDEX ix_ven_numnot ON kv_ven (codfil, numnot, codser);
 CREATE INDEX ix_ven_cli ON kv_ven (filcli, codcli, dathor);
 CREATE INDEX ix_ven_documento ON kv_ven (codfil, codser, numecf, numnot);
 CREATE INDEX ix_ven_dathor ON kv_ven (dathor);
+-- The sale of a checkout transaction (the coupon series of the register file's views).
+CREATE INDEX ix_ven_trn ON kv_ven (codfil, numecf, trn_id);
 
 -- The moment of a sale's last change, whoever writes the row.
 CREATE FUNCTION kv_ven_atu_em() RETURNS trigger

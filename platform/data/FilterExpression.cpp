@@ -259,7 +259,17 @@ bool Eval(const Node& n, const std::function<Variant(const std::string&)>& field
     case Node::Compare:
         break;
     }
-    Variant a = value(n.a), b = value(n.b);
+    // A literal is read in place; a field's value is fetched into its slot.
+    auto operand = [&](const Node::Operand& o, Variant& slot) -> const Variant& {
+        if (o.null)
+            return slot = Variant::Null();
+        if (o.field)
+            return slot = field(o.name);
+        return o.value;
+    };
+    Variant slotA, slotB;
+    const Variant& a = operand(n.a, slotA);
+    const Variant& b = operand(n.b, slotB);
     auto blank = [](const Variant& v) { return v.IsClear() || (v.VarType() == varString && v.AsString().empty()); };
     if (blank(a) || blank(b)) {
         // A blank field equals the empty text and NULL only.

@@ -363,6 +363,8 @@ public:
     TOdbcDriver(const TDbOpenSettings& s, TOdbcServerKind kind);
     ~TOdbcDriver() override;
 
+    SQLHDBC Handle() const noexcept { return dbc_; }
+
     bool Connected() const noexcept override;
     std::unique_ptr<TDbRows> Execute(const std::string& sql, const std::vector<TDbBind>& params,
                                      bool prepared) override;
@@ -529,6 +531,11 @@ std::string OdbcConnectionString(const TDbOpenSettings& s, TOdbcServerKind kind)
     if (!s.Password.empty())
         cs += "PWD=" + Braced(s.Password) + ";";
     return cs;
+}
+
+void* OdbcConnectionHandle(const TDbDriver* driver) noexcept {
+    const auto* odbc = dynamic_cast<const TOdbcDriver*>(driver);
+    return odbc ? odbc->Handle() : nullptr;
 }
 
 std::unique_ptr<TDbDriver> OpenOdbcDriver(const TDbOpenSettings& settings, TOdbcServerKind kind) {

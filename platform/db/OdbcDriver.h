@@ -15,6 +15,10 @@ enum class TOdbcServerKind {
 // odbcinst.ini) or a data source (Dsn). Raises EDbConnectionError.
 std::unique_ptr<TDbDriver> OpenOdbcDriver(const TDbOpenSettings& settings, TOdbcServerKind kind);
 
+// The connection handle (an SQLHDBC) under a session of this transport, for the raw floors of benchmarks and for
+// tests that look at the session itself; null for a session of another driver.
+void* OdbcConnectionHandle(const TDbDriver* driver) noexcept;
+
 // The ODBC connection string of the settings; a value that could end its keyword is braced, so none adds one.
 std::string OdbcConnectionString(const TDbOpenSettings& settings, TOdbcServerKind kind);
 

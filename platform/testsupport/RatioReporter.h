@@ -40,4 +40,17 @@ private:
     std::map<std::string, double> times_, medians_;
 };
 
+// Puts "--benchmark_enable_random_interleaving=true" ahead of the program's own arguments (a flag given there still
+// wins): the repetitions of a floor and of its run then take turns, so that both meet the same load of a busy machine.
+// Call before benchmark::Initialize and anything else that reads the arguments.
+inline void InterleaveRepetitions(int& argc, char**& argv) {
+    static char flag[] = "--benchmark_enable_random_interleaving=true";
+    static std::vector<char*> args;
+    args.assign(argv, argv + argc);
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), flag);
+    args.push_back(nullptr);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
+}
+
 } // namespace korvel::test

@@ -72,6 +72,24 @@ std::string LineBreaks(const std::string& s) {
     return r;
 }
 
+// True when no step of Prepare changes the text: printable ASCII without the escaped characters, no space at either
+// end and no two spaces together.
+bool AlreadyPrepared(const std::string& s) {
+    if (s.empty())
+        return true;
+    if (s.front() == ' ' || s.back() == ' ')
+        return false;
+    char before = 0;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < ' ' || u > '~' || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' ||
+            (c == ' ' && before == ' '))
+            return false;
+        before = c;
+    }
+    return true;
+}
+
 void CheckName(const std::string& name) {
     if (name.empty())
         throw EXMLError("Nome de elemento XML vazio");
@@ -136,6 +154,8 @@ std::string TXMLWriter::Escape(const std::string& text) {
 }
 
 std::string TXMLWriter::Prepare(const std::string& value) const {
+    if (AlreadyPrepared(value))
+        return value;
     std::string s = value;
     if (Options.Trim)
         s = Trim(s);
@@ -169,7 +189,10 @@ void TXMLWriter::RawValue(const std::string& name, const std::string& text) {
 }
 
 void TXMLWriter::Value(const std::string& name, const std::string& value) {
-    RawValue(name, Prepare(value));
+    if (AlreadyPrepared(value))
+        RawValue(name, value);
+    else
+        RawValue(name, Prepare(value));
 }
 
 std::string TXMLWriter::IntegerText(int64_t value, int width) {

@@ -1,8 +1,8 @@
 // One counter number through the export's steps against the same steps through raw libpq: connect, the
 // signed access row, the locked select, the update and the commit, side by side in one run.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/default/pg db`;
-// KORVEL_PG_ENV may name its env file). At the end the ratio is printed with its limit (1.3); on a busy
-// machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians are compared).
+// KORVEL_PG_ENV may name its env file). At the end the ratio is printed with its limit (1.3); the repetitions run
+// interleaved in random order, and on a busy machine use --benchmark_repetitions=5 (medians are compared).
 #include "fiscal/interface/KVUConexaoFiscora.h"
 #include "fiscal/interface/KVUNumeroSequencial.h"
 #include "fiscal/interface/KVUResultadoFiscora.h"
@@ -130,6 +130,7 @@ BENCHMARK(SequencialRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(SequencialExportacao)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     korvel::test::UseDevelopmentSigningSettings();
     korvel::test::PgTestDatabase db;

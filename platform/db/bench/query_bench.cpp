@@ -2,11 +2,12 @@
 // Server: the conninfo given as the first argument after the benchmark flags
 // (e.g. "host=/tmp/pg port=5432 dbname=korvel user=postgres"), or else a fresh database of the test
 // cluster (start one with `scripts/pgcluster start build/default/pg db`; KORVEL_PG_ENV may name its env file).
-// At the end the ratios TDbQuery / raw are printed with their limits (open 1.15, fetch 1.2); on a busy
-// machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians are compared).
-// The same statements run over the ODBC transport against raw ODBC calls on a session of their own (limit 1.2),
+// At the end the ratios TDbQuery / raw are printed with their limits (open 1.15, fetch 1.2); the repetitions run
+// interleaved in random order, and on a busy machine use --benchmark_repetitions=5 (medians are compared).
+// The same statements run over the ODBC transport against raw ODBC calls on the transport's own session (limit 1.2),
 // through the PostgreSQL ODBC driver of the build folder's odbcinst.ini (ODBCSYSINI, KORVEL_BENCH_ODBC_DRIVER
 // override); the ratio ODBC / libpq is printed beside them for information.
+#include "platform/db/OdbcDriver.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgHandle.h"
@@ -15,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -42,6 +44,41 @@ std::basic_string<SQLWCHAR> Wide(const char* s) {
     for (; *s; ++s)
         w.push_back(static_cast<unsigned char>(*s));
     return w;
+}
+
+// A text read as UTF-16 in the program's UTF-8, as the transport hands it over.
+const std::string& Utf8(const SQLWCHAR* w, size_t n, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < n; ++i) {
+        char32_t c = w[i];
+        if (c >= 0xd800 && c < 0xdc00 && i + 1 < n && w[i + 1] >= 0xdc00 && w[i + 1] < 0xe000)
+            c = 0x10000 + ((c - 0xd800) << 10) + (w[++i] - 0xdc00);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xc0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xe0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+        } else {
+            out.push_back(static_cast<char>(0xf0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+        }
+    }
+    return out;
+}
+
+// A described column's name against an ASCII name, case aside.
+bool SameName(const SQLWCHAR* w, SQLSMALLINT len, const char* n) {
+    SQLSMALLINT i = 0;
+    for (; i < len && n[i]; ++i)
+        if (std::tolower(static_cast<int>(w[i] < 128 ? w[i] : 0)) != n[i])
+            return false;
+    return i == len && n[i] == 0;
 }
 
 bool OdbcOk(SQLRETURN r) {
@@ -127,7 +164,8 @@ void Fetch10kQuery(benchmark::State& state) {
 }
 
 // The floors over ODBC: the same statements through the driver manager's own calls, with bound parameters and
-// bound columns of the C types the ODBC transport asks for (texts as UTF-16, numbers as characters).
+// bound columns of the C types the ODBC transport asks for (texts as UTF-16, turned into UTF-8 as the transport hands
+// them over; numbers as characters); the one-row floor finds its columns by name in the driver's description.
 void OpenOneRowOdbcRaw(benchmark::State& state) {
     SQLHSTMT h = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, gRawOdbc, &h);
@@ -136,6 +174,7 @@ void OpenOneRowOdbcRaw(benchmark::State& state) {
     char code[16];
     char codigo[64];
     SQLWCHAR nomeLido[82];
+    std::string texto;
     char data[64];
     SQLLEN indCode = 0, indNome = static_cast<SQLLEN>(nome.size() * sizeof(SQLWCHAR)), ind[3] = {};
     int64_t sum = 0;
@@ -150,11 +189,25 @@ void OpenOneRowOdbcRaw(benchmark::State& state) {
             state.SkipWithError(OdbcError(SQL_HANDLE_STMT, h).c_str());
             break;
         }
-        SQLBindCol(h, 1, SQL_C_CHAR, codigo, sizeof codigo, &ind[0]);
-        SQLBindCol(h, 2, SQL_C_WCHAR, nomeLido, sizeof nomeLido, &ind[1]);
-        SQLBindCol(h, 3, SQL_C_CHAR, data, sizeof data, &ind[2]);
+        // The columns found by name in the driver's description, as the libpq floor finds them with PQfnumber.
+        SQLSMALLINT ncols = 0;
+        SQLNumResultCols(h, &ncols);
+        SQLUSMALLINT colCodigo = 0, colNome = 0, colData = 0;
+        for (SQLSMALLINT c = 1; c <= ncols; ++c) {
+            SQLWCHAR name[64];
+            SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            SQLDescribeColW(h, static_cast<SQLUSMALLINT>(c), name, 64, &len, &type, &size, &digits, &nullable);
+            const auto is = [&](const char* n) { return SameName(name, len, n); };
+            SQLUSMALLINT& col = is("codigo") ? colCodigo : is("nome") ? colNome : colData;
+            col = static_cast<SQLUSMALLINT>(c);
+        }
+        SQLBindCol(h, colCodigo, SQL_C_CHAR, codigo, sizeof codigo, &ind[0]);
+        SQLBindCol(h, colNome, SQL_C_WCHAR, nomeLido, sizeof nomeLido, &ind[1]);
+        SQLBindCol(h, colData, SQL_C_CHAR, data, sizeof data, &ind[2]);
         SQLFetch(h);
-        sum += std::atoi(codigo) + ind[1] / static_cast<SQLLEN>(sizeof(SQLWCHAR));
+        sum += std::atoi(codigo) +
+               static_cast<int64_t>(Utf8(nomeLido, static_cast<size_t>(ind[1]) / sizeof(SQLWCHAR), texto).size());
         SQLCloseCursor(h);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, h);
@@ -183,6 +236,7 @@ void Fetch10kOdbcRaw(benchmark::State& state) {
     std::vector<char> codigo(64 * kBlock), valor(64 * kBlock);
     std::vector<SQLWCHAR> nome(82 * kBlock);
     std::vector<SQLLEN> indC(kBlock), indN(kBlock), indV(kBlock);
+    std::string texto;
     SQLULEN fetched = 0;
     double sum = 0;
     for (auto _ : state) {
@@ -198,7 +252,11 @@ void Fetch10kOdbcRaw(benchmark::State& state) {
         while (OdbcOk(SQLFetch(h))) {
             for (SQLULEN row = 0; row < fetched; ++row) {
                 sum += std::strtol(codigo.data() + 64 * row, nullptr, 10);
-                sum += indN[row] == SQL_NULL_DATA ? 0 : static_cast<double>(indN[row]) / sizeof(SQLWCHAR);
+                sum += indN[row] == SQL_NULL_DATA
+                           ? 0
+                           : static_cast<double>(
+                                 Utf8(nome.data() + 82 * row, static_cast<size_t>(indN[row]) / sizeof(SQLWCHAR), texto)
+                                     .size());
                 sum += std::strtod(valor.data() + 64 * row, nullptr);
             }
         }
@@ -226,28 +284,6 @@ void Fetch10kOdbcQuery(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
-// A raw ODBC session on the same server as the connection, for the floors.
-SQLHDBC OpenRawOdbc(SQLHENV& env, const std::string& driver, const TDbConnection& conn) {
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    std::string cs = "DRIVER={" + driver + "};Servername=" + conn.Server() + ";Database=" + conn.Database() +
-                     ";UID=" + conn.Username() + ";UseServerSidePrepare=1;BoolsAsChar=0;";
-    if (conn.Port() > 0)
-        cs += "Port=" + std::to_string(conn.Port()) + ";";
-    if (!conn.Password().empty())
-        cs += "PWD={" + conn.Password() + "};";
-    const std::basic_string<SQLWCHAR> w = Wide(cs.c_str());
-    if (!OdbcOk(SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(w.data()), static_cast<SQLSMALLINT>(w.size()),
-                                  nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
-        std::fprintf(stderr, "raw ODBC: %s\n", OdbcError(SQL_HANDLE_DBC, dbc).c_str());
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        return SQL_NULL_HDBC;
-    }
-    return dbc;
-}
-
 } // namespace
 
 BENCHMARK(OpenOneRowRaw);
@@ -260,6 +296,7 @@ BENCHMARK(Fetch10kOdbcRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fetch10kOdbcQuery)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::unique_ptr<korvel::test::PgTestDatabase> scratch;
     TDbConnection conn;
@@ -314,8 +351,8 @@ int main(int argc, char** argv) {
     odbc.SpecificOptions().SetValue("odbc_driver", driver);
     odbc.Open();
     gOdbc = &odbc;
-    SQLHENV env = SQL_NULL_HENV;
-    gRawOdbc = OpenRawOdbc(env, driver, conn);
+    // The floors' statements go through the same ODBC session as the transport's, as the libpq floors share theirs.
+    gRawOdbc = static_cast<SQLHDBC>(OdbcConnectionHandle(odbc.Driver()));
     if (gRawOdbc == SQL_NULL_HDBC)
         return 2;
 
@@ -335,9 +372,6 @@ int main(int argc, char** argv) {
          {std::pair{"OpenOneRowOdbcQuery", "OpenOneRowQuery"}, std::pair{"Fetch10kOdbcQuery", "Fetch10kQuery"}})
         if (const double r = reporter.Ratio(odbcName, pgName); r >= 0)
             std::printf("%-16s %.3f x libpq (information)\n", odbcName, r);
-    SQLDisconnect(gRawOdbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, gRawOdbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
     conn.ExecSQL("DROP TABLE TP_BENCH");
     benchmark::Shutdown();
     return 0;

@@ -114,6 +114,7 @@ BENCHMARK(ImprimeFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ImprimeRun)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

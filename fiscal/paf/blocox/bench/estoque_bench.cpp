@@ -1,6 +1,6 @@
 // Writing the stock document of 10 000 goods against writing the same elements with libxml2's
 // xmlTextWriter into memory, side by side in one run. At the end the ratio is printed with its limit
-// (2.0); on a busy machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// (2.0); the repetitions run interleaved in random order, and on a busy machine use --benchmark_repetitions=5
 // (medians are compared).
 #include "fiscal/paf/blocox/ACBrBlocoX.h"
 #include "platform/rtl/TDateTime.h"
@@ -116,6 +116,7 @@ BENCHMARK(EstoqueXmlTextWriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(EstoqueBlocoX)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     TACBrBlocoX blocoX;
     Preenche(blocoX);

@@ -2,10 +2,11 @@
 // statement through raw libpq (PQexecParams) plus the same three row checks called directly on the values of
 // every row. Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (2.0); on a
-// busy machine use --benchmark_repetitions=5 (medians).
+// busy machine use --benchmark_repetitions=5 (medians; the repetitions run interleaved in random order).
 // Block P runs beside it (bloco_p_bench.cpp).
-// Block R of branch 002 from 2 000 signed coupons of three items and one payment each, against the same view
-// queries run one after another on one raw libpq connection (limit 3.0).
+// Block R of branch 002 from 2 000 signed coupons of three items and one payment each, against its floor: the same
+// statements on sessions of their own through raw prepared libpq (PQprepare once a session, PQexecPrepared)
+// (limit 3.0).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/dataaccess/signatures/KVUConfereAssinatura.h"
 #include "fiscal/paf/generator/KVURegistrosFiscora.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,48 +196,92 @@ INSERT INTO kv_ope (codfil, numecf, trn_id, vlrope, datope, filusu, codusu)
 SELECT codfil, numecf, trn_id, 30, dathor, '002', '000001' FROM kv_lid WHERE codfil = '002';
 )";
 
-// Block R's statements with the same parameters, one after another, the rows left unread.
-void BlocoRRaw(benchmark::State& state) {
-    auto exec = [](const std::string& pSql, std::initializer_list<std::string> pValores) {
+std::string gInfoR;
+
+// One session of block R's floor: each statement prepared on its first use with the parameter types the run binds
+// (varchar texts, int4 counters), then executed by name, as the run's queries do on their own session.
+class TSessaoR {
+public:
+    TSessaoR() : c_(PQconnectdb(gInfoR.c_str())) {}
+    ~TSessaoR() { PQfinish(c_); }
+    TSessaoR(const TSessaoR&) = delete;
+    TSessaoR& operator=(const TSessaoR&) = delete;
+    bool Ok() const { return PQstatus(c_) == CONNECTION_OK; }
+
+    // pTipos: 'v' varchar, 'i' int4, one per value.
+    PGresult* Executa(const std::string& pSql, const char* pTipos, std::initializer_list<std::string> pValores) {
+        auto it = nomes_.find(pSql);
+        if (it == nomes_.end()) {
+            std::vector<Oid> tipos;
+            for (const char* t = pTipos; *t; ++t)
+                tipos.push_back(*t == 'i' ? 23 : 1043);
+            const std::string nome = "r" + std::to_string(nomes_.size());
+            PQclear(PQprepare(c_, nome.c_str(), pSql.c_str(), static_cast<int>(tipos.size()), tipos.data()));
+            it = nomes_.emplace(pSql, nome).first;
+        }
         std::vector<const char*> v;
         for (const std::string& s : pValores)
             v.push_back(s.c_str());
-        return PQexecParams(gRaw, pSql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
-    };
-    const std::string r07 = "SELECT * FROM TV_MOVECF_R07 WHERE CODFIL = $1 AND NUMECF = $2 AND CONCOO = $3::int"
-                            " AND CONCCF = $4::int AND CODSER IN ('CF', '--') AND (VLROPE > 0 OR (VLROPE < 0 AND"
+        return PQexecPrepared(c_, it->second.c_str(), static_cast<int>(v.size()), v.data(), nullptr, nullptr, 0);
+    }
+    PGresult* Direto(const std::string& pSql, std::initializer_list<std::string> pValores) {
+        std::vector<const char*> v;
+        for (const std::string& s : pValores)
+            v.push_back(s.c_str());
+        return PQexecParams(c_, pSql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+    }
+
+private:
+    PGconn* c_;
+    std::map<std::string, std::string> nomes_;
+};
+
+// Block R's statements with the same parameters through raw prepared libpq, the rows left unread: the period's
+// start read on a session of its own, then the printers on a new session and every view query prepared once on it.
+void BlocoRRaw(benchmark::State& state) {
+    const std::string r07 = "SELECT * FROM TV_MOVECF_R07 WHERE CODFIL = $1 AND NUMECF = $2 AND CONCOO = $3"
+                            " AND CONCCF = $4 AND CODSER IN ('CF', '--') AND (VLROPE > 0 OR (VLROPE < 0 AND"
                             " TIPOPE IN ('LAN_REFSAN', 'GRAVASLDCC', 'VEN'))) AND (CONCCF IS NOT NULL OR CONGNF IS"
                             " NOT NULL) ORDER BY CODFIL, NUMECF, CONCOO, CONCCF, CONGNF, MEIO_PAGAMENTO";
     for (auto _ : state) {
-        PQclear(exec("SELECT ECF.FILECF, ECF.NUMECF FROM TD_ECF ECF WHERE ECF.FILECF = $1 AND EXISTS (SELECT 1"
-                     " FROM TR_ECF RZ WHERE RZ.CODFIL = ECF.FILECF AND RZ.NUMECF = ECF.NUMECF)",
-                     {"002"}));
-        PQclear(exec("SELECT * FROM TV_MOVECF_R01 WHERE FILECF = $1 AND NUMECF = $2 ORDER BY FILECF, NUMECF",
-                     {"002", "001"}));
-        PGresult* rz = exec("SELECT * FROM TV_MOVECF_R02 WHERE CODFIL = $1 AND NUMECF = $2 AND " + gPeriodoR +
-                                " ORDER BY CODFIL, NUMECF, CNT_RZ",
-                            {"002", "001"});
+        {
+            TSessaoR cfg;
+            PQclear(cfg.Direto("SELECT DATPAF FROM KV_CFG", {}));
+        }
+        TSessaoR s;
+        if (!s.Ok()) {
+            state.SkipWithError("raw connection failed");
+            break;
+        }
+        PQclear(s.Direto("SELECT ECF.FILECF, ECF.NUMECF FROM TD_ECF ECF WHERE ECF.FILECF = $1 AND EXISTS (SELECT 1"
+                         " FROM TR_ECF RZ WHERE RZ.CODFIL = ECF.FILECF AND RZ.NUMECF = ECF.NUMECF)",
+                         {"002"}));
+        PQclear(s.Executa("SELECT * FROM TV_MOVECF_R01 WHERE FILECF = $1 AND NUMECF = $2 ORDER BY FILECF, NUMECF", "vv",
+                          {"002", "001"}));
+        PGresult* rz = s.Executa("SELECT * FROM TV_MOVECF_R02 WHERE CODFIL = $1 AND NUMECF = $2 AND " + gPeriodoR +
+                                     " ORDER BY CODFIL, NUMECF, CNT_RZ",
+                                 "vv", {"002", "001"});
         for (int i = 0; i < PQntuples(rz); ++i)
-            PQclear(exec("SELECT * FROM TV_MOVECF_R03 WHERE CODFIL = $1 AND NUMECF = $2 AND CNT_RZ = $3::int"
-                         " ORDER BY CODFIL, NUMECF, CNT_RZ, TOTALI",
-                         {"002", "001", S(rz, i, PQfnumber(rz, "cnt_rz"))}));
+            PQclear(s.Executa("SELECT * FROM TV_MOVECF_R03 WHERE CODFIL = $1 AND NUMECF = $2 AND CNT_RZ = $3"
+                              " ORDER BY CODFIL, NUMECF, CNT_RZ, TOTALI",
+                              "vvi", {"002", "001", S(rz, i, PQfnumber(rz, "cnt_rz"))}));
         PQclear(rz);
-        PGresult* cupons = exec("SELECT * FROM TV_MOVECF_R04 WHERE CODFIL = $1 AND NUMECF = $2 AND " + gPeriodoR +
-                                    " ORDER BY CODFIL, NUMECF, LID_CONCOO",
-                                {"002", "001"});
+        PGresult* cupons = s.Executa("SELECT * FROM TV_MOVECF_R04 WHERE CODFIL = $1 AND NUMECF = $2 AND " + gPeriodoR +
+                                         " ORDER BY CODFIL, NUMECF, LID_CONCOO",
+                                     "vv", {"002", "001"});
         const int sequen = PQfnumber(cupons, "sequen"), concoo = PQfnumber(cupons, "concoo"),
                   numnot = PQfnumber(cupons, "numnot");
         for (int i = 0; i < PQntuples(cupons); ++i) {
-            PQclear(exec("SELECT * FROM TV_MOVECF_R05 WHERE CODFIL = $1 AND SEQUEN = $2"
-                         " ORDER BY CODFIL, NUMECF, NUMNOT, NUMITE",
-                         {"002", S(cupons, i, sequen)}));
-            PQclear(exec(r07, {"002", "001", S(cupons, i, concoo), S(cupons, i, numnot)}));
+            PQclear(s.Executa("SELECT * FROM TV_MOVECF_R05 WHERE CODFIL = $1 AND SEQUEN = $2"
+                              " ORDER BY CODFIL, NUMECF, NUMNOT, NUMITE",
+                              "vv", {"002", S(cupons, i, sequen)}));
+            PQclear(s.Executa(r07, "vvii", {"002", "001", S(cupons, i, concoo), S(cupons, i, numnot)}));
         }
         benchmark::DoNotOptimize(PQntuples(cupons));
         PQclear(cupons);
-        PQclear(exec("SELECT * FROM TV_MOVECF_R06 WHERE CODFIL = $1 AND NUMECF = $2 AND " + gPeriodoR +
-                         " ORDER BY CODFIL, NUMECF, LID_CONCOO",
-                     {"002", "001"}));
+        PQclear(s.Executa("SELECT * FROM TV_MOVECF_R06 WHERE CODFIL = $1 AND NUMECF = $2 AND " + gPeriodoR +
+                              " ORDER BY CODFIL, NUMECF, LID_CONCOO",
+                          "vv", {"002", "001"}));
     }
 }
 
@@ -252,6 +298,7 @@ BENCHMARK(BlocoRRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BlocoR)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     korvel::test::DaoTestDatabase d;
     d.Exec(Cadastro);
@@ -278,6 +325,7 @@ int main(int argc, char** argv) {
     gSql = "SELECT * FROM TV_REGISTROSFISCORA_A2 WHERE CODFIL = $1 AND " +
            gerador.PeriodoPAF("DATFIS", EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 31)) +
            " ORDER BY DATOPE, TIPDOC, CODSER, TIPOPE, MEIO_PAGAMENTO";
+    gInfoR = d.db.ConnInfo() + " options='-c datestyle=ISO -c search_path=public,dialeto,oracle,pg_catalog'";
     gRaw = PQconnectdb(d.db.ConnInfo().c_str());
     if (PQstatus(gRaw) != CONNECTION_OK) {
         std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
