@@ -18,7 +18,6 @@
 #include "platform/ui/ModalDialog.h"
 #include "sales/customers/KVFBuscaEndereco.h"
 #include "sales/customers/KVFConsultaDocumento.h"
-#include "sales/customers/bench/Intercalacao.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "shared/json/KVUClientWS.h"
@@ -158,11 +157,10 @@ BENCHMARK(BuscaCepFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTi
 BENCHMARK(BuscaCepRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
-    int quantos = static_cast<int>(argumentos.size()) - 1;
-    benchmark::Initialize(&quantos, argumentos.data());
+    benchmark::Initialize(&argc, argv);
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 0);
     TSigningSettings::Reload();

@@ -16,7 +16,6 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
-#include "sales/customers/bench/Intercalacao.h"
 #include "sales/customers/tests/ServicosParceiroTeste.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -248,11 +247,10 @@ BENCHMARK(GravacaoFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTi
 BENCHMARK(GravacaoRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
-    int quantos = static_cast<int>(argumentos.size()) - 1;
-    benchmark::Initialize(&quantos, argumentos.data());
+    benchmark::Initialize(&argc, argv);
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     const TMessageAnswerer anterior = SetMessageAnswerer([](const TMessageRequest&) { return idYes; });
     TModalDialogScope semDialogo([](QDialog&) { return QDialog::Rejected; });

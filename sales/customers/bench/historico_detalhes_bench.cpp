@@ -11,7 +11,6 @@
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/customers/KVDHIPAR.h"
-#include "sales/customers/bench/Intercalacao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVULayout.h"
 
@@ -94,9 +93,8 @@ BENCHMARK(DetalhesFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTi
 BENCHMARK(DetalhesRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
-    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
-    int quantos = static_cast<int>(argumentos.size()) - 1;
-    benchmark::Initialize(&quantos, argumentos.data());
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();
     korvel::test::RatioReporter reporter;

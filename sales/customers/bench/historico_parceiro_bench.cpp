@@ -10,7 +10,6 @@
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/customers/KVDHIPAR.h"
-#include "sales/customers/bench/Intercalacao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
 #include <benchmark/benchmark.h>
@@ -89,9 +88,8 @@ BENCHMARK(EventosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTim
 BENCHMARK(EventosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
-    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
-    int quantos = static_cast<int>(argumentos.size()) - 1;
-    benchmark::Initialize(&quantos, argumentos.data());
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();
     korvel::test::RatioReporter reporter;

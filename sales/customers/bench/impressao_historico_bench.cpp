@@ -12,7 +12,6 @@
 #include "platform/testsupport/RatioReporter.h"
 #include "sales/customers/KVDHIPAR.h"
 #include "sales/customers/KVFRBUSH.h"
-#include "sales/customers/bench/Intercalacao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
 #include <QFont>
@@ -171,9 +170,8 @@ BENCHMARK(VendasFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime
 BENCHMARK(VendasRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
-    std::vector<char*> argumentos = korvel::test::ArgumentosIntercalados(argc, argv);
-    int quantos = static_cast<int>(argumentos.size()) - 1;
-    benchmark::Initialize(&quantos, argumentos.data());
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();
     korvel::test::RatioReporter reporter;

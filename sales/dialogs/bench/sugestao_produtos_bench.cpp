@@ -171,14 +171,10 @@ BENCHMARK(CarregaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTim
 BENCHMARK(CarregaRun)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    // The two take turns, so that the machine's and the server's drift between them does not read as a ratio.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
+    benchmark::Initialize(&argc, argv);
     korvel::test::PgTestDatabase scratch;
     TDbConnection conn;
     korvel::test::OpenTestConnection(conn, scratch);

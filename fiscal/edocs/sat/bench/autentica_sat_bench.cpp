@@ -164,12 +164,8 @@ BENCHMARK(BM_AutenticaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRe
 } // namespace
 
 int main(int argc, char** argv) {
-    // The two take turns, so that the machine's drift between them does not read as a ratio.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
 
     StandIn = std::make_unique<korvel::test::TSATStandIn>();
     const std::string antes = GetCurrentDir();

@@ -259,13 +259,8 @@ BENCHMARK(EnviaEmailsPendentesRaw)->Unit(benchmark::kMillisecond)->MinTime(1.5)-
 BENCHMARK(EnviaEmailsPendentesServico)->Unit(benchmark::kMillisecond)->MinTime(1.5)->UseRealTime();
 
 int main(int argc, char** argv) {
-    // Runs and floors take turns, so that a busy spell of the machine falls on both; the command line may say
-    // otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
     TTempDirectory pasta{"email_bench"};
     WriteFileBytes(pasta.Path() + "fiscora.ini", "[Email]\n");
     ::setenv(TConfiguracaoFiscora::EnvironmentVariable, (pasta.Path() + "fiscora.ini").c_str(), 1);

@@ -143,13 +143,8 @@ BENCHMARK(GetProximaNotaCurl)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(GetProximaNotaCliente)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-    // Runs and floors take turns, so that a busy spell of the machine falls on both; the command line may say
-    // otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
     korvel::test::PgTestDatabase scratch(korvel::test::PgTestTemplate::Empty);
     gLocal.host = scratch.Host() + ":" + scratch.Port();
     gLocal.database = scratch.Name();
