@@ -56,8 +56,8 @@ void Floor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
     korvel::test::TInterleavedRuns interleaved(argc, argv);
