@@ -318,12 +318,25 @@ std::vector<Variant>& TDataSet::Values(const TRow& row) const {
     if (r.source >= 0) {
         r.values.assign(fields_.size(), Variant::Null());
         ReadRow(r.source, r.values);
+        r.origin = r.source;
         r.source = -1;
     }
     return r.values;
 }
 
+const std::vector<Variant>& TDataSet::OldValues(const TRow& row, std::vector<Variant>& read) const {
+    if (!row.old.empty() || row.status == usUnmodified || row.origin < 0)
+        return row.old.empty() ? Values(row) : row.old;
+    read.assign(fields_.size(), Variant::Null());
+    ReadRow(row.origin, read);
+    return read;
+}
+
 void TDataSet::ReadRow(int, std::vector<Variant>&) const {}
+
+bool TDataSet::ReadCell(int, int, Variant&) const {
+    return false;
+}
 
 Variant TDataSet::CurrentValue(int index) const {
     const auto at = [index](const std::vector<Variant>& values) {
@@ -336,8 +349,12 @@ Variant TDataSet::CurrentValue(int index) const {
         return at(buffer_);
     if (st == dsEdit && static_cast<size_t>(index) < editSlot_.size() && editSlot_[index] != 0)
         return edits_[editSlot_[index] - 1].second;
-    if (const TRow* r = CurrentRow())
+    if (const TRow* r = CurrentRow()) {
+        // A row only browsed keeps its source: the one value is read, not the whole row (an edit reads it all).
+        if (Variant v; st == dsBrowse && r->source >= 0 && ReadCell(r->source, index, v))
+            return v;
         return at(Values(*r));
+    }
     return Variant::Null();
 }
 
@@ -514,15 +531,21 @@ void TDataSet::DoPost() {
     if (state_ == dsEdit) {
         TRow* row = CurrentRow();
         if (!cachedUpdates_) {
-            TRow pending{EditedValues(), row->status == usModified ? row->old : Values(*row), usModified};
+            std::vector<Variant> read;
+            TRow pending{EditedValues(), OldValues(*row, read), usModified};
             {
                 TScopedValue<const TRow*> applying(applying_, &pending, nullptr);
                 InternalApply(ukModify);
             }
+            if (row->status == usUnmodified)
+                row->origin = -1; // its source row no longer holds what it had
             row->values = std::move(pending.values);
         } else {
             if (row->status == usUnmodified) {
-                row->old = Values(*row);
+                // a row read from the source keeps its original there
+                Values(*row);
+                if (row->origin < 0)
+                    row->old = row->values;
                 row->status = usModified;
             }
             for (auto& [index, value] : edits_)
@@ -816,8 +839,12 @@ void TDataSet::SettleCache(TUpdateStatus dropped, bool restore) {
     rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [dropped](const auto& r) { return r->status == dropped; }),
                 rows_.end());
     for (auto& r : rows_) {
-        if (restore && r->status != usUnmodified && !r->old.empty())
-            r->values = r->old;
+        if (restore && r->status != usUnmodified) {
+            std::vector<Variant> read;
+            r->values = OldValues(*r, read);
+        } else if (r->status != usUnmodified) {
+            r->origin = -1;
+        }
         r->status = usUnmodified;
         r->old.clear();
     }
@@ -848,8 +875,8 @@ void TDataSet::RevertRecord() {
     if (r->status == usInserted) {
         rows_.erase(rows_.begin() + visible_[cursor_]);
     } else {
-        if (!r->old.empty())
-            r->values = r->old;
+        std::vector<Variant> read;
+        r->values = OldValues(*r, read);
         r->status = usUnmodified;
         r->old.clear();
     }
@@ -894,7 +921,8 @@ Variant TDataSet::GetOldValue(const TField& f) const {
         return Variant::Null();
     if (!r || r->status == usInserted)
         return Variant::Null();
-    const auto& src = r->old.empty() ? Values(*r) : r->old;
+    std::vector<Variant> read;
+    const auto& src = OldValues(*r, read);
     return static_cast<size_t>(f.Index()) < src.size() ? src[f.Index()] : Variant::Null();
 }
 

@@ -190,11 +190,15 @@ protected:
         TUpdateStatus status = usUnmodified;
         // A row of the subclass's source whose values are read at their first use (see ReadRow); -1 once read.
         int source = -1;
+        // The source row a read row came from: the original values of a modified row that keeps no copy of them.
+        int origin = -1;
     };
     // Fills the rows when opening; the default keeps the rows a memory dataset already holds.
     virtual void InternalOpen() {}
     // The values of a source row into values, sized to the fields and null, for rows opened with a source.
     virtual void ReadRow(int source, std::vector<Variant>& values) const;
+    // One value of a source row not yet read, into value; false when the source cannot give it alone.
+    virtual bool ReadCell(int source, int index, Variant& value) const;
     virtual void InternalClose() { rows_.clear(); }
     // Writes a posted or deleted row when updates are not cached; the default uses the update object.
     virtual void InternalApply(TUpdateKind kind);
@@ -214,6 +218,8 @@ private:
     TRow* CurrentRow() const;
     // A row's values, read from the source first when they are not yet.
     std::vector<Variant>& Values(const TRow& row) const;
+    // A changed row's values from before the change (read into read when only its source row holds them).
+    const std::vector<Variant>& OldValues(const TRow& row, std::vector<Variant>& read) const;
     // The current record's value of a data field: the edit in progress, the row, or null.
     Variant CurrentValue(int index) const;
     // Where a field's new value goes: the inserted record, or the edit's own value of it.

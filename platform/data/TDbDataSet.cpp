@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 #include "platform/data/ParamValue.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -34,9 +36,22 @@ Variant ReadValue(const TDbField& f, TFieldType type) {
     }
 }
 
+// A closed result frees megabytes of rows at once, which the allocator would hand back to the system and fault in
+// again at the next opening: the process keeps up to 64 MB of freed heap, and blocks under 16 MB come from it.
+void KeepFreedHeap() {
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 16 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)kept;
+}
+
 } // namespace
 
-TDbDataSet::TDbDataSet(TDbConnection* conn) : query_(conn) {}
+TDbDataSet::TDbDataSet(TDbConnection* conn) : query_(conn) {
+    KeepFreedHeap();
+}
 
 TDbDataSet::~TDbDataSet() = default;
 
@@ -60,9 +75,11 @@ void TDbDataSet::InternalOpen() {
     result_ = query_.TakeResult();
     cursor_ = TDbCursor{result_.get(), 0, result_->Rows()};
     reads_.clear();
+    readOf_.assign(static_cast<size_t>(FieldCount()), 0);
     for (int i = 0; i < result_->Columns(); ++i) {
         const TField& f = FieldByName(columns[static_cast<size_t>(i)]);
         reads_.push_back({TDbField(&cursor_, i, f.FieldName(), result_->Column(i)), f.Index(), f.DataType()});
+        readOf_[static_cast<size_t>(f.Index())] = static_cast<int>(reads_.size());
     }
     auto& rows = Rows();
     rows.clear();
@@ -80,9 +97,19 @@ void TDbDataSet::ReadRow(int source, std::vector<Variant>& values) const {
         values[static_cast<size_t>(c.Index)] = ReadValue(c.Reader, c.Type);
 }
 
+bool TDbDataSet::ReadCell(int source, int index, Variant& value) const {
+    if (static_cast<size_t>(index) >= readOf_.size() || readOf_[static_cast<size_t>(index)] == 0)
+        return false;
+    const TColumnRead& c = reads_[static_cast<size_t>(readOf_[static_cast<size_t>(index)] - 1)];
+    cursor_.Row = source;
+    value = ReadValue(c.Reader, c.Type);
+    return true;
+}
+
 void TDbDataSet::InternalClose() {
     Rows().clear();
     reads_.clear();
+    readOf_.clear();
     cursor_ = TDbCursor{};
     result_.reset();
 }

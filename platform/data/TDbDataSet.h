@@ -32,6 +32,7 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void ReadRow(int source, std::vector<Variant>& values) const override;
+    bool ReadCell(int source, int index, Variant& value) const override;
 
 private:
     void RefreshFromMaster();
@@ -48,6 +49,8 @@ private:
     // The row the readers read.
     mutable TDbCursor cursor_;
     std::vector<TColumnRead> reads_;
+    // Per field index, its entry of reads_ plus one; 0 for a field no column fills.
+    std::vector<int> readOf_;
     std::string masterFields_;
     TDataLink masterLink_;
     std::vector<std::string> autoFields_;

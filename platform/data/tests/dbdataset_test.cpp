@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class DbDataSet : public ::testing::Test {
@@ -102,6 +105,60 @@ TEST_F(DbDataSet, RowsKeepTheValuesOfTheirOpening) {
     EXPECT_EQ(ds.FieldByName("VALOR").OldValue().AsCurrency(), Currency(20));
     EXPECT_TRUE(ds.FieldByName("NOTA").OldValue().IsNull());
     EXPECT_EQ(ds.Lookup("NUMPED", {Variant(1)}, "VALOR").AsCurrency(), Currency(10.5));
+}
+
+TEST_F(DbDataSet, BrowsedValuesMatchTheRowAsEdited) {
+    TDbDataSet ds(&conn);
+    ds.SQL().Add("SELECT P.CODFIL, P.NUMPED, P.VALOR, P.OBS, CAST(P.NUMPED AS BIGINT) * 10000000000 AS GRANDE,"
+                 " P.VALOR / 3.0E0 AS TERCO, P.OBS IS NULL AS SEMOBS, DATE '2026-03-01' + P.NUMPED AS DIA,"
+                 " I.DESCR FROM T_PED P LEFT JOIN T_ITE I ON I.CODFIL = P.CODFIL AND I.NUMPED = P.NUMPED AND I.SEQ = 2"
+                 " ORDER BY P.CODFIL, P.NUMPED");
+    ds.SetCachedUpdates(true);
+    ds.Open();
+    // each value read alone while only browsed, then the whole row once it is edited
+    std::vector<std::vector<Variant>> browsed;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        browsed.emplace_back();
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            browsed.back().push_back(ds.Fields(i).Value());
+    }
+    ASSERT_EQ(browsed.size(), 3u);
+    EXPECT_EQ(browsed[0][8].AsString(), "b");
+    EXPECT_TRUE(browsed[1][8].IsNull());
+    EXPECT_EQ(browsed[2][4].AsInt64(), 10000000000LL);
+    int r = 0;
+    for (ds.First(); !ds.Eof(); ds.Next(), ++r) {
+        ds.Edit();
+        ds.FieldByName("OBS").SetAsString("editado");
+        ds.Post();
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            SCOPED_TRACE(ds.Fields(i).FieldName() + " of row " + std::to_string(r));
+            const Variant old = ds.Fields(i).OldValue();
+            EXPECT_EQ(old.VarType(), browsed[r][i].VarType());
+            EXPECT_EQ(old.Compare(browsed[r][i]), 0);
+            if (&ds.Fields(i) != &ds.FieldByName("OBS")) {
+                EXPECT_EQ(ds.Fields(i).Value().Compare(browsed[r][i]), 0);
+            }
+        }
+        EXPECT_EQ(ds.FieldByName("OBS").AsString(), "editado");
+    }
+    // undone, the rows are as read; committed, an edit's old values are the committed ones
+    ds.CancelUpdates();
+    r = 0;
+    for (ds.First(); !ds.Eof(); ds.Next(), ++r)
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            EXPECT_EQ(ds.Fields(i).Value().Compare(browsed[r][i]), 0) << ds.Fields(i).FieldName();
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("OBS").SetAsString("primeira");
+    ds.Post();
+    ds.CommitUpdates();
+    ds.Edit();
+    ds.FieldByName("OBS").SetAsString("segunda");
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("OBS").OldValue().AsString(), "primeira");
+    ds.RevertRecord();
+    EXPECT_EQ(ds.FieldByName("OBS").AsString(), "primeira");
 }
 
 } // namespace

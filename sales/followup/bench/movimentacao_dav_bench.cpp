@@ -6,6 +6,7 @@
 // (medians are compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/InterleavedRuns.h"
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
@@ -102,10 +103,11 @@ void PesquisaFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
+    korvel::test::TInterleavedRuns interleaved(argc, argv);
     benchmark::Initialize(&argc, argv);
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();

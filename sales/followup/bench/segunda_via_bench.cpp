@@ -1,14 +1,15 @@
 // The second copy of a 300-item issued document rendered to PDF (its print datasets opened and the built-in layout
-// drawn), against the floor: its item query through raw PQexecParams plus the same item texts drawn through QPainter
-// on a QPdfWriter, side by side in one run (limit 2).
+// drawn), against the floor: the same ten print statements through raw PQexecParams plus the same item texts drawn
+// through QPainter on a QPdfWriter, side by side in one run (limit 2).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // (medians are compared).
-#include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/TempFile.h"
+#include "platform/testsupport/InterleavedRuns.h"
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/PositionalStatement.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "sales/followup/KVDCONNT.h"
@@ -82,15 +83,19 @@ void SegundaViaRun(benchmark::State& state) {
 }
 
 void SegundaViaFloor(benchmark::State& state) {
+    gDm->AbreFilial("001");
+    gDm->AbreServicosAdicionais();
     gDm->ConfigRelatorio(false);
     TDataSet& itens = gDm->qrItensPedido;
-    const TParsedSql sql = ParseSqlParams(gDm->qrItensPedido.SQL().Text());
-    std::vector<std::string> textos;
-    for (const std::string& n : sql.Names)
-        textos.push_back(n == "CODFIL" ? "001" : "      4810");
-    std::vector<const char*> valores;
-    for (const std::string& t : textos)
-        valores.push_back(t.c_str());
+    // the statements the print sends, in its order, the currency names last
+    std::vector<korvel::test::TPositionalStatement> comandos;
+    for (TDbDataSet* d : {&gDm->qr_fil, &gDm->qr_Consulta_SAV, &gDm->qrCliente, &gDm->qrRec1, &gDm->qrRec2,
+                          &gDm->qrRec3, &gDm->qrBaseICMS, &gDm->qrTra, &gDm->qrItensPedido})
+        comandos.push_back(korvel::test::PositionalStatement(*d));
+    comandos.push_back({"SELECT SINGULINT, PLURALINT, SINGULDEC, PLURALDEC FROM KV_CFG", {}, {}});
+    std::vector<std::vector<const char*>> valores;
+    for (const korvel::test::TPositionalStatement& c : comandos)
+        valores.push_back(c.Pointers());
     // the nine columns of every item, as the layout shows them
     std::vector<std::array<QString, 9>> linhas;
     for (itens.First(); !itens.Eof(); itens.Next()) {
@@ -106,7 +111,8 @@ void SegundaViaFloor(benchmark::State& state) {
     PGconn* con = korvel::test::PgHandle(gConn);
     const double x[] = {0, 20, 95, 115, 125, 140, 160, 172, 188}, largura[] = {20, 75, 20, 10, 15, 20, 12, 16, 8};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(korvel::test::RunRawQuery(con, sql.Text, valores));
+        for (size_t i = 0; i < comandos.size(); ++i)
+            benchmark::DoNotOptimize(korvel::test::RunRawQuery(con, comandos[i].Sql, valores[i]));
         QPdfWriter escritor(caminho);
         escritor.setResolution(600);
         escritor.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -136,6 +142,7 @@ BENCHMARK(SegundaViaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    korvel::test::TInterleavedRuns interleaved(argc, argv);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);

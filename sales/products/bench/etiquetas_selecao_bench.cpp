@@ -4,6 +4,7 @@
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Format.h"
+#include "platform/testsupport/InterleavedRuns.h"
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
@@ -89,10 +90,11 @@ void Floor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(Run)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Floor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(Run)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char** argv) {
+    korvel::test::TInterleavedRuns interleaved(argc, argv);
     benchmark::Initialize(&argc, argv);
     korvel::test::PgTestDatabase scratch;
     TDbConnection& conn = dmGeral().Db;
@@ -119,7 +121,8 @@ int main(int argc, char** argv) {
                  " SELECT '001', lpad(c::text, 10, '0'), i, gra.filmat, gra.codmat, gra.codcor, gra.codtam, 3, 'N',"
                  " date_trunc('day', agora()) + interval '9 hours', 0, 'S'"
                  " FROM generate_series(1, 2000) c, generate_series(1, 50) i,"
-                 " LATERAL (SELECT * FROM kv_gra ORDER BY codmat, codcor OFFSET ((c * 7 + i) % 500) LIMIT 1) gra");
+                 " (SELECT g.*, row_number() OVER (ORDER BY codmat, codcor) - 1 AS ordem FROM kv_gra g) gra"
+                 " WHERE gra.ordem = (c * 7 + i) % 500");
     conn.ExecSQL("ANALYZE");
 
     gFiltros.Modo = meCompra;

@@ -1,24 +1,27 @@
 // The movement list of one grade cell over 10 000 movements with its running balance, against its floor: the same
 // movement statement and the opening balance's statement with their values through raw libpq PQexecParams, every
-// row read, in the same run.
+// row read and the running balance computed over the rows, in the same run.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.5).
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/InterleavedRuns.h"
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/PositionalStatement.h"
 #include "platform/testsupport/RatioReporter.h"
-#include "platform/testsupport/RawQueryFloor.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVDHISMOV.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,18 +59,43 @@ void Run(benchmark::State& state) {
 void Floor(benchmark::State& state) {
     PGconn* c = korvel::test::PgHandle(gConn);
     const std::vector<const char*> movimentos = gMovimentos.Pointers(), saldo = gSaldo.Pointers();
+    std::vector<double> anterior, atual;
     for (auto _ : state) {
-        korvel::test::RunRawQuery(c, gMovimentos.Sql, movimentos);
-        korvel::test::RunRawQuery(c, gSaldo.Sql, saldo);
+        PGresult* m = PQexecParams(c, gMovimentos.Sql.c_str(), static_cast<int>(movimentos.size()), nullptr,
+                                   movimentos.data(), nullptr, nullptr, 0);
+        PGresult* s = PQexecParams(c, gSaldo.Sql.c_str(), static_cast<int>(saldo.size()), nullptr, saldo.data(),
+                                   nullptr, nullptr, 0);
+        if (PQresultStatus(m) != PGRES_TUPLES_OK || PQresultStatus(s) != PGRES_TUPLES_OK)
+            std::fprintf(stderr, "%s%s", PQresultErrorMessage(m), PQresultErrorMessage(s));
+        // every value read, and the running balance from the opening one over the rows
+        const int linhas = PQntuples(m), colunas = PQnfields(m);
+        const int qtdmov = PQfnumber(m, "qtdmov"), sitmov = PQfnumber(m, "sitmov");
+        size_t total = 0;
+        double b = PQntuples(s) > 0 ? std::strtod(PQgetvalue(s, 0, 0), nullptr) : 0;
+        anterior.resize(static_cast<size_t>(linhas));
+        atual.resize(static_cast<size_t>(linhas));
+        for (int i = 0; i < linhas; ++i) {
+            for (int j = 0; j < colunas; ++j)
+                total += static_cast<size_t>(PQgetlength(m, i, j)) + (PQgetisnull(m, i, j) ? 0 : 1);
+            anterior[static_cast<size_t>(i)] = b;
+            if (std::strcmp(PQgetvalue(m, i, sitmov), "C") != 0)
+                b += std::strtod(PQgetvalue(m, i, qtdmov), nullptr);
+            atual[static_cast<size_t>(i)] = b;
+        }
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(atual.data());
+        PQclear(m);
+        PQclear(s);
     }
 }
 
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 
 int main(int argc, char** argv) {
+    korvel::test::TInterleavedRuns interleaved(argc, argv);
     benchmark::Initialize(&argc, argv);
     korvel::test::PgTestDatabase scratch;
     TDbConnection& conn = dmGeral().Db;
