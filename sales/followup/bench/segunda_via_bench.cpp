@@ -6,7 +6,6 @@
 // (medians are compared).
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/TempFile.h"
-#include "platform/testsupport/InterleavedRuns.h"
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/PositionalStatement.h"
@@ -142,7 +141,7 @@ BENCHMARK(SegundaViaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    korvel::test::TInterleavedRuns interleaved(argc, argv);
+    korvel::test::InterleaveRepetitions(argc, argv);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);

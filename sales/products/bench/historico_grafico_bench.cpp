@@ -4,7 +4,6 @@
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
 #include "platform/db/TDbConnection.h"
-#include "platform/testsupport/InterleavedRuns.h"
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
@@ -65,7 +64,7 @@ BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 
 int main(int argc, char** argv) {
-    korvel::test::TInterleavedRuns interleaved(argc, argv);
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     korvel::test::PgTestDatabase scratch;
     TDbConnection& conn = dmGeral().Db;
