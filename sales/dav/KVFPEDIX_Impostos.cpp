@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <exception>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 using cabecalho::Parametro;
@@ -264,6 +266,8 @@ std::unique_ptr<TImpostos> TfrmPedix::ModeloImpostos(TDataSet& Pedido, bool Efet
     if (EfetuaRateio) {
         TDbDataSet& dfre = dmPedix().qr_Dfre;
         dfre.Close();
+        // Asked on every run: prepared once per session.
+        dfre.SetAutoPrepare(true);
         TField& codfre = Pedido.FieldByName("CODFRE");
         TDbParam& codtab = dfre.ParamByName("CODTAB");
         codtab.SetAsInteger(codfre.AsInteger());
@@ -374,6 +378,8 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
         fecha();
         return;
     }
+    // The grid hears of the steps below once, when the run ends.
+    TControlesDesligados controlesDaExecucao(Itens);
     // 4. Model header; the model lives until the end of this run.
     const std::unique_ptr<TImpostos> impostos = ModeloImpostos(Pedido, EfetuaRateio);
     TImpostosDocumento& doc = *impostos->Documento;
@@ -408,11 +414,17 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
                &headerKit = Itens.FieldByName("HEADER_KIT"), &tipdet = Itens.FieldByName("TIPDET"),
                &tippro = Itens.FieldByName("TIPPRO"), &vlritesub = Itens.FieldByName("VLRITESUB"),
                &icmtip = Itens.FieldByName("ICMTIP");
+        // The model's items by key, the last of a key as TrazItemDocumentoByChave finds it.
+        std::unordered_map<std::string, const TImpostosItemDocumento*> porChave;
+        porChave.reserve(doc.ItemDocumentoList.Count());
+        for (const auto& i : doc.ItemDocumentoList)
+            porChave[i->ChaveItem] = i.get();
         TControlesDesligados desligados(Itens);
         for (Itens.First(); !Itens.Eof(); Itens.Next()) {
             if (flgest.AsString() == "C")
                 continue;
-            const TImpostosItemDocumento* item = doc.TrazItemDocumentoByChave(numite.AsString());
+            const auto achado = porChave.find(numite.AsString());
+            const TImpostosItemDocumento* item = achado == porChave.end() ? nullptr : achado->second;
             // Only the values that change are written: a row the run leaves as it was is not edited.
             if (headerKit.AsString() == "T" || (linhasItem && !tipdet.IsNull())) {
                 {

@@ -119,9 +119,7 @@ constexpr TCampo<TImpostosItemDocumento> kItem[] = {
     {"BASSUB", [](TImpostosItemDocumento& r, const TC& c) { r.BaseST = c.Real(); }},
     {"VLRSUB", [](TImpostosItemDocumento& r, const TC& c) { r.ValorST = c.Real(); }},
     {nullptr, [](TImpostosItemDocumento& r, const TC&) { r.Situacao = TEnumSituacaoItem::tfNormal; }},
-    {"CUSPRO", [](TImpostosItemDocumento& r, const TC& c) { r.CustoAquisicao = c.Real() * c.Outra("QTDITE").Real(); }},
-    {"CUSMAR",
-     [](TImpostosItemDocumento& r, const TC& c) { r.ValorCustoMarkup = c.Real() * c.Outra("QTDITE").Real(); }},
+    // CUSPRO and CUSMAR times QTDITE: CustoAquisicao and ValorCustoMarkup, filled by TLeitorItens::Item.
     {"PROMOC", [](TImpostosItemDocumento& r, const TC& c) { r.Promocao = c.Texto() != "N"; }},
     {"PERVAR", [](TImpostosItemDocumento& r, const TC& c) { r.PercDespOperacional = c.Real(); }},
     {"PERFIX", [](TImpostosItemDocumento& r, const TC& c) { r.PercDespOperacionalFixa = c.Real(); }},
@@ -304,9 +302,11 @@ TComissao ComissaoDoPlano(TDataSet* pPlano, TDataSet& pPedido) {
 
 struct TLeitorItens::TLigacoes {
     explicit TLigacoes(TDataSet& d)
-        : Chave(d.FieldByName(ColunaChave(d))), Item(d, kItem), Produto(d, kProduto), Estaduais(d, kEstaduais),
+        : Chave(d.FieldByName(ColunaChave(d))), CUSPRO(d.FieldByName("CUSPRO")), CUSMAR(d.FieldByName("CUSMAR")),
+          QTDITE(d.FieldByName("QTDITE")), Item(d, kItem), Produto(d, kProduto), Estaduais(d, kEstaduais),
           Federais(d, kFederais) {}
     TField& Chave;
+    TField &CUSPRO, &CUSMAR, &QTDITE;
     TTabelaLigada<TImpostosItemDocumento> Item;
     TTabelaLigada<TImpostosProdutoServico> Produto;
     TTabelaLigada<TImpostosEstaduais> Estaduais;
@@ -324,13 +324,16 @@ std::unique_ptr<TImpostosItemDocumento> TLeitorItens::Item() const {
     item->comissao = comissao_;
     item->ChaveItem = ligacoes_->Chave.AsString();
     ligacoes_->Item.Preenche(*item);
+    const double quantidade = TColuna(&ligacoes_->QTDITE).Real();
+    item->CustoAquisicao = TColuna(&ligacoes_->CUSPRO).Real() * quantidade;
+    item->ValorCustoMarkup = TColuna(&ligacoes_->CUSMAR).Real() * quantidade;
 
     auto produto = std::make_unique<TImpostosProduto>();
     ligacoes_->Produto.Preenche(*produto);
     produto->ImpIufOrigem = std::make_unique<TImpostosEstaduais>();
     ligacoes_->Estaduais.Preenche(*produto->ImpIufOrigem);
-    produto->ImpIufDestino = std::make_unique<TImpostosEstaduais>();
-    ligacoes_->Estaduais.Preenche(*produto->ImpIufDestino);
+    // The destination is filled from the same columns as the origin.
+    produto->ImpIufDestino = std::make_unique<TImpostosEstaduais>(*produto->ImpIufOrigem);
     produto->ImpostosFederais = std::make_unique<TImpostosFederais>();
     ligacoes_->Federais.Preenche(*produto->ImpostosFederais);
     produto->ImpostosFederais->RetiraICMSProprioDaBasePisCofins = retiraICMS_;
