@@ -3,11 +3,13 @@
 // the same statements with the same parameters through raw libpq, each prepared once (PQprepare) and run per row
 // (PQexecPrepared), the values being those the writer stored in a first run. Server: a fresh database of the test
 // cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The
-// ratio run / floor is printed at the end with its limit (1.5); on a busy machine use --benchmark_repetitions=5.
+// ratio run / floor is printed at the end with its limit (1.5); the repetitions of the two run interleaved in random
+// order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO_colunas.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "platform/testsupport/RatioBenchmark.h"
 #include "platform/testsupport/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -146,7 +148,7 @@ BENCHMARK(GravaRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(PersisteDocumentoEmitido)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    korvel::test::InitializeRatioBenchmark(argc, argv);
     korvel::test::PreparaAmbienteDocumentos();
     korvel::test::DaoTestDatabase d;
     korvel::test::CadastroDocumentos(d);
