@@ -465,12 +465,16 @@ std::unique_ptr<TDocEmitido> TDocEmitidoDAO::CarregaDocumentoEmitido(const std::
 
 std::unique_ptr<TKorvelList<TDocEmitido>> TDocEmitidoDAO::ConsultaInterna(const std::string& pCodfil,
                                                                           const std::string& pSequen) {
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add(kSelectCabecalho);
-        sql.Add("WHERE ven.codfil = :codfil AND ven.sequen = :sequen");
-        sql.SetParam("codfil", pCodfil);
-        sql.SetParam("sequen", pSequen);
-    });
+    // A wide join whose planning outweighs reading the row: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add(kSelectCabecalho);
+            sql.Add("WHERE ven.codfil = :codfil AND ven.sequen = :sequen");
+            sql.SetParam("codfil", pCodfil);
+            sql.SetParam("sequen", pSequen);
+        },
+        true);
     const TCampos c(*q);
     auto lista = std::make_unique<TKorvelList<TDocEmitido>>();
     for (; !q->Eof(); q->Next()) {
