@@ -2,11 +2,12 @@
 // a transaction rolled back, against its floor: the same insert through raw libpq, prepared once (PQprepare) and run
 // 1 000 times (PQexecPrepared) with the values the writer stored in a first run. Server: a fresh database of the test
 // cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The ratio
-// run / floor is printed at the end with its limit (1.2); on a busy machine use --benchmark_repetitions=9
-// --benchmark_enable_random_interleaving=true, so that both meet the same load.
+// run / floor is printed at the end with its limit (1.2); the repetitions of the two run interleaved in random order,
+// so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "platform/testsupport/RatioBenchmark.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/domain/KVUCheque.h"
 #include "shared/domain/KVUFinanceiro.h"
@@ -154,7 +155,7 @@ BENCHMARK(InsereRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(PersisteInsertOpe)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    korvel::test::InitializeRatioBenchmark(argc, argv);
     korvel::test::PreparaAmbienteDocumentos();
     korvel::test::DaoTestDatabase d;
     korvel::test::CadastroDocumentos(d);
