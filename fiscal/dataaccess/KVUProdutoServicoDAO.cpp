@@ -334,32 +334,43 @@ std::unique_ptr<TProdutoServico> TProdutoServicoDAO::GetProdutoByCodigoExterno(c
 }
 
 std::unique_ptr<TProdutoServico> TProdutoServicoDAO::GetProdutoByReferenciaUnica(const std::string& pRefUni) {
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add(SelecaoChave);
-        sql.Add("  FROM KV_GRA GRA WHERE GRA.REFPRO = :REFPRO");
-        sql.SetParam("REFPRO", pRefUni);
-    });
+    // Asked for every bar code read: each step is prepared once per session.
+    constexpr bool prepara = true;
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add(SelecaoChave);
+            sql.Add("  FROM KV_GRA GRA WHERE GRA.REFPRO = :REFPRO");
+            sql.SetParam("REFPRO", pRefUni);
+        },
+        prepara);
     if (ChaveDecide(*q))
         return ProdutoDaChave(*q);
-    q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add(SelecaoChave);
-        sql.Add("  FROM KV_EAN EAN");
-        sql.Add("  JOIN KV_GRA GRA ON GRA.FILMAT = EAN.FILMAT AND GRA.CODMAT = EAN.CODMAT");
-        sql.Add("                 AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM");
-        sql.Add(" WHERE EAN.CODEAN = :CODEAN");
-        sql.SetParam("CODEAN", pRefUni);
-    });
+    q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add(SelecaoChave);
+            sql.Add("  FROM KV_EAN EAN");
+            sql.Add("  JOIN KV_GRA GRA ON GRA.FILMAT = EAN.FILMAT AND GRA.CODMAT = EAN.CODMAT");
+            sql.Add("                 AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM");
+            sql.Add(" WHERE EAN.CODEAN = :CODEAN");
+            sql.SetParam("CODEAN", pRefUni);
+        },
+        prepara);
     if (ChaveDecide(*q))
         return ProdutoDaChave(*q);
     // Colour and size codes are decimal texts: they sort as numbers.
-    q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add(SelecaoChave);
-        sql.Add("  FROM KV_PRO PRO");
-        sql.Add("  JOIN KV_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT");
-        sql.Add(" WHERE PRO.REFBAS = :REFBAS");
-        sql.Add(" ORDER BY CAST(GRA.CODCOR AS INTEGER), CAST(GRA.CODTAM AS INTEGER)");
-        sql.SetParam("REFBAS", pRefUni);
-    });
+    q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add(SelecaoChave);
+            sql.Add("  FROM KV_PRO PRO");
+            sql.Add("  JOIN KV_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT");
+            sql.Add(" WHERE PRO.REFBAS = :REFBAS");
+            sql.Add(" ORDER BY CAST(GRA.CODCOR AS INTEGER), CAST(GRA.CODTAM AS INTEGER)");
+            sql.SetParam("REFBAS", pRefUni);
+        },
+        prepara);
     return ProdutoDaChave(*q);
 }
 

@@ -58,12 +58,19 @@ template <class C> struct TColunaSQL {
 void SetParamColuna(TSqlAdd& pSqlAdd, const std::string& pNome, const TValorColuna& pValor,
                     TNuloColuna pNulo = TNuloColuna::Nunca);
 
-// Every column of the table from the context, in table order; the parameters named pPrefixo + column.
+// Every column of the table from the context, in table order; the parameters named pPrefixo + column. The rules
+// leave the statement's text alone, so its parameters are looked up in one run.
 template <class C>
 void PreencheColunas(TSqlAdd& pSqlAdd, std::span<const TColunaSQL<C>> pColunas, const C& pContexto,
                      const char* pPrefixo = "") {
-    for (const TColunaSQL<C>& coluna : pColunas)
-        SetParamColuna(pSqlAdd, std::string(pPrefixo) + coluna.Nome, coluna.Valor(pContexto), coluna.Nulo);
+    TSqlAdd::TParamRun run(pSqlAdd);
+    std::string nome = pPrefixo;
+    const size_t prefixo = nome.size();
+    for (const TColunaSQL<C>& coluna : pColunas) {
+        nome.resize(prefixo);
+        nome += coluna.Nome;
+        SetParamColuna(pSqlAdd, nome, coluna.Valor(pContexto), coluna.Nulo);
+    }
 }
 
 // "A, B, C" and ":A, :B, :C" of the table's columns, for the column and values lists of an insert.

@@ -407,14 +407,19 @@ TDeclaracaoImportacaoDAO::carregaMercadoriasDaAdicao(const std::string& pCodfilA
 std::unique_ptr<TMercadoriaDI> TDeclaracaoImportacaoDAO::carregaMercadorias(const std::string& pCodfilDI,
                                                                             const std::string& pSequenDI,
                                                                             int pNumiteAdicao, int pSequenMercadoria) {
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add(kSelectMercadoria);
-        sql.Add("FROM KV_MER WHERE codfil = :codfil AND sequen = :sequen AND numite = :numite AND seqmer = :seqmer");
-        sql.SetParam("codfil", pCodfilDI);
-        sql.SetParam("sequen", pSequenDI);
-        sql.SetParam("numite", pNumiteAdicao);
-        sql.SetParam("seqmer", pSequenMercadoria);
-    });
+    // Read for every item of a document: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add(kSelectMercadoria);
+            sql.Add(
+                "FROM KV_MER WHERE codfil = :codfil AND sequen = :sequen AND numite = :numite AND seqmer = :seqmer");
+            sql.SetParam("codfil", pCodfilDI);
+            sql.SetParam("sequen", pSequenDI);
+            sql.SetParam("numite", pNumiteAdicao);
+            sql.SetParam("seqmer", pSequenMercadoria);
+        },
+        true);
     if (q->IsEmpty())
         return nullptr;
     return NovaMercadoria(*q);

@@ -16,30 +16,44 @@
 #include "shared/taxrecords/KVUImpostosFilial.h"
 #include "shared/taxrecords/KVUImpostosUF.h"
 
-#include <cctype>
-
 namespace docemitidodao {
 
 namespace {
 
-std::string Minusculas(std::string_view s) {
-    std::string r(s);
-    for (char& ch : r)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return r;
+char Minuscula(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
 
+size_t TCampos::TNomeHash::operator()(std::string_view pNome) const noexcept {
+    // FNV-1a over the lower-cased bytes.
+    size_t h = 14695981039346656037ull;
+    for (char c : pNome) {
+        h ^= static_cast<unsigned char>(Minuscula(c));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool TCampos::TNomeIgual::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Minuscula(a[i]) != Minuscula(b[i]))
+            return false;
+    return true;
+}
+
 TCampos::TCampos(TDbQuery& pQuery) {
     for (int i = 0; i < pQuery.FieldCount(); ++i) {
         const TDbField& f = pQuery.Fields(i);
-        FCampos.emplace(Minusculas(f.FieldName()), &f);
+        FCampos.emplace(f.FieldName(), &f);
     }
 }
 
 const TDbField& TCampos::operator()(std::string_view pNome) const {
-    const auto it = FCampos.find(Minusculas(pNome));
+    const auto it = FCampos.find(pNome);
     if (it == FCampos.end())
         throw EDbError("Campo '" + std::string(pNome) + "' não encontrado");
     return *it->second;
@@ -465,12 +479,16 @@ std::unique_ptr<TDocEmitido> TDocEmitidoDAO::CarregaDocumentoEmitido(const std::
 
 std::unique_ptr<TKorvelList<TDocEmitido>> TDocEmitidoDAO::ConsultaInterna(const std::string& pCodfil,
                                                                           const std::string& pSequen) {
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add(kSelectCabecalho);
-        sql.Add("WHERE ven.codfil = :codfil AND ven.sequen = :sequen");
-        sql.SetParam("codfil", pCodfil);
-        sql.SetParam("sequen", pSequen);
-    });
+    // A wide join whose planning outweighs reading the row: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add(kSelectCabecalho);
+            sql.Add("WHERE ven.codfil = :codfil AND ven.sequen = :sequen");
+            sql.SetParam("codfil", pCodfil);
+            sql.SetParam("sequen", pSequen);
+        },
+        true);
     const TCampos c(*q);
     auto lista = std::make_unique<TKorvelList<TDocEmitido>>();
     for (; !q->Eof(); q->Next()) {

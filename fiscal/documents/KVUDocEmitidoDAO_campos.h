@@ -28,7 +28,17 @@ public:
     bool Nulo(std::string_view pNome) const { return (*this)(pNome).IsNull(); }
 
 private:
-    std::unordered_map<std::string, const TDbField*> FCampos;
+    // Names hashed and compared without regard to ASCII case, so that a look-up copies nothing.
+    struct TNomeHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view pNome) const noexcept;
+    };
+    struct TNomeIgual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+
+    std::unordered_map<std::string, const TDbField*, TNomeHash, TNomeIgual> FCampos;
 };
 
 // One column of a row into one property of a record, with its conversion.

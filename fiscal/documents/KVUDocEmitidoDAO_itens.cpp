@@ -8,6 +8,7 @@
 #include "shared/base/KVUKorvelException.h"
 #include "shared/domain/KVUDeclaracaoImportacao.h"
 #include "shared/domain/KVUDocEmitidoEletronico.h"
+#include "shared/taxrecords/KVUImpostosEstaduais.h"
 
 using namespace docemitidodao;
 
@@ -339,11 +340,15 @@ std::unique_ptr<TKorvelList<TDocEmitidoItem>>
 TDocEmitidoDAO::ConsultaInternaItens(const std::string& pCodfil, const std::string& pSequen, TDocEmitido* pDocEmitido) {
     if (pDocEmitido == nullptr)
         throw TKorvelException("Documento não informado. [TDocEmitidoDAO.ConsultaInternaItens]");
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add(kSelectItens);
-        sql.SetParam("codfil", pCodfil);
-        sql.SetParam("sequen", pSequen);
-    });
+    // A wide join whose planning outweighs reading the rows: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add(kSelectItens);
+            sql.SetParam("codfil", pCodfil);
+            sql.SetParam("sequen", pSequen);
+        },
+        true);
     const TCampos c(*q);
     auto lista = std::make_unique<TKorvelList<TDocEmitidoItem>>();
     for (; !q->Eof(); q->Next()) {
@@ -376,13 +381,16 @@ TDocEmitidoDAO::ConsultaInternaItens(const std::string& pCodfil, const std::stri
         if (!i.ImpostosUFOrigem)
             throw TKorvelException("Impostos Estaduais para a UF de Origem (" + ufLoja + ")" +
                                    " não encontrados. [ConsultaInternaItens]");
+        // The branch's state is read once: a destination in it is the same row, kept apart for the item.
+        const auto daOrigem = [&] { return std::make_unique<TImpostosEstaduais>(*i.ImpostosUFOrigem); };
         const TEndereco* entrega = pDocEmitido->EnderecoDeEntrega;
-        if (entrega && !entrega->SiglaUF.empty() && pDocEmitido->Modelo == TEnumModeloDocumento::mdNFe) {
+        if (entrega && !entrega->SiglaUF.empty() && entrega->SiglaUF != ufLoja &&
+            pDocEmitido->Modelo == TEnumModeloDocumento::mdNFe) {
             i.ImpostosUFDestino = util.DadosImpostosEstaduais(i.Produto.get(), entrega->SiglaUF, regesp);
             if (!i.ImpostosUFDestino)
-                i.ImpostosUFDestino = util.DadosImpostosEstaduais(i.Produto.get(), ufLoja, regesp);
+                i.ImpostosUFDestino = daOrigem();
         } else {
-            i.ImpostosUFDestino = util.DadosImpostosEstaduais(i.Produto.get(), ufLoja, regesp);
+            i.ImpostosUFDestino = daOrigem();
         }
         if (!i.ImpostosUFDestino)
             throw TKorvelException("Impostos Estaduais para a UF de Destino (" + ufLoja + ")" +

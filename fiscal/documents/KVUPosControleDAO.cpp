@@ -17,6 +17,7 @@
 
 #include <array>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -63,21 +64,43 @@ std::string PrimeiroEAN(int pTipoBanco) {
     }
 }
 
-// The fields of the open product query, each found by name once: a row is read through some forty of them.
+// The fields of the open product query, each found by name once: a row is read through some forty of them, in the
+// same order from one row to the next, so the field after the one read last is tried first.
 class TCamposConsulta {
 public:
     explicit TCamposConsulta(TDbQuery& pQuery) : FQuery(pQuery) {}
+    // A new row reads the fields from the first again.
+    void NovaLinha() noexcept { FProximo = 0; }
     // pColuna is one of the literals below, so that its address names it.
     TDbField& FieldByName(const char* pColuna) {
-        TDbField*& f = FCampos[pColuna];
-        if (!f)
-            f = &FQuery.FieldByName(pColuna);
-        return *f;
+        if (FProximo < FOrdem.size() && FOrdem[FProximo].Coluna == pColuna)
+            return *FOrdem[FProximo++].Campo;
+        return Procura(pColuna);
     }
 
 private:
+    struct TCampoLido {
+        const char* Coluna;
+        TDbField* Campo;
+    };
+
+    TDbField& Procura(const char* pColuna) {
+        if (const auto it = FPosicao.find(pColuna); it != FPosicao.end()) {
+            FProximo = it->second + 1;
+            return *FOrdem[it->second].Campo;
+        }
+        TDbField& f = FQuery.FieldByName(pColuna);
+        FPosicao.emplace(pColuna, FOrdem.size());
+        FOrdem.push_back({pColuna, &f});
+        FProximo = FOrdem.size();
+        return f;
+    }
+
     TDbQuery& FQuery;
-    std::unordered_map<const char*, TDbField*> FCampos;
+    // The fields in the order the rows read them, and each one's place in it.
+    std::vector<TCampoLido> FOrdem;
+    std::unordered_map<const char*, size_t> FPosicao;
+    size_t FProximo = 0;
 };
 
 // One row as a product.
@@ -288,8 +311,10 @@ std::unique_ptr<TKorvelList<TProduct>> TPosControleDAO::ConsultaProdutoServico(c
     // Step 3.
     auto lista = std::make_unique<TKorvelList<TProduct>>();
     TCamposConsulta campos(*q);
-    for (; !q->Eof(); q->Next())
+    for (; !q->Eof(); q->Next()) {
+        campos.NovaLinha();
         lista->Add(NovoProduto(campos));
+    }
     return lista;
 }
 

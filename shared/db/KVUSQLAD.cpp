@@ -144,7 +144,18 @@ void TSqlAdd::NewParamDateTimeOut(const std::string& pNome) {
 }
 
 TDbParam* TSqlAdd::Param(const std::string& pNome) {
+    if (FParamRun)
+        return FParamRun->FindParam(pNome);
     return FQuery ? FQuery->FindParam(pNome) : nullptr;
+}
+
+TSqlAdd::TParamRun::TParamRun(TSqlAdd& pSqlAdd) : FSqlAdd(pSqlAdd), FAnterior(pSqlAdd.FParamRun) {
+    if (FSqlAdd.FQuery)
+        FSqlAdd.FParamRun = &FSqlAdd.FQuery->Params();
+}
+
+TSqlAdd::TParamRun::~TParamRun() {
+    FSqlAdd.FParamRun = FAnterior;
 }
 
 void TSqlAdd::SetParam(const std::string& pFieldName, const std::string& pValor) {

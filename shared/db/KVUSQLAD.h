@@ -82,6 +82,21 @@ public:
 
     void ClearValueParam();
 
+    // While one lives, the builder's SetParam calls find parameters in the statement as it stood when the run
+    // began, without reading its text again for each one: for the many values of one statement whose text does
+    // not change meanwhile.
+    class TParamRun {
+    public:
+        explicit TParamRun(TSqlAdd& pSqlAdd);
+        ~TParamRun();
+        TParamRun(const TParamRun&) = delete;
+        TParamRun& operator=(const TParamRun&) = delete;
+
+    private:
+        TSqlAdd& FSqlAdd;
+        TDbParams* FAnterior;
+    };
+
 private:
     TStringList* Lines();
     void DenyProc() const;
@@ -92,6 +107,8 @@ private:
     bool FIsProc;
     bool FSQLInList = false;
     std::unique_ptr<TStringList> FSQLList;
+    // The parameters of a TParamRun under way, else null.
+    TDbParams* FParamRun = nullptr;
 };
 
 // Process-wide database kind of the dialect routines: 0 Oracle, 1 PostgreSQL; 0 at load.

@@ -1,9 +1,11 @@
 // Resolving a bar code with GetProdutoByReferenciaUnica over a catalogue of 100 000 grade cells against its
-// floor: one indexed select of KV_GRA by REFPRO through raw PQexecParams, on the same bar codes.
+// floor: one indexed select of KV_GRA by REFPRO, prepared once (PQprepare) and run through raw PQexecPrepared, on
+// the same bar codes.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
-// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3);
-// on a busy machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians).
+// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3); the
+// repetitions of the two run interleaved in random order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "platform/testsupport/RatioBenchmark.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
 #include "shared/domain/KVUProdutoServico.h"
@@ -30,13 +32,11 @@ std::string CodigoDeBarras(int n) {
 }
 
 void ReferenciaUnicaRaw(benchmark::State& state) {
-    const char* sql = "SELECT CONCAT(GRA.FILMAT, GRA.SEQUEN) AS CHAVE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR,"
-                      " GRA.CODTAM FROM KV_GRA GRA WHERE GRA.REFPRO = $1";
     int n = 0;
     for (auto _ : state) {
         const std::string codigo = CodigoDeBarras(n++ % kCelulas + 1);
         const char* v[1] = {codigo.c_str()};
-        PGresult* r = PQexecParams(gRaw, sql, 1, nullptr, v, nullptr, nullptr, 0);
+        PGresult* r = PQexecPrepared(gRaw, "refpro", 1, v, nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) {
             state.SkipWithError(PQresultErrorMessage(r));
             PQclear(r);
@@ -65,7 +65,7 @@ BENCHMARK(ReferenciaUnicaRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GetProdutoByReferenciaUnica)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    korvel::test::InitializeRatioBenchmark(argc, argv);
     korvel::test::DaoTestDatabase d;
     // 10 000 products of 10 cells each.
     d.Exec("INSERT INTO kv_pro (filmat, codmat, desmat, refbas)"
@@ -85,6 +85,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
         return 1;
     }
+    PGresult* preparo = PQprepare(gRaw, "refpro",
+                                  "SELECT CONCAT(GRA.FILMAT, GRA.SEQUEN) AS CHAVE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR,"
+                                  " GRA.CODTAM FROM KV_GRA GRA WHERE GRA.REFPRO = $1",
+                                  1, nullptr);
+    const bool preparado = PQresultStatus(preparo) == PGRES_COMMAND_OK;
+    if (!preparado)
+        std::fprintf(stderr, "%s", PQresultErrorMessage(preparo));
+    PQclear(preparo);
+    if (!preparado)
+        return 1;
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,21 +1,26 @@
 // PersisteDocumentoEmitido of a 50-item NF-e (savepoint, existence check, feature look-ups, header, items, salesman,
 // customer), each in a transaction rolled back so that every iteration writes the same document, against its floor:
-// the same statements with the same parameters through raw libpq, each prepared once (PQprepare) and run per row
-// (PQexecPrepared), the values being those the writer stored in a first run. Server: a fresh database of the test
+// the writer's statements with their parameter types through raw libpq, each prepared once (PQprepare) and run per
+// row (PQexecPrepared), the values being those the writer sent in a first run. Server: a fresh database of the test
 // cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The
-// ratio run / floor is printed at the end with its limit (1.5); on a busy machine use --benchmark_repetitions=5.
+// ratio run / floor is printed at the end with its limit (1.5); the repetitions of the two run interleaved in random
+// order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
-#include "fiscal/documents/KVUDocEmitidoSaveDAO_colunas.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "platform/db/StatementObserver.h"
+#include "platform/testsupport/RatioBenchmark.h"
 #include "platform/testsupport/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +31,7 @@ TConexaoLojaneBancoDAO* gCon = nullptr;
 TDocEmitidoSaveDAO* gDAO = nullptr;
 korvel::test::TDocumentoTeste* gDoc = nullptr;
 PGconn* gRaw = nullptr;
+std::vector<TStatementSent> gEnviados;
 
 // One row's values as the server stored them, in the statement's column order.
 using TLinha = std::vector<std::string>;
@@ -43,29 +49,6 @@ bool Executa(benchmark::State& state, PGresult* r) {
     return ok;
 }
 
-std::string Posicional(const std::string& pTabela, const std::string& pColunas, int n) {
-    std::string valores;
-    for (int i = 1; i <= n; ++i)
-        valores += (i > 1 ? ", $" : "$") + std::to_string(i);
-    return "INSERT INTO " + pTabela + " (" + pColunas + ") VALUES (" + valores + ")";
-}
-
-// The stored row read back as text, NULLs kept.
-void Le(PGconn* c, const std::string& sql, std::vector<TLinha>& linhas, std::vector<std::vector<bool>>& nulos) {
-    PGresult* r = PQexec(c, sql.c_str());
-    for (int i = 0; i < PQntuples(r); ++i) {
-        TLinha linha;
-        std::vector<bool> nulo;
-        for (int j = 0; j < PQnfields(r); ++j) {
-            linha.emplace_back(PQgetvalue(r, i, j));
-            nulo.push_back(PQgetisnull(r, i, j));
-        }
-        linhas.push_back(std::move(linha));
-        nulos.push_back(std::move(nulo));
-    }
-    PQclear(r);
-}
-
 bool Insere(benchmark::State& state, const char* nome, const TLinha& linha, const std::vector<bool>& nulo) {
     std::vector<const char*> valores;
     for (size_t i = 0; i < linha.size(); ++i)
@@ -74,36 +57,51 @@ bool Insere(benchmark::State& state, const char* nome, const TLinha& linha, cons
                    PQexecPrepared(gRaw, nome, static_cast<int>(valores.size()), valores.data(), nullptr, nullptr, 0));
 }
 
-void PreparaRaw() {
-    using namespace docemitidosave;
-    const std::string ven = ListaColunas(ColunasVenda()), ive = ListaColunas(ColunasItem(false));
-    const char* vdd = "CODFIL, FILVEN, SEQVEN, FILVDD, CODVDD, TIPVDD, VLRBAS";
-    PQclear(PQprepare(gRaw, "existe",
-                      "SELECT COUNT(*) AS QTD FROM KV_VEN WHERE CODFIL = $1 AND CODSER = $2 AND NUMECF = $3 AND "
-                      "NUMNOT = $4 AND CNT_RO = $5",
-                      5, nullptr));
-    PQclear(PQprepare(gRaw, "funcionalidade", "SELECT COUNT(*) AS QTD FROM KV_FUN WHERE NOMFUN LIKE $1", 1, nullptr));
-    PQclear(PQprepare(gRaw, "venda", Posicional("KV_VEN", ven, static_cast<int>(ColunasVenda().size())).c_str(), 0,
-                      nullptr));
-    PQclear(PQprepare(gRaw, "item", Posicional("KV_IVE", ive, static_cast<int>(ColunasItem(false).size())).c_str(), 0,
-                      nullptr));
-    PQclear(PQprepare(gRaw, "vendedor", Posicional("KV_VDD", vdd, 7).c_str(), 0, nullptr));
-    PQclear(
-        PQprepare(gRaw, "cliente", "UPDATE KV_CLI SET ULTCOM = Agora() WHERE FILCLI = $1 AND CODCLI = $2", 2, nullptr));
+bool PreparaRaw() {
+    // The writer's own statements with their parameter types, as the first run sent them.
+    const std::pair<const char*, const char*> nomes[] = {{"existe", "SELECT COUNT(*) AS QTD FROM KV_VEN"},
+                                                         {"funcionalidade", "SELECT COUNT(*) AS QTD FROM KV_FUN"},
+                                                         {"venda", "INSERT INTO KV_VEN"},
+                                                         {"item", "INSERT INTO KV_IVE"},
+                                                         {"vendedor", "INSERT INTO KV_VDD"},
+                                                         {"cliente", "UPDATE KV_CLI"}};
+    for (const auto& [nome, inicio] : nomes) {
+        const auto it = std::find_if(gEnviados.begin(), gEnviados.end(),
+                                     [&](const TStatementSent& e) { return e.Sql.starts_with(inicio); });
+        if (it == gEnviados.end())
+            return false;
+        const std::vector<Oid> tipos(it->Types.begin(), it->Types.end());
+        PGresult* r = PQprepare(gRaw, nome, it->Sql.c_str(), static_cast<int>(tipos.size()),
+                                tipos.empty() ? nullptr : tipos.data());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        PQclear(r);
+        if (!ok)
+            return false;
+    }
 
-    // The rows of a first run, then removed.
-    std::vector<TLinha> linhas;
-    std::vector<std::vector<bool>> nulos;
-    Le(gRaw, "SELECT " + ven + " FROM KV_VEN", linhas, nulos);
-    gVenda = linhas.at(0);
-    gNulosVenda = nulos.at(0);
-    Le(gRaw, "SELECT " + ive + " FROM KV_IVE ORDER BY NUMITE", gItens, gNulosItens);
-    linhas.clear();
-    nulos.clear();
-    Le(gRaw, std::string("SELECT ") + vdd + " FROM KV_VDD", linhas, nulos);
-    gVendedor = linhas.at(0);
-    gNulosVendedor = nulos.at(0);
+    // The rows' values as the first run sent them; its rows are then removed.
+    for (const TStatementSent& e : gEnviados) {
+        TLinha linha;
+        std::vector<bool> nulo;
+        for (const auto& v : e.Values) {
+            linha.push_back(v.value_or(std::string()));
+            nulo.push_back(!v);
+        }
+        if (e.Sql.starts_with("INSERT INTO KV_VEN")) {
+            gVenda = std::move(linha);
+            gNulosVenda = std::move(nulo);
+        } else if (e.Sql.starts_with("INSERT INTO KV_IVE")) {
+            gItens.push_back(std::move(linha));
+            gNulosItens.push_back(std::move(nulo));
+        } else if (e.Sql.starts_with("INSERT INTO KV_VDD")) {
+            gVendedor = std::move(linha);
+            gNulosVendedor = std::move(nulo);
+        }
+    }
     PQclear(PQexec(gRaw, "DELETE FROM KV_VDD; DELETE FROM KV_IVE; DELETE FROM KV_VEN"));
+    return true;
 }
 
 void GravaRaw(benchmark::State& state) {
@@ -146,7 +144,7 @@ BENCHMARK(GravaRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(PersisteDocumentoEmitido)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    korvel::test::InitializeRatioBenchmark(argc, argv);
     korvel::test::PreparaAmbienteDocumentos();
     korvel::test::DaoTestDatabase d;
     korvel::test::CadastroDocumentos(d);
@@ -164,12 +162,15 @@ int main(int argc, char** argv) {
     }
     PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
     // A first run stores the rows whose values the floor sends, and fixes the document's sequence.
+    SetStatementValuesObserver(*con->Conn(), [](const TStatementSent& s) { gEnviados.push_back(s); });
     const TRetorno primeira = dao->PersisteDocumentoEmitido(*documento->Doc, &documento->Configuracoes, nullptr, false);
+    SetStatementValuesObserver(*con->Conn(), {});
     if (primeira.Tipo != tfOk) {
         std::fprintf(stderr, "%s\n", primeira.Mensagem.c_str());
         return 1;
     }
-    PreparaRaw();
+    if (!PreparaRaw())
+        return 1;
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

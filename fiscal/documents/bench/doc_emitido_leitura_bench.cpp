@@ -1,22 +1,25 @@
 // CarregaDocumentoEmitido of a 50-item NF-e in full (header, items and their tax look-ups, goods lines, bonus)
-// against its floor: the statements the reader sent in a first load, with the same parameters, each run through
-// raw libpq (PQexecParams) with every column of every row read. Server: a fresh database of the test cluster
-// (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The ratio run /
-// floor is printed at the end with its limit (1.5); on a busy machine use --benchmark_repetitions=5.
+// against its floor: the statements the reader sent in a first load, with the same parameters, each distinct text
+// prepared once (PQprepare) and run through raw PQexecPrepared with every column of every row read. Server: a fresh
+// database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
+// env file). The ratio run / floor is printed at the end with its limit (1.5); the repetitions of the two run
+// interleaved in random order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUDocEmitidoDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
 #include "platform/db/StatementObserver.h"
+#include "platform/testsupport/RatioBenchmark.h"
 #include "platform/testsupport/RatioReporter.h"
-#include "platform/testsupport/RawQueryFloor.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,19 +31,54 @@ std::string gSequen;
 PGconn* gRaw = nullptr;
 std::vector<TStatementSent> gEnviados;
 
+// The prepared statement of each sent statement, one per distinct text and parameter types.
+std::vector<std::string> gPreparados;
+
+bool PreparaRaw() {
+    std::map<std::pair<std::string, std::vector<unsigned int>>, std::string> nomes;
+    for (const TStatementSent& s : gEnviados) {
+        auto [it, novo] = nomes.try_emplace({s.Sql, s.Types}, "leitura_" + std::to_string(nomes.size() + 1));
+        if (novo) {
+            const std::vector<Oid> tipos(s.Types.begin(), s.Types.end());
+            PGresult* r = PQprepare(gRaw, it->second.c_str(), s.Sql.c_str(), static_cast<int>(tipos.size()),
+                                    tipos.empty() ? nullptr : tipos.data());
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!ok)
+                std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+            PQclear(r);
+            if (!ok)
+                return false;
+        }
+        gPreparados.push_back(it->second);
+    }
+    return true;
+}
+
 void LeituraRaw(benchmark::State& state) {
     std::vector<std::vector<const char*>> valores;
-    std::vector<std::vector<Oid>> tipos;
     for (const TStatementSent& s : gEnviados) {
         std::vector<const char*> v;
         for (const auto& valor : s.Values)
             v.push_back(valor ? valor->c_str() : nullptr);
         valores.push_back(std::move(v));
-        tipos.emplace_back(s.Types.begin(), s.Types.end());
     }
-    for (auto _ : state)
-        for (size_t i = 0; i < gEnviados.size(); ++i)
-            korvel::test::RunRawQuery(gRaw, gEnviados[i].Sql, valores[i], tipos[i]);
+    for (auto _ : state) {
+        for (size_t i = 0; i < gEnviados.size(); ++i) {
+            PGresult* r = PQexecPrepared(gRaw, gPreparados[i].c_str(), static_cast<int>(valores[i].size()),
+                                         valores[i].data(), nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQresultErrorMessage(r));
+                PQclear(r);
+                return;
+            }
+            size_t total = 0;
+            for (int l = 0; l < PQntuples(r); ++l)
+                for (int c = 0; c < PQnfields(r); ++c)
+                    total += static_cast<size_t>(PQgetlength(r, l, c)) + (PQgetisnull(r, l, c) ? 0 : 1);
+            benchmark::DoNotOptimize(total);
+            PQclear(r);
+        }
+    }
 }
 
 void CarregaDocumentoEmitido(benchmark::State& state) {
@@ -60,7 +98,7 @@ BENCHMARK(LeituraRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(CarregaDocumentoEmitido)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    korvel::test::InitializeRatioBenchmark(argc, argv);
     korvel::test::PreparaAmbienteDocumentos();
     korvel::test::DaoTestDatabase d;
     korvel::test::CadastroDocumentos(d);
@@ -96,6 +134,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
+    if (!PreparaRaw())
+        return 1;
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

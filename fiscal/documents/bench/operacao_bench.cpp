@@ -1,12 +1,15 @@
 // PersisteInsertOpe of 1 000 cashier operations (withdrawals, card operations, cheques and cash in turn), each run in
-// a transaction rolled back, against its floor: the same insert through raw libpq, prepared once (PQprepare) and run
-// 1 000 times (PQexecPrepared) with the values the writer stored in a first run. Server: a fresh database of the test
-// cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The ratio
-// run / floor is printed at the end with its limit (1.2); on a busy machine use --benchmark_repetitions=9
-// --benchmark_enable_random_interleaving=true, so that both meet the same load.
+// a transaction rolled back, against its floor: the writer's insert with its parameter types through raw libpq,
+// prepared once (PQprepare) and run 1 000 times (PQexecPrepared) with the values the writer stored in a first run.
+// Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV
+// may name its env file). The ratio run / floor is printed at the end with its limit (1.2). Each of the two runs the
+// other, untimed, before every timed call, and their repetitions are interleaved in random order, so that both meet the
+// same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "platform/db/StatementObserver.h"
+#include "platform/testsupport/RatioBenchmark.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/domain/KVUCheque.h"
 #include "shared/domain/KVUFinanceiro.h"
@@ -96,13 +99,10 @@ bool Executa(benchmark::State& state, PGresult* r) {
 }
 
 // The rows of a first run read back as text, NULLs kept, then removed; the floor's statement prepared.
-void PreparaRaw() {
-    std::string valores;
-    for (int i = 1; i <= NumeroColunas; ++i)
-        valores += (i > 1 ? ", $" : "$") + std::to_string(i);
-    PQclear(PQprepare(gRaw, "ope",
-                      (std::string("INSERT INTO KV_OPE (") + Colunas + ") VALUES (" + valores + ")").c_str(), 0,
-                      nullptr));
+void PreparaRaw(const TStatementSent& pInsert) {
+    const std::vector<Oid> tipos(pInsert.Types.begin(), pInsert.Types.end());
+    PQclear(PQprepare(gRaw, "ope", pInsert.Sql.c_str(), static_cast<int>(tipos.size()),
+                      tipos.empty() ? nullptr : tipos.data()));
     PGresult* r = PQexec(gRaw, (std::string("SELECT ") + Colunas + " FROM KV_OPE ORDER BY NUMITE").c_str());
     for (int i = 0; i < PQntuples(r); ++i) {
         std::vector<std::string> linha;
@@ -118,43 +118,51 @@ void PreparaRaw() {
     PQclear(PQexec(gRaw, "DELETE FROM KV_OPE"));
 }
 
-void InsereRaw(benchmark::State& state) {
-    std::vector<const char*> valores(NumeroColunas);
-    for (auto _ : state) {
-        PQclear(PQexec(gRaw, "BEGIN"));
-        bool ok = true;
-        for (size_t i = 0; ok && i < gLinhas.size(); ++i) {
-            for (int j = 0; j < NumeroColunas; ++j)
-                valores[j] = gNulos[i][j] ? nullptr : gLinhas[i][j].c_str();
-            ok = Executa(state, PQexecPrepared(gRaw, "ope", NumeroColunas, valores.data(), nullptr, nullptr, 0));
-        }
-        PQclear(PQexec(gRaw, "ROLLBACK"));
-        if (!ok)
-            break;
+// The 1 000 inserts of the floor in one transaction, rolled back.
+bool InsereUmaVez(benchmark::State& state) {
+    static std::vector<const char*> valores(NumeroColunas);
+    PQclear(PQexec(gRaw, "BEGIN"));
+    bool ok = true;
+    for (size_t i = 0; ok && i < gLinhas.size(); ++i) {
+        for (int j = 0; j < NumeroColunas; ++j)
+            valores[j] = gNulos[i][j] ? nullptr : gLinhas[i][j].c_str();
+        ok = Executa(state, PQexecPrepared(gRaw, "ope", NumeroColunas, valores.data(), nullptr, nullptr, 0));
     }
+    PQclear(PQexec(gRaw, "ROLLBACK"));
+    return ok;
+}
+
+// The writer's run of the 1 000 operations in one transaction, rolled back.
+bool PersisteUmaVez(benchmark::State& state) {
+    gCon->StartTransaction();
+    try {
+        gDAO->PersisteInsertOpe(*gLista);
+    } catch (const std::exception& e) {
+        gCon->Rollback();
+        state.SkipWithError(e.what());
+        return false;
+    }
+    gCon->Rollback();
+    return true;
+}
+
+void InsereRaw(benchmark::State& state) {
+    korvel::test::RunPaired(
+        state, [&] { return InsereUmaVez(state); }, [&] { return PersisteUmaVez(state); });
 }
 
 void PersisteInsertOpe(benchmark::State& state) {
-    for (auto _ : state) {
-        gCon->StartTransaction();
-        try {
-            gDAO->PersisteInsertOpe(*gLista);
-        } catch (const std::exception& e) {
-            gCon->Rollback();
-            state.SkipWithError(e.what());
-            break;
-        }
-        gCon->Rollback();
-    }
+    korvel::test::RunPaired(
+        state, [&] { return PersisteUmaVez(state); }, [&] { return InsereUmaVez(state); });
 }
 
 } // namespace
 
-BENCHMARK(InsereRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(PersisteInsertOpe)->Unit(benchmark::kMillisecond);
+BENCHMARK(InsereRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PersisteInsertOpe)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    korvel::test::InitializeRatioBenchmark(argc, argv);
     korvel::test::PreparaAmbienteDocumentos();
     korvel::test::DaoTestDatabase d;
     korvel::test::CadastroDocumentos(d);
@@ -173,14 +181,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
-    // A first run stores the rows whose values the floor sends.
+    // A first run stores the rows whose values the floor sends, and shows the insert with its parameter types.
+    static TStatementSent insert;
+    SetStatementValuesObserver(*con->Conn(), [](const TStatementSent& s) {
+        if (insert.Sql.empty() && s.Sql.starts_with("INSERT INTO KV_OPE"))
+            insert = s;
+    });
     try {
         dao->PersisteInsertOpe(lista);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    PreparaRaw();
+    SetStatementValuesObserver(*con->Conn(), {});
+    PreparaRaw(insert);
     d.Exec("ANALYZE");
 
     korvel::test::RatioReporter reporter;

@@ -1,12 +1,13 @@
-// ConsultaProdutoServico listing 10 000 changed cells as TProduct records, against its floor: the same statement
-// through raw libpq (PQexecParams) reading every column of every row. Server: a fresh database of the test cluster
-// (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The ratio
-// run / floor is printed at the end with its limit (1.3); on a busy machine use --benchmark_repetitions=9
-// --benchmark_enable_random_interleaving=true, so that both meet the same load.
+// ConsultaProdutoServico listing 10 000 changed cells as TProduct records, against its floor: the routine's two
+// statements (the branch of the CNPJ, then the listing) through raw libpq (PQexecParams), every column of every row
+// read. Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
+// KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3); the
+// repetitions of the two run interleaved in random order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUPosControleDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/testsupport/RatioBenchmark.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/domain/KVUProduct.h"
 
@@ -61,8 +62,18 @@ ANALYZE;
 }
 
 void ListaRaw(benchmark::State& state) {
-    const char* valores[] = {"001", Inicio, Fim};
+    const char* cnpj[] = {"11222333000181"};
     for (auto _ : state) {
+        PGresult* f =
+            PQexecParams(gRaw, "SELECT CODFIL FROM TD_FIL WHERE CGCFIL = $1", 1, nullptr, cnpj, nullptr, nullptr, 0);
+        const bool achou = PQresultStatus(f) == PGRES_TUPLES_OK && PQntuples(f) == 1;
+        const std::string filial = achou ? PQgetvalue(f, 0, 0) : "";
+        PQclear(f);
+        if (!achou) {
+            state.SkipWithError("branch not found");
+            break;
+        }
+        const char* valores[] = {filial.c_str(), Inicio, Fim};
         PGresult* r = PQexecParams(gRaw, gSqlRaw.c_str(), 3, nullptr, valores, nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             state.SkipWithError(PQresultErrorMessage(r));
@@ -104,7 +115,7 @@ BENCHMARK(ListaRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConsultaProdutoServico)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    korvel::test::InitializeRatioBenchmark(argc, argv);
     korvel::test::PreparaAmbienteDocumentos();
     korvel::test::DaoTestDatabase d;
     korvel::test::CadastroDocumentos(d);
