@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,21 @@ inline void InterleaveRepetitions(int& argc, char**& argv) {
     args.push_back(nullptr);
     argc = static_cast<int>(args.size()) - 1;
     argv = args.data();
+}
+
+// The loop of one side of a ratio that runs the other side, untimed, before each timed call of its own, so that on
+// a busy machine both sides meet the same load call by call. Register it with UseManualTime(); each side returns
+// false after SkipWithError.
+template <class Measured, class Other> void RunPaired(benchmark::State& state, Measured measured, Other other) {
+    for (auto _ : state) {
+        if (!other())
+            break;
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = measured();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!ok)
+            break;
+    }
 }
 
 } // namespace korvel::test

@@ -5,7 +5,6 @@
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3); the
 // repetitions of the two run interleaved in random order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
-#include "platform/testsupport/RatioBenchmark.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
 #include "shared/domain/KVUProdutoServico.h"
@@ -65,7 +64,8 @@ BENCHMARK(ReferenciaUnicaRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GetProdutoByReferenciaUnica)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    korvel::test::InitializeRatioBenchmark(argc, argv);
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
     korvel::test::DaoTestDatabase d;
     // 10 000 products of 10 cells each.
     d.Exec("INSERT INTO kv_pro (filmat, codmat, desmat, refbas)"

@@ -9,7 +9,6 @@
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
 #include "platform/db/StatementObserver.h"
-#include "platform/testsupport/RatioBenchmark.h"
 #include "platform/testsupport/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -144,7 +143,8 @@ BENCHMARK(GravaRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(PersisteDocumentoEmitido)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    korvel::test::InitializeRatioBenchmark(argc, argv);
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
     korvel::test::PreparaAmbienteDocumentos();
     korvel::test::DaoTestDatabase d;
     korvel::test::CadastroDocumentos(d);

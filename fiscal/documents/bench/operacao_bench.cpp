@@ -9,7 +9,6 @@
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
 #include "platform/db/StatementObserver.h"
-#include "platform/testsupport/RatioBenchmark.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/domain/KVUCheque.h"
 #include "shared/domain/KVUFinanceiro.h"
@@ -162,7 +161,8 @@ BENCHMARK(InsereRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PersisteInsertOpe)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    korvel::test::InitializeRatioBenchmark(argc, argv);
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
     korvel::test::PreparaAmbienteDocumentos();
     korvel::test::DaoTestDatabase d;
     korvel::test::CadastroDocumentos(d);

@@ -7,7 +7,6 @@
 #include "fiscal/documents/KVUPosControleDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/testsupport/RatioBenchmark.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/domain/KVUProduct.h"
 
@@ -115,7 +114,8 @@ BENCHMARK(ListaRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConsultaProdutoServico)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    korvel::test::InitializeRatioBenchmark(argc, argv);
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
     korvel::test::PreparaAmbienteDocumentos();
     korvel::test::DaoTestDatabase d;
     korvel::test::CadastroDocumentos(d);
