@@ -77,8 +77,8 @@ void RepricingFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(RepricingFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(RepricingRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(RepricingFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(RepricingRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     return pedix_bench::Roda(argc, argv, gTela, Prepara, "RepricingRun", "RepricingFloor", 1.5);
