@@ -266,6 +266,8 @@ void TdmPedix::LigaGravacoes() {
     for (TDbDataSet* ds :
          {&qr_Pedido, &qr_Item, &qr_IORXDET, &qr_Detalhe, &qr_Tarefas, &qr_DetalheCelulas, &qr_KITXGRA, &qr_Promocao})
         ds->SetAutoPrepare(true);
+    // asked for every item under a promotion with a quota at each repricing: planned once per session
+    qr_TotVndCpm.SetAutoPrepare(true);
 }
 
 // Selections opened as declared: the DAV's own rows, plans, settings, series and price tables.

@@ -71,11 +71,16 @@ std::string Falta(double pFalta) {
 }
 
 // The filter every kind shares: an open item of a material product that validates stock.
-bool ValidaEstoqueItem(TDataSet& itens, const TSessao& sessao) {
-    const std::string estado = Texto(itens, "FLGEST"), tipEnt = Texto(itens, "TIPENT");
-    return Material(Texto(itens, "TIPPRO")) && estado != "C" && estado != "E" && Texto(itens, "VALEST") == "T" &&
+bool ValidaEstoqueItem(const std::string& estado, const std::string& tipEnt, const std::string& tipPro,
+                       const std::string& valEst, const TSessao& sessao) {
+    return Material(tipPro) && estado != "C" && estado != "E" && valEst == "T" &&
            tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
            tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) && sessao.VALIDA_ESTOQUE_PEDIX;
+}
+
+bool ValidaEstoqueItem(TDataSet& itens, const TSessao& sessao) {
+    return ValidaEstoqueItem(Texto(itens, "FLGEST"), Texto(itens, "TIPENT"), Texto(itens, "TIPPRO"),
+                             Texto(itens, "VALEST"), sessao);
 }
 
 // An item's own entry: its reference, description and sale unit.
@@ -188,13 +193,22 @@ void TfrmPedix::ListaEstoqueItens(TValidacaoEstoqueList& lista) {
     TDataSet& cabecalho = dm.qr_Pedido;
     const std::string tipPed = Texto(cabecalho, "TIPPED"), numPed = Texto(cabecalho, "NUMPED");
     const std::string filPed = Texto(cabecalho, "CODFIL");
+    if (!itens.Active())
+        return;
+    // read for every item: the fields are found once
+    TField &flgEst = itens.FieldByName("FLGEST"), &tipEnt = itens.FieldByName("TIPENT"),
+           &tipPro = itens.FieldByName("TIPPRO"), &valEst = itens.FieldByName("VALEST"),
+           &filMatF = itens.FieldByName("FILMAT"), &codMatF = itens.FieldByName("CODMAT"),
+           &codCorF = itens.FieldByName("CODCOR"), &codTamF = itens.FieldByName("CODTAM"),
+           &filResF = itens.FieldByName("FILRES"), &codMulF = itens.FieldByName("CODMUL"),
+           &qtdIte = itens.FieldByName("QTDITE");
     PercorreLinhas(itens, [&](int) {
-        if (!ValidaEstoqueItem(itens, sessao))
+        if (!ValidaEstoqueItem(flgEst.AsString(), tipEnt.AsString(), tipPro.AsString(), valEst.AsString(), sessao))
             return;
-        const std::string filMat = Texto(itens, "FILMAT"), codMat = Texto(itens, "CODMAT");
-        const std::string codCor = Texto(itens, "CODCOR"), codTam = Texto(itens, "CODTAM");
-        const std::string filRes = Texto(itens, "FILRES");
-        const int codMul = itens.FieldByName("CODMUL").AsInteger();
+        const std::string filMat = filMatF.AsString(), codMat = codMatF.AsString();
+        const std::string codCor = codCorF.AsString(), codTam = codTamF.AsString();
+        const std::string filRes = filResF.AsString();
+        const int codMul = codMulF.AsInteger();
         const std::string chave = ChavePosicao(filMat, codMat, codCor, codTam, filRes, codMul);
         TValidacaoEstoque* e = lista.Localiza(chave);
         if (!e) {
@@ -208,7 +222,7 @@ void TfrmPedix::ListaEstoqueItens(TValidacaoEstoqueList& lista) {
             e = nova.get();
             lista.Adiciona(std::move(nova), chave);
         }
-        e->Quantidade += Numero(itens, "QTDITE");
+        e->Quantidade += qtdIte.AsFloat();
     });
 }
 

@@ -1,25 +1,23 @@
 // The stock validation before saving against its floor, measured side by side in one run: ValidaEstoqueItens with
-// the items kind over a DAV of 100 items at 20 stock positions (all covered), against the statements it sends per
-// position (the component check, the kit check, the balance and the DAV's own reservation) run through raw
-// PQexecParams (limit 1.3).
+// the items kind over a DAV of 100 items at 20 stock positions (all covered), against the statements it sends (per
+// position the component check, the kit check, the balance and the DAV's own reservation), recorded from one
+// validation and sent again with the same values through raw libpq, each prepared once (limit 1.3).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/testsupport/PgHandle.h"
+#include "sales/dav/bench/LeiturasFloor.h"
 #include "sales/dav/bench/PedixBench.h"
 #include "sales/foundation/KVUValidacaoEstoque.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <cstdio>
-#include <string>
-
 namespace {
 
 TfrmPedix* gTela = nullptr;
-PGconn* gConexao = nullptr;
+pedix_bench::TLeiturasFloor gFloor;
 
 void Prepara() {
     TDbConnection& db = dmGeral().Db;
@@ -37,7 +35,11 @@ void Prepara() {
     TdmPedix& dm = dmPedix();
     dm.AbreQueryPedido("001", "O", "00000441");
     dm.AbreQueryItens("001", "O", "00000441", "001", "1", "001", "IOR.NUMITE", false);
-    gConexao = korvel::test::PgHandle(db);
+    gFloor.Captura(korvel::test::PgHandle(db), db, [] {
+        const TStringList autorizacoes;
+        TValidacaoEstoqueRetorno r;
+        gTela->ValidaEstoqueItens(autorizacoes, TfrmPedix::veItens, r);
+    });
 }
 
 void ValidaRun(benchmark::State& state) {
@@ -50,43 +52,17 @@ void ValidaRun(benchmark::State& state) {
     }
 }
 
-void Consulta(const char* pSql, int pN, const char* const* pValores) {
-    PGresult* r = PQexecParams(gConexao, pSql, pN, nullptr, pValores, nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
-    PQclear(r);
-}
-
 void ValidaFloor(benchmark::State& state) {
-    for (auto _ : state) {
-        for (int p = 1; p <= 20; ++p) {
-            char codmat[8];
-            std::snprintf(codmat, sizeof codmat, "%06d", p);
-            const char* celula[4] = {"002", codmat, "01", "01"};
-            Consulta("SELECT COUNT(*) AS QTD FROM KV_KIT WHERE FILMAT = $1 AND CODMAT = $2 AND CODCOR = $3"
-                     " AND CODTAM = $4",
-                     4, celula);
-            Consulta("SELECT COUNT(*) AS QTD FROM KV_KIT KIT JOIN KV_GRA GRA ON GRA.FILMAT = KIT.FILMAT"
-                     " AND GRA.CODMAT = KIT.CODMAT AND GRA.CODCOR = KIT.CODCOR AND GRA.CODTAM = KIT.CODTAM"
-                     " WHERE KIT.FILMAT = $1 AND KIT.CODMAT = $2 AND KIT.CODCOR = $3 AND KIT.CODTAM = $4",
-                     4, celula);
-            const char* saldo[6] = {"001", "002", codmat, "01", "01", "0"};
-            Consulta("SELECT SALREA FROM TV_SLE WHERE CODFIL = $1 AND FILMAT = $2 AND CODMAT = $3 AND CODCOR = $4"
-                     " AND TAMORI = $5 AND CODMUL = $6::integer",
-                     6, saldo);
-            const char* reserva[8] = {"001", "O", "00000441", "002", codmat, "01", "01", "001"};
-            Consulta("SELECT COALESCE(SUM(QTDITE),0) AS RESERVA FROM KV_IOR WHERE CODFIL = $1 AND TIPPED = $2"
-                     " AND NUMPED = $3 AND FILMAT = $4 AND CODMAT = $5 AND CODCOR = $6 AND CODTAM = $7"
-                     " AND FLGEST = 'R' AND FILRES = $8",
-                     8, reserva);
-        }
-    }
+    for (auto _ : state)
+        gFloor.Envia();
+    state.counters["comandos"] = static_cast<double>(gFloor.Quantidade());
+    state.counters["textos"] = static_cast<double>(gFloor.Textos());
 }
 
 } // namespace
 
-BENCHMARK(ValidaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(ValidaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(ValidaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(ValidaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     return pedix_bench::Roda(argc, argv, gTela, Prepara, "ValidaRun", "ValidaFloor", 1.3);

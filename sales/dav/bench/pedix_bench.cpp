@@ -2,20 +2,19 @@
 // - a changed header and one changed item applied by their modify statements in one committed transaction,
 //   against the same two changes, each with its row version, through raw libpq prepared statements in one
 //   committed transaction on the other database's DAV of the same shape (limit 3);
-// - AbreQueryItens of a 50-item DAV against the same statement through raw PQexecParams with every row
-//   fetched (limit 1.3);
+// - AbreQueryItens of a 50-item DAV against the statement it sends, recorded from one opening and sent again with
+//   the same values through raw libpq, prepared once, every value of every row read (limit 1.3);
 // - the items query of that DAV and qr_Detalhe of one cell on a catalogue of 100 000 cells against the same on
 //   one of 10 000 (limit 1.5).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). The ratios are printed at the end with their limits; on a busy machine use
-// --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true (medians are compared).
+// env file). Iterations are timed by wall clock. The ratios are printed at the end with their limits; on a busy
+// machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true (medians are compared).
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
-#include "platform/testsupport/RawQueryFloor.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/foundation/KVDPEDIX_SQL.h"
+#include "sales/dav/bench/LeiturasFloor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 
 #include <benchmark/benchmark.h>
@@ -23,11 +22,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <regex>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -147,45 +143,12 @@ void ItensRun(benchmark::State& state) {
     state.counters["linhas"] = gPequena.dm->qr_Item.RecordCount();
 }
 
-// The items statement with its named parameters as $n.
-struct TSqlPosicional {
-    std::string sql;
-    std::vector<std::string> nomes;
-};
-
-TSqlPosicional Posicional(const std::string& texto) {
-    TSqlPosicional r;
-    std::regex nome(":([A-Z_][A-Z0-9_]*)");
-    std::string saida;
-    auto inicio = texto.cbegin();
-    for (std::sregex_iterator it(texto.begin(), texto.end(), nome), fim; it != fim; ++it) {
-        saida.append(inicio, texto.cbegin() + it->position());
-        size_t n = 0;
-        while (n < r.nomes.size() && r.nomes[n] != (*it)[1].str())
-            ++n;
-        if (n == r.nomes.size())
-            r.nomes.push_back((*it)[1].str());
-        saida += "$" + std::to_string(n + 1) + ((*it)[1].str() == "CODPRE" ? "::int" : "::varchar");
-        inicio = texto.cbegin() + it->position() + it->length();
-    }
-    saida.append(inicio, texto.cend());
-    r.sql = saida;
-    return r;
-}
+pedix_bench::TLeiturasFloor gItensFloor;
 
 void ItensFloor(benchmark::State& state) {
-    const TSqlPosicional s = Posicional(pedix_sql::Itens(false) + "\n ORDER BY IOR.NUMITE");
-    const std::map<std::string, std::string> valores = {{"CODFIL", "001"},  {"TIPPED", "O"}, {"NUMPED", "00000050"},
-                                                        {"FILPRE", "001"},  {"CODPRE", "1"}, {"DCODFIL", "001"},
-                                                        {"UFCLIENTE", "RJ"}};
-    std::vector<const char*> v;
-    for (const std::string& n : s.nomes)
-        v.push_back(valores.at(n).c_str());
-    PGconn* c = korvel::test::PgHandle(gPequena.conn);
     int linhas = 0;
-    for (auto _ : state) {
-        linhas = korvel::test::RunRawQuery(c, s.sql, v);
-    }
+    for (auto _ : state)
+        linhas = gItensFloor.Envia();
     state.counters["linhas"] = linhas;
 }
 
@@ -204,18 +167,19 @@ void Catalogo100k(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(GravaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(GravaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(ItensFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(ItensRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(Catalogo10k)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(Catalogo100k)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(GravaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(GravaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(ItensFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(ItensRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(Catalogo10k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(Catalogo100k)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara(gPequena, 10000);
     Prepara(gGrande, 100000);
+    gItensFloor.Captura(korvel::test::PgHandle(gPequena.conn), *gPequena.conn, [] { AbreItens(*gPequena.dm); });
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
