@@ -210,12 +210,8 @@ template <class TTela>
 int Roda(int argc, char** argv, TTela*& pTela, void (*pPrepara)(), const char* pRun, const char* pFloor,
          double pLimite) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The run and its floor take turns, so that the machine's drift between them does not read as a ratio.
-    std::vector<char*> argumentos(argv, argv + argc);
-    std::string alterna = "--benchmark_enable_random_interleaving=true";
-    argumentos.insert(argumentos.begin() + 1, alterna.data());
-    int n = static_cast<int>(argumentos.size());
-    benchmark::Initialize(&n, argumentos.data());
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
     {
         korvel::test::TAmbienteShell ambiente;
         TDUMMY dummy;
