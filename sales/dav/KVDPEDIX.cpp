@@ -176,7 +176,7 @@ void Formata(TDataSet& ds, const TFormato& f, int maxDecimais = 0) {
 TdmPedix::TdmPedix(TDbConnection* pConexao)
     : upPedido(pConexao), upItem(pConexao), up_Servicos(pConexao), up_Tarefas(pConexao), upParcelas(pConexao),
       up_SrvAdicionais(pConexao), up_IORXDET(pConexao), upBSC(pConexao), upCSC(pConexao), upPro(pConexao),
-      upSug(pConexao), up_Plano(pConexao), conexao_(pConexao) {
+      upSug(pConexao), up_Plano(pConexao), qr_SaldoKit(pConexao), conexao_(pConexao) {
     for (TDataSet* d : DataSets())
         if (auto* q = dynamic_cast<TDbDataSet*>(d))
             q->SetConnection(pConexao);
@@ -268,6 +268,7 @@ void TdmPedix::LigaGravacoes() {
         ds->SetAutoPrepare(true);
     // asked for every item under a promotion with a quota at each repricing: planned once per session
     qr_TotVndCpm.SetAutoPrepare(true);
+    qr_SaldoKit.SetAutoPrepare(true);
 }
 
 // Selections opened as declared: the DAV's own rows, plans, settings, series and price tables.
@@ -492,6 +493,12 @@ void TdmPedix::DefineSelecoesProdutos() {
  WHERE FRP.CODREG = :REGIAO AND FRP.CODFRE = :CODFRE AND CAST(:PESO AS NUMERIC) BETWEEN PES.PESINI AND PES.PESFIM
    AND FRP.VLRFRE > 0)");
     qrImagem.SQL().SetText("SELECT NOMIMG FROM KV_PRO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT");
+}
+
+TDbQuery& TdmPedix::SaldoKit(TDbConnection& pConexao) {
+    if (qr_SaldoKit.Connection() != &pConexao)
+        qr_SaldoKit.SetConnection(&pConexao);
+    return qr_SaldoKit;
 }
 
 std::vector<TDataSet*> TdmPedix::DataSets() {

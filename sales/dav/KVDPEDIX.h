@@ -2,6 +2,7 @@
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbConnection.h"
+#include "platform/db/TDbQuery.h"
 #include "sales/foundation/KVUUpSQL.h"
 
 #include <functional>
@@ -36,6 +37,11 @@ public:
         qrDuracao, qr_Dfre, qr_FRP, qrImagem;
     // The product detail of every cell of a kit's or a tint formula's components, read at once.
     TDbDataSet qr_DetalheCelulas;
+    // What the DAV may take of a cell (ObtemSaldoKit), asked for every position and quantity change: one query,
+    // planned once per session.
+    TDbQuery qr_SaldoKit;
+    // qr_SaldoKit on pConexao.
+    TDbQuery& SaldoKit(TDbConnection& pConexao);
 
     // Every dataset of the module (the start-up binds their error events).
     std::vector<TDataSet*> DataSets();

@@ -227,7 +227,7 @@ bool TfrmPedix::ConfereQuantidade(TField& Field) {
     const int codMul = itens.FieldByName("CODMUL").AsInteger();
     const double demandada = QuantidadeOutrosItens(filMat, codMat, codCor, codTam, filRes, codMul,
                                                    itens.FieldByName("NUMITE").AsInteger(), q, "", "");
-    const double disponivel = ObtemSaldoKit(dmGeral().Db, filMat, codMat, false, sessao.VLDESTEXT,
+    const double disponivel = ObtemSaldoKit(dmPedix().SaldoKit(dmGeral().Db), filMat, codMat, false, sessao.VLDESTEXT,
                                             Texto(itens, "TIPPED"), Texto(itens, "NUMPED"), Texto(itens, "CODFIL"),
                                             Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
     if (R4(disponivel - demandada) < 0 && sessao.VALIDA_ESTOQUE_PEDIX && Texto(itens, "VALEST") == "T" &&
@@ -636,9 +636,9 @@ bool TfrmPedix::RegraFilialReserva() {
         const double demandada =
             QuantidadeOutrosItens(filMat, codMat, codCor, codTam, filRes, codMul,
                                   itens.FieldByName("NUMITE").AsInteger(), Numero(itens, "QTDITE"), "", "");
-        const double disponivel = ObtemSaldoKit(dmGeral().Db, filMat, codMat, false, sessao.VLDESTEXT,
-                                                Texto(itens, "TIPPED"), Texto(itens, "NUMPED"), Texto(itens, "CODFIL"),
-                                                Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
+        const double disponivel = ObtemSaldoKit(
+            dmPedix().SaldoKit(dmGeral().Db), filMat, codMat, false, sessao.VLDESTEXT, Texto(itens, "TIPPED"),
+            Texto(itens, "NUMPED"), Texto(itens, "CODFIL"), Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
         if (R4(disponivel - demandada) < 0 && sessao.VALIDA_ESTOQUE_PEDIX && Texto(itens, "VALEST") == "T" &&
             Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
             ExibeMensagem("Não existe estoque suficiente para este produto nesta filial (filial reserva).", "Aviso",

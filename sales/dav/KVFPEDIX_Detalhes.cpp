@@ -21,6 +21,8 @@
 #include "shared/db/KVUFuncoesUniDAC.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -100,15 +102,22 @@ bool TfrmPedix::EhKit(const std::string& FILMAT, const std::string& CODMAT, cons
     } preparo{q, q.AutoPrepare()};
     q.Close();
     q.SetAutoPrepare(true);
-    q.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_KIT WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"
-                    " AND CODCOR = :CODCOR AND CODTAM = :CODTAM");
-    q.ParamByName("FILMAT").SetAsString(FILMAT);
-    q.ParamByName("CODMAT").SetAsString(CODMAT);
-    q.ParamByName("CODCOR").SetAsString(CODCOR);
-    q.ParamByName("CODTAM").SetAsString(CODTAM);
-    q.Open();
-    const bool kit = q.FieldByName("QTD").AsInteger() > 0;
-    q.Close();
+    // The one count is read from the dataset's query itself, which is left closed as the dataset is.
+    TDbQuery& consulta = q.Query();
+    static const std::vector<std::string> texto = {
+        "SELECT COUNT(*) AS QTD FROM KV_KIT WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"
+        " AND CODCOR = :CODCOR AND CODTAM = :CODTAM"};
+    if (consulta.SQL().Items() != texto) {
+        consulta.SQL().Clear();
+        consulta.SQL().Add(texto.front());
+    }
+    consulta.ParamByName("FILMAT").SetAsString(FILMAT);
+    consulta.ParamByName("CODMAT").SetAsString(CODMAT);
+    consulta.ParamByName("CODCOR").SetAsString(CODCOR);
+    consulta.ParamByName("CODTAM").SetAsString(CODTAM);
+    consulta.Open();
+    const bool kit = consulta.Fields(0).AsInteger() > 0;
+    consulta.Close();
     return kit;
 }
 

@@ -29,11 +29,11 @@
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -54,14 +54,37 @@ bool Material(const std::string& pTipPro) {
     return t != "1" && t != "2";
 }
 
+// pValor trimmed (unless pAparar is off), right-aligned in pLargura characters filled with pCom.
+void Alinha(std::string& pChave, std::string_view pValor, size_t pLargura, char pCom, bool pAparar = true) {
+    if (pAparar) {
+        while (!pValor.empty() && static_cast<unsigned char>(pValor.front()) <= ' ')
+            pValor.remove_prefix(1);
+        while (!pValor.empty() && static_cast<unsigned char>(pValor.back()) <= ' ')
+            pValor.remove_suffix(1);
+    }
+    if (pValor.size() < pLargura)
+        pChave.append(pLargura - pValor.size(), pCom);
+    pChave.append(pValor);
+}
+
 // The key of a stock position: cell, reserve branch and location, and for lot positions the lot.
 std::string ChavePosicao(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                          const std::string& CODTAM, const std::string& FILRES, int CODMUL,
                          const std::string& FILLOT = {}, const std::string& SEQLOT = {}) {
-    std::string chave = fmt::format("{:0>3}{:0>5}{:>5}{:>5}{:0>3}{:>5}", Trim(FILMAT), Trim(CODMAT), Trim(CODCOR),
-                                    Trim(CODTAM), Trim(FILRES), CODMUL);
-    if (!SEQLOT.empty())
-        chave += fmt::format("{:0>3}{:>10}", Trim(FILLOT), Trim(SEQLOT));
+    std::string chave;
+    chave.reserve(SEQLOT.empty() ? 26 : 39);
+    Alinha(chave, FILMAT, 3, '0');
+    Alinha(chave, CODMAT, 5, '0');
+    Alinha(chave, CODCOR, 5, ' ');
+    Alinha(chave, CODTAM, 5, ' ');
+    Alinha(chave, FILRES, 3, '0');
+    char mul[16];
+    const int n = std::snprintf(mul, sizeof mul, "%d", CODMUL);
+    Alinha(chave, std::string_view(mul, static_cast<size_t>(n)), 5, ' ', false);
+    if (!SEQLOT.empty()) {
+        Alinha(chave, FILLOT, 3, '0');
+        Alinha(chave, SEQLOT, 10, ' ');
+    }
     return chave;
 }
 
@@ -189,7 +212,7 @@ void TfrmPedix::ListaEstoqueItens(TValidacaoEstoqueList& lista) {
     TdmPedix& dm = dmPedix();
     TDataSet& itens = dm.qr_Item;
     const TSessao& sessao = Sessao();
-    TDbConnection& db = dmGeral().Db;
+    TDbQuery& saldoKit = dm.SaldoKit(dmGeral().Db);
     TDataSet& cabecalho = dm.qr_Pedido;
     const std::string tipPed = Texto(cabecalho, "TIPPED"), numPed = Texto(cabecalho, "NUMPED");
     const std::string filPed = Texto(cabecalho, "CODFIL");
@@ -217,7 +240,7 @@ void TfrmPedix::ListaEstoqueItens(TValidacaoEstoqueList& lista) {
                 return;
             auto nova = NovaEntradaEstoque(chave, filMat, codMat, codCor, codTam);
             DadosDoItem(*nova, itens);
-            nova->Saldo = ObtemSaldoKit(db, filMat, codMat, false, sessao.VLDESTEXT, tipPed, numPed, filPed,
+            nova->Saldo = ObtemSaldoKit(saldoKit, filMat, codMat, false, sessao.VLDESTEXT, tipPed, numPed, filPed,
                                         Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
             e = nova.get();
             lista.Adiciona(std::move(nova), chave);
@@ -262,7 +285,7 @@ void TfrmPedix::ListaEstoqueComponentes(TValidacaoEstoqueList& lista) {
     TdmPedix& dm = dmPedix();
     TDataSet& itens = dm.qr_Item;
     const TSessao& sessao = Sessao();
-    TDbConnection& db = dmGeral().Db;
+    TDbQuery& saldoKit = dm.SaldoKit(dmGeral().Db);
     TDataSet& cabecalho = dm.qr_Pedido;
     const std::string tipPed = Texto(cabecalho, "TIPPED"), numPed = Texto(cabecalho, "NUMPED");
     const std::string filPed = Texto(cabecalho, "CODFIL");
@@ -302,7 +325,7 @@ void TfrmPedix::ListaEstoqueComponentes(TValidacaoEstoqueList& lista) {
                 nova->FilTin = Texto(itens, "FILTIN");
                 nova->SeqTin = Texto(itens, "SEQTIN");
                 nova->NumIte = StrToIntDef(opcional("NUMITE"), 0);
-                nova->Saldo = ObtemSaldoKit(db, filMat, codMat, true, sessao.VLDESTEXT, tipPed, numPed, filPed,
+                nova->Saldo = ObtemSaldoKit(saldoKit, filMat, codMat, true, sessao.VLDESTEXT, tipPed, numPed, filPed,
                                             Texto(itens, "NUMFOR"), filRes, codTam, codMul, codCor);
                 e = nova.get();
                 lista.Adiciona(std::move(nova), chave);

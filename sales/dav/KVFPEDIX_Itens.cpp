@@ -669,10 +669,10 @@ void TfrmPedix::VerificaEstoque() {
     if (Trim(filRes).empty())
         filRes = Obtem_FilRes(tipEnt);
     // 4.
-    const double disponivel =
-        ObtemSaldoKit(dmGeral().Db, Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), false, sessao.VLDESTEXT,
-                      Texto(cabecalho, "TIPPED"), Texto(cabecalho, "NUMPED"), Texto(cabecalho, "CODFIL"),
-                      Texto(itens, "NUMFOR"), filRes, Texto(itens, "CODTAM"), codmul, Texto(itens, "CODCOR"));
+    const double disponivel = ObtemSaldoKit(
+        dmPedix().SaldoKit(dmGeral().Db), Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), false, sessao.VLDESTEXT,
+        Texto(cabecalho, "TIPPED"), Texto(cabecalho, "NUMPED"), Texto(cabecalho, "CODFIL"), Texto(itens, "NUMFOR"),
+        filRes, Texto(itens, "CODTAM"), codmul, Texto(itens, "CODCOR"));
     // 5.
     if (R4(disponivel - necessario) >= 0)
         return;

@@ -384,7 +384,7 @@ std::string TfrmPedix::FaltaEstoqueItem() {
     const double qtdItem = Numero(itens, "QTDITE");
     const double demandada = QuantidadeOutrosItens(filMat, codMat, codCor, codTam, Texto(itens, "FILRES"), codMul,
                                                    static_cast<int>(Numero(itens, "NUMITE")), qtdItem, "", "");
-    const double disponivel = ObtemSaldoKit(dmGeral().Db, filMat, codMat, false, Sessao().VLDESTEXT,
+    const double disponivel = ObtemSaldoKit(dmPedix().SaldoKit(dmGeral().Db), filMat, codMat, false, Sessao().VLDESTEXT,
                                             Texto(itens, "TIPPED"), Texto(itens, "NUMPED"), Texto(itens, "CODFIL"),
                                             Texto(itens, "NUMFOR"), Texto(itens, "FILRES"), codTam, codMul, codCor);
     if (ArredondaValor(disponivel - demandada, 4) >= 0 || !Sessao().VALIDA_ESTOQUE_PEDIX ||

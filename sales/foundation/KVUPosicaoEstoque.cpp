@@ -343,55 +343,86 @@ double ObtemSaldoLote(TDbConnection& pConexao, const std::string& pFilial, const
     return q.IsEmpty() ? 0 : q.FieldByName("QTDEST").AsFloat();
 }
 
+namespace {
+
+// The lines of the balance statement: of the lot's balance with pLote, with the DAV's own reservation with pReserva.
+std::vector<std::string> MontaLinhasSaldoKit(bool pLote, bool pReserva) {
+    std::vector<std::string> l;
+    l.emplace_back("SELECT COALESCE((SELECT CASE WHEN EXISTS (SELECT 1 FROM KV_KIT KIT");
+    l.emplace_back("  JOIN KV_GRA GRA ON GRA.FILMAT = KIT.FILMAT AND GRA.CODMAT = KIT.CODMAT");
+    l.emplace_back("   AND GRA.CODCOR = KIT.CODCOR AND GRA.CODTAM = KIT.CODTAM");
+    l.emplace_back(
+        " WHERE KIT.FILMAT = :FILMAT AND KIT.CODMAT = :CODMAT AND KIT.CODCOR = :CODCOR AND KIT.CODTAM = :CODTAM)");
+    l.emplace_back(
+        "  THEN SaldoKit(TRUNC(AGORA()), SLE.FILMAT, SLE.CODMAT, SLE.CODCOR, SLE.TAMORI, SLE.CODFIL, SLE.CODMUL)");
+    l.emplace_back("  ELSE SLE.SALREA END");
+    l.emplace_back(std::string("  FROM ") + (pLote ? "TV_SLE_EXT" : "TV_SLE") + " SLE");
+    l.emplace_back(
+        " WHERE SLE.CODFIL = :CODFIL AND SLE.FILMAT = :FILMAT AND SLE.CODMAT = :CODMAT AND SLE.CODCOR = :CODCOR");
+    l.emplace_back("   AND SLE.TAMORI = :CODTAM AND SLE.CODMUL = :CODMUL");
+    if (pLote)
+        l.emplace_back("   AND SLE.CODLOT = :CODLOT");
+    l.emplace_back(" LIMIT 1), 0) AS SALDO");
+    if (pReserva) {
+        l.emplace_back(", (SELECT COALESCE(SUM(QTDITE),0) FROM KV_IOR");
+        l.emplace_back(" WHERE CODFIL = :FILPED AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
+        l.emplace_back("   AND FILMAT = :FILMAT AND CODMAT = :CODMAT AND CODCOR = :CODCOR AND CODTAM = :CODTAM");
+        l.emplace_back("   AND FLGEST = 'R' AND FILRES = :CODFIL) AS RESERVA");
+    }
+    return l;
+}
+
+const std::vector<std::string>& LinhasSaldoKit(bool pLote, bool pReserva) {
+    static const std::vector<std::string> linhas[2][2] = {
+        {MontaLinhasSaldoKit(false, false), MontaLinhasSaldoKit(false, true)},
+        {MontaLinhasSaldoKit(true, false), MontaLinhasSaldoKit(true, true)}};
+    return linhas[pLote ? 1 : 0][pReserva ? 1 : 0];
+}
+
+} // namespace
+
+double ObtemSaldoKit(TDbQuery& pQuery, const std::string& pFilMat, const std::string& pCodMat, bool pSemReservaPropria,
+                     bool pLote, const std::string& pTipPed, const std::string& pNumPed,
+                     const std::string& pFilialPedido, const std::string& pCodLote, const std::string& pFilial,
+                     const std::string& pCodTam, int pSubestoque, const std::string& pCodCor) {
+    // The kit check, the balance and the DAV's own reservation in one statement: the DAV asks it for every
+    // quantity change.
+    const bool reserva = !pFilialPedido.empty() && !pNumPed.empty() && !pTipPed.empty() && !pSemReservaPropria;
+    const std::vector<std::string>& linhas = LinhasSaldoKit(pLote, reserva);
+    pQuery.Close();
+    if (pQuery.SQL().Items() != linhas) {
+        pQuery.SQL().Clear();
+        for (const std::string& l : linhas)
+            pQuery.SQL().Add(l);
+    }
+    pQuery.ParamByName("CODFIL").SetAsString(pFilial);
+    pQuery.ParamByName("FILMAT").SetAsString(pFilMat);
+    pQuery.ParamByName("CODMAT").SetAsString(pCodMat);
+    pQuery.ParamByName("CODCOR").SetAsString(pCodCor);
+    pQuery.ParamByName("CODTAM").SetAsString(pCodTam);
+    pQuery.ParamByName("CODMUL").SetAsInteger(pSubestoque);
+    if (pLote)
+        pQuery.ParamByName("CODLOT").SetAsString(pCodLote);
+    if (reserva) {
+        pQuery.ParamByName("FILPED").SetAsString(pFilialPedido);
+        pQuery.ParamByName("TIPPED").SetAsString(pTipPed);
+        pQuery.ParamByName("NUMPED").SetAsString(pNumPed);
+    }
+    pQuery.Open();
+    // SALDO first, RESERVA second
+    double saldo = pQuery.Fields(0).AsFloat();
+    if (reserva)
+        saldo += pQuery.Fields(1).AsFloat();
+    pQuery.Close();
+    return saldo;
+}
+
 double ObtemSaldoKit(TDbConnection& pConexao, const std::string& pFilMat, const std::string& pCodMat,
                      bool pSemReservaPropria, bool pLote, const std::string& pTipPed, const std::string& pNumPed,
                      const std::string& pFilialPedido, const std::string& pCodLote, const std::string& pFilial,
                      const std::string& pCodTam, int pSubestoque, const std::string& pCodCor) {
-    auto celula = [&](TDbQuery& q) {
-        q.ParamByName("FILMAT").SetAsString(pFilMat);
-        q.ParamByName("CODMAT").SetAsString(pCodMat);
-        q.ParamByName("CODCOR").SetAsString(pCodCor);
-        q.ParamByName("CODTAM").SetAsString(pCodTam);
-    };
-    // The kit check, the balance and the DAV's own reservation in one statement: the DAV asks it for every
-    // quantity change.
-    const bool reserva = !pFilialPedido.empty() && !pNumPed.empty() && !pTipPed.empty() && !pSemReservaPropria;
     TDbQuery q(&pConexao);
     q.SetAutoPrepare(true);
-    q.SQL().Add("SELECT COALESCE((SELECT CASE WHEN EXISTS (SELECT 1 FROM KV_KIT KIT");
-    q.SQL().Add("  JOIN KV_GRA GRA ON GRA.FILMAT = KIT.FILMAT AND GRA.CODMAT = KIT.CODMAT");
-    q.SQL().Add("   AND GRA.CODCOR = KIT.CODCOR AND GRA.CODTAM = KIT.CODTAM");
-    q.SQL().Add(
-        " WHERE KIT.FILMAT = :FILMAT AND KIT.CODMAT = :CODMAT AND KIT.CODCOR = :CODCOR AND KIT.CODTAM = :CODTAM)");
-    q.SQL().Add(
-        "  THEN SaldoKit(TRUNC(AGORA()), SLE.FILMAT, SLE.CODMAT, SLE.CODCOR, SLE.TAMORI, SLE.CODFIL, SLE.CODMUL)");
-    q.SQL().Add("  ELSE SLE.SALREA END");
-    q.SQL().Add(std::string("  FROM ") + (pLote ? "TV_SLE_EXT" : "TV_SLE") + " SLE");
-    q.SQL().Add(
-        " WHERE SLE.CODFIL = :CODFIL AND SLE.FILMAT = :FILMAT AND SLE.CODMAT = :CODMAT AND SLE.CODCOR = :CODCOR");
-    q.SQL().Add("   AND SLE.TAMORI = :CODTAM AND SLE.CODMUL = :CODMUL");
-    if (pLote)
-        q.SQL().Add("   AND SLE.CODLOT = :CODLOT");
-    q.SQL().Add(" LIMIT 1), 0) AS SALDO");
-    if (reserva) {
-        q.SQL().Add(", (SELECT COALESCE(SUM(QTDITE),0) FROM KV_IOR");
-        q.SQL().Add(" WHERE CODFIL = :FILPED AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
-        q.SQL().Add("   AND FILMAT = :FILMAT AND CODMAT = :CODMAT AND CODCOR = :CODCOR AND CODTAM = :CODTAM");
-        q.SQL().Add("   AND FLGEST = 'R' AND FILRES = :CODFIL) AS RESERVA");
-    }
-    q.ParamByName("CODFIL").SetAsString(pFilial);
-    celula(q);
-    q.ParamByName("CODMUL").SetAsInteger(pSubestoque);
-    if (pLote)
-        q.ParamByName("CODLOT").SetAsString(pCodLote);
-    if (reserva) {
-        q.ParamByName("FILPED").SetAsString(pFilialPedido);
-        q.ParamByName("TIPPED").SetAsString(pTipPed);
-        q.ParamByName("NUMPED").SetAsString(pNumPed);
-    }
-    q.Open();
-    double saldo = q.FieldByName("SALDO").AsFloat();
-    if (reserva)
-        saldo += q.FieldByName("RESERVA").AsFloat();
-    return saldo;
+    return ObtemSaldoKit(q, pFilMat, pCodMat, pSemReservaPropria, pLote, pTipPed, pNumPed, pFilialPedido, pCodLote,
+                         pFilial, pCodTam, pSubestoque, pCodCor);
 }

@@ -10,6 +10,7 @@
 class TDbConnection;
 class TDbDataSet;
 class TDbGrid;
+class TDbQuery;
 
 // Stock of a product reference per active branch and sub-stock, and what a grade cell, kit or lot has
 // available.
@@ -48,5 +49,11 @@ double ObtemSaldoLote(TDbConnection& pConexao, const std::string& pFilial, const
 // already reserves of it unless pSemReservaPropria.
 double ObtemSaldoKit(TDbConnection& pConexao, const std::string& pFilMat, const std::string& pCodMat,
                      bool pSemReservaPropria, bool pLote, const std::string& pTipPed, const std::string& pNumPed,
+                     const std::string& pFilialPedido, const std::string& pCodLote, const std::string& pFilial,
+                     const std::string& pCodTam, int pSubestoque, const std::string& pCodCor);
+// The same on pQuery, which the caller keeps from one call to the next (with AutoPrepare on, planned once per
+// session); its text is set here and it is left closed.
+double ObtemSaldoKit(TDbQuery& pQuery, const std::string& pFilMat, const std::string& pCodMat, bool pSemReservaPropria,
+                     bool pLote, const std::string& pTipPed, const std::string& pNumPed,
                      const std::string& pFilialPedido, const std::string& pCodLote, const std::string& pFilial,
                      const std::string& pCodTam, int pSubestoque, const std::string& pCodCor);

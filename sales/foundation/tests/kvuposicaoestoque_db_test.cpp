@@ -127,4 +127,28 @@ TEST_F(EstoqueBanco, AvailableQuantityOfCellKitAndLot) {
     EXPECT_DOUBLE_EQ(ObtemSaldoLote(conn, "001", "001", "L1", 1), 0);
 }
 
+TEST_F(EstoqueBanco, AvailableQuantityThroughOneKeptQuery) {
+    Exec("INSERT INTO kv_orc (codfil, tipped, numped) VALUES ('001', '1', '00000042')");
+    Exec("INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest, filres) "
+         "VALUES ('001', '1', '00000042', 1, '001', '000001', '01', '18L', 2, 'R', '001')");
+    // One query asked in turn with and without the lot and the DAV's own reservation, and again.
+    const struct {
+        bool semReserva, lote;
+        const char *numped, *codmat, *cor, *tam;
+        double esperado;
+    } casos[] = {
+        {false, false, "00000042", "000001", "01", "18L", 10}, {false, true, "", "000001", "01", "18L", 4},
+        {false, false, "", "000003", "00", "UN", 3},           {true, false, "00000042", "000001", "01", "18L", 8},
+        {false, true, "00000042", "000001", "01", "18L", 6},   {false, false, "00000042", "000001", "01", "18L", 10},
+        {false, false, "", "000001", "02", "18L", 0}};
+    TDbQuery q(&conn);
+    q.SetAutoPrepare(true);
+    for (int volta = 0; volta < 2; ++volta)
+        for (const auto& c : casos)
+            EXPECT_DOUBLE_EQ(ObtemSaldoKit(q, "001", c.codmat, c.semReserva, c.lote, "1", c.numped, "001", "A123",
+                                           "001", c.tam, 0, c.cor),
+                             c.esperado)
+                << c.codmat << " " << c.numped << " lote " << c.lote << " volta " << volta;
+}
+
 } // namespace
