@@ -180,14 +180,19 @@ void CondicoesIUF(TSqlAdd& sql, const TProdutoServico* pProduto, const std::stri
 } // namespace
 
 std::unique_ptr<TImpostosFilial> TLojaneUtilDAO::DadosImpostosFilial(const std::string& pCodfil) {
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT CGCFIL, UFLOJA, BASICM_MAJ, RED_CF, SUBSTITUTA, PEROPE, PEROPEFIX, REGESP, DESIPI, PERCRE,");
-        sql.Add("       VENPIS, VENCOF, TIPCOM, DESIPITRA, LIMCOF, RETSOC, PERPIS, PERCOF, ALISIM_ICMS, TRISIM,");
-        sql.Add("       CASE WHEN REGTRI = 'S' THEN CASE WHEN NVL(TRISIM, 'X') = 'O' THEN 'E' ELSE 'S' END");
-        sql.Add("            WHEN TIPLUC = 'R' THEN 'R' ELSE 'P' END AS REGTRILUC");
-        sql.Add("  FROM TD_FIL WHERE CODFIL = :CODFIL");
-        sql.SetParam("CODFIL", pCodfil);
-    });
+    // Read for every document loaded: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add(
+                "SELECT CGCFIL, UFLOJA, BASICM_MAJ, RED_CF, SUBSTITUTA, PEROPE, PEROPEFIX, REGESP, DESIPI, PERCRE,");
+            sql.Add("       VENPIS, VENCOF, TIPCOM, DESIPITRA, LIMCOF, RETSOC, PERPIS, PERCOF, ALISIM_ICMS, TRISIM,");
+            sql.Add("       CASE WHEN REGTRI = 'S' THEN CASE WHEN NVL(TRISIM, 'X') = 'O' THEN 'E' ELSE 'S' END");
+            sql.Add("            WHEN TIPLUC = 'R' THEN 'R' ELSE 'P' END AS REGTRILUC");
+            sql.Add("  FROM TD_FIL WHERE CODFIL = :CODFIL");
+            sql.SetParam("CODFIL", pCodfil);
+        },
+        true);
     if (q->IsEmpty())
         return nullptr;
     auto r = std::make_unique<TImpostosFilial>();
@@ -197,10 +202,14 @@ std::unique_ptr<TImpostosFilial> TLojaneUtilDAO::DadosImpostosFilial(const std::
 
 std::unique_ptr<TImpostosUF> TLojaneUtilDAO::DadosImpostosUF(const std::string& pUF) {
     auto r = std::make_unique<TImpostosUF>();
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT PERICM, ICMINT, NORINT, ICMIMP, ESTADO, BASMAR FROM TD_EST WHERE ESTADO = :ESTADO");
-        sql.SetParam("ESTADO", pUF);
-    });
+    // Read for every document loaded: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add("SELECT PERICM, ICMINT, NORINT, ICMIMP, ESTADO, BASMAR FROM TD_EST WHERE ESTADO = :ESTADO");
+            sql.SetParam("ESTADO", pUF);
+        },
+        true);
     if (!q->IsEmpty())
         LeCamposLojane(*r, *q, kCamposUF);
     return r;
@@ -296,12 +305,16 @@ TLojaneUtilDAO::DadosImpostosNaturezaProduto(const TProdutoServico* pProduto, co
 }
 
 std::unique_ptr<TNatureza> TLojaneUtilDAO::DadosNatureza(int pCodNat) {
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT CODTAB, TIPNAT, TRIBUT, LANVEN, FINANC, MOVEST, CONLOC, CONSFI, NATDEN, NATFOR, NATRED,");
-        sql.Add("       NATREF, NATESD, NATESF, CSTNOR, CST_ST, SERVIN, NATURE, SITPIS, SITCOF");
-        sql.Add("  FROM TD_NAT WHERE CODTAB = :CODTAB");
-        sql.SetParam("CODTAB", pCodNat);
-    });
+    // Read for every document loaded: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add("SELECT CODTAB, TIPNAT, TRIBUT, LANVEN, FINANC, MOVEST, CONLOC, CONSFI, NATDEN, NATFOR, NATRED,");
+            sql.Add("       NATREF, NATESD, NATESF, CSTNOR, CST_ST, SERVIN, NATURE, SITPIS, SITCOF");
+            sql.Add("  FROM TD_NAT WHERE CODTAB = :CODTAB");
+            sql.SetParam("CODTAB", pCodNat);
+        },
+        true);
     if (q->IsEmpty())
         return nullptr;
     auto r = std::make_unique<TNatureza>(q->FieldByName("CODTAB").AsString());
@@ -339,13 +352,17 @@ std::unique_ptr<TNatureza> TLojaneUtilDAO::DadosNaturezaEntrada(int pCodTab) {
 }
 
 std::unique_ptr<TDevolucaoDom> TLojaneUtilDAO::DadosMotivoDevolucao(int pCodTab) {
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT DDEV.CODTAB, DDEV.DESDEV, DDEV.DEVICM, DDEV.MULDEV, DMUL.DESMUL");
-        sql.Add("  FROM TD_DEV DDEV");
-        sql.Add("  JOIN TD_MUL DMUL ON DMUL.CODTAB = DDEV.MULDEV");
-        sql.Add(" WHERE DDEV.CODTAB = :CODTAB");
-        sql.SetParam("CODTAB", pCodTab);
-    });
+    // Read for every document loaded: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add("SELECT DDEV.CODTAB, DDEV.DESDEV, DDEV.DEVICM, DDEV.MULDEV, DMUL.DESMUL");
+            sql.Add("  FROM TD_DEV DDEV");
+            sql.Add("  JOIN TD_MUL DMUL ON DMUL.CODTAB = DDEV.MULDEV");
+            sql.Add(" WHERE DDEV.CODTAB = :CODTAB");
+            sql.SetParam("CODTAB", pCodTab);
+        },
+        true);
     if (q->IsEmpty())
         return nullptr;
     auto r = std::make_unique<TDevolucaoDom>(q->FieldByName("CODTAB").AsString());
