@@ -31,14 +31,19 @@ std::unique_ptr<TListaObjetos<TBonus>> TBonusDAO::CarregaBonusVenda(TDocEmitido*
     try {
         if (pDocEmitido == nullptr)
             throw TKorvelException("Documento da venda não informado.");
-        auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-            sql.Add("SELECT CODFIL, SEQUEN, FILUSU, CODUSU, FILCLI, CODCLI, DATOPE, DATINC, DATRES, VLRLAN, FILVEN,");
-            sql.Add("       SEQVEN, TIPBON, HISTOR, FILCCC, SEQCCC, DUMMY");
-            sql.Add("  FROM KV_BON WHERE FILVEN = :FILVEN AND SEQVEN = :SEQVEN AND VLRLAN > 0");
-            sql.Add(" ORDER BY CODFIL, SEQUEN");
-            sql.SetParam("FILVEN", pDocEmitido->Filial.Texto());
-            sql.SetParam("SEQVEN", pDocEmitido->Sequen.Texto());
-        });
+        // Read for every sale loaded: prepared once per session.
+        auto q = AbreConsultaLojane(
+            FDB,
+            [&](TSqlAdd& sql) {
+                sql.Add(
+                    "SELECT CODFIL, SEQUEN, FILUSU, CODUSU, FILCLI, CODCLI, DATOPE, DATINC, DATRES, VLRLAN, FILVEN,");
+                sql.Add("       SEQVEN, TIPBON, HISTOR, FILCCC, SEQCCC, DUMMY");
+                sql.Add("  FROM KV_BON WHERE FILVEN = :FILVEN AND SEQVEN = :SEQVEN AND VLRLAN > 0");
+                sql.Add(" ORDER BY CODFIL, SEQUEN");
+                sql.SetParam("FILVEN", pDocEmitido->Filial.Texto());
+                sql.SetParam("SEQVEN", pDocEmitido->Sequen.Texto());
+            },
+            true);
         if (q->IsEmpty())
             return nullptr;
         struct TChaves {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/SqlScanner.h"
 #include "platform/db/TDbField.h"
 #include "platform/db/TDbQuery.h"
 #include "shared/dao/KVUConexaoLojaneBancoDAO.h"
@@ -22,15 +23,45 @@ std::unique_ptr<TDbQuery> AbreConsultaLojane(TConexaoLojaneBancoDAO* pDB, F&& pM
     return q;
 }
 
+// The kept query pQuery (made on first use, prepared once per session) written and bound again by pMonta and
+// opened: a statement run for every row of a document keeps its parsed text and its fields from one run to the
+// next. The result stays open until the next run.
+template <class F>
+TDbQuery& ReabreConsultaLojane(std::unique_ptr<TDbQuery>& pQuery, TConexaoLojaneBancoDAO* pDB, F&& pMonta) {
+    if (!pQuery) {
+        pQuery = pDB->NewQuery();
+        pQuery->SetAutoPrepare(true);
+    }
+    {
+        TSqlAdd sql(pQuery.get(), false);
+        pMonta(sql);
+    }
+    pQuery->Open();
+    return *pQuery;
+}
+
 // One column of a row copied into one field of a record, with its conversion.
 template <class T> struct TCampoLojane {
     const char* Coluna;
     void (*Le)(T&, const TDbField&);
 };
 
+// The columns are looked for from the one after the last found, so that a table in the order of the select list
+// finds each at once; a missing one raises as FieldByName does.
 template <class T, size_t N> void LeCamposLojane(T& pRegistro, TDbQuery& pQuery, const TCampoLojane<T> (&pCampos)[N]) {
-    for (const auto& c : pCampos)
-        c.Le(pRegistro, pQuery.FieldByName(c.Coluna));
+    const int n = pQuery.FieldCount();
+    int proximo = 0;
+    for (const auto& c : pCampos) {
+        const TDbField* campo = nullptr;
+        for (int k = 0; k < n && !campo; ++k) {
+            const int i = (proximo + k) % n;
+            if (SameName(pQuery.Fields(i).FieldName(), c.Coluna)) {
+                campo = &pQuery.Fields(i);
+                proximo = i + 1;
+            }
+        }
+        c.Le(pRegistro, campo ? *campo : pQuery.FieldByName(c.Coluna));
+    }
 }
 
 // "= 'T'": true exactly when the column holds 'T'.

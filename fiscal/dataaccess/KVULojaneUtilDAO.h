@@ -32,6 +32,7 @@ class TPacoteDeTrabalho;
 class TCartao;
 class TGuarda;
 class TDbConnection;
+class TDbQuery;
 class TDocEmitido;
 
 class TParceiroDAO;
@@ -59,7 +60,8 @@ private:
 };
 
 // The shared-query DAO of one back-office connection: the look-ups many services need. Its own controller
-// stays empty; every query runs on DB and is freed before the operation returns; results belong to the caller.
+// stays empty; every query runs on DB and is freed before the operation returns, but the per-item tax look-ups,
+// kept open from one run to the next; results belong to the caller.
 class TLojaneUtilDAO : public TLojaneDAO {
 public:
     explicit TLojaneUtilDAO(TConexaoLojaneBancoDAO* pDB);
@@ -216,6 +218,11 @@ private:
     TSubDAOLojane<TUsuarioDAO> FUsuarioDAO{"UsuarioDAO"};
     TSubDAOLojane<TPlanoPagamentoDAO> FPlanoPagamentoDAO{"PlanoPagamentoDAO"};
     TSubDAOLojane<TTabelaIBPTDAO> FTabelaIBPTDAO{"TabelaIBPTDAO"};
+
+    // The state, federal and municipal taxes of a product, read for every item of a document.
+    std::unique_ptr<TDbQuery> FConsultaEstaduais;
+    std::unique_ptr<TDbQuery> FConsultaFederais;
+    std::unique_ptr<TDbQuery> FConsultaMunicipais;
 };
 
 // The controller's shared-query DAO: "FUtilBancoDAO não instanciado." when it holds none, "FUtilBancoDAO não é

@@ -177,21 +177,22 @@ void CondicoesIUF(TSqlAdd& sql, const TProdutoServico* pProduto, const std::stri
     sql.SetParam("REGESP", pRegEsp);
 }
 
-// The state, federal and municipal taxes of a product are read for every item of a document: prepared once per
-// session.
-constexpr bool PreparaPorItem = true;
-
 } // namespace
 
 std::unique_ptr<TImpostosFilial> TLojaneUtilDAO::DadosImpostosFilial(const std::string& pCodfil) {
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT CGCFIL, UFLOJA, BASICM_MAJ, RED_CF, SUBSTITUTA, PEROPE, PEROPEFIX, REGESP, DESIPI, PERCRE,");
-        sql.Add("       VENPIS, VENCOF, TIPCOM, DESIPITRA, LIMCOF, RETSOC, PERPIS, PERCOF, ALISIM_ICMS, TRISIM,");
-        sql.Add("       CASE WHEN REGTRI = 'S' THEN CASE WHEN NVL(TRISIM, 'X') = 'O' THEN 'E' ELSE 'S' END");
-        sql.Add("            WHEN TIPLUC = 'R' THEN 'R' ELSE 'P' END AS REGTRILUC");
-        sql.Add("  FROM TD_FIL WHERE CODFIL = :CODFIL");
-        sql.SetParam("CODFIL", pCodfil);
-    });
+    // Read for every document loaded: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add(
+                "SELECT CGCFIL, UFLOJA, BASICM_MAJ, RED_CF, SUBSTITUTA, PEROPE, PEROPEFIX, REGESP, DESIPI, PERCRE,");
+            sql.Add("       VENPIS, VENCOF, TIPCOM, DESIPITRA, LIMCOF, RETSOC, PERPIS, PERCOF, ALISIM_ICMS, TRISIM,");
+            sql.Add("       CASE WHEN REGTRI = 'S' THEN CASE WHEN NVL(TRISIM, 'X') = 'O' THEN 'E' ELSE 'S' END");
+            sql.Add("            WHEN TIPLUC = 'R' THEN 'R' ELSE 'P' END AS REGTRILUC");
+            sql.Add("  FROM TD_FIL WHERE CODFIL = :CODFIL");
+            sql.SetParam("CODFIL", pCodfil);
+        },
+        true);
     if (q->IsEmpty())
         return nullptr;
     auto r = std::make_unique<TImpostosFilial>();
@@ -201,10 +202,14 @@ std::unique_ptr<TImpostosFilial> TLojaneUtilDAO::DadosImpostosFilial(const std::
 
 std::unique_ptr<TImpostosUF> TLojaneUtilDAO::DadosImpostosUF(const std::string& pUF) {
     auto r = std::make_unique<TImpostosUF>();
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT PERICM, ICMINT, NORINT, ICMIMP, ESTADO, BASMAR FROM TD_EST WHERE ESTADO = :ESTADO");
-        sql.SetParam("ESTADO", pUF);
-    });
+    // Read for every document loaded: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add("SELECT PERICM, ICMINT, NORINT, ICMIMP, ESTADO, BASMAR FROM TD_EST WHERE ESTADO = :ESTADO");
+            sql.SetParam("ESTADO", pUF);
+        },
+        true);
     if (!q->IsEmpty())
         LeCamposLojane(*r, *q, kCamposUF);
     return r;
@@ -212,78 +217,69 @@ std::unique_ptr<TImpostosUF> TLojaneUtilDAO::DadosImpostosUF(const std::string& 
 
 std::unique_ptr<TImpostosEstaduais> TLojaneUtilDAO::DadosImpostosEstaduais(const TProdutoServico* pProduto,
                                                                            const std::string& pUF, int pRegEsp) {
-    auto q = AbreConsultaLojane(
-        FDB,
-        [&](TSqlAdd& sql) {
-            sql.Add("SELECT IUF.REGESP, ICM.RESICM, IUF.SUBTRI, IUF.CALSUB, IUF.MVAVEN, IES.ICMSES, IME.ICMSME,");
-            sql.Add("       IUF.FLGRED, IRE.ICMSRE, IR1.ICMSR1, IR2.ICMSR2, IUF.REDICM, IUF.REDINT, IUF.PERSRV,");
-            sql.Add("       IUF.ICMISE, IUF.REDSIM, IUF.INSAGR, IUF.REGESPIMP, IRE.REDCON, IRE.APLCON,");
-            sql.Add("       IUF.CODBEN_00, IUF.CODBEN_10, IUF.CODBEN_20, IUF.CODBEN_30, IUF.CODBEN_40, IUF.CODBEN_41,");
-            sql.Add("       IUF.CODBEN_50, IUF.CODBEN_51, IUF.CODBEN_60, IUF.CODBEN_70, IUF.CODBEN_90, IUF.PERDIF");
-            sql.Add("  FROM KV_IUF IUF");
-            sql.Add("  JOIN TD_ICM ICM ON ICM.CODTAB = IUF.RESICM");
-            sql.Add("  LEFT JOIN TD_IES IES ON IES.CODTAB = IUF.REDESP");
-            sql.Add("  LEFT JOIN TD_IRE IRE ON IRE.CODTAB = IUF.REDALI");
-            sql.Add("  LEFT JOIN TD_IR1 IR1 ON IR1.CODTAB = IUF.REDUC1");
-            sql.Add("  LEFT JOIN TD_IR2 IR2 ON IR2.CODTAB = IUF.REDUC2");
-            sql.Add("  LEFT JOIN TD_IME IME ON IME.CODTAB = IUF.REDUME");
-            CondicoesIUF(sql, pProduto, pUF, pRegEsp);
-        },
-        PreparaPorItem);
-    if (q->IsEmpty())
+    TDbQuery& q = ReabreConsultaLojane(FConsultaEstaduais, FDB, [&](TSqlAdd& sql) {
+        sql.Add("SELECT IUF.REGESP, ICM.RESICM, IUF.SUBTRI, IUF.CALSUB, IUF.MVAVEN, IES.ICMSES, IME.ICMSME,");
+        sql.Add("       IUF.FLGRED, IRE.ICMSRE, IR1.ICMSR1, IR2.ICMSR2, IUF.REDICM, IUF.REDINT, IUF.PERSRV,");
+        sql.Add("       IUF.ICMISE, IUF.REDSIM, IUF.INSAGR, IUF.REGESPIMP, IRE.REDCON, IRE.APLCON,");
+        sql.Add("       IUF.CODBEN_00, IUF.CODBEN_10, IUF.CODBEN_20, IUF.CODBEN_30, IUF.CODBEN_40, IUF.CODBEN_41,");
+        sql.Add("       IUF.CODBEN_50, IUF.CODBEN_51, IUF.CODBEN_60, IUF.CODBEN_70, IUF.CODBEN_90, IUF.PERDIF");
+        sql.Add("  FROM KV_IUF IUF");
+        sql.Add("  JOIN TD_ICM ICM ON ICM.CODTAB = IUF.RESICM");
+        sql.Add("  LEFT JOIN TD_IES IES ON IES.CODTAB = IUF.REDESP");
+        sql.Add("  LEFT JOIN TD_IRE IRE ON IRE.CODTAB = IUF.REDALI");
+        sql.Add("  LEFT JOIN TD_IR1 IR1 ON IR1.CODTAB = IUF.REDUC1");
+        sql.Add("  LEFT JOIN TD_IR2 IR2 ON IR2.CODTAB = IUF.REDUC2");
+        sql.Add("  LEFT JOIN TD_IME IME ON IME.CODTAB = IUF.REDUME");
+        CondicoesIUF(sql, pProduto, pUF, pRegEsp);
+    });
+    if (q.IsEmpty())
         return nullptr;
     auto r = std::make_unique<TImpostosEstaduais>();
-    LeCamposLojane(*r, *q, kCamposEstaduais);
+    LeCamposLojane(*r, q, kCamposEstaduais);
     return r;
 }
 
 std::unique_ptr<TImpostosFederais> TLojaneUtilDAO::DadosImpostosFederais(const TProdutoServico* pProduto,
                                                                          const std::string& pCodfil) {
     auto r = std::make_unique<TImpostosFederais>();
-    auto q = AbreConsultaLojane(
-        FDB,
-        [&](TSqlAdd& sql) {
-            sql.Add("SELECT IPI.RESIPI,");
-            sql.Add("       CASE WHEN FIL.REGTRI = 'N' THEN NVLZ(IRR.RESIRR, NVL(CFG.PERIR, 0)) ELSE 0 END AS RESIRR,");
-            sql.Add("       PRO.ISEPIS, PRO.SUBFED, PRO.RETCOF, PRO.COD_EX, PRO.SITIPI, PRO.SITPIS, PRO.VLRPIS,");
-            sql.Add("       PRO.VLRCOF, PRO.VENPIS, PRO.VENCOF, PRO.VENPISIMP, PRO.VENCOFIMP, PRO.TIPMPB,");
-            sql.Add("       CASE WHEN FIL.REGTRI = 'N' THEN NVL(FIL.PERSOC, 0) ELSE 0 END AS PERSOC, PRO.CODENQ");
-            sql.Add("  FROM KV_PRO PRO");
-            sql.Add("  JOIN TD_FIL FIL ON FIL.CODFIL = :CODFIL");
-            // The product's IRRF and IPI lists are CODIRR and CODIPI of KV_PRO.
-            sql.Add("  LEFT JOIN TD_IRR IRR ON IRR.CODTAB = PRO.CODIRR");
-            sql.Add("  LEFT JOIN TD_IPI IPI ON IPI.CODTAB = PRO.CODIPI");
-            sql.Add(" CROSS JOIN KV_CFG CFG");
-            sql.Add(" WHERE PRO.FILMAT = :FILMAT AND PRO.CODMAT = :CODMAT");
-            sql.SetParam("CODFIL", pCodfil);
-            sql.SetParam("FILMAT", pProduto->Filmat);
-            sql.SetParam("CODMAT", pProduto->Codmat);
-        },
-        PreparaPorItem);
-    if (!q->IsEmpty())
-        LeCamposLojane(*r, *q, kCamposFederais);
+    TDbQuery& q = ReabreConsultaLojane(FConsultaFederais, FDB, [&](TSqlAdd& sql) {
+        sql.Add("SELECT IPI.RESIPI,");
+        sql.Add("       CASE WHEN FIL.REGTRI = 'N' THEN NVLZ(IRR.RESIRR, NVL(CFG.PERIR, 0)) ELSE 0 END AS RESIRR,");
+        sql.Add("       PRO.ISEPIS, PRO.SUBFED, PRO.RETCOF, PRO.COD_EX, PRO.SITIPI, PRO.SITPIS, PRO.VLRPIS,");
+        sql.Add("       PRO.VLRCOF, PRO.VENPIS, PRO.VENCOF, PRO.VENPISIMP, PRO.VENCOFIMP, PRO.TIPMPB,");
+        sql.Add("       CASE WHEN FIL.REGTRI = 'N' THEN NVL(FIL.PERSOC, 0) ELSE 0 END AS PERSOC, PRO.CODENQ");
+        sql.Add("  FROM KV_PRO PRO");
+        sql.Add("  JOIN TD_FIL FIL ON FIL.CODFIL = :CODFIL");
+        // The product's IRRF and IPI lists are CODIRR and CODIPI of KV_PRO.
+        sql.Add("  LEFT JOIN TD_IRR IRR ON IRR.CODTAB = PRO.CODIRR");
+        sql.Add("  LEFT JOIN TD_IPI IPI ON IPI.CODTAB = PRO.CODIPI");
+        sql.Add(" CROSS JOIN KV_CFG CFG");
+        sql.Add(" WHERE PRO.FILMAT = :FILMAT AND PRO.CODMAT = :CODMAT");
+        sql.SetParam("CODFIL", pCodfil);
+        sql.SetParam("FILMAT", pProduto->Filmat);
+        sql.SetParam("CODMAT", pProduto->Codmat);
+    });
+    if (!q.IsEmpty())
+        LeCamposLojane(*r, q, kCamposFederais);
     return r;
 }
 
 std::unique_ptr<TImpostosMunicipais> TLojaneUtilDAO::DadosImpostosMunicipais(const TProdutoServico* pProduto,
                                                                              int pCodigoMunicipioIbge) {
-    auto q = AbreConsultaLojane(
-        FDB,
-        [&](TSqlAdd& sql) {
-            sql.Add("SELECT MUN.CODIBG, IMU.SITTRI, DISS.RESISS, IMU.EXIISS, IMU.NATNFS, IMU.TRINFS");
-            sql.Add("  FROM KV_MUN MUN");
-            sql.Add("  JOIN KV_IMU IMU ON IMU.FILMAT = :FILMAT AND IMU.CODMAT = :CODMAT AND IMU.CODCID = MUN.CODIGO");
-            sql.Add("  LEFT JOIN TD_ISS DISS ON DISS.CODTAB = IMU.RESISS");
-            sql.Add(" WHERE MUN.CODIBG = :CODIBG");
-            sql.SetParam("FILMAT", pProduto->Filmat);
-            sql.SetParam("CODMAT", pProduto->Codmat);
-            sql.SetParam("CODIBG", pCodigoMunicipioIbge);
-        },
-        PreparaPorItem);
-    if (q->IsEmpty())
+    TDbQuery& q = ReabreConsultaLojane(FConsultaMunicipais, FDB, [&](TSqlAdd& sql) {
+        sql.Add("SELECT MUN.CODIBG, IMU.SITTRI, DISS.RESISS, IMU.EXIISS, IMU.NATNFS, IMU.TRINFS");
+        sql.Add("  FROM KV_MUN MUN");
+        sql.Add("  JOIN KV_IMU IMU ON IMU.FILMAT = :FILMAT AND IMU.CODMAT = :CODMAT AND IMU.CODCID = MUN.CODIGO");
+        sql.Add("  LEFT JOIN TD_ISS DISS ON DISS.CODTAB = IMU.RESISS");
+        sql.Add(" WHERE MUN.CODIBG = :CODIBG");
+        sql.SetParam("FILMAT", pProduto->Filmat);
+        sql.SetParam("CODMAT", pProduto->Codmat);
+        sql.SetParam("CODIBG", pCodigoMunicipioIbge);
+    });
+    if (q.IsEmpty())
         return nullptr;
     auto r = std::make_unique<TImpostosMunicipais>();
-    LeCamposLojane(*r, *q, kCamposMunicipais);
+    LeCamposLojane(*r, q, kCamposMunicipais);
     return r;
 }
 
@@ -309,12 +305,16 @@ TLojaneUtilDAO::DadosImpostosNaturezaProduto(const TProdutoServico* pProduto, co
 }
 
 std::unique_ptr<TNatureza> TLojaneUtilDAO::DadosNatureza(int pCodNat) {
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT CODTAB, TIPNAT, TRIBUT, LANVEN, FINANC, MOVEST, CONLOC, CONSFI, NATDEN, NATFOR, NATRED,");
-        sql.Add("       NATREF, NATESD, NATESF, CSTNOR, CST_ST, SERVIN, NATURE, SITPIS, SITCOF");
-        sql.Add("  FROM TD_NAT WHERE CODTAB = :CODTAB");
-        sql.SetParam("CODTAB", pCodNat);
-    });
+    // Read for every document loaded: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add("SELECT CODTAB, TIPNAT, TRIBUT, LANVEN, FINANC, MOVEST, CONLOC, CONSFI, NATDEN, NATFOR, NATRED,");
+            sql.Add("       NATREF, NATESD, NATESF, CSTNOR, CST_ST, SERVIN, NATURE, SITPIS, SITCOF");
+            sql.Add("  FROM TD_NAT WHERE CODTAB = :CODTAB");
+            sql.SetParam("CODTAB", pCodNat);
+        },
+        true);
     if (q->IsEmpty())
         return nullptr;
     auto r = std::make_unique<TNatureza>(q->FieldByName("CODTAB").AsString());
@@ -352,13 +352,17 @@ std::unique_ptr<TNatureza> TLojaneUtilDAO::DadosNaturezaEntrada(int pCodTab) {
 }
 
 std::unique_ptr<TDevolucaoDom> TLojaneUtilDAO::DadosMotivoDevolucao(int pCodTab) {
-    auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add("SELECT DDEV.CODTAB, DDEV.DESDEV, DDEV.DEVICM, DDEV.MULDEV, DMUL.DESMUL");
-        sql.Add("  FROM TD_DEV DDEV");
-        sql.Add("  JOIN TD_MUL DMUL ON DMUL.CODTAB = DDEV.MULDEV");
-        sql.Add(" WHERE DDEV.CODTAB = :CODTAB");
-        sql.SetParam("CODTAB", pCodTab);
-    });
+    // Read for every document loaded: prepared once per session.
+    auto q = AbreConsultaLojane(
+        FDB,
+        [&](TSqlAdd& sql) {
+            sql.Add("SELECT DDEV.CODTAB, DDEV.DESDEV, DDEV.DEVICM, DDEV.MULDEV, DMUL.DESMUL");
+            sql.Add("  FROM TD_DEV DDEV");
+            sql.Add("  JOIN TD_MUL DMUL ON DMUL.CODTAB = DDEV.MULDEV");
+            sql.Add(" WHERE DDEV.CODTAB = :CODTAB");
+            sql.SetParam("CODTAB", pCodTab);
+        },
+        true);
     if (q->IsEmpty())
         return nullptr;
     auto r = std::make_unique<TDevolucaoDom>(q->FieldByName("CODTAB").AsString());

@@ -407,22 +407,18 @@ TDeclaracaoImportacaoDAO::carregaMercadoriasDaAdicao(const std::string& pCodfilA
 std::unique_ptr<TMercadoriaDI> TDeclaracaoImportacaoDAO::carregaMercadorias(const std::string& pCodfilDI,
                                                                             const std::string& pSequenDI,
                                                                             int pNumiteAdicao, int pSequenMercadoria) {
-    // Read for every item of a document: prepared once per session.
-    auto q = AbreConsultaLojane(
-        FDB,
-        [&](TSqlAdd& sql) {
-            sql.Add(kSelectMercadoria);
-            sql.Add(
-                "FROM KV_MER WHERE codfil = :codfil AND sequen = :sequen AND numite = :numite AND seqmer = :seqmer");
-            sql.SetParam("codfil", pCodfilDI);
-            sql.SetParam("sequen", pSequenDI);
-            sql.SetParam("numite", pNumiteAdicao);
-            sql.SetParam("seqmer", pSequenMercadoria);
-        },
-        true);
-    if (q->IsEmpty())
+    // Read for every item of a document: one kept query, prepared once per session.
+    TDbQuery& q = ReabreConsultaLojane(FConsultaMercadoria, FDB, [&](TSqlAdd& sql) {
+        sql.Add(kSelectMercadoria);
+        sql.Add("FROM KV_MER WHERE codfil = :codfil AND sequen = :sequen AND numite = :numite AND seqmer = :seqmer");
+        sql.SetParam("codfil", pCodfilDI);
+        sql.SetParam("sequen", pSequenDI);
+        sql.SetParam("numite", pNumiteAdicao);
+        sql.SetParam("seqmer", pSequenMercadoria);
+    });
+    if (q.IsEmpty())
         return nullptr;
-    return NovaMercadoria(*q);
+    return NovaMercadoria(q);
 }
 
 bool TDeclaracaoImportacaoDAO::ExistePK(const std::string& pCodfil, const std::string& pSequen) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class TDbQuery;
 class TFreteDAO;
 class TLojaneUtilDAO;
 
@@ -57,4 +58,6 @@ private:
     void PersisteAdicao(TAdicaoDeclaracaoImportacao& pAdicao, bool pForcaInsert, bool pIgnoreMercadoria);
 
     std::unique_ptr<TFreteDAO> FFreteDAO;
+    // The goods line of a document item, read for every item.
+    std::unique_ptr<TDbQuery> FConsultaMercadoria;
 };

@@ -7,6 +7,8 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TDateTime.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +53,23 @@ template <class T, size_t N> void Le(T& pRegistro, const TCampos& c, const TLeit
     for (const TLeitura<T>& l : pTabela)
         l.Le(pRegistro, c(l.Coluna));
 }
+
+// The fields of a table's columns found once, for reading many rows of one open query.
+template <class T, size_t N> class TLeituraCampos {
+public:
+    TLeituraCampos(const TCampos& c, const TLeitura<T> (&pTabela)[N]) : FTabela(pTabela) {
+        for (size_t k = 0; k < N; ++k)
+            FCampos[k] = &c(pTabela[k].Coluna);
+    }
+    void operator()(T& pRegistro) const {
+        for (size_t k = 0; k < N; ++k)
+            FTabela[k].Le(pRegistro, *FCampos[k]);
+    }
+
+private:
+    const TLeitura<T> (&FTabela)[N];
+    std::array<const TDbField*, N> FCampos{};
+};
 
 // The integer of a text column trimmed; 0 when empty; a text that is not a number raises.
 int InteiroDoTexto(const std::string& pTexto);

@@ -350,6 +350,15 @@ TDocEmitidoDAO::ConsultaInternaItens(const std::string& pCodfil, const std::stri
         },
         true);
     const TCampos c(*q);
+    // The columns of the tables found once for all rows.
+    const TLeituraCampos leQuantidades(c, kQuantidades);
+    const TLeituraCampos leComissoes(c, kComissoes);
+    const TLeituraCampos leCustos(c, kCustos);
+    const TLeituraCampos leImpostos(c, kImpostos);
+    const TLeituraCampos leSituacoes(c, kSituacoesTributarias);
+    const TLeituraCampos leAliquotas(c, kAliquotas);
+    const TLeituraCampos leEnumeracoes(c, kEnumeracoes);
+    const TLeituraCampos leVinculos(c, kVinculos);
     auto lista = std::make_unique<TKorvelList<TDocEmitidoItem>>();
     for (; !q->Eof(); q->Next()) {
         auto item = std::make_unique<TDocEmitidoEletronicoItem>(
@@ -365,14 +374,14 @@ TDocEmitidoDAO::ConsultaInternaItens(const std::string& pCodfil, const std::stri
             lista->Add(std::move(item));
             continue;
         }
-        Le(i, c, kQuantidades);
+        leQuantidades(i);
         LeValoresSemIPI(i, c);
-        Le(i, c, kComissoes);
-        Le(i, c, kCustos);
+        leComissoes(i);
+        leCustos(i);
         LeDescontosAcrescimos(i, c);
         LeProduto(*i.Produto, c);
-        Le(i, c, kImpostos);
-        Le(i, c, kSituacoesTributarias);
+        leImpostos(i);
+        leSituacoes(i);
         // Step 11.
         TLojaneUtilDAO& util = *Util();
         const std::string ufLoja = c.Texto("UFLOJA");
@@ -397,8 +406,8 @@ TDocEmitidoDAO::ConsultaInternaItens(const std::string& pCodfil, const std::stri
                                    " não encontrados. [ConsultaInternaItens]");
         i.ImpostosFederais = util.DadosImpostosFederais(i.Produto.get(), pDocEmitido->Filial);
         i.ImpostosMunicipais = util.DadosImpostosMunicipais(i.Produto.get(), c.Inteiro("FIL_CODIBG"));
-        Le(i, c, kAliquotas);
-        Le(i, c, kEnumeracoes);
+        leAliquotas(i);
+        leEnumeracoes(i);
         // Step 14.
         i.Lote = std::make_unique<TLote>(c.Texto("FILLOT") + c.Texto("SEQLOT"));
         i.Lote->SetFilial(c.Texto("FILLOT"));
@@ -419,7 +428,7 @@ TDocEmitidoDAO::ConsultaInternaItens(const std::string& pCodfil, const std::stri
         i.OrigemCompra = std::make_unique<TKorvelObject>(c.Texto("FILICOORI") + c.Texto("SEQICOORI"));
         i.Unidade = std::make_unique<TMedida>(c.Texto("EMB_MEDUNI"));
         i.UnidadeTributada = std::make_unique<TMedida>(c.Texto("MEDUNI"));
-        Le(i, c, kVinculos);
+        leVinculos(i);
         // Step 15.
         if (!c.Nulo("FILOIP") && !c.Nulo("SEQOIP") && !c.Nulo("NUMADI") && !c.Nulo("SEQMER"))
             i.MercadoriaDI = DeclaracaoImportacaoDAO()->carregaMercadorias(c.Texto("FILOIP"), c.Texto("SEQOIP"),

@@ -2,7 +2,6 @@
 
 #include "platform/db/SqlScanner.h"
 
-#include <cctype>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,6 +23,19 @@ const TParsedSql& Parsed(const std::string& text, TParsedSql& own) {
         cache.clear();
     return cache.emplace(text, ParseSqlParams(text)).first->second;
 }
+
+// Column names hashed and compared as SameName compares them (ASCII case aside), with no upper-cased copies.
+struct TNomeHash {
+    size_t operator()(const std::string& s) const noexcept {
+        size_t h = 14695981039346656037ull;
+        for (const char c : s)
+            h = (h ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)) * 1099511628211ull;
+        return h;
+    }
+};
+struct TNomeIgual {
+    bool operator()(const std::string& a, const std::string& b) const noexcept { return SameName(a, b); }
+};
 
 } // namespace
 
@@ -114,24 +126,19 @@ void TDbQuery::MakeFields() {
         fields_.reserve(nf);
         layout_ = std::move(columns);
         cursor_.Res = r;
-        // The names given so far, upper-cased as field look-ups compare them; wide results stay linear.
-        std::unordered_set<std::string> usados;
+        // The names given so far, compared as field look-ups compare them; wide results stay linear.
+        std::unordered_set<std::string, TNomeHash, TNomeIgual> usados;
         usados.reserve(static_cast<size_t>(nf));
-        const auto maiusculo = [](std::string s) {
-            for (char& c : s)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            return s;
-        };
         for (int i = 0; i < nf; ++i) {
             std::string name = layout_[i].Name;
             // A repeated column name gets a suffix, so each field can be found by name.
-            if (usados.count(maiusculo(name))) {
+            if (usados.count(name)) {
                 int k = 1;
-                while (usados.count(maiusculo(name + "_" + std::to_string(k))))
+                while (usados.count(name + "_" + std::to_string(k)))
                     ++k;
                 name += "_" + std::to_string(k);
             }
-            usados.insert(maiusculo(name));
+            usados.insert(name);
             fields_.emplace_back(&cursor_, i, std::move(name), layout_[i]);
         }
     }
