@@ -17,6 +17,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TSemEventoGrade.h"
@@ -77,6 +78,25 @@ void Escreve(TDataSet& d, const char* campo, const char* valor) {
 
 void Parametro(TDbDataSet& q, const char* nome, const std::string& valor) {
     q.ParamByName(nome).SetAsString(valor);
+}
+
+// Gives the statement its text unless it holds it already (lines split at '\n', as SetText splits them): the
+// pricing loop loads the same few texts for every item.
+void DefineTexto(TDbDataSet& q, const std::string& texto) {
+    const std::vector<std::string>& linhas = q.SQL().Items();
+    const std::string_view t(texto);
+    size_t n = 0, inicio = 0;
+    bool igual = true;
+    while (igual && inicio < t.size()) {
+        size_t fim = t.find('\n', inicio);
+        if (fim == std::string_view::npos)
+            fim = t.size();
+        igual = n < linhas.size() && linhas[n] == t.substr(inicio, fim - inicio);
+        ++n;
+        inicio = fim + 1;
+    }
+    if (!igual || n != linhas.size())
+        q.SQL().SetText(texto);
 }
 
 // A price table's code as the integer column holds it.
@@ -277,19 +297,25 @@ void TPrecosPedix::CarregaQueryPromocao(const std::string& FILMAT, const std::st
     tela.EscreveLogPedido("CarregaQueryPromocao", "1");
     const bool lote = !FILLOT.empty() && !SEQLOT.empty();
     // Several promotion rows: the lowest price first, then the earliest start, so the first row is repeatable.
-    Query.Close();
-    Query.SQL().SetText(std::string(R"(SELECT PRE.FILPRE, PRE.SEQUEN,
+    // One text per lot and quantity condition, built once.
+    static const auto texto = [](bool pLote, bool pQuantidade) {
+        return std::string(R"(SELECT PRE.FILPRE, PRE.SEQUEN,
        MIN(CASE WHEN CPM.CODFIL IS NULL THEN 'N' WHEN CPM.FILPGT IS NULL THEN 'Q' ELSE 'E' END) AS PROMOC,
        )") + ComIpi("PRE.PRECOV") +
-                        R"( AS PRECOV,
+               R"( AS PRECOV,
        )" + ComIpi("MIN(CPM.PRECPM)") +
-                        R"( AS PRECOP,
+               R"( AS PRECOP,
        CPM.QTDCPM, COALESCE(CPM.DATINI,CPM.DATINC) AS DATCPM, CPM.FILLOT, CPM.SEQLOT,
        )" + kFigurasPreco +
-                        R"(, CPM.QTDMIN)" + JuncoesPreco(lote, Quantidade > 0) + kJuncoesProduto + kFiltroPreco + R"(
+               R"(, CPM.QTDMIN)" + JuncoesPreco(pLote, pQuantidade) + kJuncoesProduto + kFiltroPreco + R"(
  GROUP BY PRE.FILPRE, PRE.SEQUEN, PRE.PRECOV, IPI.RESIPI, CPM.QTDCPM, COALESCE(CPM.DATINI,CPM.DATINC), CPM.FILLOT,
           CPM.SEQLOT, PRE.PERLUC, PRE.PEROPEFIX, PRE.DESFIX, PRE.LUCPRJ, PRE.PERLUCPRJ, DFIL.DESIPI, CPM.QTDMIN
- ORDER BY PRECOP, DATCPM)");
+ ORDER BY PRECOP, DATCPM)";
+    };
+    static const std::string textos[2][2] = {{texto(false, false), texto(false, true)},
+                                             {texto(true, false), texto(true, true)}};
+    Query.Close();
+    DefineTexto(Query, textos[lote][Quantidade > 0]);
     ParametrosPreco(Query, FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, FILLOT, SEQLOT, CODFIL, lote,
                     Quantidade);
     tela.EscreveLogPedido("CarregaQueryPromocao", "2");
@@ -341,31 +367,37 @@ double TPrecosPedix::QuantidadeVendidaPromocao(const std::string& FILMAT, const 
                                                const std::string& SEQLOT, bool PorLote) {
     const bool lote = PorLote && !FILLOT.empty() && !SEQLOT.empty();
     const bool outroItem = !Trim(NUMPED).empty();
-    const auto celula = [&](const char* a) {
-        std::string c = std::string(" AND ") + a + ".FILMAT = :FILMAT AND " + a + ".CODMAT = :CODMAT AND " + a +
-                        ".CODCOR = :CODCOR AND " + a + ".CODTAM = :CODTAM";
-        if (lote)
-            c += std::string(" AND ") + a + ".FILLOT = :FILLOT AND " + a + ".SEQLOT = :SEQLOT";
-        return c;
+    // One text per lot and other-item condition, built once.
+    static const auto texto = [](bool pLote, bool pOutroItem) {
+        const auto celula = [&](const char* a) {
+            std::string c = std::string(" AND ") + a + ".FILMAT = :FILMAT AND " + a + ".CODMAT = :CODMAT AND " + a +
+                            ".CODCOR = :CODCOR AND " + a + ".CODTAM = :CODTAM";
+            if (pLote)
+                c += std::string(" AND ") + a + ".FILLOT = :FILLOT AND " + a + ".SEQLOT = :SEQLOT";
+            return c;
+        };
+        std::string sql = "SELECT SUM(INT.QTDMOV) AS QTDMOV FROM (\n"
+                          "SELECT COALESCE(SUM(IOR.QTDITE), 0) AS QTDMOV FROM KV_IOR IOR\n"
+                          " WHERE IOR.DATINC >= :DESDE AND IOR.PROMOC <> 'N' AND IOR.FLGEST = 'R'" +
+                          celula("IOR");
+        if (pOutroItem)
+            sql += "\n   AND (IOR.CODFIL <> :CODFIL OR IOR.NUMPED <> :NUMPED OR IOR.TIPPED <> :TIPPED"
+                   " OR IOR.NUMITE <> :NUMITE)";
+        // Sales and returns; a return's quantity adds as it is stored.
+        for (const char* tipo : {"VEN.LANVEN = 'T' AND NAT.TIPNAT <> 'D'", "NAT.TIPNAT = 'D'"})
+            sql += std::string("\nUNION ALL\nSELECT COALESCE(SUM(IVE.QTDMOV), 0) FROM KV_IVE IVE\n"
+                               "  JOIN KV_VEN VEN ON VEN.CODFIL = IVE.CODFIL AND VEN.SEQUEN = IVE.SEQUEN\n"
+                               "  JOIN TD_NAT NAT ON IVE.NATFIS = TO_CHAR(NAT.NATDEN)\n"
+                               " WHERE IVE.VEN_DATHOR >= :DESDE AND IVE.PROMOC <> 'N' AND IVE.LANEST IN ('R', 'S')") +
+                   celula("IVE") + " AND " + tipo;
+        sql += "\n) INT";
+        return sql;
     };
-    std::string sql = "SELECT SUM(INT.QTDMOV) AS QTDMOV FROM (\n"
-                      "SELECT COALESCE(SUM(IOR.QTDITE), 0) AS QTDMOV FROM KV_IOR IOR\n"
-                      " WHERE IOR.DATINC >= :DESDE AND IOR.PROMOC <> 'N' AND IOR.FLGEST = 'R'" +
-                      celula("IOR");
-    if (outroItem)
-        sql += "\n   AND (IOR.CODFIL <> :CODFIL OR IOR.NUMPED <> :NUMPED OR IOR.TIPPED <> :TIPPED"
-               " OR IOR.NUMITE <> :NUMITE)";
-    // Sales and returns; a return's quantity adds as it is stored.
-    for (const char* tipo : {"VEN.LANVEN = 'T' AND NAT.TIPNAT <> 'D'", "NAT.TIPNAT = 'D'"})
-        sql += std::string("\nUNION ALL\nSELECT COALESCE(SUM(IVE.QTDMOV), 0) FROM KV_IVE IVE\n"
-                           "  JOIN KV_VEN VEN ON VEN.CODFIL = IVE.CODFIL AND VEN.SEQUEN = IVE.SEQUEN\n"
-                           "  JOIN TD_NAT NAT ON IVE.NATFIS = TO_CHAR(NAT.NATDEN)\n"
-                           " WHERE IVE.VEN_DATHOR >= :DESDE AND IVE.PROMOC <> 'N' AND IVE.LANEST IN ('R', 'S')") +
-               celula("IVE") + " AND " + tipo;
-    sql += "\n) INT";
+    static const std::string textos[2][2] = {{texto(false, false), texto(false, true)},
+                                             {texto(true, false), texto(true, true)}};
     TDbDataSet& q = dmPedix().qr_TotVndCpm;
     q.Close();
-    q.SQL().SetText(sql);
+    DefineTexto(q, textos[lote][outroItem]);
     q.ParamByName("DESDE").SetAsDateTime(AoSegundo(Desde));
     Parametro(q, "FILMAT", FILMAT);
     Parametro(q, "CODMAT", CODMAT);
@@ -503,6 +535,8 @@ void TPrecosPedix::PrecoDoItem(const std::string& FILMAT, const std::string& COD
 }
 
 void TfrmPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) {
+    // The trace setting read once for the whole repricing, not at every line of every item.
+    const TLogPedixLido log;
     // 1.
     EscreveLogPedido("AtualizaTodosPrecos", "1");
     // A web-store or bonus DAV keeps its prices and its items.
@@ -534,14 +568,25 @@ void TPrecosPedix::PrecosDeCadaItem(const std::string& CampoValor, bool Verifica
         TControlesDesligados desligados(itens);
         std::string campo = CampoValor;
         const std::string filial = tela.EditFilial->Value();
+        // The fields the loop reads, looked up once.
+        TField &flgest = itens.FieldByName("FLGEST"), &refpro = itens.FieldByName("REFPRO"),
+               &deside = itens.FieldByName("DESIDE"), &promoc = itens.FieldByName("PROMOC"),
+               &filmat = itens.FieldByName("FILMAT"), &codmat = itens.FieldByName("CODMAT"),
+               &codcor = itens.FieldByName("CODCOR"), &codtam = itens.FieldByName("CODTAM"),
+               &fillot = itens.FieldByName("FILLOT"), &seqlot = itens.FieldByName("SEQLOT"),
+               &filtin = itens.FieldByName("FILTIN"), &seqtin = itens.FieldByName("SEQTIN"),
+               &vlrite = itens.FieldByName("VLRITE");
+        TField &cFilpre = cabecalho.FieldByName("FILPRE"), &cCodpre = cabecalho.FieldByName("CODPRE"),
+               &cFilpgt = cabecalho.FieldByName("FILPGT"), &cCodpgt = cabecalho.FieldByName("CODPGT"),
+               &cCodfil = cabecalho.FieldByName("CODFIL"), &cInddes = cabecalho.FieldByName("PLA_INDDES");
         itens.First();
         // 2.
         while (!itens.Eof()) {
-            if (Texto(itens, "FLGEST") == "C") {
+            if (flgest.AsString() == "C") {
                 itens.Next();
                 continue;
             }
-            const bool tinta = tela.EhReferenciaPadraoTinta(Texto(itens, "REFPRO"));
+            const bool tinta = tela.EhReferenciaPadraoTinta(refpro.AsString());
             // 2.1.
             if (VerificaPrecos) {
                 std::string mensagem;
@@ -555,26 +600,27 @@ void TPrecosPedix::PrecosDeCadaItem(const std::string& CampoValor, bool Verifica
                 }
             }
             // 2.2.
-            if (DescontoIdeal && Numero(itens, "DESIDE") > 0 && Numero(cabecalho, "PLA_INDDES") > 0)
+            if (DescontoIdeal && deside.AsFloat() > 0 && cInddes.AsFloat() > 0)
                 campo = "PRECOV";
             // 2.3.
-            if (!ChecaTabelaPreco && (filPre != Texto(cabecalho, "FILPRE") || codPre != Texto(cabecalho, "CODPRE")))
+            if (!ChecaTabelaPreco && (filPre != cFilpre.AsString() || codPre != cCodpre.AsString()))
                 Escreve(itens, "PROMOC", "N");
             // 2.4.
-            if (Texto(itens, "PROMOC") == "E") {
+            if (promoc.AsString() == "E") {
                 campo = "PRECOV";
                 aviso = kAvisoPlanoPromocional;
             }
             // 2.5.
             EnsureEditing(itens);
-            tela.AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
-                               Texto(itens, "CODTAM"), filPre, codPre, Texto(cabecalho, "FILPGT"),
-                               Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, campo.c_str()),
-                               Texto(itens, "PROMOC"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
-                               Numero(itens, "DESIDE"), Numero(cabecalho, "PLA_INDDES"), false, Texto(itens, "FILTIN"),
-                               Texto(itens, "SEQTIN"), DescontoIdeal, QuantidadeCelula(*lista, itens));
+            const std::string fm = filmat.AsString(), cm = codmat.AsString(), cc = codcor.AsString(),
+                              ct = codtam.AsString();
+            const TItensVendidos* vendido = lista->Localiza(ChaveCelula(fm, cm, cc, ct));
+            tela.AtualizaPreco(fm, cm, cc, ct, filPre, codPre, cFilpgt.AsString(), cCodpgt.AsString(),
+                               cCodfil.AsString(), Numero(itens, campo.c_str()), promoc.AsString(), fillot.AsString(),
+                               seqlot.AsString(), deside.AsFloat(), cInddes.AsFloat(), false, filtin.AsString(),
+                               seqtin.AsString(), DescontoIdeal, vendido ? vendido->Quantidade : 0);
             // 2.6.
-            if (!DescontoIdeal && Texto(itens, "FLGEST") != "C") {
+            if (!DescontoIdeal && flgest.AsString() != "C") {
                 TDbDataSet& detalhe = dm.qr_Detalhe;
                 detalhe.Close();
                 for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
@@ -604,8 +650,8 @@ void TPrecosPedix::PrecosDeCadaItem(const std::string& CampoValor, bool Verifica
                                              Numero(itens, "VLRCUS"), Numero(itens, "VLRENT"));
             }
             // 2.7.
-            if (R4(Numero(itens, "VLRITE")) != 0) {
-                Escreve(itens, "OLD_VLRITE", Numero(itens, "VLRITE"));
+            if (R4(vlrite.AsFloat()) != 0) {
+                Escreve(itens, "OLD_VLRITE", vlrite.AsFloat());
                 itens.Post();
                 itens.Next();
             } else {
