@@ -130,15 +130,16 @@ std::unique_ptr<TChaveProdutoGrade> LeChaveGrade(TDbQuery& q) {
     return c;
 }
 
-// A product keyed by the row's CHAVE with its four keys; an empty product when the query has no row.
+// A product keyed by the row's CHAVE with its four keys, read by their places in SelecaoChave; an empty product
+// when the query has no row.
 std::unique_ptr<TProdutoServico> ProdutoDaChave(TDbQuery& q) {
     if (q.IsEmpty())
         return std::make_unique<TProdutoServico>();
-    auto p = std::make_unique<TProdutoServico>(Variant(q.FieldByName("CHAVE").AsString()));
-    p->Filmat = q.FieldByName("FILMAT").AsString();
-    p->Codmat = q.FieldByName("CODMAT").AsString();
-    p->Codcor = Inteiro(q.FieldByName("CODCOR"));
-    p->Codtam = Inteiro(q.FieldByName("CODTAM"));
+    auto p = std::make_unique<TProdutoServico>(Variant(q.Fields(0).AsString()));
+    p->Filmat = q.Fields(1).AsString();
+    p->Codmat = q.Fields(2).AsString();
+    p->Codcor = Inteiro(q.Fields(3));
+    p->Codtam = Inteiro(q.Fields(4));
     return p;
 }
 
@@ -146,8 +147,9 @@ std::unique_ptr<TProdutoServico> ProdutoDaChave(TDbQuery& q) {
 constexpr const char* SelecaoChave =
     "SELECT CONCAT(GRA.FILMAT, GRA.SEQUEN) AS CHAVE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM";
 
+// A row of SelecaoChave with a key (its first column).
 bool ChaveDecide(TDbQuery& q) {
-    return !q.IsEmpty() && !Trim(q.FieldByName("CHAVE").AsString()).empty();
+    return !q.IsEmpty() && !Trim(q.Fields(0).AsString()).empty();
 }
 
 } // namespace
@@ -333,45 +335,57 @@ std::unique_ptr<TProdutoServico> TProdutoServicoDAO::GetProdutoByCodigoExterno(c
     return ProdutoDaChave(*q);
 }
 
+TProdutoServicoDAO::~TProdutoServicoDAO() = default;
+
+TDbQuery& TProdutoServicoDAO::PassoReferenciaUnica(int pPasso) {
+    auto& q = FPassosReferenciaUnica[pPasso];
+    if (q)
+        return *q;
+    q = FDB->NewQuery();
+    TSqlAdd sql(q.get(), false);
+    sql.Add(SelecaoChave);
+    switch (pPasso) {
+    case 0:
+        sql.Add("  FROM KV_GRA GRA WHERE GRA.REFPRO = :REFUNI");
+        break;
+    case 1:
+        sql.Add("  FROM KV_EAN EAN");
+        sql.Add("  JOIN KV_GRA GRA ON GRA.FILMAT = EAN.FILMAT AND GRA.CODMAT = EAN.CODMAT");
+        sql.Add("                 AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM");
+        sql.Add(" WHERE EAN.CODEAN = :REFUNI");
+        break;
+    default:
+        // Colour and size codes are decimal texts: they sort as numbers.
+        sql.Add("  FROM KV_PRO PRO");
+        sql.Add("  JOIN KV_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT");
+        sql.Add(" WHERE PRO.REFBAS = :REFUNI");
+        sql.Add(" ORDER BY CAST(GRA.CODCOR AS INTEGER), CAST(GRA.CODTAM AS INTEGER)");
+        break;
+    }
+    q->SetAutoPrepare(true);
+    return *q;
+}
+
 std::unique_ptr<TProdutoServico> TProdutoServicoDAO::GetProdutoByReferenciaUnica(const std::string& pRefUni) {
-    // Asked for every bar code read: each step is prepared once per session.
-    constexpr bool prepara = true;
-    auto q = AbreConsultaLojane(
-        FDB,
-        [&](TSqlAdd& sql) {
-            sql.Add(SelecaoChave);
-            sql.Add("  FROM KV_GRA GRA WHERE GRA.REFPRO = :REFPRO");
-            sql.SetParam("REFPRO", pRefUni);
-        },
-        prepara);
-    if (ChaveDecide(*q))
-        return ProdutoDaChave(*q);
-    q = AbreConsultaLojane(
-        FDB,
-        [&](TSqlAdd& sql) {
-            sql.Add(SelecaoChave);
-            sql.Add("  FROM KV_EAN EAN");
-            sql.Add("  JOIN KV_GRA GRA ON GRA.FILMAT = EAN.FILMAT AND GRA.CODMAT = EAN.CODMAT");
-            sql.Add("                 AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM");
-            sql.Add(" WHERE EAN.CODEAN = :CODEAN");
-            sql.SetParam("CODEAN", pRefUni);
-        },
-        prepara);
-    if (ChaveDecide(*q))
-        return ProdutoDaChave(*q);
-    // Colour and size codes are decimal texts: they sort as numbers.
-    q = AbreConsultaLojane(
-        FDB,
-        [&](TSqlAdd& sql) {
-            sql.Add(SelecaoChave);
-            sql.Add("  FROM KV_PRO PRO");
-            sql.Add("  JOIN KV_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT");
-            sql.Add(" WHERE PRO.REFBAS = :REFBAS");
-            sql.Add(" ORDER BY CAST(GRA.CODCOR AS INTEGER), CAST(GRA.CODTAM AS INTEGER)");
-            sql.SetParam("REFBAS", pRefUni);
-        },
-        prepara);
-    return ProdutoDaChave(*q);
+    // Asked for every bar code read: the three steps are built once per DAO and prepared once per session; a
+    // call only binds the code and runs them again.
+    for (int passo = 0; passo < 3; ++passo) {
+        TDbQuery& q = PassoReferenciaUnica(passo);
+        q.Close();
+        TDbParam& refUni = q.Params()[0];
+        refUni.SetDataType(ftString);
+        if (pRefUni.empty())
+            refUni.Clear();
+        else
+            refUni.SetAsString(pRefUni);
+        q.Open();
+        if (passo == 2 || ChaveDecide(q)) {
+            auto p = ProdutoDaChave(q);
+            q.Close();
+            return p;
+        }
+    }
+    return std::make_unique<TProdutoServico>();
 }
 
 std::unique_ptr<TProdutoServico>

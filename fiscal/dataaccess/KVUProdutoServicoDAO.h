@@ -9,6 +9,7 @@
 
 class TProdutoServico;
 class TChaveProdutoGrade;
+class TDbQuery;
 
 // Products and services of the back office, and the ways an item is named: grade cell key, fiscal code, unique
 // reference, EAN, basic reference, external code and the reference a cell had before a grade merge. Results
@@ -16,6 +17,7 @@ class TChaveProdutoGrade;
 class TProdutoServicoDAO : public TLojaneDAO {
 public:
     explicit TProdutoServicoDAO(TConexaoLojaneBancoDAO* pDB) : TLojaneDAO(pDB) {}
+    ~TProdutoServicoDAO() override;
 
     // The product of one grade cell, or none.
     std::unique_ptr<TProdutoServico> carregaProdutoServico(const std::string& pFilMat, const std::string& pCodMat,
@@ -41,4 +43,10 @@ public:
     bool IsProdutoKit(const TProdutoServico* pProduto);
     // True when the cell's size is a package of the sold size of its packaging group.
     bool ProdutoTemControleEmbalgem(const TProdutoServico* pProduto);
+
+private:
+    // Step pPasso (0 unique reference, 1 EAN, 2 basic reference) of GetProdutoByReferenciaUnica, built on first use.
+    TDbQuery& PassoReferenciaUnica(int pPasso);
+
+    std::unique_ptr<TDbQuery> FPassosReferenciaUnica[3];
 };

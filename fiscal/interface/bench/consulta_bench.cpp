@@ -1,16 +1,17 @@
-// A script query of 100 000 rows answered as an XML file, against fetching the same rows through raw
-// libpq and writing the same answer bytes in one write, side by side in one run.
+// A script query of 100 000 rows answered as an XML file, against its floor: through raw libpq a new session with
+// the same settings, the script's transaction around the same select, the rows fetched, the same answer bytes
+// written in one write and the session closed, side by side in one run.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/default/pg db`;
 // KORVEL_PG_ENV may name its env file). At the end the ratio is printed with its limit (2.0); on a busy
 // machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians are compared).
 #include "fiscal/interface/KVUConsultaBanco.h"
 #include "fiscal/interface/KVUResultadoFiscora.h"
 #include "platform/db/TDbConnection.h"
-#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <unistd.h>
 
@@ -26,18 +27,36 @@ namespace {
 
 const char* const kSelect = "SELECT CODIGO, NOME, DESCRICAO, VALOR, QTD, DATA FROM T_BENCH ORDER BY CODIGO";
 
-TDbConnection* gConn = nullptr;
 korvel::test::PgTestDatabase* gDb = nullptr;
-std::string gArqSQL, gResposta, gRespostaRaw, gBytes;
+std::string gArqSQL, gResposta, gRespostaRaw, gBytes, gConnInfo;
+
+bool Comando(PGconn* c, const char* sql, benchmark::State& state) {
+    PGresult* r = PQexec(c, sql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        state.SkipWithError(PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
 
 void ConsultaRaw(benchmark::State& state) {
-    PGconn* c = korvel::test::PgHandle(gConn);
     int64_t sum = 0;
     for (auto _ : state) {
+        PGconn* c = PQconnectdb(gConnInfo.c_str());
+        if (PQstatus(c) != CONNECTION_OK) {
+            state.SkipWithError(PQerrorMessage(c));
+            PQfinish(c);
+            break;
+        }
+        if (!Comando(c, "BEGIN", state)) {
+            PQfinish(c);
+            break;
+        }
         PGresult* r = PQexecParams(c, kSelect, 0, nullptr, nullptr, nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             state.SkipWithError(PQresultErrorMessage(r));
             PQclear(r);
+            PQfinish(c);
             break;
         }
         const int rows = PQntuples(r), cols = PQnfields(r);
@@ -45,6 +64,10 @@ void ConsultaRaw(benchmark::State& state) {
             for (int col = 0; col < cols; ++col)
                 sum += PQgetisnull(r, row, col) ? 0 : PQgetlength(r, row, col) + *PQgetvalue(r, row, col);
         PQclear(r);
+        const bool fechou = Comando(c, "COMMIT", state);
+        PQfinish(c);
+        if (!fechou)
+            break;
         std::FILE* f = std::fopen(gRespostaRaw.c_str(), "wb");
         std::fwrite(gBytes.data(), 1, gBytes.size(), f);
         std::fclose(f);
@@ -87,8 +110,10 @@ int main(int argc, char** argv) {
                  "VALOR NUMERIC(15,2), QTD INT, DATA TIMESTAMP)");
     conn.ExecSQL("INSERT INTO T_BENCH SELECT g, 'Produto ' || g, 'Descrição do produto ' || g, g * 1.25, g % 97, "
                  "TIMESTAMP '2024-01-01 08:00:00' + g * INTERVAL '1 minute' FROM generate_series(1, 100000) g");
-    gConn = &conn;
     gDb = &db;
+    // The settings the library's sessions start with.
+    gConnInfo = db.ConnInfo() + " client_encoding=UTF8"
+                                " options='-c datestyle=ISO -c search_path=public,dialeto,oracle,pg_catalog'";
 
     const auto pasta = std::filesystem::temp_directory_path() / ("consulta_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(pasta);
