@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/StatementObserver.h"
+
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -27,6 +29,18 @@ inline int RunRawQuery(PGconn* conn, const std::string& sql, const std::vector<c
     benchmark::DoNotOptimize(total);
     PQclear(r);
     return rows;
+}
+
+// Prepares a statement as the layer sent it (its text and parameter types) under pName on a raw session, as a
+// floor replays it; false when the server refuses it, its message on stderr.
+inline bool PrepareSent(PGconn* conn, const std::string& pName, const TStatementSent& s) {
+    PGresult* r = PQprepare(conn, pName.c_str(), s.Sql.c_str(), static_cast<int>(s.Values.size()),
+                            s.Types.empty() ? nullptr : s.Types.data());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
 }
 
 } // namespace korvel::test

@@ -10,6 +10,7 @@
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
 #include "platform/db/StatementObserver.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -69,14 +70,7 @@ bool PreparaRaw() {
                                      [&](const TStatementSent& e) { return e.Sql.starts_with(inicio); });
         if (it == gEnviados.end())
             return false;
-        const std::vector<Oid> tipos(it->Types.begin(), it->Types.end());
-        PGresult* r = PQprepare(gRaw, nome, it->Sql.c_str(), static_cast<int>(tipos.size()),
-                                tipos.empty() ? nullptr : tipos.data());
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!ok)
-            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-        PQclear(r);
-        if (!ok)
+        if (!korvel::test::PrepareSent(gRaw, nome, *it))
             return false;
     }
 

@@ -10,6 +10,7 @@
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
 #include "platform/db/StatementObserver.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -37,17 +38,8 @@ bool PreparaRaw() {
     std::map<std::pair<std::string, std::vector<unsigned int>>, std::string> nomes;
     for (const TStatementSent& s : gEnviados) {
         auto [it, novo] = nomes.try_emplace({s.Sql, s.Types}, "leitura_" + std::to_string(nomes.size() + 1));
-        if (novo) {
-            const std::vector<Oid> tipos(s.Types.begin(), s.Types.end());
-            PGresult* r = PQprepare(gRaw, it->second.c_str(), s.Sql.c_str(), static_cast<int>(tipos.size()),
-                                    tipos.empty() ? nullptr : tipos.data());
-            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-            if (!ok)
-                std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-            PQclear(r);
-            if (!ok)
-                return false;
-        }
+        if (novo && !korvel::test::PrepareSent(gRaw, it->second, s))
+            return false;
         gPreparados.push_back(it->second);
     }
     return true;

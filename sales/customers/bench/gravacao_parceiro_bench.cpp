@@ -12,6 +12,7 @@
 #include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
 #include "platform/ui/ModalDialog.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
@@ -195,11 +196,8 @@ void GravacaoFloor(benchmark::State& state) {
         if (nomes.count(s.Sql))
             continue;
         const std::string nome = "chao_gravacao_" + std::to_string(nomes.size());
-        const std::vector<Oid> tipos(s.Types.begin(), s.Types.end());
-        PGresult* r = PQprepare(pg, nome.c_str(), s.Sql.c_str(), static_cast<int>(tipos.size()), tipos.data());
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            state.SkipWithError(PQresultErrorMessage(r));
-        PQclear(r);
+        if (!korvel::test::PrepareSent(pg, nome, s))
+            state.SkipWithError("the save's statement was refused");
         nomes[s.Sql] = nome;
     }
     RestauraVersoes(state, pg);

@@ -4,6 +4,7 @@
 // the raw session, sent again in the same order with the same values, every value of every row read.
 #include "platform/db/StatementObserver.h"
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/RawQueryFloor.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -41,11 +42,7 @@ public:
             auto i = nomes.find(chave);
             if (i == nomes.end()) {
                 i = nomes.emplace(chave, "leitura" + std::to_string(nomes.size())).first;
-                PGresult* r = PQprepare(conexao_, i->second.c_str(), s.Sql.c_str(), static_cast<int>(s.Values.size()),
-                                        s.Types.empty() ? nullptr : s.Types.data());
-                if (PQresultStatus(r) != PGRES_COMMAND_OK)
-                    std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-                PQclear(r);
+                korvel::test::PrepareSent(conexao_, i->second, s);
             }
             comandos_.push_back({i->second, s.Values, {}});
         }

@@ -4,6 +4,7 @@
 #include "platform/db/StatementObserver.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
@@ -115,11 +116,7 @@ public:
                     c.Valores[n] = pNumPedFloor;
                 parametrosVersao_ = Parametros(s.Sql, "SIGNAT");
             }
-            PGresult* r = PQprepare(conexao_, c.Nome.c_str(), s.Sql.c_str(), static_cast<int>(s.Values.size()),
-                                    s.Types.empty() ? nullptr : s.Types.data());
-            if (PQresultStatus(r) != PGRES_COMMAND_OK)
-                std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-            PQclear(r);
+            korvel::test::PrepareSent(conexao_, c.Nome, s);
             comandos_.push_back(std::move(c));
         }
         for (TComando& c : comandos_)
