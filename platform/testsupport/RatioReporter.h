@@ -3,11 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace korvel::test {
+
+// The counter RunPaired leaves on a repetition: its own side's time over the other side's, both timed in that one
+// repetition, call beside call.
+inline constexpr const char* PairedCounter = "x_other";
 
 // Console reporter that keeps each benchmark's time by function name, so that a run can be set against
 // its floor measured in the same process. With repetitions the median wins over the single runs.
@@ -16,10 +21,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.aggregate_name == "median")
-                medians_[r.run_name.function_name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration)
-                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+            const bool median = r.aggregate_name == "median";
+            if (!median && r.run_type != Run::RT_Iteration)
+                continue;
+            const std::string& name = r.run_name.function_name;
+            (median ? medians_ : times_)[name] = r.GetAdjustedRealTime();
+            if (auto c = r.counters.find(PairedCounter); c != r.counters.end() && c->second.value > 0)
+                (median ? pairedMedians_ : paired_)[name] = c->second.value;
         }
     }
 
@@ -31,14 +39,28 @@ public:
         return t == times_.end() ? 0 : t->second;
     }
 
-    // Run time over floor time, or a negative value when either is missing.
+    // Run time over floor time, or a negative value when either is missing. Sides run with RunPaired give the
+    // median of their ratios taken inside each repetition (both sides' when both were paired: their geometric mean),
+    // which a load that shifts between repetitions does not move.
     double Ratio(const std::string& run, const std::string& floor) const {
+        const double p = Paired(run), q = Paired(floor);
+        if (p > 0 && q > 0)
+            return std::sqrt(p / q);
+        if (p > 0 || q > 0)
+            return p > 0 ? p : 1 / q;
         const double a = Time(run), b = Time(floor);
         return a > 0 && b > 0 ? a / b : -1;
     }
 
 private:
-    std::map<std::string, double> times_, medians_;
+    double Paired(const std::string& name) const {
+        if (auto m = pairedMedians_.find(name); m != pairedMedians_.end())
+            return m->second;
+        auto p = paired_.find(name);
+        return p == paired_.end() ? 0 : p->second;
+    }
+
+    std::map<std::string, double> times_, medians_, paired_, pairedMedians_;
 };
 
 // Puts "--benchmark_enable_random_interleaving=true" ahead of the program's own arguments (a flag given there still
@@ -54,19 +76,29 @@ inline void InterleaveRepetitions(int& argc, char**& argv) {
     argv = args.data();
 }
 
-// The loop of one side of a ratio that runs the other side, untimed, before each timed call of its own, so that on
-// a busy machine both sides meet the same load call by call. Register it with UseManualTime(); each side returns
-// false after SkipWithError.
+// The loop of one side of a ratio that runs the other side before each call of its own, so that on a busy machine
+// both sides meet the same load call by call. Only its own side's time is the iteration's; the other side is timed
+// too, and the repetition leaves its own time over the other's as PairedCounter. Register it with UseManualTime();
+// each side returns false after SkipWithError.
 template <class Measured, class Other> void RunPaired(benchmark::State& state, Measured measured, Other other) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration own{}, others{};
     for (auto _ : state) {
+        const auto before = Clock::now();
         if (!other())
             break;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         const bool ok = measured();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        own += end - start;
+        others += start - before;
         if (!ok)
             break;
     }
+    if (others.count() > 0 && own.count() > 0)
+        state.counters[PairedCounter] =
+            std::chrono::duration<double>(own).count() / std::chrono::duration<double>(others).count();
 }
 
 } // namespace korvel::test
