@@ -928,8 +928,13 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
         buffers_.resize(bound);
     std::vector<TBuffer>& buffers = buffers_;
     SQLULEN fetched = 0;
+    // The driver's fetch costs in the size of the row array: a result whose rows the driver already counted is
+    // asked for no more than it holds (most are a row or none); a count it does not know leaves whole blocks.
+    SQLULEN asked = block;
+    if (SQLLEN count = 0; block > 1 && Ok(SQLRowCount(h, &count)) && count > 0 && static_cast<SQLULEN>(count) < block)
+        asked = static_cast<SQLULEN>(count);
     SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0);
+    SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(asked), 0);
     SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
     for (size_t c = 0; c < bound; ++c) {
         TColumnPlan& p = plans[c];
