@@ -17,8 +17,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,7 +179,7 @@ public:
     TOneRowOdbcRaw(const TOneRowOdbcRaw&) = delete;
     TOneRowOdbcRaw& operator=(const TOneRowOdbcRaw&) = delete;
 
-    bool operator()() {
+    [[gnu::noinline]] bool operator()() {
         std::snprintf(code_, sizeof code_, "%d", ++i_);
         indCode_ = SQL_NTS;
         SQLBindParameter(h_, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 10, 0, code_, 0, &indCode_);
@@ -233,7 +235,7 @@ public:
     TOneRowOdbcQuery(const TOneRowOdbcQuery&) = delete;
     TOneRowOdbcQuery& operator=(const TOneRowOdbcQuery&) = delete;
 
-    bool operator()() {
+    [[gnu::noinline]] bool operator()() {
         q_.ParamByName("CODIGO").SetAsInteger(++i_);
         q_.ParamByName("NOME").SetAsString("NOME");
         q_.Open();
@@ -247,8 +249,9 @@ private:
     int i_ = 0;
 };
 
-// The one-row pair takes turns call by call (each side runs the other untimed before its own timed call): a single
-// round trip is short enough for a busy machine to tilt whole repetitions.
+// The one-row pair takes turns call by call: a single round trip is short enough for a busy machine to tilt whole
+// repetitions. The floor runs the query untimed before each of its calls; the query's own run times the floor too,
+// and its ratio (x_floor) is its time over the floor's in that one window of the machine's load.
 void OpenOneRowOdbcRaw(benchmark::State& state) {
     TOneRowOdbcRaw raw(state);
     TOneRowOdbcQuery query;
@@ -259,9 +262,55 @@ void OpenOneRowOdbcRaw(benchmark::State& state) {
 void OpenOneRowOdbcQuery(benchmark::State& state) {
     TOneRowOdbcRaw raw(state);
     TOneRowOdbcQuery query;
-    korvel::test::RunPaired(
-        state, [&] { return query(); }, [&] { return raw(); });
+    using Clock = std::chrono::steady_clock;
+    Clock::duration own{}, floor{};
+    bool floorFirst = true;
+    for (auto _ : state) {
+        // Each side goes first every other call.
+        const auto start = Clock::now();
+        if (floorFirst && !raw())
+            break;
+        const auto middle = Clock::now();
+        query();
+        const auto end = Clock::now();
+        if (!floorFirst && !raw())
+            break;
+        const auto last = Clock::now();
+        floor += floorFirst ? middle - start : last - end;
+        own += end - middle;
+        floorFirst = !floorFirst;
+        state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
+    }
+    if (floor.count() > 0)
+        state.counters["x_floor"] = std::chrono::duration<double>(own) / std::chrono::duration<double>(floor);
 }
+
+// The reporter that also keeps the median of each run's own ratio to its floor (x_floor).
+class TPairedReporter : public korvel::test::RatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        RatioReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const auto c = r.counters.find("x_floor");
+            if (c == r.counters.end())
+                continue;
+            if (r.aggregate_name == "median")
+                medians_[r.run_name.function_name] = c->second.value;
+            else if (r.run_type == Run::RT_Iteration && !medians_.count(r.run_name.function_name))
+                single_[r.run_name.function_name] = c->second.value;
+        }
+    }
+    // The run's ratio to the floor it timed beside itself, or a negative value when it has none.
+    double Paired(const std::string& name) const {
+        if (auto m = medians_.find(name); m != medians_.end())
+            return m->second;
+        auto s = single_.find(name);
+        return s == single_.end() ? -1 : s->second;
+    }
+
+private:
+    std::map<std::string, double> medians_, single_;
+};
 
 void Fetch10kOdbcRaw(benchmark::State& state) {
     constexpr SQLULEN kBlock = 256;
@@ -391,10 +440,11 @@ int main(int argc, char** argv) {
     if (gRawOdbc == SQL_NULL_HDBC)
         return 2;
 
-    korvel::test::RatioReporter reporter;
+    TPairedReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* ours, const char* raw, double limit) {
-        if (const double r = reporter.Ratio(ours, raw); r >= 0) {
+        const double paired = reporter.Paired(ours);
+        if (const double r = paired >= 0 ? paired : reporter.Ratio(ours, raw); r >= 0) {
             std::printf("%-16s %.3f x raw (limit %.2f) %s\n", ours, r, limit, r <= limit ? "ok" : "OVER");
         }
     };
