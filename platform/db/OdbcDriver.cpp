@@ -69,6 +69,18 @@ std::basic_string<SQLWCHAR> Wide(std::string_view s) {
 
 void AppendUtf8(std::string& out, const SQLWCHAR* w, size_t n) {
     for (size_t i = 0; i < n; ++i) {
+        // A run of ASCII goes in at once.
+        if (w[i] < 0x80) {
+            size_t end = i + 1;
+            while (end < n && w[end] < 0x80)
+                ++end;
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            for (char* d = out.data() + at; i < end; ++i)
+                *d++ = static_cast<char>(w[i]);
+            --i;
+            continue;
+        }
         char32_t cp = w[i];
         if (cp >= 0xd800 && cp < 0xdc00 && i + 1 < n && w[i + 1] >= 0xdc00 && w[i + 1] < 0xe000) {
             cp = 0x10000 + ((cp - 0xd800) << 10) + (w[i + 1] - 0xdc00);
@@ -944,8 +956,9 @@ std::unique_ptr<TDbRows> TOdbcDriver::Results(SQLHSTMT h, THandleState& state) {
         }
     }
     Fetch(h, state, *rows, plans);
+    // A count the driver gave before the fetch stands; else it is asked now.
     SQLLEN count = 0;
-    if (Ok(SQLRowCount(h, &count)) && count > 0)
+    if (rows->rowsAffected_ == 0 && Ok(SQLRowCount(h, &count)) && count > 0)
         rows->rowsAffected_ = static_cast<int>(count);
     return rows;
 }
@@ -965,8 +978,10 @@ void TOdbcDriver::Fetch(SQLHSTMT h, THandleState& state, TOdbcRows& rows, std::v
     // The driver's fetch costs in the size of the row array: a result whose rows the driver already counted is
     // asked for no more than it holds (most are a row or none); a count it does not know leaves whole blocks.
     SQLULEN asked = block;
-    if (SQLLEN count = 0; block > 1 && Ok(SQLRowCount(h, &count)) && count > 0 && static_cast<SQLULEN>(count) < block)
-        asked = static_cast<SQLULEN>(count);
+    if (SQLLEN count = 0; block > 1 && Ok(SQLRowCount(h, &count)) && count > 0) {
+        rows.rowsAffected_ = static_cast<int>(count);
+        asked = std::min(static_cast<SQLULEN>(count), block);
+    }
     if (asked != state.ArraySize) {
         SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(asked), 0);
         state.ArraySize = asked;
@@ -976,6 +991,7 @@ void TOdbcDriver::Fetch(SQLHSTMT h, THandleState& state, TOdbcRows& rows, std::v
         SQLFreeStmt(h, SQL_UNBIND);
     state.Columns = 0;
     rows.cells_.reserve(ncols * asked);
+    rows.data_.reserve(std::min<size_t>(ncols * asked * 16, 65536));
     for (size_t c = 0; c < bound; ++c) {
         TColumnPlan& p = plans[c];
         if (p.Width <= 0)
