@@ -729,9 +729,10 @@ void TOdbcDriver::BindParams(SQLHSTMT h, THandleState& state, const TOdbcStateme
                              const std::vector<TDbBind>& params) {
     const size_t n = st.Markers.size();
     // Bindings are replaced one by one; only those past the new count are dropped.
-    if (state.Params > n)
+    if (state.Params > n) {
         SQLFreeStmt(h, SQL_RESET_PARAMS);
-    state.Params = 0;
+        state.Params = 0;
+    }
     wide_.resize(n);
     narrow_.resize(n);
     indicators_.resize(n);
@@ -817,7 +818,7 @@ void TOdbcDriver::BindParams(SQLHSTMT h, THandleState& state, const TOdbcStateme
                                              digits, value, bytes, &indicators_[i]);
         if (!Ok(r))
             StatementFailed(h);
-        state.Params = i + 1;
+        state.Params = std::max(state.Params, i + 1);
     }
 }
 
@@ -987,9 +988,10 @@ void TOdbcDriver::Fetch(SQLHSTMT h, THandleState& state, TOdbcRows& rows, std::v
         state.ArraySize = asked;
     }
     // Columns bound by the last run past this one's bound columns would be written by its fetch.
-    if (state.Columns > bound)
+    if (state.Columns > bound) {
         SQLFreeStmt(h, SQL_UNBIND);
-    state.Columns = 0;
+        state.Columns = 0;
+    }
     rows.cells_.reserve(ncols * asked);
     rows.data_.reserve(std::min<size_t>(ncols * asked * 16, 65536));
     for (size_t c = 0; c < bound; ++c) {
@@ -1006,7 +1008,7 @@ void TOdbcDriver::Fetch(SQLHSTMT h, THandleState& state, TOdbcRows& rows, std::v
         if (!Ok(SQLBindCol(h, static_cast<SQLUSMALLINT>(c + 1), cType, buffers[c].Data.data(), p.Width,
                            buffers[c].Ind.data())))
             StatementFailed(h);
-        state.Columns = c + 1;
+        state.Columns = std::max(state.Columns, c + 1);
     }
     std::vector<char>& chunk = chunk_;
     if (chunk.empty())
