@@ -6,7 +6,8 @@
 // interleaved in random order, and on a busy machine use --benchmark_repetitions=5 (medians are compared).
 // The same statements run over the ODBC transport against raw ODBC calls on the transport's own session (limit 1.2),
 // through the PostgreSQL ODBC driver of the build folder's odbcinst.ini (ODBCSYSINI, KORVEL_BENCH_ODBC_DRIVER
-// override); the ratio ODBC / libpq is printed beside them for information.
+// override); the one-row pair is timed call by call in one loop, its ratio taken there. The ratio ODBC / libpq is
+// printed beside them for information.
 #include "platform/db/OdbcDriver.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
@@ -179,7 +180,7 @@ public:
     TOneRowOdbcRaw(const TOneRowOdbcRaw&) = delete;
     TOneRowOdbcRaw& operator=(const TOneRowOdbcRaw&) = delete;
 
-    [[gnu::noinline]] bool operator()() {
+    bool operator()() {
         std::snprintf(code_, sizeof code_, "%d", ++i_);
         indCode_ = SQL_NTS;
         SQLBindParameter(h_, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 10, 0, code_, 0, &indCode_);
@@ -235,7 +236,7 @@ public:
     TOneRowOdbcQuery(const TOneRowOdbcQuery&) = delete;
     TOneRowOdbcQuery& operator=(const TOneRowOdbcQuery&) = delete;
 
-    [[gnu::noinline]] bool operator()() {
+    bool operator()() {
         q_.ParamByName("CODIGO").SetAsInteger(++i_);
         q_.ParamByName("NOME").SetAsString("NOME");
         q_.Open();
