@@ -17,8 +17,9 @@ namespace {
 
 // ---- texts between UTF-8 and the driver manager's UTF-16 ----
 
-std::basic_string<SQLWCHAR> Wide(std::string_view s) {
-    std::basic_string<SQLWCHAR> out;
+// Into out, whose room is kept for the next text.
+void WideInto(std::string_view s, std::basic_string<SQLWCHAR>& out) {
+    out.clear();
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -58,11 +59,28 @@ std::basic_string<SQLWCHAR> Wide(std::string_view s) {
             out.push_back(static_cast<SQLWCHAR>(cp));
         }
     }
+}
+
+std::basic_string<SQLWCHAR> Wide(std::string_view s) {
+    std::basic_string<SQLWCHAR> out;
+    WideInto(s, out);
     return out;
 }
 
 void AppendUtf8(std::string& out, const SQLWCHAR* w, size_t n) {
     for (size_t i = 0; i < n; ++i) {
+        // A run of ASCII goes in at once.
+        if (w[i] < 0x80) {
+            size_t end = i + 1;
+            while (end < n && w[end] < 0x80)
+                ++end;
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            for (char* d = out.data() + at; i < end; ++i)
+                *d++ = static_cast<char>(w[i]);
+            --i;
+            continue;
+        }
         char32_t cp = w[i];
         if (cp >= 0xd800 && cp < 0xdc00 && i + 1 < n && w[i + 1] >= 0xdc00 && w[i + 1] < 0xe000) {
             cp = 0x10000 + ((cp - 0xd800) << 10) + (w[i + 1] - 0xdc00);
@@ -388,20 +406,27 @@ public:
     void BreakLink() noexcept override {}
 
 private:
+    // What a statement handle holds from its last run, so that a run like the last one sets nothing again.
+    struct THandleState {
+        SQLULEN ArraySize = 1;
+        size_t Params = 0;  // parameters bound
+        size_t Columns = 0; // columns bound
+    };
     struct TStatement {
         SQLHSTMT Handle = SQL_NULL_HSTMT;
         TOdbcStatement Parsed;
+        THandleState State;
         bool Prepared = false;
     };
     void Connect(const TDbOpenSettings& s);
     void Setup(const TDbOpenSettings& s);
     SQLHSTMT NewStatement();
     void Plain(const std::string& sql);
-    void BindParams(SQLHSTMT h, const TOdbcStatement& st, const std::vector<TDbBind>& params);
+    void BindParams(SQLHSTMT h, THandleState& state, const TOdbcStatement& st, const std::vector<TDbBind>& params);
     // The text to send: on PostgreSQL each marker cast to its parameter's type.
     std::string Typed(const TOdbcStatement& st, const std::vector<TDbBind>& params) const;
-    std::unique_ptr<TDbRows> Results(SQLHSTMT h);
-    void Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& plans);
+    std::unique_ptr<TDbRows> Results(SQLHSTMT h, THandleState& state);
+    void Fetch(SQLHSTMT h, THandleState& state, TOdbcRows& rows, std::vector<TColumnPlan>& plans);
     [[noreturn]] void StatementFailed(SQLHSTMT h);
     void EndTransaction(SQLSMALLINT completion);
     void SetAutoCommit(bool on);
@@ -411,7 +436,9 @@ private:
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     // The statement that runs texts sent once, and the prepared ones by text and types, oldest first.
     SQLHSTMT once_ = SQL_NULL_HSTMT;
-    std::string lastKey_;
+    THandleState onceState_;
+    std::string lastSql_;
+    std::vector<TFieldType> lastTypes_;
     TOdbcStatement lastParsed_;
     std::basic_string<SQLWCHAR> lastWide_;
     std::unordered_map<std::string, TStatement> prepared_;
@@ -429,6 +456,9 @@ private:
     };
     std::vector<TBuffer> buffers_;
     std::vector<char> chunk_;
+    std::vector<TColumnPlan> plans_;
+    // Where every statement handle reports the rows of a fetch.
+    SQLULEN fetched_ = 0;
     // Parameter buffers of the run.
     std::vector<std::basic_string<SQLWCHAR>> wide_;
     std::vector<std::string> narrow_;
@@ -651,6 +681,7 @@ SQLHSTMT TOdbcDriver::NewStatement() {
     SQLHSTMT h = SQL_NULL_HSTMT;
     if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h)))
         Fail(SQL_HANDLE_DBC, dbc_, "Não foi possível criar um comando ODBC.");
+    SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
     return h;
 }
 
@@ -669,7 +700,10 @@ void TOdbcDriver::Plain(const std::string& sql) {
     if (once_ == SQL_NULL_HSTMT)
         once_ = NewStatement();
     SQLFreeStmt(once_, SQL_CLOSE);
-    SQLFreeStmt(once_, SQL_RESET_PARAMS);
+    if (onceState_.Params > 0) {
+        SQLFreeStmt(once_, SQL_RESET_PARAMS);
+        onceState_.Params = 0;
+    }
     std::basic_string<SQLWCHAR> w = Wide(sql);
     running_ = once_;
     const SQLRETURN r = SQLExecDirectW(once_, w.data(), static_cast<SQLINTEGER>(w.size()));
@@ -691,8 +725,14 @@ void TOdbcDriver::ExecSQL(const std::string& sql) {
     Plain(sql);
 }
 
-void TOdbcDriver::BindParams(SQLHSTMT h, const TOdbcStatement& st, const std::vector<TDbBind>& params) {
+void TOdbcDriver::BindParams(SQLHSTMT h, THandleState& state, const TOdbcStatement& st,
+                             const std::vector<TDbBind>& params) {
     const size_t n = st.Markers.size();
+    // Bindings are replaced one by one; only those past the new count are dropped.
+    if (state.Params > n) {
+        SQLFreeStmt(h, SQL_RESET_PARAMS);
+        state.Params = 0;
+    }
     wide_.resize(n);
     narrow_.resize(n);
     indicators_.resize(n);
@@ -722,7 +762,7 @@ void TOdbcDriver::BindParams(SQLHSTMT h, const TOdbcStatement& st, const std::ve
         case ftUnknown:
             cType = SQL_C_WCHAR;
             sqlType = p.Type == ftMemo ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-            wide_[i] = Wide(text);
+            WideInto(text, wide_[i]);
             size = std::max<SQLULEN>(wide_[i].size(), 1);
             value = wide_[i].data();
             bytes = static_cast<SQLLEN>(wide_[i].size() * sizeof(SQLWCHAR));
@@ -778,6 +818,7 @@ void TOdbcDriver::BindParams(SQLHSTMT h, const TOdbcStatement& st, const std::ve
                                              digits, value, bytes, &indicators_[i]);
         if (!Ok(r))
             StatementFailed(h);
+        state.Params = std::max(state.Params, i + 1);
     }
 }
 
@@ -810,26 +851,31 @@ std::unique_ptr<TDbRows> TOdbcDriver::Execute(const std::string& sql, const std:
     if (!prepared) {
         if (once_ == SQL_NULL_HSTMT)
             once_ = NewStatement();
-        SQLFreeStmt(once_, SQL_CLOSE);
-        SQLFreeStmt(once_, SQL_RESET_PARAMS);
         // The text sent last, kept in its driver form: a statement run again and again is parsed once.
-        std::string key = sql;
-        for (const TDbBind& p : params) {
-            key.push_back('\0');
-            key.push_back(static_cast<char>(p.Type));
-        }
-        if (key != lastKey_) {
+        const auto sameTypes = [&] {
+            if (lastTypes_.size() != params.size())
+                return false;
+            for (size_t i = 0; i < params.size(); ++i)
+                if (lastTypes_[i] != params[i].Type)
+                    return false;
+            return true;
+        };
+        if (sql != lastSql_ || !sameTypes()) {
+            lastSql_.clear();
             lastParsed_ = OdbcMarkers(sql);
             lastWide_ = Wide(Typed(lastParsed_, params));
-            lastKey_ = std::move(key);
+            lastTypes_.clear();
+            for (const TDbBind& p : params)
+                lastTypes_.push_back(p.Type);
+            lastSql_ = sql;
         }
-        BindParams(once_, lastParsed_, params);
+        BindParams(once_, onceState_, lastParsed_, params);
         running_ = once_;
         const SQLRETURN r = SQLExecDirectW(once_, lastWide_.data(), static_cast<SQLINTEGER>(lastWide_.size()));
         running_ = SQL_NULL_HSTMT;
         if (!Ok(r) && r != SQL_NO_DATA)
             StatementFailed(once_);
-        return Results(once_);
+        return Results(once_, onceState_);
     }
     std::string key(sql);
     for (const TDbBind& p : params) {
@@ -861,18 +907,21 @@ std::unique_ptr<TDbRows> TOdbcDriver::Execute(const std::string& sql, const std:
         preparedOrder_.push_back(key);
     }
     SQLHSTMT h = it->second.Handle;
-    SQLFreeStmt(h, SQL_CLOSE);
-    SQLFreeStmt(h, SQL_RESET_PARAMS);
-    BindParams(h, it->second.Parsed, params);
+    BindParams(h, it->second.State, it->second.Parsed, params);
     running_ = h;
     const SQLRETURN r = SQLExecute(h);
     running_ = SQL_NULL_HSTMT;
     if (!Ok(r) && r != SQL_NO_DATA)
         StatementFailed(h);
-    return Results(h);
+    return Results(h, it->second.State);
 }
 
-std::unique_ptr<TDbRows> TOdbcDriver::Results(SQLHSTMT h) {
+std::unique_ptr<TDbRows> TOdbcDriver::Results(SQLHSTMT h, THandleState& state) {
+    // The cursor is closed however this ends, so that the handle's next run finds none open.
+    struct TClose {
+        SQLHSTMT H;
+        ~TClose() { SQLFreeStmt(H, SQL_CLOSE); }
+    } close{h};
     auto rows = std::make_unique<TOdbcRows>();
     SQLSMALLINT ncols = 0;
     if (!Ok(SQLNumResultCols(h, &ncols)))
@@ -881,11 +930,12 @@ std::unique_ptr<TDbRows> TOdbcDriver::Results(SQLHSTMT h) {
         SQLLEN count = 0;
         if (Ok(SQLRowCount(h, &count)) && count > 0)
             rows->rowsAffected_ = static_cast<int>(count);
-        SQLFreeStmt(h, SQL_CLOSE);
         return rows;
     }
     rows->hasResultSet_ = true;
-    std::vector<TColumnPlan> plans(static_cast<size_t>(ncols));
+    rows->columns_.reserve(static_cast<size_t>(ncols));
+    std::vector<TColumnPlan>& plans = plans_;
+    plans.assign(static_cast<size_t>(ncols), TColumnPlan());
     for (SQLSMALLINT c = 0; c < ncols; ++c) {
         SQLWCHAR name[256];
         SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
@@ -906,16 +956,15 @@ std::unique_ptr<TDbRows> TOdbcDriver::Results(SQLHSTMT h) {
                 rows->columns_.back().Type = ftDate;
         }
     }
-    Fetch(h, *rows, plans);
+    Fetch(h, state, *rows, plans);
+    // A count the driver gave before the fetch stands; else it is asked now.
     SQLLEN count = 0;
-    if (Ok(SQLRowCount(h, &count)) && count > 0)
+    if (rows->rowsAffected_ == 0 && Ok(SQLRowCount(h, &count)) && count > 0)
         rows->rowsAffected_ = static_cast<int>(count);
-    SQLFreeStmt(h, SQL_CLOSE);
-    SQLFreeStmt(h, SQL_UNBIND);
     return rows;
 }
 
-void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& plans) {
+void TOdbcDriver::Fetch(SQLHSTMT h, THandleState& state, TOdbcRows& rows, std::vector<TColumnPlan>& plans) {
     const size_t ncols = plans.size();
     // Columns before the first long one are bound; from it on all are read by SQLGetData, in order, which every
     // driver allows. Without long columns the rows come in blocks.
@@ -927,10 +976,24 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
     if (buffers_.size() < bound)
         buffers_.resize(bound);
     std::vector<TBuffer>& buffers = buffers_;
-    SQLULEN fetched = 0;
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0);
-    SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    // The driver's fetch costs in the size of the row array: a result whose rows the driver already counted is
+    // asked for no more than it holds (most are a row or none); a count it does not know leaves whole blocks.
+    SQLULEN asked = block;
+    if (SQLLEN count = 0; block > 1 && Ok(SQLRowCount(h, &count)) && count > 0) {
+        rows.rowsAffected_ = static_cast<int>(count);
+        asked = std::min(static_cast<SQLULEN>(count), block);
+    }
+    if (asked != state.ArraySize) {
+        SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(asked), 0);
+        state.ArraySize = asked;
+    }
+    // Columns bound by the last run past this one's bound columns would be written by its fetch.
+    if (state.Columns > bound) {
+        SQLFreeStmt(h, SQL_UNBIND);
+        state.Columns = 0;
+    }
+    rows.cells_.reserve(ncols * asked);
+    rows.data_.reserve(std::min<size_t>(ncols * asked * 16, 65536));
     for (size_t c = 0; c < bound; ++c) {
         TColumnPlan& p = plans[c];
         if (p.Width <= 0)
@@ -945,6 +1008,7 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
         if (!Ok(SQLBindCol(h, static_cast<SQLUSMALLINT>(c + 1), cType, buffers[c].Data.data(), p.Width,
                            buffers[c].Ind.data())))
             StatementFailed(h);
+        state.Columns = std::max(state.Columns, c + 1);
     }
     std::vector<char>& chunk = chunk_;
     if (chunk.empty())
@@ -953,11 +1017,9 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
         const SQLRETURN r = SQLFetch(h);
         if (r == SQL_NO_DATA)
             break;
-        if (!Ok(r)) {
-            SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        if (!Ok(r))
             StatementFailed(h);
-        }
-        for (SQLULEN row = 0; row < fetched; ++row) {
+        for (SQLULEN row = 0; row < fetched_; ++row) {
             for (size_t c = 0; c < bound; ++c) {
                 const TColumnPlan& p = plans[c];
                 const SQLLEN ind = buffers[c].Ind[row];
@@ -1043,7 +1105,6 @@ void TOdbcDriver::Fetch(SQLHSTMT h, TOdbcRows& rows, std::vector<TColumnPlan>& p
             ++rows.rows_;
         }
     }
-    SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
 }
 
 void TOdbcDriver::SetAutoCommit(bool on) {

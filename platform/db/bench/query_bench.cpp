@@ -6,7 +6,8 @@
 // interleaved in random order, and on a busy machine use --benchmark_repetitions=5 (medians are compared).
 // The same statements run over the ODBC transport against raw ODBC calls on the transport's own session (limit 1.2),
 // through the PostgreSQL ODBC driver of the build folder's odbcinst.ini (ODBCSYSINI, KORVEL_BENCH_ODBC_DRIVER
-// override); the ratio ODBC / libpq is printed beside them for information.
+// override); the one-row pair is timed call by call in one loop, its ratio taken there. The ratio ODBC / libpq is
+// printed beside them for information.
 #include "platform/db/OdbcDriver.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
@@ -17,8 +18,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,68 +168,150 @@ void Fetch10kQuery(benchmark::State& state) {
 
 // The floors over ODBC: the same statements through the driver manager's own calls, with bound parameters and
 // bound columns of the C types the ODBC transport asks for (texts as UTF-16, turned into UTF-8 as the transport hands
-// them over; numbers as characters); the one-row floor finds its columns by name in the driver's description.
-void OpenOneRowOdbcRaw(benchmark::State& state) {
-    SQLHSTMT h = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, gRawOdbc, &h);
-    const std::basic_string<SQLWCHAR> sql = Wide(kOneRowOdbcRaw);
-    const std::basic_string<SQLWCHAR> nome = Wide("NOME");
-    char code[16];
-    char codigo[64];
-    SQLWCHAR nomeLido[82];
-    std::string texto;
-    char data[64];
-    SQLLEN indCode = 0, indNome = static_cast<SQLLEN>(nome.size() * sizeof(SQLWCHAR)), ind[3] = {};
-    int64_t sum = 0;
-    int i = 0;
-    for (auto _ : state) {
-        std::snprintf(code, sizeof code, "%d", ++i);
-        indCode = SQL_NTS;
-        SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 10, 0, code, 0, &indCode);
-        SQLBindParameter(h, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, nome.size(), 0,
-                         const_cast<SQLWCHAR*>(nome.data()), indNome, &indNome);
-        if (!OdbcOk(SQLExecDirectW(h, const_cast<SQLWCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())))) {
-            state.SkipWithError(OdbcError(SQL_HANDLE_STMT, h).c_str());
-            break;
+// them over; numbers as characters); the one-row floor finds its columns by name in the driver's description and
+// fetches to the end of the result, as a query must to know it holds no other row.
+class TOneRowOdbcRaw {
+public:
+    explicit TOneRowOdbcRaw(benchmark::State& state) : state_(state) { SQLAllocHandle(SQL_HANDLE_STMT, gRawOdbc, &h_); }
+    ~TOneRowOdbcRaw() {
+        SQLFreeHandle(SQL_HANDLE_STMT, h_);
+        benchmark::DoNotOptimize(sum_);
+    }
+    TOneRowOdbcRaw(const TOneRowOdbcRaw&) = delete;
+    TOneRowOdbcRaw& operator=(const TOneRowOdbcRaw&) = delete;
+
+    bool operator()() {
+        std::snprintf(code_, sizeof code_, "%d", ++i_);
+        indCode_ = SQL_NTS;
+        SQLBindParameter(h_, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 10, 0, code_, 0, &indCode_);
+        SQLBindParameter(h_, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, nome_.size(), 0,
+                         const_cast<SQLWCHAR*>(nome_.data()), indNome_, &indNome_);
+        if (!OdbcOk(SQLExecDirectW(h_, const_cast<SQLWCHAR*>(sql_.data()), static_cast<SQLINTEGER>(sql_.size())))) {
+            state_.SkipWithError(OdbcError(SQL_HANDLE_STMT, h_).c_str());
+            return false;
         }
         // The columns found by name in the driver's description, as the libpq floor finds them with PQfnumber.
         SQLSMALLINT ncols = 0;
-        SQLNumResultCols(h, &ncols);
+        SQLNumResultCols(h_, &ncols);
         SQLUSMALLINT colCodigo = 0, colNome = 0, colData = 0;
         for (SQLSMALLINT c = 1; c <= ncols; ++c) {
             SQLWCHAR name[64];
             SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
-            SQLDescribeColW(h, static_cast<SQLUSMALLINT>(c), name, 64, &len, &type, &size, &digits, &nullable);
+            SQLDescribeColW(h_, static_cast<SQLUSMALLINT>(c), name, 64, &len, &type, &size, &digits, &nullable);
             const auto is = [&](const char* n) { return SameName(name, len, n); };
             SQLUSMALLINT& col = is("codigo") ? colCodigo : is("nome") ? colNome : colData;
             col = static_cast<SQLUSMALLINT>(c);
         }
-        SQLBindCol(h, colCodigo, SQL_C_CHAR, codigo, sizeof codigo, &ind[0]);
-        SQLBindCol(h, colNome, SQL_C_WCHAR, nomeLido, sizeof nomeLido, &ind[1]);
-        SQLBindCol(h, colData, SQL_C_CHAR, data, sizeof data, &ind[2]);
-        SQLFetch(h);
-        sum += std::atoi(codigo) +
-               static_cast<int64_t>(Utf8(nomeLido, static_cast<size_t>(ind[1]) / sizeof(SQLWCHAR), texto).size());
-        SQLCloseCursor(h);
+        SQLBindCol(h_, colCodigo, SQL_C_CHAR, codigo_, sizeof codigo_, &ind_[0]);
+        SQLBindCol(h_, colNome, SQL_C_WCHAR, nomeLido_, sizeof nomeLido_, &ind_[1]);
+        SQLBindCol(h_, colData, SQL_C_CHAR, data_, sizeof data_, &ind_[2]);
+        while (OdbcOk(SQLFetch(h_)))
+            sum_ +=
+                std::atoi(codigo_) +
+                static_cast<int64_t>(Utf8(nomeLido_, static_cast<size_t>(ind_[1]) / sizeof(SQLWCHAR), texto_).size());
+        SQLCloseCursor(h_);
+        return true;
     }
-    SQLFreeHandle(SQL_HANDLE_STMT, h);
-    benchmark::DoNotOptimize(sum);
+
+private:
+    benchmark::State& state_;
+    SQLHSTMT h_ = SQL_NULL_HSTMT;
+    const std::basic_string<SQLWCHAR> sql_ = Wide(kOneRowOdbcRaw);
+    const std::basic_string<SQLWCHAR> nome_ = Wide("NOME");
+    char code_[16] = {};
+    char codigo_[64] = {};
+    SQLWCHAR nomeLido_[82] = {};
+    std::string texto_;
+    char data_[64] = {};
+    SQLLEN indCode_ = 0, indNome_ = static_cast<SQLLEN>(nome_.size() * sizeof(SQLWCHAR)), ind_[3] = {};
+    int64_t sum_ = 0;
+    int i_ = 0;
+};
+
+class TOneRowOdbcQuery {
+public:
+    TOneRowOdbcQuery() : q_(gOdbc) { q_.SQL().Add(kOneRow); }
+    ~TOneRowOdbcQuery() { benchmark::DoNotOptimize(sum_); }
+    TOneRowOdbcQuery(const TOneRowOdbcQuery&) = delete;
+    TOneRowOdbcQuery& operator=(const TOneRowOdbcQuery&) = delete;
+
+    bool operator()() {
+        q_.ParamByName("CODIGO").SetAsInteger(++i_);
+        q_.ParamByName("NOME").SetAsString("NOME");
+        q_.Open();
+        sum_ += q_.FieldByName("CODIGO").AsInteger() + static_cast<int64_t>(q_.FieldByName("NOME").Text().size());
+        return true;
+    }
+
+private:
+    TDbQuery q_;
+    int64_t sum_ = 0;
+    int i_ = 0;
+};
+
+// The one-row pair takes turns call by call: a single round trip is short enough for a busy machine to tilt whole
+// repetitions. The floor runs the query untimed before each of its calls; the query's own run times the floor too,
+// and its ratio (x_floor) is its time over the floor's in that one window of the machine's load.
+void OpenOneRowOdbcRaw(benchmark::State& state) {
+    TOneRowOdbcRaw raw(state);
+    TOneRowOdbcQuery query;
+    korvel::test::RunPaired(
+        state, [&] { return raw(); }, [&] { return query(); });
 }
 
 void OpenOneRowOdbcQuery(benchmark::State& state) {
-    TDbQuery q(gOdbc);
-    q.SQL().Add(kOneRow);
-    int64_t sum = 0;
-    int i = 0;
+    TOneRowOdbcRaw raw(state);
+    TOneRowOdbcQuery query;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration own{}, floor{};
+    bool floorFirst = true;
     for (auto _ : state) {
-        q.ParamByName("CODIGO").SetAsInteger(++i);
-        q.ParamByName("NOME").SetAsString("NOME");
-        q.Open();
-        sum += q.FieldByName("CODIGO").AsInteger() + static_cast<int64_t>(q.FieldByName("NOME").Text().size());
+        // Each side goes first every other call.
+        const auto start = Clock::now();
+        if (floorFirst && !raw())
+            break;
+        const auto middle = Clock::now();
+        query();
+        const auto end = Clock::now();
+        if (!floorFirst && !raw())
+            break;
+        const auto last = Clock::now();
+        floor += floorFirst ? middle - start : last - end;
+        own += end - middle;
+        floorFirst = !floorFirst;
+        state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
     }
-    benchmark::DoNotOptimize(sum);
+    if (floor.count() > 0)
+        state.counters["x_floor"] = std::chrono::duration<double>(own) / std::chrono::duration<double>(floor);
 }
+
+// The reporter that also keeps the median of each run's own ratio to its floor (x_floor).
+class TPairedReporter : public korvel::test::RatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        RatioReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const auto c = r.counters.find("x_floor");
+            if (c == r.counters.end())
+                continue;
+            if (r.aggregate_name == "median")
+                medians_[r.run_name.function_name] = c->second.value;
+            else if (r.run_type == Run::RT_Iteration && !medians_.count(r.run_name.function_name))
+                single_[r.run_name.function_name] = c->second.value;
+        }
+    }
+    // The run's ratio to the floor it timed beside itself, or a negative value when it has none.
+    double Paired(const std::string& name) const {
+        if (auto m = medians_.find(name); m != medians_.end())
+            return m->second;
+        auto s = single_.find(name);
+        return s == single_.end() ? -1 : s->second;
+    }
+
+private:
+    std::map<std::string, double> medians_, single_;
+};
 
 void Fetch10kOdbcRaw(benchmark::State& state) {
     constexpr SQLULEN kBlock = 256;
@@ -290,8 +375,8 @@ BENCHMARK(OpenOneRowRaw);
 BENCHMARK(OpenOneRowQuery);
 BENCHMARK(Fetch10kRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fetch10kQuery)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenOneRowOdbcRaw);
-BENCHMARK(OpenOneRowOdbcQuery);
+BENCHMARK(OpenOneRowOdbcRaw)->UseManualTime();
+BENCHMARK(OpenOneRowOdbcQuery)->UseManualTime();
 BENCHMARK(Fetch10kOdbcRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fetch10kOdbcQuery)->Unit(benchmark::kMillisecond);
 
@@ -356,10 +441,11 @@ int main(int argc, char** argv) {
     if (gRawOdbc == SQL_NULL_HDBC)
         return 2;
 
-    korvel::test::RatioReporter reporter;
+    TPairedReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* ours, const char* raw, double limit) {
-        if (const double r = reporter.Ratio(ours, raw); r >= 0) {
+        const double paired = reporter.Paired(ours);
+        if (const double r = paired >= 0 ? paired : reporter.Ratio(ours, raw); r >= 0) {
             std::printf("%-16s %.3f x raw (limit %.2f) %s\n", ours, r, limit, r <= limit ? "ok" : "OVER");
         }
     };

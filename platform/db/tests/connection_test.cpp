@@ -339,6 +339,48 @@ TEST_F(PlatformDb, CursorWalksRowsAndMetadataIsReported) {
     EXPECT_EQ(upd.RowsAffected(), 3);
 }
 
+// Statements of other shapes one after the other on one session: each run has only its own parameters and columns,
+// a long column where a short one stood before included, and results longer than a block of rows come whole.
+TEST_F(PlatformDb, EachStatementReadsOnlyItsOwnParametersAndColumns) {
+    auto largo = [&](int a, const std::string& b) {
+        TDbQuery q(&conn);
+        q.SQL().Add("SELECT :A::int4 AS A, :B::varchar AS B, :A::int4 + 1 AS C, :D::varchar AS D");
+        q.ParamByName("A").SetAsInteger(a);
+        q.ParamByName("B").SetAsString(b);
+        q.ParamByName("D").SetAsString(b + b);
+        q.Open();
+        EXPECT_EQ(q.FieldCount(), 4);
+        EXPECT_EQ(q.FieldByName("A").AsInteger(), a);
+        EXPECT_EQ(q.FieldByName("B").AsString(), b);
+        EXPECT_EQ(q.FieldByName("C").AsInteger(), a + 1);
+        EXPECT_EQ(q.FieldByName("D").AsString(), b + b);
+    };
+    largo(7, "sete");
+    TDbQuery curto(&conn);
+    curto.SQL().Add("SELECT :A::int4 * 2 AS A");
+    curto.ParamByName("A").SetAsInteger(21);
+    curto.Open();
+    EXPECT_EQ(curto.FieldCount(), 1);
+    EXPECT_EQ(curto.FieldByName("A").AsInteger(), 42);
+    TDbQuery longo(&conn);
+    longo.SQL().Add("SELECT repeat('ç', 5000)::text AS T, 3 AS N");
+    longo.Open();
+    EXPECT_EQ(longo.FieldByName("T").AsString().size(), 10000u);
+    EXPECT_EQ(longo.FieldByName("N").AsInteger(), 3);
+    largo(8, "oito");
+    TDbQuery varias(&conn);
+    varias.SQL().Add("SELECT g, 'L' || g AS NOME FROM generate_series(1, :N) g");
+    for (const int n : {300, 1, 0, 256}) {
+        varias.ParamByName("N").SetAsInteger(n);
+        varias.Open();
+        ASSERT_EQ(varias.RecordCount(), n);
+        int visto = 0;
+        for (; !varias.Eof(); varias.Next())
+            EXPECT_EQ(varias.FieldByName("NOME").AsString(), "L" + std::to_string(++visto));
+        EXPECT_EQ(visto, n);
+    }
+}
+
 TEST_F(PlatformDb, ErrorsKeepTheServersReport) {
     Exec("CREATE TABLE T_DUP (CODIGO INT, CONSTRAINT PK_T_DUP PRIMARY KEY (CODIGO))");
     TDbQuery q(&conn);
