@@ -23,11 +23,16 @@ namespace {
 TfrmPedix* gTela = nullptr;
 pedix_bench::TLeiturasFloor gLeituras;
 
-// The DAV is delivered to the customer's address in the branch's own state (SP), so that the engine runs.
+// The DAV is delivered to the customer's address in the branch's own state (SP), so that the engine runs, and its
+// items carry their gross value.
 void Prepara() {
     pedix_bench::PreparaDavCemItens("SELECT carrega_demo_dav_impostos()");
     TdmPedix& dm = dmPedix();
-    dmGeral().Db.ExecSQL("UPDATE KV_ORC SET NUMENT = 3 WHERE CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '00000100'");
+    TDbConnection& geral = dmGeral().Db;
+    geral.ExecSQL("UPDATE KV_ORC SET NUMENT = 3 WHERE CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '00000100'");
+    // The items' gross value, as the DAV's totals leave it before the taxes.
+    geral.ExecSQL(
+        "UPDATE KV_IOR SET VLRCUS = VLRITE * QTDITE WHERE CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '00000100'");
     dm.AbreQueryPedido("001", "O", "00000100");
     dm.AbreQueryItens("001", "O", "00000100", "001", "1", "001", "IOR.NUMITE", false);
     if (dm.qr_Pedido.FieldByName("EENT_SIGEST").AsString() != dm.qr_Pedido.FieldByName("DFIL_UFLOJA").AsString())
