@@ -13,6 +13,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/ModeloImpostosPedix.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TabelasModeloImpostos.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -25,6 +26,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -125,7 +127,7 @@ private:
     unsigned versao_ = 0;
 };
 
-// The eighteen tax columns a dataset has, found once.
+// The eighteen tax columns a dataset has.
 std::vector<TField*> ColunasSomenteLeitura(TDataSet& pItens) {
     std::vector<TField*> campos;
     for (const char* c : kColunasSomenteLeitura)
@@ -180,6 +182,26 @@ struct TColunasTotaisItem {
     TCampoLigado FLGEST, QTDENT, QTDITE, VLRITE, ISEICM, VLRSUB, VLRIPIFRE, TIPDET;
     TColunasMargem Margem;
 };
+
+// The columns of a run over a dataset, found on their first use and kept from one run to the next.
+struct TColunasExecucao {
+    explicit TColunasExecucao(TDataSet& d)
+        : SomenteLeitura(ColunasSomenteLeitura(d)), Totais(d), VLRITE(d, "VLRITE"), VLRSUB(d, "VLRSUB"),
+          VLRIPIFRE(d, "VLRIPIFRE"), VLRITESUB(d, "VLRITESUB"), DESRAT(d, "DESRAT"), VLRSEG(d, "VLRSEG"),
+          FLGEST(d, "FLGEST"), Chave(d, modelo_impostos::ColunaChave(d)), HEADER_KIT(d, "HEADER_KIT"),
+          TIPDET(d, "TIPDET"), TIPPRO(d, "TIPPRO"), ICMTIP(d, "ICMTIP"), Interestadual(d, kColunasInterestadual),
+          SemImpostos(d, kColunasSemImpostos) {}
+    const std::vector<TField*> SomenteLeitura;
+    TColunasTotaisItem Totais;
+    TCampoLigado VLRITE, VLRSUB, VLRIPIFRE, VLRITESUB, DESRAT, VLRSEG, FLGEST, Chave, HEADER_KIT, TIPDET, TIPPRO,
+        ICMTIP;
+    TCamposLigados Interestadual, SemImpostos;
+};
+
+std::shared_ptr<TColunasExecucao> ColunasExecucao(TDataSet& pItens) {
+    static modelo_impostos::TLigacoesGuardadas<TColunasExecucao> guardadas;
+    return guardadas.Para(pItens, [&] { return TColunasExecucao(pItens); });
+}
 
 // SomaTotaisItem: the current row into the run totals.
 void SomaTotaisItem(TTotaisImpostos& t, TColunasTotaisItem& d, bool pEntidadeIsenta) {
@@ -308,12 +330,18 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
     const bool EfetuaRateio = pRecalcula;
     if (!Pedido.Active() || !Itens.Active())
         return;
+    // The columns of the run, found once.
+    const std::shared_ptr<TColunasExecucao> ligadas = ColunasExecucao(Itens);
+    TColunasExecucao& colunas = *ligadas;
+    const std::vector<TField*>& somenteLeitura = colunas.SomenteLeitura;
     // The tax columns are read-only again after every run, whatever ends it.
     struct TSomenteLeituraAoFim {
-        TfrmPedix& tela;
-        TDataSet& itens;
-        ~TSomenteLeituraAoFim() { tela.ImpostosSomenteLeitura(itens, true); }
-    } somenteLeituraAoFim{*this, Itens};
+        const std::vector<TField*>& campos;
+        ~TSomenteLeituraAoFim() {
+            for (TField* f : campos)
+                f->SetReadOnly(true);
+        }
+    } somenteLeituraAoFim{somenteLeitura};
     // 1. Configuration gate.
     const bool chave = !Trim(Texto(Pedido, "CFG_CHAVEPARCEIRO")).empty();
     const bool natureza = !Trim(Texto(Pedido, "DNAT_TIPNAT")).empty();
@@ -339,12 +367,10 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
         voltaPara = Itens.FieldByName("NUMITE").Value();
     TTotaisImpostos totais;
     const bool isenta = EntidadeIsenta;
-    // The columns of the run, found once.
-    const std::vector<TField*> somenteLeitura = ColunasSomenteLeitura(Itens);
-    TColunasTotaisItem colunasTotais(Itens);
-    TCampoLigado vlrite(Itens, "VLRITE"), vlrsub(Itens, "VLRSUB"), vlripifre(Itens, "VLRIPIFRE"),
-        vlritesubLigado(Itens, "VLRITESUB"), desrat(Itens, "DESRAT"), vlrseg(Itens, "VLRSEG");
-    TCamposLigados interestadual(Itens, kColunasInterestadual), semImpostos(Itens, kColunasSemImpostos);
+    TColunasTotaisItem& colunasTotais = colunas.Totais;
+    TCampoLigado &vlrite = colunas.VLRITE, &vlrsub = colunas.VLRSUB, &vlripifre = colunas.VLRIPIFRE,
+                 &vlritesubLigado = colunas.VLRITESUB, &desrat = colunas.DESRAT, &vlrseg = colunas.VLRSEG;
+    TCamposLigados &interestadual = colunas.Interestadual, &semImpostos = colunas.SemImpostos;
     auto somaItem = [&] {
         if (!detalhes)
             SomaTotaisItem(totais, colunasTotais, isenta);
@@ -410,10 +436,9 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
     {
         const double peropefixFilial = doc.Filial->PercDespOperacionalFixa;
         modelo_impostos::TGravadorResultados gravador(Itens);
-        TField &flgest = Itens.FieldByName("FLGEST"), &numite = Itens.FieldByName(modelo_impostos::ColunaChave(Itens)),
-               &headerKit = Itens.FieldByName("HEADER_KIT"), &tipdet = Itens.FieldByName("TIPDET"),
-               &tippro = Itens.FieldByName("TIPPRO"), &vlritesub = Itens.FieldByName("VLRITESUB"),
-               &icmtip = Itens.FieldByName("ICMTIP");
+        TField &flgest = colunas.FLGEST(), &numite = colunas.Chave(), &headerKit = colunas.HEADER_KIT(),
+               &tipdet = colunas.TIPDET(), &tippro = colunas.TIPPRO(), &vlritesub = colunas.VLRITESUB(),
+               &icmtip = colunas.ICMTIP();
         // The model's items by key, the last of a key as TrazItemDocumentoByChave finds it.
         std::unordered_map<std::string, const TImpostosItemDocumento*> porChave;
         porChave.reserve(doc.ItemDocumentoList.Count());

@@ -108,7 +108,7 @@ constexpr TCampo<TImpostosUF> kUFDestino[] = {
 
 constexpr TCampo<TImpostosItemDocumento> kItem[] = {
     {"VLRCUS", [](TImpostosItemDocumento& r, const TC& c) { r.SetPrecoVenda(c.Real()); }},
-    {"QTDITE", [](TImpostosItemDocumento& r, const TC& c) { r.SetQuantidadeVendida(c.Real()); }},
+    // QTDITE: QuantidadeVendida, read once with the costs by TLeitorItens::Item.
     {"VLRENT", [](TImpostosItemDocumento& r, const TC& c) { r.SetPrecoUnitarioSemVariacoes(c.Real()); }},
     {"VLRITE", [](TImpostosItemDocumento& r, const TC& c) { r.PrecoUnitario = c.Real(); }},
     {"VLRFRE", [](TImpostosItemDocumento& r, const TC& c) { r.ValorFreteRateado = c.Real(); }},
@@ -179,9 +179,13 @@ constexpr TCampo<TImpostosFederais> kFederais[] = {
     {"IPI_RESIPI", [](TImpostosFederais& r, const TC& c) { r.AliqIPI = c.Real(); }},
     {"IRR_RESIRR", [](TImpostosFederais& r, const TC& c) { r.AliqIRRF = c.Real(); }},
     {"PRO_ISEPIS", [](TImpostosFederais& r, const TC& c) { r.IsentoPisCofins = c.Logico(); }},
-    {"PRO_SUBFED", [](TImpostosFederais& r, const TC& c) { r.Substituido = c.Logico(); }},
+    // One column for both fields.
+    {"PRO_SUBFED",
+     [](TImpostosFederais& r, const TC& c) {
+         r.Substituido = c.Logico();
+         r.SubstitutoFederal = r.Substituido;
+     }},
     {"PRO_RETCOF", [](TImpostosFederais& r, const TC& c) { r.RetemPisCofCSSL = c.Logico(); }},
-    {"PRO_SUBFED", [](TImpostosFederais& r, const TC& c) { r.SubstitutoFederal = c.Logico(); }},
     {"PRO_COD_EX", [](TImpostosFederais& r, const TC& c) { r.ExcecaoIPI = c.Texto(); }},
     {"PRO_SITIPI", [](TImpostosFederais& r, const TC& c) { r.SitIPI = c.Texto(); }},
     {"PRO_SITPIS", [](TImpostosFederais& r, const TC& c) { r.SitPisCof = c.Texto(); }},
@@ -260,18 +264,37 @@ const char* ColunaChave(TDataSet& pItens) {
     return pItens.FindField("NUMITE") ? "NUMITE" : "SEQUEN";
 }
 
+namespace {
+
+// The header's tables bound to the header dataset.
+struct TCabecalhoLigado {
+    explicit TCabecalhoLigado(TDataSet& d)
+        : Configuracoes(d, kConfiguracoes), Filial(d, kFilial), Parceiro(d, kParceiro), Natureza(d, kNatureza),
+          UF(d, kUF), UFDestino(d, kUFDestino) {}
+    TTabelaLigada<TImpostosConfiguracoes> Configuracoes;
+    TTabelaLigada<TImpostosFilial> Filial;
+    TTabelaLigada<TImpostosParceiro> Parceiro;
+    TTabelaLigada<TImpostosNatureza> Natureza;
+    TTabelaLigada<TImpostosUF> UF, UFDestino;
+};
+
+} // namespace
+
 void PreencheCabecalho(TImpostos& pImpostos, TDataSet& pPedido, bool pMajorarBaseICMSProprioPart) {
+    static TLigacoesGuardadas<TCabecalhoLigado> guardadas;
+    const std::shared_ptr<TCabecalhoLigado> ligado = guardadas.Para(pPedido, [&] { return TCabecalhoLigado(pPedido); });
+    const TCabecalhoLigado& tabelas = *ligado;
     TImpostosConfiguracoes& cfg = *pImpostos.Configuracoes;
-    Preenche(cfg, pPedido, kConfiguracoes);
+    tabelas.Configuracoes.Preenche(cfg);
     cfg.MajorarBaseICMSProprioPart = pMajorarBaseICMSProprioPart;
 
     TImpostosDocumento& doc = *pImpostos.Documento;
     doc.Filial = std::make_unique<TImpostosFilial>();
-    Preenche(*doc.Filial, pPedido, kFilial);
+    tabelas.Filial.Preenche(*doc.Filial);
 
     doc.Parceiro = std::make_unique<TImpostosParceiro>();
     TImpostosParceiro& parceiro = *doc.Parceiro;
-    Preenche(parceiro, pPedido, kParceiro);
+    tabelas.Parceiro.Preenche(parceiro);
     // The consumer-sale customer is taxed as an exempt Simples natural person, whatever its own columns say.
     if (parceiro.ChaveParceiro() == cfg.ChaveParceiroVendaAoConsumidor()) {
         parceiro.Simples = true;
@@ -282,13 +305,13 @@ void PreencheCabecalho(TImpostos& pImpostos, TDataSet& pPedido, bool pMajorarBas
     }
 
     doc.Natureza = std::make_unique<TImpostosNatureza>();
-    Preenche(*doc.Natureza, pPedido, kNatureza);
+    tabelas.Natureza.Preenche(*doc.Natureza);
 
     doc.UFOrigem = std::make_unique<TImpostosUF>();
-    Preenche(*doc.UFOrigem, pPedido, kUF);
+    tabelas.UF.Preenche(*doc.UFOrigem);
     auto destino = std::make_unique<TImpostosUF>();
-    Preenche(*destino, pPedido, kUF);
-    Preenche(*destino, pPedido, kUFDestino);
+    tabelas.UF.Preenche(*destino);
+    tabelas.UFDestino.Preenche(*destino);
     doc.SetUFDestino(std::move(destino));
 }
 
@@ -314,8 +337,10 @@ struct TLeitorItens::TLigacoes {
 };
 
 TLeitorItens::TLeitorItens(TDataSet& pItens, const TComissao& pComissao, bool pRetiraICMSProprioDaBasePisCofins)
-    : ligacoes_(std::make_unique<TLigacoes>(pItens)), comissao_(pComissao),
-      retiraICMS_(pRetiraICMSProprioDaBasePisCofins) {}
+    : comissao_(pComissao), retiraICMS_(pRetiraICMSProprioDaBasePisCofins) {
+    static TLigacoesGuardadas<TLigacoes> guardadas;
+    ligacoes_ = guardadas.Para(pItens, [&] { return TLigacoes(pItens); });
+}
 
 TLeitorItens::~TLeitorItens() = default;
 
@@ -325,6 +350,7 @@ std::unique_ptr<TImpostosItemDocumento> TLeitorItens::Item() const {
     item->ChaveItem = ligacoes_->Chave.AsString();
     ligacoes_->Item.Preenche(*item);
     const double quantidade = TColuna(&ligacoes_->QTDITE).Real();
+    item->SetQuantidadeVendida(quantidade);
     item->CustoAquisicao = TColuna(&ligacoes_->CUSPRO).Real() * quantidade;
     item->ValorCustoMarkup = TColuna(&ligacoes_->CUSMAR).Real() * quantidade;
 
@@ -341,13 +367,21 @@ std::unique_ptr<TImpostosItemDocumento> TLeitorItens::Item() const {
     return item;
 }
 
-TGravadorResultados::TGravadorResultados(TDataSet& pItens)
-    : PERLUC_(pItens.FieldByName("PERLUC")), PEROPEFIX_(pItens.FieldByName("PEROPEFIX")),
-      PERMCO_(pItens.FieldByName("PERMCO")), VLRMCO_(pItens.FieldByName("VLRMCO")),
-      ICMTIP_(pItens.FieldByName("ICMTIP")) {
-    campos_.reserve(std::size(kResultados));
-    for (const TResultado& r : kResultados)
-        campos_.push_back(&pItens.FieldByName(r.Coluna));
+struct TGravadorResultados::TCampos {
+    explicit TCampos(TDataSet& d)
+        : PERLUC(d.FieldByName("PERLUC")), PEROPEFIX(d.FieldByName("PEROPEFIX")), PERMCO(d.FieldByName("PERMCO")),
+          VLRMCO(d.FieldByName("VLRMCO")), ICMTIP(d.FieldByName("ICMTIP")) {
+        Resultados.reserve(std::size(kResultados));
+        for (const TResultado& r : kResultados)
+            Resultados.push_back(&d.FieldByName(r.Coluna));
+    }
+    std::vector<TField*> Resultados;
+    TField &PERLUC, &PEROPEFIX, &PERMCO, &VLRMCO, &ICMTIP;
+};
+
+TGravadorResultados::TGravadorResultados(TDataSet& pItens) {
+    static TLigacoesGuardadas<TCampos> guardados;
+    c_ = guardados.Para(pItens, [&] { return TCampos(pItens); });
 }
 
 double TGravadorResultados::LimitaPercLucro(double pPercLucro) {
@@ -359,22 +393,23 @@ double TGravadorResultados::LimitaPercDespOperacionalFixa(double pPercItem, doub
 }
 
 void TGravadorResultados::Grava(const TImpostosItemDocumento& pItem, double pPercDespOperacionalFixaFilial) {
-    for (size_t n = 0; n < campos_.size(); ++n)
-        EscreveSeMudou(*campos_[n], kResultados[n].Valor(pItem));
-    EscreveSeMudou(ICMTIP_, TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao));
-    EscreveSeMudou(PERLUC_, LimitaPercLucro(pItem.PercLucro));
-    EscreveSeMudou(PEROPEFIX_,
+    const TCampos& c = *c_;
+    for (size_t n = 0; n < c.Resultados.size(); ++n)
+        EscreveSeMudou(*c.Resultados[n], kResultados[n].Valor(pItem));
+    EscreveSeMudou(c.ICMTIP, TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao));
+    EscreveSeMudou(c.PERLUC, LimitaPercLucro(pItem.PercLucro));
+    EscreveSeMudou(c.PEROPEFIX,
                    LimitaPercDespOperacionalFixa(pItem.PercDespOperacionalFixa, pPercDespOperacionalFixaFilial));
     // The contribution margin is the fixed expense plus the profit, over the gross value plus the discount.
     const double margem = pItem.ValorDespOperacionalFixa + pItem.ValorLucro;
     if (ArredondaValor(margem, 4) <= 0) {
-        EscreveSeMudou(PERMCO_, 0);
-        EscreveSeMudou(VLRMCO_, 0);
+        EscreveSeMudou(c.PERMCO, 0);
+        EscreveSeMudou(c.VLRMCO, 0);
         return;
     }
     const double base = pItem.PrecoVenda() + pItem.DescAcrescRateado;
-    EscreveSeMudou(PERMCO_, base == 0 ? 0 : ArredondaValor(margem / base * 100, 4));
-    EscreveSeMudou(VLRMCO_, margem);
+    EscreveSeMudou(c.PERMCO, base == 0 ? 0 : ArredondaValor(margem / base * 100, 4));
+    EscreveSeMudou(c.VLRMCO, margem);
 }
 
 } // namespace modelo_impostos

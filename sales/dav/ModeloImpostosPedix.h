@@ -35,7 +35,8 @@ public:
 
 private:
     struct TLigacoes;
-    std::unique_ptr<TLigacoes> ligacoes_;
+    // Bound once per dataset and kept while its fields stay the same.
+    std::shared_ptr<const TLigacoes> ligacoes_;
     TComissao comissao_;
     bool retiraICMS_;
 };
@@ -52,8 +53,9 @@ public:
     static double LimitaPercDespOperacionalFixa(double pPercItem, double pPercFilial);
 
 private:
-    std::vector<TField*> campos_;
-    TField &PERLUC_, &PEROPEFIX_, &PERMCO_, &VLRMCO_, &ICMTIP_;
+    struct TCampos;
+    // Bound once per dataset and kept while its fields stay the same.
+    std::shared_ptr<const TCampos> c_;
 };
 
 } // namespace modelo_impostos

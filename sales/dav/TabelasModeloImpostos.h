@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,5 +97,29 @@ private:
 template <class R, size_t N> void Preenche(R& r, TDataSet& d, const TCampo<R> (&tabela)[N]) {
     TTabelaLigada<R>(d, tabela).Preenche(r);
 }
+
+// Columns bound once (T built from the dataset) and kept from one run to the next while the dataset lives with the
+// same fields: a dataset reopened with other fields, or another dataset, binds them again. The caller holds what it
+// was given for the length of its run.
+template <class T> class TLigacoesGuardadas {
+public:
+    template <class Cria> std::shared_ptr<T> Para(TDataSet& d, Cria&& cria) {
+        for (TEntrada& e : entradas_)
+            if (e.Dados == &d && !e.Vivo.expired() && e.Versao == d.FieldsVersion())
+                return e.Ligacoes;
+        std::erase_if(entradas_, [&d](const TEntrada& e) { return e.Dados == &d || e.Vivo.expired(); });
+        entradas_.push_back({&d, d.Liveness(), d.FieldsVersion(), std::make_shared<T>(cria())});
+        return entradas_.back().Ligacoes;
+    }
+
+private:
+    struct TEntrada {
+        const TDataSet* Dados;
+        std::weak_ptr<int> Vivo;
+        unsigned Versao;
+        std::shared_ptr<T> Ligacoes;
+    };
+    std::vector<TEntrada> entradas_;
+};
 
 } // namespace modelo_impostos
