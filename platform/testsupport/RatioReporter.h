@@ -39,17 +39,19 @@ public:
         return t == times_.end() ? 0 : t->second;
     }
 
-    // Run time over floor time, or a negative value when either is missing. Sides run with RunPaired give the
-    // median of their ratios taken inside each repetition (both sides' when both were paired: their geometric mean),
-    // which a load that shifts between repetitions does not move.
+    // Run time over floor time, or a negative value when either is missing. When both sides ran with RunPaired, each
+    // against the other, it is the geometric mean of their medians of the ratios taken inside each repetition, which a
+    // load that shifts between repetitions does not move.
     double Ratio(const std::string& run, const std::string& floor) const {
-        const double p = Paired(run), q = Paired(floor);
-        if (p > 0 && q > 0)
+        if (const double p = Paired(run), q = Paired(floor); p > 0 && q > 0)
             return std::sqrt(p / q);
-        if (p > 0 || q > 0)
-            return p > 0 ? p : 1 / q;
-        const double a = Time(run), b = Time(floor);
-        return a > 0 && b > 0 ? a / b : -1;
+        return TimeRatio(run, floor);
+    }
+
+    // Time over time, for two benchmarks that were not run against each other.
+    double TimeRatio(const std::string& a, const std::string& b) const {
+        const double x = Time(a), y = Time(b);
+        return x > 0 && y > 0 ? x / y : -1;
     }
 
 private:

@@ -6,8 +6,8 @@
 // interleaved in random order, and on a busy machine use --benchmark_repetitions=5 (medians are compared).
 // The same statements run over the ODBC transport against raw ODBC calls on the transport's own session (limit 1.2),
 // through the PostgreSQL ODBC driver of the build folder's odbcinst.ini (ODBCSYSINI, KORVEL_BENCH_ODBC_DRIVER
-// override); the one-row pair is timed call by call in one loop, its ratio taken there. The ratio ODBC / libpq is
-// printed beside them for information.
+// override); the one-row pairs take turns call by call. The ratio ODBC / libpq is printed beside them for
+// information.
 #include "platform/db/OdbcDriver.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
@@ -18,10 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,8 +249,7 @@ private:
 };
 
 // The one-row pair takes turns call by call: a single round trip is short enough for a busy machine to tilt whole
-// repetitions. The floor runs the query untimed before each of its calls; the query's own run times the floor too,
-// and its ratio (x_floor) is its time over the floor's in that one window of the machine's load.
+// repetitions.
 void OpenOneRowOdbcRaw(benchmark::State& state) {
     TOneRowOdbcRaw raw(state);
     TOneRowOdbcQuery query;
@@ -263,55 +260,9 @@ void OpenOneRowOdbcRaw(benchmark::State& state) {
 void OpenOneRowOdbcQuery(benchmark::State& state) {
     TOneRowOdbcRaw raw(state);
     TOneRowOdbcQuery query;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration own{}, floor{};
-    bool floorFirst = true;
-    for (auto _ : state) {
-        // Each side goes first every other call.
-        const auto start = Clock::now();
-        if (floorFirst && !raw())
-            break;
-        const auto middle = Clock::now();
-        query();
-        const auto end = Clock::now();
-        if (!floorFirst && !raw())
-            break;
-        const auto last = Clock::now();
-        floor += floorFirst ? middle - start : last - end;
-        own += end - middle;
-        floorFirst = !floorFirst;
-        state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
-    }
-    if (floor.count() > 0)
-        state.counters["x_floor"] = std::chrono::duration<double>(own) / std::chrono::duration<double>(floor);
+    korvel::test::RunPaired(
+        state, [&] { return query(); }, [&] { return raw(); });
 }
-
-// The reporter that also keeps the median of each run's own ratio to its floor (x_floor).
-class TPairedReporter : public korvel::test::RatioReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        RatioReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const auto c = r.counters.find("x_floor");
-            if (c == r.counters.end())
-                continue;
-            if (r.aggregate_name == "median")
-                medians_[r.run_name.function_name] = c->second.value;
-            else if (r.run_type == Run::RT_Iteration && !medians_.count(r.run_name.function_name))
-                single_[r.run_name.function_name] = c->second.value;
-        }
-    }
-    // The run's ratio to the floor it timed beside itself, or a negative value when it has none.
-    double Paired(const std::string& name) const {
-        if (auto m = medians_.find(name); m != medians_.end())
-            return m->second;
-        auto s = single_.find(name);
-        return s == single_.end() ? -1 : s->second;
-    }
-
-private:
-    std::map<std::string, double> medians_, single_;
-};
 
 void Fetch10kOdbcRaw(benchmark::State& state) {
     constexpr SQLULEN kBlock = 256;
@@ -441,11 +392,10 @@ int main(int argc, char** argv) {
     if (gRawOdbc == SQL_NULL_HDBC)
         return 2;
 
-    TPairedReporter reporter;
+    korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* ours, const char* raw, double limit) {
-        const double paired = reporter.Paired(ours);
-        if (const double r = paired >= 0 ? paired : reporter.Ratio(ours, raw); r >= 0) {
+        if (const double r = reporter.Ratio(ours, raw); r >= 0) {
             std::printf("%-16s %.3f x raw (limit %.2f) %s\n", ours, r, limit, r <= limit ? "ok" : "OVER");
         }
     };
@@ -456,7 +406,7 @@ int main(int argc, char** argv) {
     // For information: the ODBC transport against the libpq driver.
     for (const auto& [odbcName, pgName] :
          {std::pair{"OpenOneRowOdbcQuery", "OpenOneRowQuery"}, std::pair{"Fetch10kOdbcQuery", "Fetch10kQuery"}})
-        if (const double r = reporter.Ratio(odbcName, pgName); r >= 0)
+        if (const double r = reporter.TimeRatio(odbcName, pgName); r >= 0)
             std::printf("%-16s %.3f x libpq (information)\n", odbcName, r);
     conn.ExecSQL("DROP TABLE TP_BENCH");
     benchmark::Shutdown();
