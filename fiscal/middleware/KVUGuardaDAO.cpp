@@ -234,7 +234,7 @@ void TGuardaDAO::Confirma(TRetorno& r, const char* pPrefixo) {
 }
 
 TRetorno TGuardaDAO::GravaDependente(TGuarda* pGuardaReplicada, const char* pFalha,
-                                     const std::function<TRetorno()>& pEscrita) {
+                                     const std::function<TRetorno(const TProtegeEscrita&)>& pEscrita) {
     constexpr const char* kPonto = "dep_grava";
     TRetorno r = Ok();
     bool ponto = false;
@@ -244,11 +244,18 @@ TRetorno TGuardaDAO::GravaDependente(TGuarda* pGuardaReplicada, const char* pFal
         if (pGuardaReplicada)
             r = ResolveGuardaReplicada(pGuardaReplicada);
         if (r.Tipo == tfOk) {
-            Conn->Savepoint(kPonto);
-            ponto = true;
-            r = pEscrita();
-            if (r.Tipo != tfOk)
-                Conn->RollbackToSavepoint(kPonto);
+            r = pEscrita([&](bool pComEscrita) {
+                if (pComEscrita) {
+                    Conn->Savepoint(kPonto);
+                    ponto = true;
+                }
+            });
+            if (r.Tipo != tfOk) {
+                if (ponto)
+                    Conn->RollbackToSavepoint(kPonto);
+                else
+                    Transacao->Rollback(); // nothing of the caller's was in it
+            }
         }
     } catch (const std::exception& e) {
         TRetorno falha = Erro(pFalha, e);

@@ -118,9 +118,12 @@ private:
     TRetorno GravaExportacao(const char* pTabela, const char* pPrefixo, const char* pColuna, bool pValor, int pId,
                              int pLock, const char* pFalha);
     // The write of a dependent row: a replica's vault row resolved first (a failure stops the write),
-    // then pEscrita behind a savepoint, so that its failure leaves the caller's earlier work to the
-    // commit that follows.
-    TRetorno GravaDependente(TGuarda* pGuardaReplicada, const char* pFalha, const std::function<TRetorno()>& pEscrita);
+    // then pEscrita. Its first read tells through the function it is given whether the open transaction
+    // already holds writes; only then is the write put behind a savepoint, so that its failure leaves the
+    // caller's earlier work to the commit that follows.
+    using TProtegeEscrita = std::function<void(bool pComEscrita)>;
+    TRetorno GravaDependente(TGuarda* pGuardaReplicada, const char* pFalha,
+                             const std::function<TRetorno(const TProtegeEscrita&)>& pEscrita);
     TRetorno InsereInutilizacao(TInutilizacao& pInutilizacao);
     TRetorno AlteraInutilizacao(TInutilizacao& pInutilizacao);
     std::unique_ptr<TInutilizacao> CarregaInutilizacao(TDbQuery& pQuery);

@@ -98,21 +98,26 @@ std::unique_ptr<TInutilizacao> TGuardaDAO::CriaInutilizacao(
 
 TRetorno TGuardaDAO::GravaInutilizacao(const std::string& pCNPJ, int pSerie, int pNumIni, int pNumFim, int pCStat,
                                        TInutilizacao& inu) {
-    return GravaDependente(inu.Replicacao ? inu.Guarda() : nullptr, kFalhaInclusao, [&]() {
-        int existentes = 0;
-        try {
-            auto q = CriaQuery(Transacao);
-            TSqlAdd sql(q.get(), false);
-            sql.Add("SELECT COUNT(*) AS QTD FROM inutilizacao");
-            AddChaveInutilizacao(sql);
-            SetChaveInutilizacao(sql, pCNPJ, pSerie, pNumIni, pNumFim, pCStat);
-            q->Open();
-            existentes = q->FieldByName("QTD").AsInteger();
-        } catch (const std::exception& e) {
-            return Erro(kFalhaInclusao, e);
-        }
-        return existentes > 0 ? AlteraInutilizacao(inu) : InsereInutilizacao(inu);
-    });
+    return GravaDependente(inu.Replicacao ? inu.Guarda() : nullptr, kFalhaInclusao,
+                           [&](const TProtegeEscrita& pProtege) {
+                               int existentes = 0;
+                               try {
+                                   auto q = CriaQuery(Transacao);
+                                   TSqlAdd sql(q.get(), false);
+                                   // Also whether the open transaction holds writes: only those need a savepoint.
+                                   sql.Add("SELECT COUNT(*) AS QTD,");
+                                   sql.Add("       CASE WHEN txid_current_if_assigned() IS NULL THEN 'F' ELSE 'T' END "
+                                           "AS ESCRITA FROM inutilizacao");
+                                   AddChaveInutilizacao(sql);
+                                   SetChaveInutilizacao(sql, pCNPJ, pSerie, pNumIni, pNumFim, pCStat);
+                                   q->Open();
+                                   existentes = q->FieldByName("QTD").AsInteger();
+                                   pProtege(q->FieldByName("ESCRITA").AsString() == "T");
+                               } catch (const std::exception& e) {
+                                   return Erro(kFalhaInclusao, e);
+                               }
+                               return existentes > 0 ? AlteraInutilizacao(inu) : InsereInutilizacao(inu);
+                           });
 }
 
 TRetorno TGuardaDAO::InsereInutilizacao(TInutilizacao& i) {

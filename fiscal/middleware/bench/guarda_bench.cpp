@@ -110,6 +110,21 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The vault of a store in use: rows of another branch, analysed, so that the statements prepared by the
+    // first write are planned on the table's statistics instead of those of an empty table (whose plan
+    // would scan every row of the series until autovacuum analyses the table, some time into the run).
+    PGresult* seed =
+        PQexec(gRaw, "INSERT INTO guarda (gua_id, gua_cnpj, gua_numecf, gua_codser, gua_numnot, gua_codfil,"
+                     " gua_xml, gua_msg, gua_situacao, gua_modfis, gua_operacao, gua_chavea)"
+                     " SELECT nextval('sq_gua_id'), '11222333000262', '7', '1', n, '002', '<NFe/>',"
+                     " 'Autorizado o uso da NF-e', '1', '65', 'V', '' FROM generate_series(1, 20000) n;"
+                     " ANALYZE guarda");
+    if (PQresultStatus(seed) != PGRES_COMMAND_OK) {
+        std::fprintf(stderr, "%s", PQresultErrorMessage(seed));
+        return 1;
+    }
+    PQclear(seed);
+
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.Ratio("GravaGuardaPorChave", "InsertCommitRaw"); r >= 0) {

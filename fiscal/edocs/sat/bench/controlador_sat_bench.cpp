@@ -1,6 +1,7 @@
 // EnviaVenda of a 20-item CF-e through the controller, against the floor of the same conversation done by
-// hand: dlopen, dlsym, the same call, the answer's fields, the CF-e base64-decoded and parsed by libxml2,
-// dlclose. Both talk to the same stand-in library with the same scenario.
+// hand: dlopen, dlsym, the same call, the answer checked for UTF-8 and split into its fields, the CF-e
+// base64-decoded and parsed by libxml2 with its key and number read, dlclose. Both talk to the same stand-in library
+// with the same scenario.
 
 #include "fiscal/edocs/sat/KVUControladorSAT.h"
 #include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
@@ -55,7 +56,9 @@ void Prepara() {
     Biblioteca = StandIn->Install("SAT/SAT.dll");
     Venda = Venda20Itens();
     WriteFileBytes(StandIn->Folder() + "venda.xml", Venda);
-    StandIn->Scenario("venda=06000\ncfe=" + StandIn->Folder() + "venda.xml");
+    // Written without the stand-in's "dados" file: rewriting it on every call would put a disk flush into
+    // each conversation of both sides.
+    WriteFileBytes(StandIn->Folder() + "cenario.txt", "venda=06000\ncfe=" + StandIn->Folder() + "venda.xml\n");
     WriteFileBytes(StandIn->Folder() + "fiscora.ini", "[Caminhos]\nRaizUnidade=" + StandIn->Folder() + "\n");
     ::setenv(VariavelConfiguracaoFiscora, (StandIn->Folder() + "fiscora.ini").c_str(), 1);
     // The record file would grow with every call.
@@ -84,11 +87,33 @@ BENCHMARK(BM_EnviaVenda)->Unit(benchmark::kMicrosecond);
 
 using TEnviarDadosVenda = const char* (*)(int, const char*, const char*);
 
+xmlNodePtr Filho(xmlNodePtr pai, const char* nome) {
+    for (xmlNodePtr n = pai ? pai->children : nullptr; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, BAD_CAST nome))
+            return n;
+    return nullptr;
+}
+
+// What the sale's answer is read for: the access key (the Id of infCFe) and the CF-e number.
+int NumeroCFe(xmlDocPtr doc) {
+    xmlNodePtr inf = Filho(xmlDocGetRootElement(doc), "infCFe");
+    xmlChar* id = inf ? xmlGetProp(inf, BAD_CAST "Id") : nullptr;
+    xmlChar* n = xmlNodeGetContent(Filho(Filho(inf, "ide"), "nCFe"));
+    const int numero = id && n ? std::atoi(reinterpret_cast<const char*>(n)) : -1;
+    xmlFree(id);
+    xmlFree(n);
+    return numero;
+}
+
 void BM_EnviaVendaFloor(benchmark::State& state) {
     for (auto _ : state) {
         void* h = dlopen(Biblioteca.c_str(), RTLD_NOW | RTLD_LOCAL);
         const auto f = reinterpret_cast<TEnviarDadosVenda>(dlsym(h, "EnviarDadosVenda"));
-        const std::string resposta = f(123456, "12345678", Venda.c_str());
+        const char* bruta = f(123456, "12345678", Venda.c_str());
+        // The answer is taken as UTF-8 only when it is valid UTF-8.
+        if (xmlCheckUTF8(reinterpret_cast<const unsigned char*>(bruta)) == 0)
+            state.SkipWithError("resposta fora de UTF-8");
+        const std::string resposta = bruta;
         std::vector<std::string> campos;
         std::size_t inicio = 0, fim;
         while ((fim = resposta.find('|', inicio)) != std::string::npos) {
@@ -101,7 +126,7 @@ void BM_EnviaVendaFloor(benchmark::State& state) {
         const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(xml.data()),
                                       reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
         xmlDocPtr doc = xmlReadMemory(xml.data(), n, nullptr, nullptr, XML_PARSE_NONET);
-        if (doc == nullptr || std::atoi(campos[1].c_str()) != 6000)
+        if (doc == nullptr || std::atoi(campos[1].c_str()) != 6000 || NumeroCFe(doc) != 123)
             state.SkipWithError("resposta inválida");
         xmlFreeDoc(doc);
         dlclose(h);
