@@ -3,6 +3,8 @@
 #include "platform/data/TDataSet.h"
 
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,9 +32,17 @@ void CopiaAtributosFiscais(TDataSet& pItem, TDataSet& pDetalhe, const std::vecto
     Copia(pItem, "MVAVEN", pDetalhe, "IUF_MVAVEN");
     const std::string destino = pDetalhe.FieldByName("IUF_SUBTRI_DEST").AsString();
     pItem.FieldByName("ICMTIP").SetAsString(destino.empty() ? pDetalhe.FieldByName("IUF_SUBTRI").AsString() : destino);
-    const std::string sufixo = destino.empty() ? "" : "_DEST";
-    for (const char* c : kConjuntoEstadual)
-        Copia(pItem, std::string(c) + "_DEST", pDetalhe, c + sufixo);
+    // the "_DEST" names are made once: this runs for every item and detail row priced
+    static const std::vector<std::string> nomes(std::begin(kConjuntoEstadual), std::end(kConjuntoEstadual));
+    static const std::vector<std::string> nomesDestino = [] {
+        std::vector<std::string> d;
+        for (const char* c : kConjuntoEstadual)
+            d.push_back(std::string(c) + "_DEST");
+        return d;
+    }();
+    const std::vector<std::string>& origem = destino.empty() ? nomes : nomesDestino;
+    for (size_t i = 0; i < nomes.size(); ++i)
+        Copia(pItem, nomesDestino[i], pDetalhe, origem[i]);
     for (const char* c : pFederais)
         if (pDetalhe.FindField(c)) // the product-detail query brings no costs yet
             Copia(pItem, c, pDetalhe, c);

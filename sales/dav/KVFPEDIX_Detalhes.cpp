@@ -11,6 +11,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
@@ -20,6 +21,7 @@
 #include "shared/base/KVUFuncoes.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -70,6 +72,16 @@ double Real(TDataSet& d, const char* c) {
 }
 
 // The filter of the detail query switched off whatever ends the block; a row left half-written is dropped.
+// A field against a literal as a dataset filter compares them: a blank (null or empty text) equals only a blank.
+bool IgualAoFiltro(const Variant& pCampo, const Variant& pLiteral) {
+    const auto branco = [](const Variant& v) {
+        return v.IsClear() || (v.VarType() == varString && v.AsString().empty());
+    };
+    if (branco(pCampo) || branco(pLiteral))
+        return branco(pCampo) && branco(pLiteral);
+    return pCampo.Compare(pLiteral) == 0;
+}
+
 void DesligaFiltro(TDataSet& d) {
     if (d.State() == dsEdit || d.State() == dsInsert)
         d.Cancel();
@@ -371,23 +383,41 @@ void TfrmPedix::ModificaDetalheItem(const std::string& CodFil, const std::string
             TDbDataSet& comp = dm.qr_KITXGRA;
             const bool tinta = !Trim(FilTin).empty();
             const TSessao& sessao = Sessao();
-            const std::string chave = "FILPED = " + QuotedStr(CodFil) + " AND TIPPED = " + QuotedStr(TipPed) +
-                                      " AND NUMPED = " + QuotedStr(NumPed) + " AND ITEPED = " + IntToStr(ItePed);
+            // Each component's row is the first one a filter on the DAV, item and component keys would show; the
+            // keys of the rows are read once and compared as such a filter compares them.
+            det.SetFiltered(false);
+            const std::vector<const char*> campos =
+                tinta ? std::vector<const char*>{"FILPED", "TIPPED", "NUMPED", "ITEPED", "FILTIN", "SEQTIN", "ITETIN"}
+                      : std::vector<const char*>{"FILPED", "TIPPED", "NUMPED", "ITEPED", "FILKIT", "SEQKIT"};
+            std::vector<TField*> camposLinha;
+            for (const char* c : campos)
+                camposLinha.push_back(&det.FieldByName(c));
+            std::vector<std::vector<Variant>> chaves;
+            PercorreLinhas(det, [&](int) {
+                std::vector<Variant>& linha = chaves.emplace_back();
+                for (TField* f : camposLinha)
+                    linha.push_back(f->Value());
+            });
+            std::vector<Variant> procura = {Variant(CodFil), Variant(TipPed), Variant(NumPed),
+                                            Variant(static_cast<long long>(ItePed))};
+            procura.resize(campos.size());
             AbreDetalhesComponentes(tinta);
             double base = 0;
             for (comp.First(); !comp.Eof(); comp.Next()) {
-                std::string filtro = chave;
-                if (tinta)
-                    filtro += " AND FILTIN = " + QuotedStr(FilTin) + " AND SEQTIN = " + QuotedStr(SeqTin) +
-                              " AND ITETIN = " + IntToStr(comp.FieldByName("NUMITE").AsInteger());
-                else
-                    filtro += " AND FILKIT = " + QuotedStr(comp.FieldByName("FILMAT").AsString()) +
-                              " AND SEQKIT = " + QuotedStr(comp.FieldByName("SEQUEN").AsString());
-                det.SetFiltered(false);
-                det.SetFilter(filtro);
-                det.SetFiltered(true);
-                if (det.IsEmpty())
+                if (tinta) {
+                    procura[4] = Variant(FilTin);
+                    procura[5] = Variant(SeqTin);
+                    procura[6] = Variant(static_cast<long long>(comp.FieldByName("NUMITE").AsInteger()));
+                } else {
+                    procura[4] = Variant(comp.FieldByName("FILMAT").AsString());
+                    procura[5] = Variant(comp.FieldByName("SEQUEN").AsString());
+                }
+                const auto linha = std::find_if(chaves.begin(), chaves.end(), [&](const std::vector<Variant>& c) {
+                    return std::equal(c.begin(), c.end(), procura.begin(), IgualAoFiltro);
+                });
+                if (linha == chaves.end())
                     continue;
+                det.SetRecNo(static_cast<int>(linha - chaves.begin()) + 1);
                 det.Edit();
                 EscreveCampo(det, "FILUSU", Variant(sessao.UsuarioFilial));
                 EscreveCampo(det, "CODUSU", Variant(sessao.UsuarioCodigo));

@@ -9,9 +9,13 @@
 #include "shared/log/KVULogErro.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,11 +126,11 @@ void Grava(const std::string& pPasta, const std::string& pNome, const std::strin
         pasta.Abre(pPasta);
         arquivo.fd = AbreArquivo(pasta, pNome);
     }
-    const std::string caminho = pPasta + PathDelim + pNome;
+    const auto caminho = [&] { return pPasta + PathDelim + pNome; };
     if (arquivo.fd < 0)
-        throw Falha(caminho, Erro());
+        throw Falha(caminho(), Erro());
     if (pasta.conferido != pNome) {
-        ConfereDono(arquivo.fd, false, caminho);
+        ConfereDono(arquivo.fd, false, caminho());
         pasta.conferido = pNome;
     }
 
@@ -137,10 +141,57 @@ void Grava(const std::string& pPasta, const std::string& pNome, const std::strin
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw Falha(caminho, Erro());
+            throw Falha(caminho(), Erro());
         dados += n;
         resta -= static_cast<size_t>(n);
     }
+}
+
+// The start of a line ("date time - ", already in Windows-1252) and the day's file name, made again only when the
+// time shown or the formats change: lines written within one second share them.
+struct TCarimbo {
+    std::mutex trava;
+    bool valido = false;
+    int64_t chave = 0;
+    std::string data, hora;
+    std::string inicio, arquivo;
+
+    // The instant as the date and time are shown: whole days and milliseconds, or seconds when the time format
+    // shows none; nullopt for an instant not cached.
+    static std::optional<int64_t> Chave(TDateTime pAgora, std::string_view pData, std::string_view pHora) {
+        const double dt = static_cast<double>(pAgora);
+        if (!std::isfinite(dt) || dt < 0 || dt > 1e9)
+            return std::nullopt;
+        const double dia = std::trunc(dt);
+        const int64_t ms =
+            static_cast<int64_t>(dia) * static_cast<int64_t>(MSecsPerDay) + std::llround((dt - dia) * MSecsPerDay);
+        const bool milesimos =
+            pData.find_first_of("zZ") != std::string_view::npos || pHora.find_first_of("zZ") != std::string_view::npos;
+        return milesimos ? ms : ms / 1000;
+    }
+
+    void Monta(TDateTime pAgora, std::string& pInicio, std::string& pArquivo) {
+        const std::string_view formatoData = FormatSettings.ShortDateFormat,
+                               formatoHora = FormatSettings.LongTimeFormat;
+        const std::optional<int64_t> c = Chave(pAgora, formatoData, formatoHora);
+        std::lock_guard<std::mutex> guarda(trava);
+        if (!c || !valido || *c != chave || data != formatoData || hora != formatoHora) {
+            inicio = Utf8ToWin1252(FormatDateTime(std::string(formatoData) + " " + std::string(formatoHora), pAgora) +
+                                   " - ");
+            arquivo = FormatDateTime("dd_mm_yy", pAgora) + "_Pedix.txt";
+            data = formatoData;
+            hora = formatoHora;
+            valido = c.has_value();
+            chave = c.value_or(0);
+        }
+        pInicio = inicio;
+        pArquivo = arquivo;
+    }
+};
+
+TCarimbo& Carimbo() {
+    static TCarimbo carimbo;
+    return carimbo;
 }
 
 } // namespace
@@ -159,12 +210,14 @@ std::string ArquivoLogPedix(TDateTime pData) {
 
 void GravaLinhaLogPedix(const std::string& pNome, const std::string& pPasso) {
     const TDateTime agora = Relogio() ? Relogio()() : Now();
-    const std::string linha =
-        FormatDateTime(std::string(FormatSettings.ShortDateFormat) + " " + std::string(FormatSettings.LongTimeFormat),
-                       agora) +
-        " - " + pNome + " " + pPasso + "\r\n";
+    std::string linha, arquivo;
+    Carimbo().Monta(agora, linha, arquivo);
+    std::string resto;
+    resto.reserve(pNome.size() + pPasso.size() + 3);
+    resto.append(pNome).append(1, ' ').append(pPasso).append("\r\n");
+    linha += Utf8ToWin1252(resto);
     try {
-        Grava(PastaLogPedix(), FormatDateTime("dd_mm_yy", agora) + "_Pedix.txt", Utf8ToWin1252(linha));
+        Grava(PastaLogPedix(), arquivo, linha);
     } catch (const TFalhaLog& falha) {
         if (FalhaRegistrada())
             return;

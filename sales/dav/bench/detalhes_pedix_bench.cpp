@@ -2,7 +2,8 @@
 // ModificaDetalheItem and PersisteDetalheItem (inside a transaction, with its commit) for a tint item of ten
 // detail rows whose quantity changed.
 // Floor: the reads of the change (the item's components, the cells' product detail, the reopen of the detail rows),
-// the ten row updates of KV_IORXDET and one commit, through raw libpq prepared statements (limit 1.5).
+// the ten row updates of KV_IORXDET as the run sends them (quantity, values, taxes, cost, margin and user) and one
+// commit, through raw libpq prepared statements (limit 1.5).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "sales/dav/KVFPEDIX.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -45,6 +47,10 @@ struct TLeitura {
     std::vector<const char*> Ponteiros;
 };
 TLeitura gComponentes, gCelulas, gDetalhes;
+// The row updates of a change to quantity 3 and of the change back to 2, one statement text.
+std::string gSqlAtualiza;
+std::vector<unsigned int> gTiposAtualiza;
+std::vector<TLeitura> gAtualiza[2];
 
 void Exec(const char* sql) {
     PQclear(PQexec(gConexao, sql));
@@ -67,11 +73,13 @@ void Altera(double pQuantidade) {
     db.Commit();
 }
 
-// One change as the run makes it, keeping the statements and values of its three reads, each prepared again.
+// A change to 3 and back to 2 as the run makes them, keeping the statements and values of the three reads and of
+// the row updates, each text prepared again.
 void CapturaLeituras() {
     TdmPedix& dm = dmPedix();
     TDbConnection& db = dmGeral().Db;
     TLeitura* alvo = nullptr;
+    std::vector<TLeitura>* atualizacoes = nullptr;
     std::string sqlComponentes, sqlCelulas, sqlDetalhes;
     dm.qr_KITXGRA.BeforeOpen = [&](TDataSet&) { alvo = &gComponentes; };
     dm.qr_DetalheCelulas.BeforeOpen = [&](TDataSet&) { alvo = &gCelulas; };
@@ -79,31 +87,53 @@ void CapturaLeituras() {
     dm.qr_KITXGRA.AfterOpen = dm.qr_DetalheCelulas.AfterOpen =
         dm.qr_IORXDET.AfterOpen = [&](TDataSet&) { alvo = nullptr; };
     SetStatementValuesObserver(db, [&](const TStatementSent& s) {
-        if (!alvo)
+        if (!alvo) {
+            if (atualizacoes && s.Sql.rfind("UPDATE KV_IORXDET", 0) == 0) {
+                gSqlAtualiza = s.Sql;
+                gTiposAtualiza.assign(s.Types.begin(), s.Types.end());
+                atualizacoes->push_back({"detalhe_atualiza", {}, s.Values, {}});
+            }
             return;
+        }
         alvo->Tipos.assign(s.Types.begin(), s.Types.end());
         alvo->Valores = s.Values;
         (alvo == &gComponentes ? sqlComponentes : alvo == &gCelulas ? sqlCelulas : sqlDetalhes) = s.Sql;
     });
+    atualizacoes = &gAtualiza[0];
+    Altera(3);
+    atualizacoes = &gAtualiza[1];
     Altera(2);
     SetStatementValuesObserver(db, nullptr);
     dm.qr_KITXGRA.BeforeOpen = dm.qr_DetalheCelulas.BeforeOpen = dm.qr_IORXDET.BeforeOpen = nullptr;
     dm.qr_KITXGRA.AfterOpen = dm.qr_DetalheCelulas.AfterOpen = dm.qr_IORXDET.AfterOpen = nullptr;
-    auto prepara = [](TLeitura& l, const std::string& sql, const char* nome) {
+    auto prepara = [](const std::string& sql, const char* nome, int n, const std::vector<Oid>& tipos) {
         if (sql.empty())
-            std::fprintf(stderr, "the %s read was not seen\n", nome);
-        l.Nome = nome;
-        for (const auto& v : l.Valores)
-            l.Ponteiros.push_back(v ? v->c_str() : nullptr);
-        PGresult* r = PQprepare(gConexao, nome, sql.c_str(), static_cast<int>(l.Valores.size()),
-                                l.Tipos.empty() ? nullptr : l.Tipos.data());
+            std::fprintf(stderr, "the %s statement was not seen\n", nome);
+        PGresult* r = PQprepare(gConexao, nome, sql.c_str(), n, tipos.empty() ? nullptr : tipos.data());
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
             std::fprintf(stderr, "%s", PQresultErrorMessage(r));
         PQclear(r);
     };
-    prepara(gComponentes, sqlComponentes, "componentes");
-    prepara(gCelulas, sqlCelulas, "celulas");
-    prepara(gDetalhes, sqlDetalhes, "detalhes");
+    auto ponteiros = [](TLeitura& l) {
+        for (const auto& v : l.Valores)
+            l.Ponteiros.push_back(v ? v->c_str() : nullptr);
+    };
+    for (auto [l, sql, nome] :
+         {std::tuple{&gComponentes, &sqlComponentes, "componentes"}, std::tuple{&gCelulas, &sqlCelulas, "celulas"},
+          std::tuple{&gDetalhes, &sqlDetalhes, "detalhes"}}) {
+        l->Nome = nome;
+        ponteiros(*l);
+        prepara(*sql, nome, static_cast<int>(l->Valores.size()), l->Tipos);
+    }
+    for (auto& lista : gAtualiza) {
+        if (lista.size() != kLinhas)
+            std::fprintf(stderr, "%zu row updates instead of %d\n", lista.size(), kLinhas);
+        for (TLeitura& l : lista)
+            ponteiros(l);
+    }
+    const std::vector<Oid> tipos(gTiposAtualiza.begin(), gTiposAtualiza.end());
+    prepara(gSqlAtualiza, "detalhe_atualiza",
+            gAtualiza[0].empty() ? 0 : static_cast<int>(gAtualiza[0][0].Valores.size()), tipos);
 }
 
 void Le(const TLeitura& pLeitura) {
@@ -152,10 +182,6 @@ void Prepara() {
     if (gSequencias.size() != kLinhas)
         std::fprintf(stderr, "%zu detail rows instead of %d\n", gSequencias.size(), kLinhas);
     CapturaLeituras();
-    PQclear(PQprepare(gConexao, "detalhe_qtd",
-                      "UPDATE KV_IORXDET SET QTDITE = $1::numeric WHERE CODFIL = '001'"
-                      " AND SEQUEN = $2",
-                      2, nullptr));
 }
 
 void DetalhesRun(benchmark::State& state) {
@@ -168,16 +194,15 @@ void DetalhesRun(benchmark::State& state) {
 }
 
 void DetalhesFloor(benchmark::State& state) {
-    double quantidade = 2;
+    size_t volta = 0;
     for (auto _ : state) {
-        quantidade = quantidade == 2 ? 3 : 2;
+        const std::vector<TLeitura>& atualizacoes = gAtualiza[volta++ % 2];
         Le(gComponentes);
         Le(gCelulas);
         Exec("BEGIN");
-        for (size_t n = 0; n < gSequencias.size(); ++n) {
-            const std::string valor = std::to_string(quantidade * 0.1 * static_cast<double>(n + 1));
-            const char* valores[2] = {valor.c_str(), gSequencias[n].c_str()};
-            PGresult* r = PQexecPrepared(gConexao, "detalhe_qtd", 2, valores, nullptr, nullptr, 0);
+        for (const TLeitura& a : atualizacoes) {
+            PGresult* r = PQexecPrepared(gConexao, a.Nome.c_str(), static_cast<int>(a.Ponteiros.size()),
+                                         a.Ponteiros.data(), nullptr, nullptr, 0);
             if (PQresultStatus(r) != PGRES_COMMAND_OK)
                 std::fprintf(stderr, "%s", PQresultErrorMessage(r));
             PQclear(r);

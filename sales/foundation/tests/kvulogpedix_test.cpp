@@ -88,6 +88,26 @@ TEST_F(LogPedixTest, PastaCriadaNoPrimeiroDia) {
     EXPECT_EQ(Le(Arquivo()), "14/12/2026 09:05:07 - FormCreate 1\r\n");
 }
 
+TEST_F(LogPedixTest, CadaLinhaLevaSuaHoraESeuDia) {
+    TDateTime agora = EncodeDateTime(2026, 12, 14, 23, 59, 58, 100);
+    DefineRelogioLogPedix([&agora] { return agora; });
+    GravaLinhaLogPedix("A", "1");
+    agora = EncodeDateTime(2026, 12, 14, 23, 59, 58, 900);
+    GravaLinhaLogPedix("B", "1");
+    agora = EncodeDateTime(2026, 12, 14, 23, 59, 59, 999);
+    GravaLinhaLogPedix("C", "1");
+    agora = EncodeDateTime(2026, 12, 15, 0, 0, 0, 0);
+    GravaLinhaLogPedix("D", "1");
+    agora = EncodeDateTime(2026, 12, 14, 23, 59, 59, 0);
+    GravaLinhaLogPedix("E", "1");
+
+    EXPECT_EQ(Le(Arquivo()), "14/12/2026 23:59:58 - A 1\r\n"
+                             "14/12/2026 23:59:58 - B 1\r\n"
+                             "14/12/2026 23:59:59 - C 1\r\n"
+                             "14/12/2026 23:59:59 - E 1\r\n");
+    EXPECT_EQ(Le(temp / "Log" / "15_12_26_Pedix.txt"), "15/12/2026 00:00:00 - D 1\r\n");
+}
+
 TEST_F(LogPedixTest, ArquivoInutilizavelVaiUmaVezAoLogDeErros) {
     // A folder in the file's place fails even for root; a read-only file fails for everybody else.
     fs::create_directories(Arquivo());
