@@ -7,6 +7,7 @@
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/testsupport/PgHandle.h"
+#include "platform/testsupport/RatioReporter.h"
 #include "sales/dav/bench/LeiturasFloor.h"
 #include "sales/dav/bench/PedixBench.h"
 #include "sales/foundation/KVUValidacaoEstoque.h"
@@ -42,27 +43,36 @@ void Prepara() {
     });
 }
 
+bool ValidaUmaVez(benchmark::State& state) {
+    static const TStringList autorizacoes;
+    TValidacaoEstoqueRetorno r;
+    gTela->ValidaEstoqueItens(autorizacoes, TfrmPedix::veItens, r);
+    if (!r.Valido)
+        state.SkipWithError("a position is short");
+    return r.Valido;
+}
+
+bool EnviaFloor() {
+    gFloor.Envia();
+    return true;
+}
+
 void ValidaRun(benchmark::State& state) {
-    const TStringList autorizacoes;
-    for (auto _ : state) {
-        TValidacaoEstoqueRetorno r;
-        gTela->ValidaEstoqueItens(autorizacoes, TfrmPedix::veItens, r);
-        if (!r.Valido)
-            state.SkipWithError("a position is short");
-    }
+    korvel::test::RunPaired(
+        state, [&] { return ValidaUmaVez(state); }, EnviaFloor);
 }
 
 void ValidaFloor(benchmark::State& state) {
-    for (auto _ : state)
-        gFloor.Envia();
+    korvel::test::RunPaired(state, EnviaFloor, [&] { return ValidaUmaVez(state); });
     state.counters["comandos"] = static_cast<double>(gFloor.Quantidade());
     state.counters["textos"] = static_cast<double>(gFloor.Textos());
 }
 
 } // namespace
 
-BENCHMARK(ValidaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(ValidaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+// Each side runs the other before each of its calls, timed by the wall clock.
+BENCHMARK(ValidaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(ValidaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     return pedix_bench::Roda(argc, argv, gTela, Prepara, "ValidaRun", "ValidaFloor", 1.3);

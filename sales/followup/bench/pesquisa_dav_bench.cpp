@@ -62,38 +62,52 @@ void Prepara() {
     gDm = std::make_unique<TdmAchaOrd>(gConn.get());
 }
 
-void PesquisaRun(benchmark::State& state) {
-    const TCriteriosDav c = Criterios();
-    for (auto _ : state) {
-        gDm->MontaPesquisa(c, FiltrosEmVigor(c));
-        gDm->qrDin_Pes.Open();
-    }
-    state.counters["linhas"] = gDm->qrDin_Pes.RecordCount();
+bool PesquisaUmaVez() {
+    static const TCriteriosDav c = Criterios();
+    gDm->MontaPesquisa(c, FiltrosEmVigor(c));
+    gDm->qrDin_Pes.Open();
+    return true;
 }
 
-void PesquisaFloor(benchmark::State& state) {
-    const TCriteriosDav c = Criterios();
-    gDm->MontaPesquisa(c, FiltrosEmVigor(c));
-    const TParsedSql s = ParseSqlParams(gDm->qrDin_Pes.SQL().Text());
+// The search's statement and values, taken from the data module once.
+struct TPesquisaCrua {
+    TPesquisaCrua() {
+        const TCriteriosDav c = Criterios();
+        gDm->MontaPesquisa(c, FiltrosEmVigor(c));
+        s = ParseSqlParams(gDm->qrDin_Pes.SQL().Text());
+        for (const std::string& n : s.Names) {
+            v.push_back(valores.at(n).c_str());
+            tipos.push_back(n == "CODFIL" ? 1043 : 1114);
+        }
+    }
+    TParsedSql s;
     const std::map<std::string, std::string> valores = {
         {"CODFIL", "002"}, {"DATINI", "2025-06-02 00:00:00"}, {"DATFIM", "2025-06-08 23:59:59.999"}};
     std::vector<const char*> v;
     std::vector<Oid> tipos;
-    for (const std::string& n : s.Names) {
-        v.push_back(valores.at(n).c_str());
-        tipos.push_back(n == "CODFIL" ? 1043 : 1114);
-    }
-    PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
-    for (auto _ : state)
-        linhas = korvel::test::RunRawQuery(con, s.Text, v, tipos);
-    state.counters["linhas"] = linhas;
+};
+
+bool PesquisaCrua() {
+    static TPesquisaCrua p;
+    p.linhas = korvel::test::RunRawQuery(korvel::test::PgHandle(gConn), p.s.Text, p.v, p.tipos);
+    return true;
+}
+
+void PesquisaRun(benchmark::State& state) {
+    korvel::test::RunPaired(state, PesquisaUmaVez, PesquisaCrua);
+    state.counters["linhas"] = gDm->qrDin_Pes.RecordCount();
+}
+
+void PesquisaFloor(benchmark::State& state) {
+    korvel::test::RunPaired(state, PesquisaCrua, PesquisaUmaVez);
 }
 
 } // namespace
 
-BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// Each side runs the other before each of its calls, timed by the wall clock.
+BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

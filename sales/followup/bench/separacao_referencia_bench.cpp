@@ -1,6 +1,6 @@
 // The reference of a bar code on a catalogue of 200 000 grade cells with bar codes, through the separation screen
 // (ObtemReferencia) against the same statement, prepared once, and value through raw PQexecPrepared on the same
-// connection, side by side in one run (limit 1.2).
+// connection, side by side in one run, each side taking turns with the other call by call (limit 1.2).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). The two take turns (random interleaving); on a busy machine use --benchmark_repetitions=3 (medians are
 // compared).
@@ -55,33 +55,46 @@ void Prepara() {
     gTela = std::make_unique<TfrmSeparacaoMer>();
 }
 
+bool ReferenciaUmaVez() {
+    benchmark::DoNotOptimize(gTela->ObtemReferencia(gCodigos[++gVolta % gCodigos.size()]));
+    return true;
+}
+
+// The statement prepared on the first call.
+bool ReferenciaCru(benchmark::State& state) {
+    static const TParsedSql sql = ParseSqlParams(TdmSeparacaoMer::SqlReferencia());
+    static PGconn* con = nullptr;
+    const int n = static_cast<int>(sql.Names.size());
+    if (!con) {
+        con = korvel::test::PgHandle(dmGeral().Db);
+        PQclear(PQprepare(con, "referencia", sql.Text.c_str(), n, nullptr));
+    }
+    const std::string& codigo = gCodigos[++gVolta % gCodigos.size()];
+    std::vector<const char*> valores(sql.Names.size(), codigo.c_str());
+    PGresult* r = PQexecPrepared(con, "referencia", n, valores.data(), nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        state.SkipWithError(PQresultErrorMessage(r));
+    benchmark::DoNotOptimize(PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : nullptr);
+    PQclear(r);
+    return ok;
+}
+
 void ReferenciaRun(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(gTela->ObtemReferencia(gCodigos[++gVolta % gCodigos.size()]));
+    korvel::test::RunPaired(state, ReferenciaUmaVez, [&] { return ReferenciaCru(state); });
 }
 
 void ReferenciaFloor(benchmark::State& state) {
-    const TParsedSql sql = ParseSqlParams(TdmSeparacaoMer::SqlReferencia());
-    PGconn* con = korvel::test::PgHandle(dmGeral().Db);
-    const int n = static_cast<int>(sql.Names.size());
-    PQclear(PQprepare(con, "referencia", sql.Text.c_str(), n, nullptr));
-    for (auto _ : state) {
-        const std::string& codigo = gCodigos[++gVolta % gCodigos.size()];
-        std::vector<const char*> valores(sql.Names.size(), codigo.c_str());
-        PGresult* r = PQexecPrepared(con, "referencia", n, valores.data(), nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-        benchmark::DoNotOptimize(PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : nullptr);
-        PQclear(r);
-    }
+    korvel::test::RunPaired(
+        state, [&] { return ReferenciaCru(state); }, ReferenciaUmaVez);
 }
 
 } // namespace
 
-// Iterations are counted by the wall clock: the program mostly waits for the server, whose work its CPU time
-// misses.
-BENCHMARK(ReferenciaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(ReferenciaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+// Each side runs the other before each of its calls and is timed by the wall clock: the program mostly waits for the
+// server, whose work its CPU time misses.
+BENCHMARK(ReferenciaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(ReferenciaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
