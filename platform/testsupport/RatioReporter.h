@@ -10,8 +10,8 @@
 
 namespace korvel::test {
 
-// The counter RunPaired leaves on a repetition: its own side's time over the other side's, both timed in that one
-// repetition, call beside call.
+// The counter RunPaired leaves on a repetition: its own side's time per call over the other side's, both timed in
+// that one repetition, in turns.
 inline constexpr const char* PairedCounter = "x_other";
 
 // Console reporter that keeps each benchmark's time by function name, so that a run can be set against
@@ -78,29 +78,48 @@ inline void InterleaveRepetitions(int& argc, char**& argv) {
     argv = args.data();
 }
 
-// The loop of one side of a ratio that runs the other side before each call of its own, so that on a busy machine
-// both sides meet the same load call by call. Only its own side's time is the iteration's; the other side is timed
-// too, and the repetition leaves its own time over the other's as PairedCounter. Register it with UseManualTime();
-// each side returns false after SkipWithError.
+// The loop of one side of a ratio that takes turns with the other side in blocks of about 20 ms (at least one call
+// each), so that on a busy machine both sides meet the same load while each keeps its caches warm within its block.
+// Only its own side's time is the iteration's; the other side is timed too, and the repetition leaves its own time
+// per call over the other's as PairedCounter. Register it with UseManualTime(); each side returns false after
+// SkipWithError.
 template <class Measured, class Other> void RunPaired(benchmark::State& state, Measured measured, Other other) {
     using Clock = std::chrono::steady_clock;
-    Clock::duration own{}, others{};
+    constexpr auto kBlock = std::chrono::milliseconds(20);
+    Clock::duration own{}, others{}, block{};
+    long ownCalls = 0, otherCalls = 0;
+    bool turn = true;
     for (auto _ : state) {
-        const auto before = Clock::now();
-        if (!other())
-            break;
+        if (turn) {
+            const auto begin = Clock::now();
+            auto now = begin;
+            bool ok = true;
+            do {
+                ok = other();
+                ++otherCalls;
+                now = Clock::now();
+            } while (ok && now - begin < kBlock);
+            others += now - begin;
+            if (!ok)
+                break;
+            turn = false;
+            block = {};
+        }
         const auto start = Clock::now();
         const bool ok = measured();
         const auto end = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         own += end - start;
-        others += start - before;
+        ++ownCalls;
+        block += end - start;
+        turn = block >= kBlock;
         if (!ok)
             break;
     }
     if (others.count() > 0 && own.count() > 0)
         state.counters[PairedCounter] =
-            std::chrono::duration<double>(own).count() / std::chrono::duration<double>(others).count();
+            (std::chrono::duration<double>(own).count() / static_cast<double>(ownCalls)) /
+            (std::chrono::duration<double>(others).count() / static_cast<double>(otherCalls));
 }
 
 } // namespace korvel::test

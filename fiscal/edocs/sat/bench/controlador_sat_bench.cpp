@@ -73,17 +73,14 @@ void Prepara() {
     Sat.NumeroSerie = 900004019;
 }
 
-void BM_EnviaVenda(benchmark::State& state) {
-    TControladorSAT c(&Sat, Emitente);
-    c.AddCFe(Venda);
-    for (auto _ : state) {
-        const TRetornoEnviaVenda r = c.EnviaVenda();
-        if (!r.EnviadoComSucesso || r.NumeroCFe != 123)
-            state.SkipWithError("venda não enviada");
-        benchmark::DoNotOptimize(r.XMLRetorno.data());
-    }
+bool EnviaVenda(benchmark::State& state, TControladorSAT& c) {
+    const TRetornoEnviaVenda r = c.EnviaVenda();
+    const bool ok = r.EnviadoComSucesso && r.NumeroCFe == 123;
+    if (!ok)
+        state.SkipWithError("venda não enviada");
+    benchmark::DoNotOptimize(r.XMLRetorno.data());
+    return ok;
 }
-BENCHMARK(BM_EnviaVenda)->Unit(benchmark::kMicrosecond);
 
 using TEnviarDadosVenda = const char* (*)(int, const char*, const char*);
 
@@ -105,34 +102,54 @@ int NumeroCFe(xmlDocPtr doc) {
     return numero;
 }
 
-void BM_EnviaVendaFloor(benchmark::State& state) {
-    for (auto _ : state) {
-        void* h = dlopen(Biblioteca.c_str(), RTLD_NOW | RTLD_LOCAL);
-        const auto f = reinterpret_cast<TEnviarDadosVenda>(dlsym(h, "EnviarDadosVenda"));
-        const char* bruta = f(123456, "12345678", Venda.c_str());
-        // The answer is taken as UTF-8 only when it is valid UTF-8.
-        if (xmlCheckUTF8(reinterpret_cast<const unsigned char*>(bruta)) == 0)
-            state.SkipWithError("resposta fora de UTF-8");
-        const std::string resposta = bruta;
-        std::vector<std::string> campos;
-        std::size_t inicio = 0, fim;
-        while ((fim = resposta.find('|', inicio)) != std::string::npos) {
-            campos.push_back(resposta.substr(inicio, fim - inicio));
-            inicio = fim + 1;
-        }
-        campos.push_back(resposta.substr(inicio));
-        const std::string& b64 = campos.at(6);
-        std::string xml(b64.size() / 4 * 3, '\0');
-        const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(xml.data()),
-                                      reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
-        xmlDocPtr doc = xmlReadMemory(xml.data(), n, nullptr, nullptr, XML_PARSE_NONET);
-        if (doc == nullptr || std::atoi(campos[1].c_str()) != 6000 || NumeroCFe(doc) != 123)
-            state.SkipWithError("resposta inválida");
-        xmlFreeDoc(doc);
+bool EnviaVendaFloor(benchmark::State& state) {
+    void* h = dlopen(Biblioteca.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto f = reinterpret_cast<TEnviarDadosVenda>(dlsym(h, "EnviarDadosVenda"));
+    const char* bruta = f(123456, "12345678", Venda.c_str());
+    // The answer is taken as UTF-8 only when it is valid UTF-8.
+    if (xmlCheckUTF8(reinterpret_cast<const unsigned char*>(bruta)) == 0) {
+        state.SkipWithError("resposta fora de UTF-8");
         dlclose(h);
+        return false;
     }
+    const std::string resposta = bruta;
+    std::vector<std::string> campos;
+    std::size_t inicio = 0, fim;
+    while ((fim = resposta.find('|', inicio)) != std::string::npos) {
+        campos.push_back(resposta.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+    }
+    campos.push_back(resposta.substr(inicio));
+    const std::string& b64 = campos.at(6);
+    std::string xml(b64.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(xml.data()),
+                                  reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
+    xmlDocPtr doc = xmlReadMemory(xml.data(), n, nullptr, nullptr, XML_PARSE_NONET);
+    const bool ok = doc != nullptr && std::atoi(campos[1].c_str()) == 6000 && NumeroCFe(doc) == 123;
+    if (!ok)
+        state.SkipWithError("resposta inválida");
+    xmlFreeDoc(doc);
+    dlclose(h);
+    return ok;
 }
-BENCHMARK(BM_EnviaVendaFloor)->Unit(benchmark::kMicrosecond);
+
+// Each side runs the other before each of its calls, timed by the wall clock.
+void BM_EnviaVenda(benchmark::State& state) {
+    TControladorSAT c(&Sat, Emitente);
+    c.AddCFe(Venda);
+    korvel::test::RunPaired(
+        state, [&] { return EnviaVenda(state, c); }, [&] { return EnviaVendaFloor(state); });
+}
+BENCHMARK(BM_EnviaVenda)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_EnviaVendaFloor(benchmark::State& state) {
+    TControladorSAT c(&Sat, Emitente);
+    c.AddCFe(Venda);
+    korvel::test::RunPaired(
+        state, [&] { return EnviaVendaFloor(state); }, [&] { return EnviaVenda(state, c); });
+}
+
+BENCHMARK(BM_EnviaVendaFloor)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
 

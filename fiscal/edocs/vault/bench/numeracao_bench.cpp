@@ -33,16 +33,14 @@ korvel::test::MiddlewareTeste* gMiddleware = nullptr;
 // The bodies the client sent: the session's and the call's.
 std::string gCorpoSessao, gCorpoChamada;
 
-void GetProximaNotaServico(benchmark::State& state) {
-    TServicoConsultaProximoCodigoGuarda s(nullptr, &gLocal);
-    for (auto _ : state) {
-        const int n = s.GetProximaNota("1", "1", 1);
-        if (n <= 0) {
-            state.SkipWithError("no number");
-            break;
-        }
-        benchmark::DoNotOptimize(n);
+bool ProximaNotaServico(benchmark::State& state, TServicoConsultaProximoCodigoGuarda& s) {
+    const int n = s.GetProximaNota("1", "1", 1);
+    if (n <= 0) {
+        state.SkipWithError("no number");
+        return false;
     }
+    benchmark::DoNotOptimize(n);
+    return true;
 }
 
 bool Comando(const char* sql) {
@@ -67,32 +65,27 @@ bool PreparaRaw() {
     return ok;
 }
 
-void GetProximaNotaRaw(benchmark::State& state) {
+bool ProximaNotaRaw(benchmark::State& state) {
     const char* v[4] = {"1", "001", "1", "T"};
-    for (auto _ : state) {
-        bool ok = Comando("BEGIN");
-        PGresult* u = PQexecPrepared(gRaw, "incrementa", 4, v, nullptr, nullptr, 0);
-        ok = ok && PQresultStatus(u) == PGRES_COMMAND_OK;
-        PQclear(u);
-        PGresult* s = PQexecPrepared(gRaw, "le", 4, v, nullptr, nullptr, 0);
-        ok = ok && PQresultStatus(s) == PGRES_TUPLES_OK && PQntuples(s) == 1;
-        if (ok)
-            benchmark::DoNotOptimize(atoi(PQgetvalue(s, 0, 0)));
-        PQclear(s);
-        ok = Comando("COMMIT") && ok;
-        if (!ok) {
-            state.SkipWithError(PQerrorMessage(gRaw));
-            break;
-        }
-    }
+    bool ok = Comando("BEGIN");
+    PGresult* u = PQexecPrepared(gRaw, "incrementa", 4, v, nullptr, nullptr, 0);
+    ok = ok && PQresultStatus(u) == PGRES_COMMAND_OK;
+    PQclear(u);
+    PGresult* s = PQexecPrepared(gRaw, "le", 4, v, nullptr, nullptr, 0);
+    ok = ok && PQresultStatus(s) == PGRES_TUPLES_OK && PQntuples(s) == 1;
+    if (ok)
+        benchmark::DoNotOptimize(atoi(PQgetvalue(s, 0, 0)));
+    PQclear(s);
+    ok = Comando("COMMIT") && ok;
+    if (!ok)
+        state.SkipWithError(PQerrorMessage(gRaw));
+    return ok;
 }
 
-void GetProximaNotaCliente(benchmark::State& state) {
-    TClientKorvelMiddlewareService cliente(gMiddleware->Dados());
-    for (auto _ : state) {
-        const auto r = cliente.GetProximaNota("001", "1", 1);
-        benchmark::DoNotOptimize(r->Conteudo().Int);
-    }
+bool ProximaNotaCliente(TClientKorvelMiddlewareService& cliente) {
+    const auto r = cliente.GetProximaNota("001", "1", 1);
+    benchmark::DoNotOptimize(r->Conteudo().Int);
+    return true;
 }
 
 size_t Recebe(char* dados, size_t tamanho, size_t n, void* destino) {
@@ -121,26 +114,50 @@ bool Posta(const std::string& url, const std::string& corpo, std::string& respos
     return ok;
 }
 
-void GetProximaNotaCurl(benchmark::State& state) {
+bool ProximaNotaCurl(benchmark::State& state) {
     const std::string sessao = gMiddleware->Endereco() + "TConexaoAPI/ConectaMiddleware";
     const std::string chamada = gMiddleware->Endereco() + "TNFeAPI/GetProximaNota";
     std::string resposta;
-    for (auto _ : state) {
-        if (!Posta(sessao, gCorpoSessao, resposta) || !Posta(chamada, gCorpoChamada, resposta)) {
-            state.SkipWithError("POST failed");
-            break;
-        }
-        benchmark::DoNotOptimize(resposta.size());
+    if (!Posta(sessao, gCorpoSessao, resposta) || !Posta(chamada, gCorpoChamada, resposta)) {
+        state.SkipWithError("POST failed");
+        return false;
     }
+    benchmark::DoNotOptimize(resposta.size());
+    return true;
+}
+
+// Each side runs the other before each of its calls.
+void GetProximaNotaServico(benchmark::State& state) {
+    TServicoConsultaProximoCodigoGuarda s(nullptr, &gLocal);
+    korvel::test::RunPaired(
+        state, [&] { return ProximaNotaServico(state, s); }, [&] { return ProximaNotaRaw(state); });
+}
+
+void GetProximaNotaRaw(benchmark::State& state) {
+    TServicoConsultaProximoCodigoGuarda s(nullptr, &gLocal);
+    korvel::test::RunPaired(
+        state, [&] { return ProximaNotaRaw(state); }, [&] { return ProximaNotaServico(state, s); });
+}
+
+void GetProximaNotaCliente(benchmark::State& state) {
+    TClientKorvelMiddlewareService cliente(gMiddleware->Dados());
+    korvel::test::RunPaired(
+        state, [&] { return ProximaNotaCliente(cliente); }, [&] { return ProximaNotaCurl(state); });
+}
+
+void GetProximaNotaCurl(benchmark::State& state) {
+    TClientKorvelMiddlewareService cliente(gMiddleware->Dados());
+    korvel::test::RunPaired(
+        state, [&] { return ProximaNotaCurl(state); }, [&] { return ProximaNotaCliente(cliente); });
 }
 
 } // namespace
 
 // Timed by the wall clock: most of a call is waiting for the peer, so CPU time would stretch every run.
-BENCHMARK(GetProximaNotaRaw)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(GetProximaNotaServico)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(GetProximaNotaCurl)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(GetProximaNotaCliente)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(GetProximaNotaRaw)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(GetProximaNotaServico)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(GetProximaNotaCurl)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(GetProximaNotaCliente)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
