@@ -2,8 +2,8 @@
 // the same header, batch and 1 000 detail inserts through raw libpq, each prepared once (PQprepare) and run
 // (PQexecPrepared) with the values the writer stored in a first run. Server: a fresh database of the test cluster
 // (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The ratio run /
-// floor is printed at the end with its limit (1.3); on a busy machine use --benchmark_repetitions=9
-// --benchmark_enable_random_interleaving=true, so that both meet the same load.
+// floor is printed at the end with its limit (1.3); the repetitions of the two run interleaved in random order and
+// each call of one side follows a call of the other, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVURetornoBancario.h"
 #include "fiscal/documents/KVUTituloBancarioDAO.h"
@@ -142,47 +142,54 @@ void PreparaRaw() {
     }
 }
 
-void InsereRaw(benchmark::State& state) {
-    for (auto _ : state) {
-        PQclear(PQexec(gRaw, "BEGIN"));
-        bool ok = true;
-        for (size_t k = 0; ok && k < gTabelas.size(); ++k) {
-            const TLinhas& l = gTabelas[k];
-            std::vector<const char*> valores(static_cast<size_t>(l.Colunas));
-            for (size_t i = 0; ok && i < l.Valores.size(); ++i) {
-                for (int j = 0; j < l.Colunas; ++j)
-                    valores[static_cast<size_t>(j)] =
-                        l.Nulos[i][static_cast<size_t>(j)] ? nullptr : l.Valores[i][static_cast<size_t>(j)].c_str();
-                ok = Executa(state,
-                             PQexecPrepared(gRaw, Tabelas[k].Nome, l.Colunas, valores.data(), nullptr, nullptr, 0));
-            }
+bool InsereUmaVez(benchmark::State& state) {
+    PQclear(PQexec(gRaw, "BEGIN"));
+    bool ok = true;
+    for (size_t k = 0; ok && k < gTabelas.size(); ++k) {
+        const TLinhas& l = gTabelas[k];
+        std::vector<const char*> valores(static_cast<size_t>(l.Colunas));
+        for (size_t i = 0; ok && i < l.Valores.size(); ++i) {
+            for (int j = 0; j < l.Colunas; ++j)
+                valores[static_cast<size_t>(j)] =
+                    l.Nulos[i][static_cast<size_t>(j)] ? nullptr : l.Valores[i][static_cast<size_t>(j)].c_str();
+            ok = Executa(state, PQexecPrepared(gRaw, Tabelas[k].Nome, l.Colunas, valores.data(), nullptr, nullptr, 0));
         }
-        PQclear(PQexec(gRaw, "ROLLBACK"));
-        if (!ok)
-            break;
     }
+    PQclear(PQexec(gRaw, "ROLLBACK"));
+    return ok;
+}
+
+bool PersisteUmaVez(benchmark::State& state) {
+    gCon->StartTransaction();
+    try {
+        gDAO->PersisteRetornoBancario(*gRetorno);
+    } catch (const std::exception& e) {
+        gCon->Rollback();
+        state.SkipWithError(e.what());
+        return false;
+    }
+    gCon->Rollback();
+    return true;
+}
+
+// Each side runs the other, untimed, before each timed call of its own, so that both meet the same load.
+void InsereRaw(benchmark::State& state) {
+    korvel::test::RunPaired(
+        state, [&] { return InsereUmaVez(state); }, [&] { return PersisteUmaVez(state); });
 }
 
 void PersisteRetornoBancario(benchmark::State& state) {
-    for (auto _ : state) {
-        gCon->StartTransaction();
-        try {
-            gDAO->PersisteRetornoBancario(*gRetorno);
-        } catch (const std::exception& e) {
-            gCon->Rollback();
-            state.SkipWithError(e.what());
-            break;
-        }
-        gCon->Rollback();
-    }
+    korvel::test::RunPaired(
+        state, [&] { return PersisteUmaVez(state); }, [&] { return InsereUmaVez(state); });
 }
 
 } // namespace
 
-BENCHMARK(InsereRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(PersisteRetornoBancario)->Unit(benchmark::kMillisecond);
+BENCHMARK(InsereRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PersisteRetornoBancario)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     korvel::test::PreparaAmbienteDocumentos();
     korvel::test::DaoTestDatabase d;
