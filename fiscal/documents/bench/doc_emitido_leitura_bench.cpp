@@ -3,8 +3,7 @@
 // prepared once (PQprepare) and run through raw PQexecPrepared with every column of every row read. Server: a fresh
 // database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). The ratio run / floor is printed at the end with its limit (1.5); the repetitions of the two run
-// interleaved in random order and each call of one side follows a call of the other, so that both meet the same load
-// (medians are compared).
+// interleaved in random order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUDocEmitidoDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
@@ -46,53 +45,48 @@ bool PreparaRaw() {
     return true;
 }
 
-// The floor's parameter values, one list per sent statement.
-std::vector<std::vector<const char*>> gValores;
-
-bool LeituraUmaVez(benchmark::State& state) {
-    for (size_t i = 0; i < gEnviados.size(); ++i) {
-        PGresult* r = PQexecPrepared(gRaw, gPreparados[i].c_str(), static_cast<int>(gValores[i].size()),
-                                     gValores[i].data(), nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            state.SkipWithError(PQresultErrorMessage(r));
-            PQclear(r);
-            return false;
-        }
-        size_t total = 0;
-        for (int l = 0; l < PQntuples(r); ++l)
-            for (int c = 0; c < PQnfields(r); ++c)
-                total += static_cast<size_t>(PQgetlength(r, l, c)) + (PQgetisnull(r, l, c) ? 0 : 1);
-        benchmark::DoNotOptimize(total);
-        PQclear(r);
-    }
-    return true;
-}
-
-bool CarregaUmaVez(benchmark::State& state) {
-    auto doc = gDAO->CarregaDocumentoEmitido("001", gSequen, false, false, true, true);
-    if (!doc || doc->Itens()->Count() != Itens) {
-        state.SkipWithError("documento não lido");
-        return false;
-    }
-    benchmark::DoNotOptimize(doc);
-    return true;
-}
-
-// Each side runs the other, untimed, before each timed call of its own, so that both meet the same load.
 void LeituraRaw(benchmark::State& state) {
-    korvel::test::RunPaired(
-        state, [&] { return LeituraUmaVez(state); }, [&] { return CarregaUmaVez(state); });
+    std::vector<std::vector<const char*>> valores;
+    for (const TStatementSent& s : gEnviados) {
+        std::vector<const char*> v;
+        for (const auto& valor : s.Values)
+            v.push_back(valor ? valor->c_str() : nullptr);
+        valores.push_back(std::move(v));
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < gEnviados.size(); ++i) {
+            PGresult* r = PQexecPrepared(gRaw, gPreparados[i].c_str(), static_cast<int>(valores[i].size()),
+                                         valores[i].data(), nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQresultErrorMessage(r));
+                PQclear(r);
+                return;
+            }
+            size_t total = 0;
+            for (int l = 0; l < PQntuples(r); ++l)
+                for (int c = 0; c < PQnfields(r); ++c)
+                    total += static_cast<size_t>(PQgetlength(r, l, c)) + (PQgetisnull(r, l, c) ? 0 : 1);
+            benchmark::DoNotOptimize(total);
+            PQclear(r);
+        }
+    }
 }
 
 void CarregaDocumentoEmitido(benchmark::State& state) {
-    korvel::test::RunPaired(
-        state, [&] { return CarregaUmaVez(state); }, [&] { return LeituraUmaVez(state); });
+    for (auto _ : state) {
+        auto doc = gDAO->CarregaDocumentoEmitido("001", gSequen, false, false, true, true);
+        if (!doc || doc->Itens()->Count() != Itens) {
+            state.SkipWithError("documento não lido");
+            break;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
 }
 
 } // namespace
 
-BENCHMARK(LeituraRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(CarregaDocumentoEmitido)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LeituraRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(CarregaDocumentoEmitido)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
@@ -134,12 +128,6 @@ int main(int argc, char** argv) {
     PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
     if (!PreparaRaw())
         return 1;
-    for (const TStatementSent& s : gEnviados) {
-        std::vector<const char*> v;
-        for (const auto& valor : s.Values)
-            v.push_back(valor ? valor->c_str() : nullptr);
-        gValores.push_back(std::move(v));
-    }
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
