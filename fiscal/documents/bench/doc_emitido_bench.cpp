@@ -4,7 +4,7 @@
 // row (PQexecPrepared), the values being those the writer sent in a first run. Server: a fresh database of the test
 // cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The
 // ratio run / floor is printed at the end with its limit (1.5); the repetitions of the two run interleaved in random
-// order and each call of one side follows a call of the other, so that both meet the same load (medians are compared).
+// order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
@@ -97,51 +97,44 @@ bool PreparaRaw() {
     return true;
 }
 
-bool GravaUmaVez(benchmark::State& state) {
+void GravaRaw(benchmark::State& state) {
     const char* existe[] = {"001", "1 ", "001", "   456", "0"};
     const char* funcionalidade[] = {"ICMSEFET%"};
     const char* cliente[] = {"001", "    77"};
-    PQclear(PQexec(gRaw, "BEGIN"));
-    bool ok = Executa(state, PQexec(gRaw, "SAVEPOINT kv_bench")) &&
-              Executa(state, PQexecPrepared(gRaw, "existe", 5, existe, nullptr, nullptr, 0)) &&
-              Executa(state, PQexecPrepared(gRaw, "funcionalidade", 1, funcionalidade, nullptr, nullptr, 0)) &&
-              Insere(state, "venda", gVenda, gNulosVenda);
-    for (size_t i = 0; ok && i < gItens.size(); ++i)
-        ok = Executa(state, PQexecPrepared(gRaw, "funcionalidade", 1, funcionalidade, nullptr, nullptr, 0)) &&
-             Insere(state, "item", gItens[i], gNulosItens[i]);
-    ok = ok && Insere(state, "vendedor", gVendedor, gNulosVendedor) &&
-         Executa(state, PQexecPrepared(gRaw, "cliente", 2, cliente, nullptr, nullptr, 0)) &&
-         Executa(state, PQexec(gRaw, "RELEASE SAVEPOINT kv_bench"));
-    PQclear(PQexec(gRaw, "ROLLBACK"));
-    return ok;
-}
-
-bool PersisteUmaVez(benchmark::State& state) {
-    gCon->StartTransaction();
-    const TRetorno r = gDAO->PersisteDocumentoEmitido(*gDoc->Doc, &gDoc->Configuracoes, nullptr, false);
-    gCon->Rollback();
-    if (r.Tipo != tfOk) {
-        state.SkipWithError(r.Mensagem.c_str());
-        return false;
+    for (auto _ : state) {
+        PQclear(PQexec(gRaw, "BEGIN"));
+        bool ok = Executa(state, PQexec(gRaw, "SAVEPOINT kv_bench")) &&
+                  Executa(state, PQexecPrepared(gRaw, "existe", 5, existe, nullptr, nullptr, 0)) &&
+                  Executa(state, PQexecPrepared(gRaw, "funcionalidade", 1, funcionalidade, nullptr, nullptr, 0)) &&
+                  Insere(state, "venda", gVenda, gNulosVenda);
+        for (size_t i = 0; ok && i < gItens.size(); ++i)
+            ok = Executa(state, PQexecPrepared(gRaw, "funcionalidade", 1, funcionalidade, nullptr, nullptr, 0)) &&
+                 Insere(state, "item", gItens[i], gNulosItens[i]);
+        ok = ok && Insere(state, "vendedor", gVendedor, gNulosVendedor) &&
+             Executa(state, PQexecPrepared(gRaw, "cliente", 2, cliente, nullptr, nullptr, 0)) &&
+             Executa(state, PQexec(gRaw, "RELEASE SAVEPOINT kv_bench"));
+        PQclear(PQexec(gRaw, "ROLLBACK"));
+        if (!ok)
+            break;
     }
-    return true;
-}
-
-// Each side runs the other, untimed, before each timed call of its own, so that both meet the same load.
-void GravaRaw(benchmark::State& state) {
-    korvel::test::RunPaired(
-        state, [&] { return GravaUmaVez(state); }, [&] { return PersisteUmaVez(state); });
 }
 
 void PersisteDocumentoEmitido(benchmark::State& state) {
-    korvel::test::RunPaired(
-        state, [&] { return PersisteUmaVez(state); }, [&] { return GravaUmaVez(state); });
+    for (auto _ : state) {
+        gCon->StartTransaction();
+        const TRetorno r = gDAO->PersisteDocumentoEmitido(*gDoc->Doc, &gDoc->Configuracoes, nullptr, false);
+        gCon->Rollback();
+        if (r.Tipo != tfOk) {
+            state.SkipWithError(r.Mensagem.c_str());
+            break;
+        }
+    }
 }
 
 } // namespace
 
-BENCHMARK(GravaRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PersisteDocumentoEmitido)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GravaRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(PersisteDocumentoEmitido)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

@@ -3,8 +3,7 @@
 // prepared once (PQprepare) and run (PQexecPrepared) with the values the writer stored in a first run. Server: a fresh
 // database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env
 // file). The ratio run / floor is printed at the end with its limit (1.3); the repetitions of the two run interleaved
-// in random order and each call of one side follows a call of the other, so that both meet the same load (medians are
-// compared).
+// in random order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVURetornoBancario.h"
 #include "fiscal/documents/KVUTituloBancarioDAO.h"
@@ -176,21 +175,22 @@ bool PersisteUmaVez(benchmark::State& state) {
     return true;
 }
 
-// Each side runs the other, untimed, before each timed call of its own, so that both meet the same load.
 void InsereRaw(benchmark::State& state) {
-    korvel::test::RunPaired(
-        state, [&] { return InsereUmaVez(state); }, [&] { return PersisteUmaVez(state); });
+    for (auto _ : state)
+        if (!InsereUmaVez(state))
+            break;
 }
 
 void PersisteRetornoBancario(benchmark::State& state) {
-    korvel::test::RunPaired(
-        state, [&] { return PersisteUmaVez(state); }, [&] { return InsereUmaVez(state); });
+    for (auto _ : state)
+        if (!PersisteUmaVez(state))
+            break;
 }
 
 } // namespace
 
-BENCHMARK(InsereRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PersisteRetornoBancario)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(InsereRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(PersisteRetornoBancario)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
