@@ -16,8 +16,7 @@
 #include "shared/domain/KVUProduct.h"
 
 #include <array>
-#include <unordered_map>
-#include <vector>
+#include <string_view>
 
 namespace {
 
@@ -64,102 +63,115 @@ std::string PrimeiroEAN(int pTipoBanco) {
     }
 }
 
-// The fields of the open product query, each found by name once: a row is read through some forty of them, in the
-// same order from one row to the next, so the field after the one read last is tried first.
-class TCamposConsulta {
-public:
-    explicit TCamposConsulta(TDbQuery& pQuery) : FQuery(pQuery) {}
-    // A new row reads the fields from the first again.
-    void NovaLinha() noexcept { FProximo = 0; }
-    // pColuna is one of the literals below, so that its address names it.
-    TDbField& FieldByName(const char* pColuna) {
-        if (FProximo < FOrdem.size() && FOrdem[FProximo].Coluna == pColuna)
-            return *FOrdem[FProximo++].Campo;
-        return Procura(pColuna);
+// The text of a column as the dataset reads it; a text column is copied as the server sent it.
+void Copia(std::string& pDestino, const TDbField& pCampo) {
+    if (pCampo.DataType() == ftString || pCampo.DataType() == ftMemo)
+        pDestino.assign(pCampo.Text());
+    else
+        pDestino = pCampo.AsString();
+}
+
+std::string Texto(const TDbField& pCampo) {
+    std::string t;
+    Copia(t, pCampo);
+    return t;
+}
+
+// The columns of the open product query that a row is read through, each found by name once per listing.
+struct TColunasProduto {
+    explicit TColunasProduto(TDbQuery& q)
+        : Chave(q.FieldByName("Chave")), FilMat(q.FieldByName("FILMAT")), CodMat(q.FieldByName("CODMAT")),
+          CodCor(q.FieldByName("CODCOR")), CodTam(q.FieldByName("CODTAM")), FatCon(q.FieldByName("FATCON")),
+          GraKit(q.FieldByName("GRAKIT")), ProductID(q.FieldByName("ProductID")), Signat(q.FieldByName("SIGNAT")),
+          StatusID(q.FieldByName("StatusID")), ProductTypeID(q.FieldByName("ProductTypeID")),
+          Iiptpr(q.FieldByName("IIPTPR")), ProductGroupID(q.FieldByName("ProductGroupID")),
+          Depart(q.FieldByName("DEPART")), DesDep(q.FieldByName("DESDEP")), UnitTypeID(q.FieldByName("UnitTypeID")),
+          UniMed(q.FieldByName("UNIMED")), DesMed(q.FieldByName("DESMED")), NomeProduto(q.FieldByName("NomeProduto")),
+          InternalCode(q.FieldByName("InternalCode")), SalePrice(q.FieldByName("SalePrice")),
+          NCM(q.FieldByName("NFCeNCM")), CEST(q.FieldByName("NFCeCEST")), CSTPIS(q.FieldByName("NFCeCSTPIS")),
+          AliqPIS(q.FieldByName("NFCeAliqPIS")), CSTCOFINS(q.FieldByName("NFCeCSTCOFINS")),
+          AliqCOFINS(q.FieldByName("NFCeAliqCOFINS")), MotBenef(q.FieldByName("NFCeMotBenef")),
+          NomImg(q.FieldByName("NOMIMG")), RegraCodFis(q.FieldByName("REGRA_CODFIS")), CodEan(q.FieldByName("CODEAN")),
+          RefPro(q.FieldByName("REFPRO")), Subtri(q.FieldByName("SUBTRI")), RedCF(q.FieldByName("RED_CF")),
+          IcmsRe(q.FieldByName("ICMSRE")), AplCon(q.FieldByName("APLCON")), CFOP(q.FieldByName("NFCeCFOP")),
+          OriPro(q.FieldByName("ORIPRO")), AliqICMS(q.FieldByName("NFCeAliqICMS")) {
+        for (size_t i = 0; i < RegrasICMS.size(); ++i)
+            CodBen[i] = &q.FieldByName(RegrasICMS[i].CodBen);
     }
 
-private:
-    struct TCampoLido {
-        const char* Coluna;
-        TDbField* Campo;
-    };
-
-    TDbField& Procura(const char* pColuna) {
-        if (const auto it = FPosicao.find(pColuna); it != FPosicao.end()) {
-            FProximo = it->second + 1;
-            return *FOrdem[it->second].Campo;
-        }
-        TDbField& f = FQuery.FieldByName(pColuna);
-        FPosicao.emplace(pColuna, FOrdem.size());
-        FOrdem.push_back({pColuna, &f});
-        FProximo = FOrdem.size();
-        return f;
-    }
-
-    TDbQuery& FQuery;
-    // The fields in the order the rows read them, and each one's place in it.
-    std::vector<TCampoLido> FOrdem;
-    std::unordered_map<const char*, size_t> FPosicao;
-    size_t FProximo = 0;
+    const TDbField &Chave, &FilMat, &CodMat, &CodCor, &CodTam, &FatCon, &GraKit, &ProductID, &Signat, &StatusID,
+        &ProductTypeID, &Iiptpr, &ProductGroupID, &Depart, &DesDep, &UnitTypeID, &UniMed, &DesMed, &NomeProduto,
+        &InternalCode, &SalePrice, &NCM, &CEST, &CSTPIS, &AliqPIS, &CSTCOFINS, &AliqCOFINS, &MotBenef, &NomImg,
+        &RegraCodFis, &CodEan, &RefPro, &Subtri, &RedCF, &IcmsRe, &AplCon, &CFOP, &OriPro, &AliqICMS;
+    // The benefit code column of each ICMS rule.
+    std::array<const TDbField*, RegrasICMS.size()> CodBen{};
 };
 
+// A column that holds exactly pValor.
+bool Vale(const TDbField& pCampo, std::string_view pValor) {
+    if (pCampo.DataType() == ftString || pCampo.DataType() == ftMemo)
+        return pCampo.Text() == pValor;
+    return pCampo.AsString() == pValor;
+}
+
 // One row as a product.
-std::unique_ptr<TProduct> NovoProduto(TCamposConsulta& pQuery) {
-    const auto texto = [&](const char* coluna) { return pQuery.FieldByName(coluna).AsString(); };
-    auto p = std::make_unique<TProduct>(texto("Chave"));
-    p->FilMat = texto("FILMAT");
-    p->CodMat = texto("CODMAT");
-    p->CodCor = pQuery.FieldByName("CODCOR").AsInteger();
-    p->CodTam = pQuery.FieldByName("CODTAM").AsInteger();
-    p->FatCon = pQuery.FieldByName("FATCON").AsCurrency();
-    p->Kit = texto("GRAKIT") == "T";
-    p->ProductID = texto("ProductID");
-    p->Ativo = pQuery.FieldByName("SIGNAT").AsInteger() > 0;
-    p->StatusID = texto("StatusID");
-    p->ProductTypeID = texto("ProductTypeID");
-    p->ProducaoPropria = texto("IIPTPR") == "P";
-    p->ProductGroupID = texto("ProductGroupID");
-    p->Depart = StrToIntDef(Trim(texto("DEPART")), 0);
-    p->DesDep = texto("DESDEP");
-    p->UnitTypeID = texto("UnitTypeID");
-    p->UniMed = texto("UNIMED");
-    p->DesMed = texto("DESMED");
-    const std::string nome = texto("NomeProduto");
+std::unique_ptr<TProduct> NovoProduto(const TColunasProduto& c) {
+    auto p = std::make_unique<TProduct>(Texto(c.Chave));
+    Copia(p->FilMat, c.FilMat);
+    Copia(p->CodMat, c.CodMat);
+    p->CodCor = c.CodCor.AsInteger();
+    p->CodTam = c.CodTam.AsInteger();
+    p->FatCon = c.FatCon.AsCurrency();
+    p->Kit = Vale(c.GraKit, "T");
+    Copia(p->ProductID, c.ProductID);
+    p->Ativo = c.Signat.AsInteger() > 0;
+    Copia(p->StatusID, c.StatusID);
+    Copia(p->ProductTypeID, c.ProductTypeID);
+    p->ProducaoPropria = Vale(c.Iiptpr, "P");
+    Copia(p->ProductGroupID, c.ProductGroupID);
+    p->Depart = StrToIntDef(Trim(Texto(c.Depart)), 0);
+    Copia(p->DesDep, c.DesDep);
+    Copia(p->UnitTypeID, c.UnitTypeID);
+    Copia(p->UniMed, c.UniMed);
+    Copia(p->DesMed, c.DesMed);
+    const std::string nome = Texto(c.NomeProduto);
     p->name = Copy(nome, 1, 50);
     p->NameEng = Copy(nome, 51, 50);
-    p->InternalCode = texto("InternalCode");
-    p->SalePrice = texto("SalePrice");
-    p->NFCeNCM = texto("NFCeNCM");
-    p->NFCeCEST = texto("NFCeCEST");
-    p->NFCeCSTPIS = texto("NFCeCSTPIS");
-    p->NFCeAliqPIS = texto("NFCeAliqPIS");
-    p->NFCeCSTCOFINS = texto("NFCeCSTCOFINS");
-    p->NFCeAliqCOFINS = texto("NFCeAliqCOFINS");
-    p->NFCeMotBenef = texto("NFCeMotBenef");
+    Copia(p->InternalCode, c.InternalCode);
+    Copia(p->SalePrice, c.SalePrice);
+    Copia(p->NFCeNCM, c.NCM);
+    Copia(p->NFCeCEST, c.CEST);
+    Copia(p->NFCeCSTPIS, c.CSTPIS);
+    Copia(p->NFCeAliqPIS, c.AliqPIS);
+    Copia(p->NFCeCSTCOFINS, c.CSTCOFINS);
+    Copia(p->NFCeAliqCOFINS, c.AliqCOFINS);
+    Copia(p->NFCeMotBenef, c.MotBenef);
 
     // The picture, when it is one the controller shows.
-    const std::string imagem = Trim(texto("NOMIMG"));
-    const std::string extensao = UpperCase(ExtractFileExt(imagem));
-    if (!imagem.empty() && (Pos("PNG", extensao) > 0 || Pos("JPG", extensao) > 0) && FileExists(imagem))
-        p->ImageBase64 = CodificaArquivoBase64(imagem, false);
+    const std::string imagem = Trim(Texto(c.NomImg));
+    if (!imagem.empty()) {
+        const std::string extensao = UpperCase(ExtractFileExt(imagem));
+        if ((Pos("PNG", extensao) > 0 || Pos("JPG", extensao) > 0) && FileExists(imagem))
+            p->ImageBase64 = CodificaArquivoBase64(imagem, false);
+    }
 
     // The bar code by the configured rule.
-    const TEnumRegraCodigoFiscal regra =
-        TEnum::RegraCodigoFiscalFromInt(pQuery.FieldByName("REGRA_CODFIS").AsInteger());
-    const std::string ean = texto("CODEAN");
-    const std::string refpro = texto("REFPRO");
+    const TEnumRegraCodigoFiscal regra = TEnum::RegraCodigoFiscalFromInt(c.RegraCodFis.AsInteger());
+    const std::string ean = Texto(c.CodEan);
+    std::string refpro = Texto(c.RefPro);
     if (Trim(ean).empty())
-        p->BarCode = refpro;
+        p->BarCode = std::move(refpro);
     else if (regra == TEnumRegraCodigoFiscal::TEnumRegraCodigoFiscal_ReferenciaGrade)
-        p->BarCode = CodigoAceito(refpro) ? refpro : std::string();
+        p->BarCode = CodigoAceito(refpro) ? std::move(refpro) : std::string();
     else
-        p->BarCode = CodigoAceito(ean) ? ean : refpro;
+        p->BarCode = CodigoAceito(ean) ? ean : std::move(refpro);
 
     // The ICMS rule: the first line that applies.
-    const std::string subtri = texto("SUBTRI");
-    const bool baseReduzida = texto("RED_CF") == "T" && pQuery.FieldByName("ICMSRE").AsCurrency() != Currency() &&
-                              texto("APLCON") != "F" && texto("APLCON") != "O";
-    for (const TRegraICMS& r : RegrasICMS) {
+    const std::string subtri = Texto(c.Subtri);
+    const bool baseReduzida =
+        Vale(c.RedCF, "T") && c.IcmsRe.AsCurrency() != Currency() && !Vale(c.AplCon, "F") && !Vale(c.AplCon, "O");
+    for (size_t i = 0; i < RegrasICMS.size(); ++i) {
+        const TRegraICMS& r = RegrasICMS[i];
         if (r.Subtri && (subtri != r.Subtri || (r.SoComBaseReduzida && !baseReduzida)))
             continue;
         switch (r.Cfop) {
@@ -170,12 +182,16 @@ std::unique_ptr<TProduct> NovoProduto(TCamposConsulta& pQuery) {
             p->NFCeCFOP = "5405";
             break;
         case TCfopRegra::Coluna:
-            p->NFCeCFOP = texto("NFCeCFOP");
+            Copia(p->NFCeCFOP, c.CFOP);
             break;
         }
-        p->NFCeCodBenef = texto(r.CodBen);
-        p->NFCeCST = texto("ORIPRO") + r.Cst;
-        p->NFCeAliqICMS = r.ComAliquota ? texto("NFCeAliqICMS") : "0.00";
+        Copia(p->NFCeCodBenef, *c.CodBen[i]);
+        Copia(p->NFCeCST, c.OriPro);
+        p->NFCeCST += r.Cst;
+        if (r.ComAliquota)
+            Copia(p->NFCeAliqICMS, c.AliqICMS);
+        else
+            p->NFCeAliqICMS = "0.00";
         break;
     }
     return p;
@@ -310,11 +326,11 @@ std::unique_ptr<TKorvelList<TProduct>> TPosControleDAO::ConsultaProdutoServico(c
     });
     // Step 3.
     auto lista = std::make_unique<TKorvelList<TProduct>>();
-    TCamposConsulta campos(*q);
-    for (; !q->Eof(); q->Next()) {
-        campos.NovaLinha();
-        lista->Add(NovoProduto(campos));
-    }
+    if (q->Eof())
+        return lista;
+    const TColunasProduto colunas(*q);
+    for (; !q->Eof(); q->Next())
+        lista->Add(NovoProduto(colunas));
     return lista;
 }
 

@@ -134,6 +134,8 @@ void TTituloBancarioDAO::PersisteDetalheRetorno(TRetornoBancario& r, const TKorv
         sql.Add("         :CODMOE, :TIPDOC, :DOCCLI, :NOMCLI, :NUMCON, :VLRTAR, :MOTOCO, :ACRESC, :VLRDES, :VLRABT,");
         sql.Add("         :VLRIOF, :VLRPAG, :VLRCRE, :VLRO_D, :VLRO_C, :DATOCO, :DATCRE, :CODO_S, :DATO_S, :VLRO_S,");
         sql.Add("         :COMO_S, :BCOCOR, :NUMCOR, :FLGEST, :CODERR, :DESRET, :FLGNEW)");
+        // The text stays as it is for every title: its parameters are found without comparing it again.
+        TSqlAdd::TParamRun valores(sql);
         int seqreg = 0;
         for (const auto& t : pTitulos) {
             sql.ClearValueParam();

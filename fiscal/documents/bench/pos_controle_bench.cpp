@@ -2,7 +2,8 @@
 // statements (the branch of the CNPJ, then the listing) through raw libpq (PQexecParams), every column of every row
 // read. Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3); the
-// repetitions of the two run interleaved in random order, so that both meet the same load (medians are compared).
+// repetitions of the two run interleaved in random order and each call of one side follows a call of the other, so
+// that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUPosControleDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
@@ -60,58 +61,68 @@ ANALYZE;
 )");
 }
 
-void ListaRaw(benchmark::State& state) {
+bool ListaUmaVez(benchmark::State& state) {
     const char* cnpj[] = {"11222333000181"};
-    for (auto _ : state) {
-        PGresult* f =
-            PQexecParams(gRaw, "SELECT CODFIL FROM TD_FIL WHERE CGCFIL = $1", 1, nullptr, cnpj, nullptr, nullptr, 0);
-        const bool achou = PQresultStatus(f) == PGRES_TUPLES_OK && PQntuples(f) == 1;
-        const std::string filial = achou ? PQgetvalue(f, 0, 0) : "";
-        PQclear(f);
-        if (!achou) {
-            state.SkipWithError("branch not found");
-            break;
-        }
-        const char* valores[] = {filial.c_str(), Inicio, Fim};
-        PGresult* r = PQexecParams(gRaw, gSqlRaw.c_str(), 3, nullptr, valores, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            state.SkipWithError(PQresultErrorMessage(r));
-            PQclear(r);
-            break;
-        }
-        size_t bytes = 0;
-        for (int i = 0; i < PQntuples(r); ++i)
-            for (int j = 0; j < PQnfields(r); ++j)
-                bytes += std::string(PQgetvalue(r, i, j), PQgetlength(r, i, j)).size();
-        benchmark::DoNotOptimize(bytes);
-        if (PQntuples(r) != Celulas)
-            state.SkipWithError("unexpected row count");
-        PQclear(r);
+    PGresult* f =
+        PQexecParams(gRaw, "SELECT CODFIL FROM TD_FIL WHERE CGCFIL = $1", 1, nullptr, cnpj, nullptr, nullptr, 0);
+    const bool achou = PQresultStatus(f) == PGRES_TUPLES_OK && PQntuples(f) == 1;
+    const std::string filial = achou ? PQgetvalue(f, 0, 0) : "";
+    PQclear(f);
+    if (!achou) {
+        state.SkipWithError("branch not found");
+        return false;
     }
+    const char* valores[] = {filial.c_str(), Inicio, Fim};
+    PGresult* r = PQexecParams(gRaw, gSqlRaw.c_str(), 3, nullptr, valores, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        state.SkipWithError(PQresultErrorMessage(r));
+        PQclear(r);
+        return false;
+    }
+    size_t bytes = 0;
+    for (int i = 0; i < PQntuples(r); ++i)
+        for (int j = 0; j < PQnfields(r); ++j)
+            bytes += std::string(PQgetvalue(r, i, j), PQgetlength(r, i, j)).size();
+    benchmark::DoNotOptimize(bytes);
+    const bool ok = PQntuples(r) == Celulas;
+    if (!ok)
+        state.SkipWithError("unexpected row count");
+    PQclear(r);
+    return ok;
+}
+
+bool ConsultaUmaVez(benchmark::State& state) {
+    const TDateTime inicio = EncodeDateTime(2026, 3, 1, 0, 0, 0, 0);
+    const TDateTime fim = EncodeDateTime(2026, 3, 31, 0, 0, 0, 0);
+    try {
+        auto lista = gDAO->ConsultaProdutoServico("11222333000181", inicio, fim);
+        if (lista->Count() != Celulas) {
+            state.SkipWithError("unexpected product count");
+            return false;
+        }
+        benchmark::DoNotOptimize(lista);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return false;
+    }
+    return true;
+}
+
+// Each side runs the other, untimed, before each timed call of its own, so that both meet the same load.
+void ListaRaw(benchmark::State& state) {
+    korvel::test::RunPaired(
+        state, [&] { return ListaUmaVez(state); }, [&] { return ConsultaUmaVez(state); });
 }
 
 void ConsultaProdutoServico(benchmark::State& state) {
-    const TDateTime inicio = EncodeDateTime(2026, 3, 1, 0, 0, 0, 0);
-    const TDateTime fim = EncodeDateTime(2026, 3, 31, 0, 0, 0, 0);
-    for (auto _ : state) {
-        try {
-            auto lista = gDAO->ConsultaProdutoServico("11222333000181", inicio, fim);
-            if (lista->Count() != Celulas) {
-                state.SkipWithError("unexpected product count");
-                break;
-            }
-            benchmark::DoNotOptimize(lista);
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            break;
-        }
-    }
+    korvel::test::RunPaired(
+        state, [&] { return ConsultaUmaVez(state); }, [&] { return ListaUmaVez(state); });
 }
 
 } // namespace
 
-BENCHMARK(ListaRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(ConsultaProdutoServico)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListaRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ConsultaProdutoServico)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

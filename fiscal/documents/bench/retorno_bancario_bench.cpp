@@ -1,9 +1,9 @@
 // PersisteRetornoBancario of a return of 1 000 titles, each run in a transaction rolled back, against its floor:
-// the same header, batch and 1 000 detail inserts through raw libpq, each prepared once (PQprepare) and run
-// (PQexecPrepared) with the values the writer stored in a first run. Server: a fresh database of the test cluster
-// (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The ratio run /
-// floor is printed at the end with its limit (1.3); on a busy machine use --benchmark_repetitions=9
-// --benchmark_enable_random_interleaving=true, so that both meet the same load.
+// the same header, batch and 1 000 detail inserts through raw libpq, each table under a savepoint, each insert
+// prepared once (PQprepare) and run (PQexecPrepared) with the values the writer stored in a first run. Server: a fresh
+// database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env
+// file). The ratio run / floor is printed at the end with its limit (1.3); the repetitions of the two run interleaved
+// in random order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVURetornoBancario.h"
 #include "fiscal/documents/KVUTituloBancarioDAO.h"
@@ -142,39 +142,49 @@ void PreparaRaw() {
     }
 }
 
-void InsereRaw(benchmark::State& state) {
-    for (auto _ : state) {
-        PQclear(PQexec(gRaw, "BEGIN"));
-        bool ok = true;
-        for (size_t k = 0; ok && k < gTabelas.size(); ++k) {
-            const TLinhas& l = gTabelas[k];
-            std::vector<const char*> valores(static_cast<size_t>(l.Colunas));
-            for (size_t i = 0; ok && i < l.Valores.size(); ++i) {
-                for (int j = 0; j < l.Colunas; ++j)
-                    valores[static_cast<size_t>(j)] =
-                        l.Nulos[i][static_cast<size_t>(j)] ? nullptr : l.Valores[i][static_cast<size_t>(j)].c_str();
-                ok = Executa(state,
-                             PQexecPrepared(gRaw, Tabelas[k].Nome, l.Colunas, valores.data(), nullptr, nullptr, 0));
-            }
+bool InsereUmaVez(benchmark::State& state) {
+    PQclear(PQexec(gRaw, "BEGIN"));
+    bool ok = true;
+    // Each table under a savepoint of its own, as the writer keeps the rows of a step when a later one fails.
+    for (size_t k = 0; ok && k < gTabelas.size(); ++k) {
+        const TLinhas& l = gTabelas[k];
+        std::vector<const char*> valores(static_cast<size_t>(l.Colunas));
+        ok = Executa(state, PQexec(gRaw, "SAVEPOINT kv_bench"));
+        for (size_t i = 0; ok && i < l.Valores.size(); ++i) {
+            for (int j = 0; j < l.Colunas; ++j)
+                valores[static_cast<size_t>(j)] =
+                    l.Nulos[i][static_cast<size_t>(j)] ? nullptr : l.Valores[i][static_cast<size_t>(j)].c_str();
+            ok = Executa(state, PQexecPrepared(gRaw, Tabelas[k].Nome, l.Colunas, valores.data(), nullptr, nullptr, 0));
         }
-        PQclear(PQexec(gRaw, "ROLLBACK"));
-        if (!ok)
-            break;
+        ok = ok && Executa(state, PQexec(gRaw, "RELEASE SAVEPOINT kv_bench"));
     }
+    PQclear(PQexec(gRaw, "ROLLBACK"));
+    return ok;
+}
+
+bool PersisteUmaVez(benchmark::State& state) {
+    gCon->StartTransaction();
+    try {
+        gDAO->PersisteRetornoBancario(*gRetorno);
+    } catch (const std::exception& e) {
+        gCon->Rollback();
+        state.SkipWithError(e.what());
+        return false;
+    }
+    gCon->Rollback();
+    return true;
+}
+
+void InsereRaw(benchmark::State& state) {
+    for (auto _ : state)
+        if (!InsereUmaVez(state))
+            break;
 }
 
 void PersisteRetornoBancario(benchmark::State& state) {
-    for (auto _ : state) {
-        gCon->StartTransaction();
-        try {
-            gDAO->PersisteRetornoBancario(*gRetorno);
-        } catch (const std::exception& e) {
-            gCon->Rollback();
-            state.SkipWithError(e.what());
+    for (auto _ : state)
+        if (!PersisteUmaVez(state))
             break;
-        }
-        gCon->Rollback();
-    }
 }
 
 } // namespace
@@ -183,6 +193,7 @@ BENCHMARK(InsereRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(PersisteRetornoBancario)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     korvel::test::PreparaAmbienteDocumentos();
     korvel::test::DaoTestDatabase d;
