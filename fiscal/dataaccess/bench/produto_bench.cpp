@@ -30,38 +30,47 @@ std::string CodigoDeBarras(int n) {
     return b;
 }
 
+bool ReferenciaUnicaRawUmaVez(benchmark::State& state, int n) {
+    const std::string codigo = CodigoDeBarras(n % kCelulas + 1);
+    const char* v[1] = {codigo.c_str()};
+    PGresult* r = PQexecPrepared(gRaw, "refpro", 1, v, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    if (ok)
+        benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
+    else
+        state.SkipWithError(PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
+bool ReferenciaUnicaUmaVez(benchmark::State& state, int n) {
+    auto p = gDAO->GetProdutoByReferenciaUnica(CodigoDeBarras(n % kCelulas + 1));
+    if (p->Chave.empty()) {
+        state.SkipWithError("bar code not found");
+        return false;
+    }
+    benchmark::DoNotOptimize(p->Codtam);
+    return true;
+}
+
+// Each side resolves the next code through the other, untimed, before its own: both meet the same load call by
+// call and the same pages of the index.
 void ReferenciaUnicaRaw(benchmark::State& state) {
     int n = 0;
-    for (auto _ : state) {
-        const std::string codigo = CodigoDeBarras(n++ % kCelulas + 1);
-        const char* v[1] = {codigo.c_str()};
-        PGresult* r = PQexecPrepared(gRaw, "refpro", 1, v, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) {
-            state.SkipWithError(PQresultErrorMessage(r));
-            PQclear(r);
-            break;
-        }
-        benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
-        PQclear(r);
-    }
+    korvel::test::RunPaired(
+        state, [&] { return ReferenciaUnicaRawUmaVez(state, n++); }, [&] { return ReferenciaUnicaUmaVez(state, n); });
 }
 
 void GetProdutoByReferenciaUnica(benchmark::State& state) {
     int n = 0;
-    for (auto _ : state) {
-        auto p = gDAO->GetProdutoByReferenciaUnica(CodigoDeBarras(n++ % kCelulas + 1));
-        if (p->Chave.empty()) {
-            state.SkipWithError("bar code not found");
-            break;
-        }
-        benchmark::DoNotOptimize(p->Codtam);
-    }
+    korvel::test::RunPaired(
+        state, [&] { return ReferenciaUnicaUmaVez(state, n++); }, [&] { return ReferenciaUnicaRawUmaVez(state, n); });
 }
 
 } // namespace
 
-BENCHMARK(ReferenciaUnicaRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(GetProdutoByReferenciaUnica)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReferenciaUnicaRaw)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(GetProdutoByReferenciaUnica)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

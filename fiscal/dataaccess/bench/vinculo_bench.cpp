@@ -108,29 +108,64 @@ bool Comando(const char* pTexto) {
 // The floor: the statements the link of a partial sale needs (mark sold, read back, server time, rewrite, the
 // counter's read, free-check and advance, the request origin, the next item number, server time, insert, header),
 // through raw prepared libpq statements, in a transaction rolled back like the run's.
+bool VinculoRawUmaVez(benchmark::State& state) {
+    std::string agora, ultcod, numite, livre, origem, item;
+    bool ok = Comando("BEGIN") &&
+              Passo("marca", {"001", "0000001234", "1", "4321", "003", "3", "001", "O", "00000001", "1"}) &&
+              Passo("le", {"001", "O", "00000001", "1"}, &item) && Passo("agora", {}, &agora) &&
+              Passo("vendida", {"3", "28.5", "30", agora.c_str(), "001", "O", "00000001", "1"}) &&
+              Passo("cod", {"001", "CRE"}, &ultcod);
+    const std::string proximo = std::to_string(std::atoll(ultcod.c_str()) + 1);
+    ok = ok && Passo("livre", {"001", proximo.c_str()}, &livre) &&
+         Passo("avanca", {proximo.c_str(), "001", "CRE", ultcod.empty() ? "0" : ultcod.c_str()}) &&
+         Passo("origem", {}, &origem) && Passo("numite", {"001", "O", "00000001"}, &numite) &&
+         Passo("agora", {}, &agora) &&
+         Passo("insere", {"001", "O", "00000001", numite.c_str(), "7", proximo.c_str(), agora.c_str()}) &&
+         Passo("cabecalho", {"001", "O", "00000001"}) && Comando("ROLLBACK");
+    if (!ok)
+        state.SkipWithError(PQerrorMessage(gRaw));
+    return ok;
+}
+
+// The sold part of the partial sale the run links (3 of 10 units), built once in main.
+TDocEmitidoItem* gVenda = nullptr;
+
+bool PersisteUmaVez(benchmark::State& state) {
+    gCon->Conn()->StartTransaction();
+    const TRetorno r = gDAO->PersisteVinculoDAV(*gVenda);
+    gCon->Conn()->Rollback();
+    if (r.Tipo != tfOk)
+        state.SkipWithError(r.Mensagem.c_str());
+    return r.Tipo == tfOk;
+}
+
+// Each side runs the other, untimed, before each of its own calls: both meet the same load and the same rows
+// left behind by the rolled back links.
 void VinculoRaw(benchmark::State& state) {
-    for (auto _ : state) {
-        std::string agora, ultcod, numite, livre, origem, item;
-        bool ok = Comando("BEGIN") &&
-                  Passo("marca", {"001", "0000001234", "1", "4321", "003", "3", "001", "O", "00000001", "1"}) &&
-                  Passo("le", {"001", "O", "00000001", "1"}, &item) && Passo("agora", {}, &agora) &&
-                  Passo("vendida", {"3", "28.5", "30", agora.c_str(), "001", "O", "00000001", "1"}) &&
-                  Passo("cod", {"001", "CRE"}, &ultcod);
-        const std::string proximo = std::to_string(std::atoll(ultcod.c_str()) + 1);
-        ok = ok && Passo("livre", {"001", proximo.c_str()}, &livre) &&
-             Passo("avanca", {proximo.c_str(), "001", "CRE", ultcod.empty() ? "0" : ultcod.c_str()}) &&
-             Passo("origem", {}, &origem) && Passo("numite", {"001", "O", "00000001"}, &numite) &&
-             Passo("agora", {}, &agora) &&
-             Passo("insere", {"001", "O", "00000001", numite.c_str(), "7", proximo.c_str(), agora.c_str()}) &&
-             Passo("cabecalho", {"001", "O", "00000001"}) && Comando("ROLLBACK");
-        if (!ok) {
-            state.SkipWithError(PQerrorMessage(gRaw));
-            break;
-        }
-    }
+    korvel::test::RunPaired(
+        state, [&] { return VinculoRawUmaVez(state); }, [&] { return PersisteUmaVez(state); });
 }
 
 void PersisteVinculoDAV(benchmark::State& state) {
+    korvel::test::RunPaired(
+        state, [&] { return PersisteUmaVez(state); }, [&] { return VinculoRawUmaVez(state); });
+}
+
+} // namespace
+
+BENCHMARK(VinculoRaw)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(PersisteVinculoDAV)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    korvel::test::DaoTestDatabase d;
+    d.Exec(Cadastro);
+    d.Exec("ANALYZE");
+    auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
+    auto dao = TFabricaLojaneDAO::NewOrcamento(con.get());
+    gCon = con.get();
+    gDAO = dao.get();
     TCupomFiscal cupom{Variant(std::string("0010000001234"))};
     cupom.Chave = "0010000001234";
     cupom.Filial = "001";
@@ -145,31 +180,7 @@ void PersisteVinculoDAV(benchmark::State& state) {
     venda.OrcamentoItemVinculado->TipoPedido = TEnumTipoPedido::tpDAV;
     venda.OrcamentoItemVinculado->SetNumeroPedido("1");
     venda.OrcamentoItemVinculado->Item = 1;
-    for (auto _ : state) {
-        gCon->Conn()->StartTransaction();
-        const TRetorno r = gDAO->PersisteVinculoDAV(venda);
-        gCon->Conn()->Rollback();
-        if (r.Tipo != tfOk) {
-            state.SkipWithError(r.Mensagem.c_str());
-            break;
-        }
-    }
-}
-
-} // namespace
-
-BENCHMARK(VinculoRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PersisteVinculoDAV)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    korvel::test::DaoTestDatabase d;
-    d.Exec(Cadastro);
-    d.Exec("ANALYZE");
-    auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
-    auto dao = TFabricaLojaneDAO::NewOrcamento(con.get());
-    gCon = con.get();
-    gDAO = dao.get();
+    gVenda = &venda;
     gRaw = PQconnectdb(d.db.ConnInfo().c_str());
     if (PQstatus(gRaw) != CONNECTION_OK) {
         std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
