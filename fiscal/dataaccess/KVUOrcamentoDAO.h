@@ -19,10 +19,11 @@ class TDocEmitidoItem;
 // look-ups are made once; freed with the list's call.
 struct TConsultasReusadas;
 
-// An item statement kept by the DAO for the items it saves.
+// The item statements and the linked item's read, kept by the DAO for the items it saves and links.
 namespace orcamentodao {
 struct TGravacaoItem;
-}
+class TConsultaReusada;
+} // namespace orcamentodao
 
 // The DAVs of the back office: headers KV_ORC, items KV_IOR, payments KV_RDV and the item change log
 // TL_IOR_PAF, read into new domain records that belong to the caller. Statements run in the transaction
@@ -142,4 +143,6 @@ protected:
 private:
     // The item insert and update, written for every item saved: kept with their parameters bound by place.
     std::unique_ptr<orcamentodao::TGravacaoItem> FInsercaoItem, FAtualizacaoItem;
+    // The read back of a linked item, done for every item sold from a DAV.
+    std::unique_ptr<orcamentodao::TConsultaReusada> FItemVinculado;
 };
