@@ -5,6 +5,7 @@
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3); the
 // repetitions of the two run interleaved in random order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
 #include "shared/domain/KVUProdutoServico.h"
@@ -89,9 +90,10 @@ int main(int argc, char** argv) {
     auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
     auto dao = TFabricaLojaneDAO::GetProdutoServicoDAO(con.get());
     gDAO = dao.get();
-    gRaw = PQconnectdb(d.db.ConnInfo().c_str());
-    if (PQstatus(gRaw) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
+    // The floor runs on the DAO's own session: both sides meet the same server process.
+    gRaw = korvel::test::PgHandle(con->Conn());
+    if (gRaw == nullptr) {
+        std::fprintf(stderr, "no PostgreSQL session\n");
         return 1;
     }
     PGresult* preparo = PQprepare(gRaw, "refpro",
@@ -109,7 +111,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.Ratio("GetProdutoByReferenciaUnica", "ReferenciaUnicaRaw"); r >= 0)
         std::printf("GetProdutoByReferenciaUnica %.3f x floor (limit 1.30) %s\n", r, r <= 1.3 ? "ok" : "OVER");
-    PQfinish(gRaw);
     dao.reset();
     con.reset();
     benchmark::Shutdown();

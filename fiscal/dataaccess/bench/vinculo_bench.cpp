@@ -10,6 +10,7 @@
 #include "fiscal/dataaccess/KVUOrcamentoDAO.h"
 #include "platform/db/StatementObserver.h"
 #include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
@@ -224,12 +225,12 @@ int main(int argc, char** argv) {
     venda.OrcamentoItemVinculado->SetNumeroPedido("1");
     venda.OrcamentoItemVinculado->Item = 1;
     gVenda = &venda;
-    gRaw = PQconnectdb(d.db.ConnInfo().c_str());
-    if (PQstatus(gRaw) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
+    // The floor runs on the DAO's own session: both sides meet the same server process.
+    gRaw = korvel::test::PgHandle(con->Conn());
+    if (gRaw == nullptr) {
+        std::fprintf(stderr, "no PostgreSQL session\n");
         return 1;
     }
-    PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
     if (!PreparaPassos() || !CapturaGravacoes())
         return 1;
 
@@ -237,7 +238,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.Ratio("PersisteVinculoDAV", "VinculoRaw"); r >= 0)
         std::printf("PersisteVinculoDAV %.3f x floor (limit 1.50) %s\n", r, r <= 1.5 ? "ok" : "OVER");
-    PQfinish(gRaw);
     dao.reset();
     con.reset();
     benchmark::Shutdown();
