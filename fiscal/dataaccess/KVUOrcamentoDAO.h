@@ -19,12 +19,19 @@ class TDocEmitidoItem;
 // look-ups are made once; freed with the list's call.
 struct TConsultasReusadas;
 
+// The item statements and the linked item's read, kept by the DAO for the items it saves and links.
+namespace orcamentodao {
+struct TGravacaoItem;
+class TConsultaReusada;
+} // namespace orcamentodao
+
 // The DAVs of the back office: headers KV_ORC, items KV_IOR, payments KV_RDV and the item change log
 // TL_IOR_PAF, read into new domain records that belong to the caller. Statements run in the transaction
 // of the caller's connection; database and enumeration errors reach the caller unchanged.
 class TOrcamentoDAO : public TLojaneDAO {
 public:
-    explicit TOrcamentoDAO(TConexaoLojaneBancoDAO* pDB) : TLojaneDAO(pDB) {}
+    explicit TOrcamentoDAO(TConexaoLojaneBancoDAO* pDB);
+    ~TOrcamentoDAO() override;
 
     // The DAV with its items and payments, or none; pNumPed is bound as given (the stored 8 digits).
     std::unique_ptr<TOrcamento> LerOrcamento(const std::string& pCodFil, TEnumTipoPedido pTipPed,
@@ -132,4 +139,10 @@ protected:
     // The first header of the branch pointing to the transaction (pTrnId bound as given, zero as zero).
     std::unique_ptr<TOrcamento> CarregaOrcamentoPeloIdNoServidor(const std::string& pFilial,
                                                                  const std::string& pNumeroECF, int64_t pTrnId);
+
+private:
+    // The item insert and update, written for every item saved: kept with their parameters bound by place.
+    std::unique_ptr<orcamentodao::TGravacaoItem> FInsercaoItem, FAtualizacaoItem;
+    // The read back of a linked item, done for every item sold from a DAV.
+    std::unique_ptr<orcamentodao::TConsultaReusada> FItemVinculado;
 };

@@ -467,18 +467,14 @@ std::unique_ptr<TOrcamentoItem> TOrcamentoDAO::CarregaItemVinculado(const std::s
                 ":NUMITE");
         return sql.Texto;
     }();
-    auto q = AbreConsulta(
-        FDB,
-        [&](TSqlAdd& sql) {
-            sql.Add(texto);
-            sql.MoveToQuery();
-            sql.SetParam("CODFIL", pFilial);
-            sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pTipoPedido));
-            sql.SetParam("NUMPED", pNumeroPedido);
-            sql.SetParam("NUMITE", pNumeroItem);
-        },
-        true);
-    if (q->IsEmpty())
-        return nullptr;
-    return MontaOrcamentoItem(TColunasConsulta(*q), nullptr);
+    // Kept by the DAO: its fields and column look-ups are made once.
+    if (!FItemVinculado)
+        FItemVinculado = std::make_unique<TConsultaReusada>();
+    const TColunasConsulta* colunas = FItemVinculado->Abre(FDB, texto, [&](TSqlAdd& sql) {
+        sql.SetParam("CODFIL", pFilial);
+        sql.SetParam("TIPPED", TEnum::TipoPedidoToStr(pTipoPedido));
+        sql.SetParam("NUMPED", pNumeroPedido);
+        sql.SetParam("NUMITE", pNumeroItem);
+    });
+    return colunas ? MontaOrcamentoItem(*colunas, nullptr) : nullptr;
 }

@@ -223,6 +223,34 @@ void ExecutaItem(TConexaoLojaneBancoDAO* pDB, const std::string& pTexto, TOrcame
     q->ExecSQL();
 }
 
+} // namespace
+
+// A kept item statement: its text parsed once, the table's rows it names found once.
+struct orcamentodao::TGravacaoItem {
+    std::unique_ptr<TDbQuery> Query;
+    std::vector<std::pair<TDbParam*, const TParametroRegistro<TOrcamentoItem>*>> Parametros;
+};
+
+namespace {
+
+void ExecutaItemGuardado(TConexaoLojaneBancoDAO* pDB, std::unique_ptr<TGravacaoItem>& pGravacao,
+                         const std::string& pTexto, TOrcamentoItem& pItem) {
+    if (!pGravacao) {
+        auto g = std::make_unique<TGravacaoItem>();
+        g->Query = pDB->NewQuery();
+        g->Query->SQL().Add(pTexto);
+        // The texts are fixed: planned once per connection.
+        g->Query->SetAutoPrepare(true);
+        for (const auto& p : ParametrosItem)
+            if (TDbParam* param = g->Query->FindParam(p.Nome))
+                g->Parametros.emplace_back(param, &p);
+        pGravacao = std::move(g);
+    }
+    for (const auto& [param, p] : pGravacao->Parametros)
+        AtribuiParametro(*param, p->Forma, p->Valor(pItem));
+    pGravacao->Query->ExecSQL();
+}
+
 // Branch, type code and number joined, the key text of the item messages.
 std::string ChaveCabecalho(TOrcamentoItem& pItem) {
     TOrcamento& o = *pItem.Orcamento();
@@ -230,6 +258,10 @@ std::string ChaveCabecalho(TOrcamentoItem& pItem) {
 }
 
 } // namespace
+
+TOrcamentoDAO::TOrcamentoDAO(TConexaoLojaneBancoDAO* pDB) : TLojaneDAO(pDB) {}
+
+TOrcamentoDAO::~TOrcamentoDAO() = default;
 
 std::string TOrcamentoDAO::ProximoContadorRequisicaoExterna(const std::string& pFilial) {
     const double numero = GetLojaneUtilDAO(Controlador)
@@ -262,14 +294,14 @@ void TOrcamentoDAO::PreparaAtualizacaoItem(TOrcamentoItem& pOrcamentoItem) {
 void TOrcamentoDAO::InserirOrcamentoItem(TOrcamentoItem& pOrcamentoItem) {
     static const std::string texto = "INSERT INTO KV_IOR " + ColunasValoresSQL(ColunasInsercaoItem);
     PreparaInsercaoItem(pOrcamentoItem);
-    ExecutaItem(FDB, texto, pOrcamentoItem);
+    ExecutaItemGuardado(FDB, FInsercaoItem, texto, pOrcamentoItem);
 }
 
 void TOrcamentoDAO::AtualizarOrcamentoItem(TOrcamentoItem& pOrcamentoItem) {
     static const std::string texto =
         "UPDATE KV_IOR SET " + AtribuicoesSQL(ColunasAtualizacaoItem()) + "\n" + CondicaoItem;
     PreparaAtualizacaoItem(pOrcamentoItem);
-    ExecutaItem(FDB, texto, pOrcamentoItem);
+    ExecutaItemGuardado(FDB, FAtualizacaoItem, texto, pOrcamentoItem);
 }
 
 void TOrcamentoDAO::ExcluirOrcamentoItem(TOrcamentoItem& pOrcamentoItem) {

@@ -5,6 +5,7 @@
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3); the
 // repetitions of the two run interleaved in random order, so that both meet the same load (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
 #include "shared/domain/KVUProdutoServico.h"
@@ -30,38 +31,47 @@ std::string CodigoDeBarras(int n) {
     return b;
 }
 
+bool ReferenciaUnicaRawUmaVez(benchmark::State& state, int n) {
+    const std::string codigo = CodigoDeBarras(n % kCelulas + 1);
+    const char* v[1] = {codigo.c_str()};
+    PGresult* r = PQexecPrepared(gRaw, "refpro", 1, v, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    if (ok)
+        benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
+    else
+        state.SkipWithError(PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
+bool ReferenciaUnicaUmaVez(benchmark::State& state, int n) {
+    auto p = gDAO->GetProdutoByReferenciaUnica(CodigoDeBarras(n % kCelulas + 1));
+    if (p->Chave.empty()) {
+        state.SkipWithError("bar code not found");
+        return false;
+    }
+    benchmark::DoNotOptimize(p->Codtam);
+    return true;
+}
+
+// Each side resolves the next code through the other, untimed, before its own: both meet the same load call by
+// call and the same pages of the index.
 void ReferenciaUnicaRaw(benchmark::State& state) {
     int n = 0;
-    for (auto _ : state) {
-        const std::string codigo = CodigoDeBarras(n++ % kCelulas + 1);
-        const char* v[1] = {codigo.c_str()};
-        PGresult* r = PQexecPrepared(gRaw, "refpro", 1, v, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) {
-            state.SkipWithError(PQresultErrorMessage(r));
-            PQclear(r);
-            break;
-        }
-        benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
-        PQclear(r);
-    }
+    korvel::test::RunPaired(
+        state, [&] { return ReferenciaUnicaRawUmaVez(state, n++); }, [&] { return ReferenciaUnicaUmaVez(state, n); });
 }
 
 void GetProdutoByReferenciaUnica(benchmark::State& state) {
     int n = 0;
-    for (auto _ : state) {
-        auto p = gDAO->GetProdutoByReferenciaUnica(CodigoDeBarras(n++ % kCelulas + 1));
-        if (p->Chave.empty()) {
-            state.SkipWithError("bar code not found");
-            break;
-        }
-        benchmark::DoNotOptimize(p->Codtam);
-    }
+    korvel::test::RunPaired(
+        state, [&] { return ReferenciaUnicaUmaVez(state, n++); }, [&] { return ReferenciaUnicaRawUmaVez(state, n); });
 }
 
 } // namespace
 
-BENCHMARK(ReferenciaUnicaRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(GetProdutoByReferenciaUnica)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReferenciaUnicaRaw)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(GetProdutoByReferenciaUnica)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
@@ -80,9 +90,10 @@ int main(int argc, char** argv) {
     auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
     auto dao = TFabricaLojaneDAO::GetProdutoServicoDAO(con.get());
     gDAO = dao.get();
-    gRaw = PQconnectdb(d.db.ConnInfo().c_str());
-    if (PQstatus(gRaw) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
+    // The floor runs on the DAO's own session: both sides meet the same server process.
+    gRaw = korvel::test::PgHandle(con->Conn());
+    if (gRaw == nullptr) {
+        std::fprintf(stderr, "no PostgreSQL session\n");
         return 1;
     }
     PGresult* preparo = PQprepare(gRaw, "refpro",
@@ -100,7 +111,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.Ratio("GetProdutoByReferenciaUnica", "ReferenciaUnicaRaw"); r >= 0)
         std::printf("GetProdutoByReferenciaUnica %.3f x floor (limit 1.30) %s\n", r, r <= 1.3 ? "ok" : "OVER");
-    PQfinish(gRaw);
     dao.reset();
     con.reset();
     benchmark::Shutdown();

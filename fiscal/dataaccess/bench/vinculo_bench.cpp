@@ -1,13 +1,18 @@
 // PersisteVinculoDAV of a partial sale (3 of 10 units: the item marked sold, read back, rewritten with its part,
 // the rest numbered, given a counter and inserted, the header marked), each in a transaction rolled back so that
 // every iteration splits the same item.
-// Floor: the same statements (the item read with the same joins) through raw prepared libpq, also rolled back.
+// Floor: the same statements (the item read with the same joins, the item's whole row rewritten and inserted with the
+// values the run sends) through raw prepared libpq, also rolled back.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.5); on a busy
 // machine use --benchmark_repetitions=5 (medians).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/dataaccess/KVUOrcamentoDAO.h"
+#include "platform/db/StatementObserver.h"
+#include "platform/db/TDbConnection.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/RatioReporter.h"
+#include "platform/testsupport/RawQueryFloor.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
 #include "shared/domain/KVUCupomFiscal.h"
 #include "shared/domain/KVUDocEmitidoItem.h"
@@ -19,6 +24,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,8 @@ namespace {
 
 TConexaoLojaneBancoDAO* gCon = nullptr;
 TOrcamentoDAO* gDAO = nullptr;
+// The sold part of the partial sale the run links (3 of 10 units), built once in main.
+TDocEmitidoItem* gVenda = nullptr;
 PGconn* gRaw = nullptr;
 
 constexpr const char* Cadastro = R"(
@@ -60,16 +68,11 @@ constexpr TPasso Passos[] = {
      " AND GRA.CODTAM = IOR.CODTAM LEFT JOIN TD_MED DMED ON GRA.UNIDAD = DMED.CODTAB LEFT JOIN KV_CFG CFG ON 1 = 1"
      " WHERE IOR.CODFIL = $1 AND IOR.TIPPED = $2 AND IOR.NUMPED = $3 AND IOR.NUMITE = $4::integer"},
     {"agora", "SELECT Agora() AS DATA_ATUAL"},
-    {"vendida", "UPDATE KV_IOR SET QTDITE = $1::numeric, VLRCUS = $2::numeric, VLRPGT = $3::numeric, ATU_EM ="
-                " $4::timestamp WHERE CODFIL = $5 AND TIPPED = $6 AND NUMPED = $7 AND NUMITE = $8::integer"},
     {"cod", "SELECT * FROM KV_COD WHERE FILCOD = $1 AND CODTAB = $2"},
     {"livre", "SELECT 1 FROM KV_IOR WHERE CODFIL = $1 AND NUMCRE = $2::bigint"},
     {"avanca", "UPDATE KV_COD SET ULTCOD = $1::numeric WHERE FILCOD = $2 AND CODTAB = $3 AND ULTCOD = $4::numeric"},
     {"origem", "SELECT ORICRE FROM KV_CFG"},
     {"numite", "SELECT MAX(NUMITE) + 1 AS NUMITE FROM KV_IOR WHERE CODFIL = $1 AND TIPPED = $2 AND NUMPED = $3"},
-    {"insere", "INSERT INTO KV_IOR (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite,"
-               " vlrite, flgest, numcre, atu_em) VALUES ($1, $2, $3, $4::integer, $4::integer, '001', '   10', '1',"
-               " '1', $5::numeric, 10, 'A', $6::bigint, $7::timestamp)"},
     {"cabecalho", "UPDATE KV_ORC SET FLGEST = 'Y' WHERE CODFIL = $1 AND TIPPED = $2 AND NUMPED = $3"},
 };
 
@@ -84,6 +87,52 @@ bool PreparaPassos() {
             return false;
     }
     return true;
+}
+
+// The rewrite of the sold part and the insert of the open rest as the run sends them: every column of the item's
+// row, recorded from one link (rolled back, so every link sends the same values).
+struct TGravacao {
+    std::vector<std::optional<std::string>> Valores;
+    std::vector<const char*> Ponteiros;
+};
+TGravacao gVendida, gInsere;
+
+bool CapturaGravacoes() {
+    std::vector<TStatementSent> enviados;
+    SetStatementValuesObserver(*gCon->Conn(), [&](const TStatementSent& s) { enviados.push_back(s); });
+    gCon->Conn()->StartTransaction();
+    const TRetorno r = gDAO->PersisteVinculoDAV(*gVenda);
+    gCon->Conn()->Rollback();
+    SetStatementValuesObserver(*gCon->Conn(), nullptr);
+    if (r.Tipo != tfOk) {
+        std::fprintf(stderr, "%s\n", r.Mensagem.c_str());
+        return false;
+    }
+    bool vendida = false, insere = false;
+    for (const TStatementSent& s : enviados) {
+        const bool eVendida = !vendida && s.Sql.rfind("UPDATE KV_IOR SET QTDITE", 0) == 0;
+        const bool eInsere = !insere && s.Sql.rfind("INSERT INTO KV_IOR", 0) == 0;
+        if (!eVendida && !eInsere)
+            continue;
+        if (!korvel::test::PrepareSent(gRaw, eVendida ? "vendida" : "insere", s))
+            return false;
+        TGravacao& g = eVendida ? gVendida : gInsere;
+        g.Valores = s.Values;
+        for (const auto& v : g.Valores)
+            g.Ponteiros.push_back(v ? v->c_str() : nullptr);
+        (eVendida ? vendida : insere) = true;
+    }
+    if (!vendida || !insere)
+        std::fprintf(stderr, "the link sent no item rewrite or no insert\n");
+    return vendida && insere;
+}
+
+bool Grava(const char* pNome, const TGravacao& pGravacao) {
+    PGresult* r = PQexecPrepared(gRaw, pNome, static_cast<int>(pGravacao.Ponteiros.size()), pGravacao.Ponteiros.data(),
+                                 nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    return ok;
 }
 
 // One prepared step; its first cell (or "" when none) is kept in pValor.
@@ -108,29 +157,59 @@ bool Comando(const char* pTexto) {
 // The floor: the statements the link of a partial sale needs (mark sold, read back, server time, rewrite, the
 // counter's read, free-check and advance, the request origin, the next item number, server time, insert, header),
 // through raw prepared libpq statements, in a transaction rolled back like the run's.
+bool VinculoRawUmaVez(benchmark::State& state) {
+    std::string agora, ultcod, numite, livre, origem, item;
+    bool ok = Comando("BEGIN") &&
+              Passo("marca", {"001", "0000001234", "1", "4321", "003", "3", "001", "O", "00000001", "1"}) &&
+              Passo("le", {"001", "O", "00000001", "1"}, &item) && Passo("agora", {}, &agora) &&
+              Grava("vendida", gVendida) && Passo("cod", {"001", "CRE"}, &ultcod);
+    const std::string proximo = std::to_string(std::atoll(ultcod.c_str()) + 1);
+    ok = ok && Passo("livre", {"001", proximo.c_str()}, &livre) &&
+         Passo("avanca", {proximo.c_str(), "001", "CRE", ultcod.empty() ? "0" : ultcod.c_str()}) &&
+         Passo("origem", {}, &origem) && Passo("numite", {"001", "O", "00000001"}, &numite) &&
+         Passo("agora", {}, &agora) && Grava("insere", gInsere) && Passo("cabecalho", {"001", "O", "00000001"}) &&
+         Comando("ROLLBACK");
+    if (!ok)
+        state.SkipWithError(PQerrorMessage(gRaw));
+    return ok;
+}
+
+bool PersisteUmaVez(benchmark::State& state) {
+    gCon->Conn()->StartTransaction();
+    const TRetorno r = gDAO->PersisteVinculoDAV(*gVenda);
+    gCon->Conn()->Rollback();
+    if (r.Tipo != tfOk)
+        state.SkipWithError(r.Mensagem.c_str());
+    return r.Tipo == tfOk;
+}
+
+// Each side runs the other, untimed, before each of its own calls: both meet the same load and the same rows
+// left behind by the rolled back links.
 void VinculoRaw(benchmark::State& state) {
-    for (auto _ : state) {
-        std::string agora, ultcod, numite, livre, origem, item;
-        bool ok = Comando("BEGIN") &&
-                  Passo("marca", {"001", "0000001234", "1", "4321", "003", "3", "001", "O", "00000001", "1"}) &&
-                  Passo("le", {"001", "O", "00000001", "1"}, &item) && Passo("agora", {}, &agora) &&
-                  Passo("vendida", {"3", "28.5", "30", agora.c_str(), "001", "O", "00000001", "1"}) &&
-                  Passo("cod", {"001", "CRE"}, &ultcod);
-        const std::string proximo = std::to_string(std::atoll(ultcod.c_str()) + 1);
-        ok = ok && Passo("livre", {"001", proximo.c_str()}, &livre) &&
-             Passo("avanca", {proximo.c_str(), "001", "CRE", ultcod.empty() ? "0" : ultcod.c_str()}) &&
-             Passo("origem", {}, &origem) && Passo("numite", {"001", "O", "00000001"}, &numite) &&
-             Passo("agora", {}, &agora) &&
-             Passo("insere", {"001", "O", "00000001", numite.c_str(), "7", proximo.c_str(), agora.c_str()}) &&
-             Passo("cabecalho", {"001", "O", "00000001"}) && Comando("ROLLBACK");
-        if (!ok) {
-            state.SkipWithError(PQerrorMessage(gRaw));
-            break;
-        }
-    }
+    korvel::test::RunPaired(
+        state, [&] { return VinculoRawUmaVez(state); }, [&] { return PersisteUmaVez(state); });
 }
 
 void PersisteVinculoDAV(benchmark::State& state) {
+    korvel::test::RunPaired(
+        state, [&] { return PersisteUmaVez(state); }, [&] { return VinculoRawUmaVez(state); });
+}
+
+} // namespace
+
+BENCHMARK(VinculoRaw)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(PersisteVinculoDAV)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    korvel::test::DaoTestDatabase d;
+    d.Exec(Cadastro);
+    d.Exec("ANALYZE");
+    auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
+    auto dao = TFabricaLojaneDAO::NewOrcamento(con.get());
+    gCon = con.get();
+    gDAO = dao.get();
     TCupomFiscal cupom{Variant(std::string("0010000001234"))};
     cupom.Chave = "0010000001234";
     cupom.Filial = "001";
@@ -145,45 +224,20 @@ void PersisteVinculoDAV(benchmark::State& state) {
     venda.OrcamentoItemVinculado->TipoPedido = TEnumTipoPedido::tpDAV;
     venda.OrcamentoItemVinculado->SetNumeroPedido("1");
     venda.OrcamentoItemVinculado->Item = 1;
-    for (auto _ : state) {
-        gCon->Conn()->StartTransaction();
-        const TRetorno r = gDAO->PersisteVinculoDAV(venda);
-        gCon->Conn()->Rollback();
-        if (r.Tipo != tfOk) {
-            state.SkipWithError(r.Mensagem.c_str());
-            break;
-        }
-    }
-}
-
-} // namespace
-
-BENCHMARK(VinculoRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PersisteVinculoDAV)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    korvel::test::DaoTestDatabase d;
-    d.Exec(Cadastro);
-    d.Exec("ANALYZE");
-    auto con = TFabricaLojaneDAO::NewConexao(bdPostGreSQL, d.Servidor(), d.db.Name(), d.db.User(), "");
-    auto dao = TFabricaLojaneDAO::NewOrcamento(con.get());
-    gCon = con.get();
-    gDAO = dao.get();
-    gRaw = PQconnectdb(d.db.ConnInfo().c_str());
-    if (PQstatus(gRaw) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
+    gVenda = &venda;
+    // The floor runs on the DAO's own session: both sides meet the same server process.
+    gRaw = korvel::test::PgHandle(con->Conn());
+    if (gRaw == nullptr) {
+        std::fprintf(stderr, "no PostgreSQL session\n");
         return 1;
     }
-    PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
-    if (!PreparaPassos())
+    if (!PreparaPassos() || !CapturaGravacoes())
         return 1;
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.Ratio("PersisteVinculoDAV", "VinculoRaw"); r >= 0)
         std::printf("PersisteVinculoDAV %.3f x floor (limit 1.50) %s\n", r, r <= 1.5 ? "ok" : "OVER");
-    PQfinish(gRaw);
     dao.reset();
     con.reset();
     benchmark::Shutdown();

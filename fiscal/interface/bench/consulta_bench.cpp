@@ -39,40 +39,39 @@ bool Comando(PGconn* c, const char* sql, benchmark::State& state) {
     return ok;
 }
 
-void ConsultaRaw(benchmark::State& state) {
-    int64_t sum = 0;
-    for (auto _ : state) {
-        PGconn* c = PQconnectdb(gConnInfo.c_str());
-        if (PQstatus(c) != CONNECTION_OK) {
-            state.SkipWithError(PQerrorMessage(c));
-            PQfinish(c);
-            break;
-        }
-        if (!Comando(c, "BEGIN", state)) {
-            PQfinish(c);
-            break;
-        }
-        PGresult* r = PQexecParams(c, kSelect, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            state.SkipWithError(PQresultErrorMessage(r));
-            PQclear(r);
-            PQfinish(c);
-            break;
-        }
-        const int rows = PQntuples(r), cols = PQnfields(r);
-        for (int row = 0; row < rows; ++row)
-            for (int col = 0; col < cols; ++col)
-                sum += PQgetisnull(r, row, col) ? 0 : PQgetlength(r, row, col) + *PQgetvalue(r, row, col);
-        PQclear(r);
-        const bool fechou = Comando(c, "COMMIT", state);
+bool ConsultaRawUmaVez(benchmark::State& state) {
+    PGconn* c = PQconnectdb(gConnInfo.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+        state.SkipWithError(PQerrorMessage(c));
         PQfinish(c);
-        if (!fechou)
-            break;
-        std::FILE* f = std::fopen(gRespostaRaw.c_str(), "wb");
-        std::fwrite(gBytes.data(), 1, gBytes.size(), f);
-        std::fclose(f);
+        return false;
     }
+    if (!Comando(c, "BEGIN", state)) {
+        PQfinish(c);
+        return false;
+    }
+    PGresult* r = PQexecParams(c, kSelect, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        state.SkipWithError(PQresultErrorMessage(r));
+        PQclear(r);
+        PQfinish(c);
+        return false;
+    }
+    int64_t sum = 0;
+    const int rows = PQntuples(r), cols = PQnfields(r);
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < cols; ++col)
+            sum += PQgetisnull(r, row, col) ? 0 : PQgetlength(r, row, col) + *PQgetvalue(r, row, col);
     benchmark::DoNotOptimize(sum);
+    PQclear(r);
+    const bool fechou = Comando(c, "COMMIT", state);
+    PQfinish(c);
+    if (!fechou)
+        return false;
+    std::FILE* f = std::fopen(gRespostaRaw.c_str(), "wb");
+    std::fwrite(gBytes.data(), 1, gBytes.size(), f);
+    std::fclose(f);
+    return true;
 }
 
 std::string Consulta() {
@@ -82,22 +81,33 @@ std::string Consulta() {
     });
 }
 
-void ConsultaScript(benchmark::State& state) {
-    for (auto _ : state) {
-        const std::string r = Consulta();
-        if (r != "100000 linhas retornadas.") {
-            state.SkipWithError(r.c_str());
-            break;
-        }
+bool ConsultaUmaVez(benchmark::State& state) {
+    const std::string r = Consulta();
+    if (r != "100000 linhas retornadas.") {
+        state.SkipWithError(r.c_str());
+        return false;
     }
+    return true;
+}
+
+// Each side runs the other, untimed, before each of its own calls: both meet the same load call by call.
+void ConsultaRaw(benchmark::State& state) {
+    korvel::test::RunPaired(
+        state, [&] { return ConsultaRawUmaVez(state); }, [&] { return ConsultaUmaVez(state); });
+}
+
+void ConsultaScript(benchmark::State& state) {
+    korvel::test::RunPaired(
+        state, [&] { return ConsultaUmaVez(state); }, [&] { return ConsultaRawUmaVez(state); });
 }
 
 } // namespace
 
-BENCHMARK(ConsultaRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(ConsultaScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConsultaRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ConsultaScript)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     korvel::test::PgTestDatabase db;
     TDbConnection conn;

@@ -98,15 +98,6 @@ bool PassosRaw() {
     return ok;
 }
 
-void SequencialRaw(benchmark::State& state) {
-    for (auto _ : state) {
-        if (!PassosRaw()) {
-            state.SkipWithError("raw steps failed");
-            break;
-        }
-    }
-}
-
 std::string Proximo() {
     return ExecutaPassos("GeraProximoNumeroSequencial", "ERRO [Gera Proximo Numero Sequencial]", true, [] {
         return GeraProximoNumeroSequencial(gDb->Host() + ":" + gDb->Port(), gDb->Name(), "PG", gDb->User(), "", "001",
@@ -114,20 +105,36 @@ std::string Proximo() {
     });
 }
 
+bool RawUmaVez(benchmark::State& state) {
+    const bool ok = PassosRaw();
+    if (!ok)
+        state.SkipWithError("raw steps failed");
+    return ok;
+}
+
+bool ExportacaoUmaVez(benchmark::State& state) {
+    const std::string r = Proximo();
+    const bool ok = !r.empty() && r[0] != 'E';
+    if (!ok)
+        state.SkipWithError(r.c_str());
+    return ok;
+}
+
+// Each side takes a number through the other, untimed, before each of its own: both meet the same load.
+void SequencialRaw(benchmark::State& state) {
+    korvel::test::RunPaired(
+        state, [&] { return RawUmaVez(state); }, [&] { return ExportacaoUmaVez(state); });
+}
+
 void SequencialExportacao(benchmark::State& state) {
-    for (auto _ : state) {
-        const std::string r = Proximo();
-        if (r.empty() || r[0] == 'E') {
-            state.SkipWithError(r.c_str());
-            break;
-        }
-    }
+    korvel::test::RunPaired(
+        state, [&] { return ExportacaoUmaVez(state); }, [&] { return RawUmaVez(state); });
 }
 
 } // namespace
 
-BENCHMARK(SequencialRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(SequencialExportacao)->Unit(benchmark::kMillisecond);
+BENCHMARK(SequencialRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SequencialExportacao)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

@@ -43,55 +43,68 @@ TFiltroHisMov Filtro() {
 
 korvel::test::TPositionalStatement gMovimentos, gSaldo;
 
-void Run(benchmark::State& state) {
-    TDmHisMov dm(gConn);
+TDmHisMov* gDm = nullptr;
+
+bool RunUmaVez(benchmark::State& state) {
     const TFiltroHisMov f = Filtro();
-    for (auto _ : state) {
-        dm.AbreMovimentos(f);
-        dm.CalculaSaldos(f);
-        state.counters["linhas"] = dm.qrDin_Estoque.RecordCount();
-        dm.qrDin_Estoque.Close();
-        dm.TRMOV.Close();
+    gDm->AbreMovimentos(f);
+    gDm->CalculaSaldos(f);
+    state.counters["linhas"] = gDm->qrDin_Estoque.RecordCount();
+    gDm->qrDin_Estoque.Close();
+    gDm->TRMOV.Close();
+    return true;
+}
+
+std::vector<double> gAnterior, gAtual;
+
+bool FloorUmaVez(benchmark::State&) {
+    PGconn* c = korvel::test::PgHandle(gConn);
+    static const std::vector<const char*> movimentos = gMovimentos.Pointers(), saldo = gSaldo.Pointers();
+    std::vector<double>& anterior = gAnterior;
+    std::vector<double>& atual = gAtual;
+    PGresult* m = PQexecParams(c, gMovimentos.Sql.c_str(), static_cast<int>(movimentos.size()), nullptr,
+                               movimentos.data(), nullptr, nullptr, 0);
+    PGresult* s =
+        PQexecParams(c, gSaldo.Sql.c_str(), static_cast<int>(saldo.size()), nullptr, saldo.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(m) != PGRES_TUPLES_OK || PQresultStatus(s) != PGRES_TUPLES_OK)
+        std::fprintf(stderr, "%s%s", PQresultErrorMessage(m), PQresultErrorMessage(s));
+    // every value read, and the running balance from the opening one over the rows
+    const int linhas = PQntuples(m), colunas = PQnfields(m);
+    const int qtdmov = PQfnumber(m, "qtdmov"), sitmov = PQfnumber(m, "sitmov");
+    size_t total = 0;
+    double b = PQntuples(s) > 0 ? std::strtod(PQgetvalue(s, 0, 0), nullptr) : 0;
+    anterior.resize(static_cast<size_t>(linhas));
+    atual.resize(static_cast<size_t>(linhas));
+    for (int i = 0; i < linhas; ++i) {
+        for (int j = 0; j < colunas; ++j)
+            total += static_cast<size_t>(PQgetlength(m, i, j)) + (PQgetisnull(m, i, j) ? 0 : 1);
+        anterior[static_cast<size_t>(i)] = b;
+        if (std::strcmp(PQgetvalue(m, i, sitmov), "C") != 0)
+            b += std::strtod(PQgetvalue(m, i, qtdmov), nullptr);
+        atual[static_cast<size_t>(i)] = b;
     }
+    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(atual.data());
+    PQclear(m);
+    PQclear(s);
+    return true;
+}
+
+// Each side runs the other, untimed, before each of its own calls: both meet the same load call by call.
+void Run(benchmark::State& state) {
+    korvel::test::RunPaired(
+        state, [&] { return RunUmaVez(state); }, [&] { return FloorUmaVez(state); });
 }
 
 void Floor(benchmark::State& state) {
-    PGconn* c = korvel::test::PgHandle(gConn);
-    const std::vector<const char*> movimentos = gMovimentos.Pointers(), saldo = gSaldo.Pointers();
-    std::vector<double> anterior, atual;
-    for (auto _ : state) {
-        PGresult* m = PQexecParams(c, gMovimentos.Sql.c_str(), static_cast<int>(movimentos.size()), nullptr,
-                                   movimentos.data(), nullptr, nullptr, 0);
-        PGresult* s = PQexecParams(c, gSaldo.Sql.c_str(), static_cast<int>(saldo.size()), nullptr, saldo.data(),
-                                   nullptr, nullptr, 0);
-        if (PQresultStatus(m) != PGRES_TUPLES_OK || PQresultStatus(s) != PGRES_TUPLES_OK)
-            std::fprintf(stderr, "%s%s", PQresultErrorMessage(m), PQresultErrorMessage(s));
-        // every value read, and the running balance from the opening one over the rows
-        const int linhas = PQntuples(m), colunas = PQnfields(m);
-        const int qtdmov = PQfnumber(m, "qtdmov"), sitmov = PQfnumber(m, "sitmov");
-        size_t total = 0;
-        double b = PQntuples(s) > 0 ? std::strtod(PQgetvalue(s, 0, 0), nullptr) : 0;
-        anterior.resize(static_cast<size_t>(linhas));
-        atual.resize(static_cast<size_t>(linhas));
-        for (int i = 0; i < linhas; ++i) {
-            for (int j = 0; j < colunas; ++j)
-                total += static_cast<size_t>(PQgetlength(m, i, j)) + (PQgetisnull(m, i, j) ? 0 : 1);
-            anterior[static_cast<size_t>(i)] = b;
-            if (std::strcmp(PQgetvalue(m, i, sitmov), "C") != 0)
-                b += std::strtod(PQgetvalue(m, i, qtdmov), nullptr);
-            atual[static_cast<size_t>(i)] = b;
-        }
-        benchmark::DoNotOptimize(total);
-        benchmark::DoNotOptimize(atual.data());
-        PQclear(m);
-        PQclear(s);
-    }
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(state); }, [&] { return RunUmaVez(state); });
 }
 
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
@@ -128,6 +141,7 @@ int main(int argc, char** argv) {
     gSaldo = korvel::test::PositionalStatement(dm.TRMOV);
     dm.qrDin_Estoque.Close();
     dm.TRMOV.Close();
+    gDm = &dm;
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
