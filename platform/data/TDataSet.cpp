@@ -162,7 +162,7 @@ TField* TDataSet::FindField(const std::string& name) {
         IndexLastField();
     const size_t mask = nameSlots_.size() - 1;
     for (size_t slot = NameHash(name) & mask; nameSlots_[slot] != 0; slot = (slot + 1) & mask)
-        if (TField* f = fields_[nameSlots_[slot] - 1].get(); SameText(f->FieldName(), name))
+        if (TField* f = fields_[nameSlots_[slot] - 1].get(); f->FieldName() == name || SameText(f->FieldName(), name))
             return f;
     return nullptr;
 }

@@ -1299,6 +1299,8 @@ private:
     };
     std::optional<TSomasItens> somasItens_;
     void SomaLinhasItens(bool isenta);
+    // somasItens_ still holds for the rows as they are.
+    bool SomasItensValidas();
     // The same for the sums of TotaisItensPlano.
     struct TSomasPlanoLidas {
         TSomasPlano Somas;

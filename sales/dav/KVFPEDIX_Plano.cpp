@@ -13,9 +13,14 @@
 
 namespace {
 
+// A value of the same type and value as the field holds is not written again.
 void Grava(TDataSet& pDados, const std::string& pCampo, const Variant& pValor) {
-    if (!pCampo.empty())
-        pDados.FieldByName(pCampo).SetValue(pValor);
+    if (pCampo.empty())
+        return;
+    TField& f = pDados.FieldByName(pCampo);
+    if (const Variant atual = f.Value(); !atual.IsClear() && atual.VarType() == pValor.VarType() && atual == pValor)
+        return;
+    f.SetValue(pValor);
 }
 
 // A money value the field already holds is not written again (a write repaints what shows the row).

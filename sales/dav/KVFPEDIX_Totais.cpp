@@ -69,17 +69,11 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
     Repetida = false;
     TdmPedix& dm = dmPedix();
     TDataSet& itens = dm.qr_Item;
-    TDataSet& det = dm.qr_IORXDET;
     const bool isenta = EntidadeIsenta;
     const TSomasItens vazias;
     const TSomasItens* somas = &vazias;
     if (itens.Active()) {
-        const TSomasItens* s = somasItens_ ? &*somasItens_ : nullptr;
-        const bool iguais =
-            s && itens.State() == dsBrowse && MesmoDataSet(s->Itens, itens.Liveness()) &&
-            s->ContaItens == itens.ChangeCount() && s->Isenta == isenta &&
-            (!s->Detalhes || (MesmoDataSet(s->Detalhe, det.Liveness()) && s->ContaDetalhe == det.ChangeCount()));
-        if (!iguais)
+        if (!SomasItensValidas())
             SomaLinhasItens(isenta);
         somas = &*somasItens_;
     }
@@ -109,6 +103,15 @@ void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
     UpdateFooterItem();
     UpdateFooterParcelas();
     EscreveLogPedido("CalculeTotal", "2");
+}
+
+bool TfrmPedix::SomasItensValidas() {
+    TdmPedix& dm = dmPedix();
+    TDataSet &itens = dm.qr_Item, &det = dm.qr_IORXDET;
+    const TSomasItens* s = somasItens_ ? &*somasItens_ : nullptr;
+    return s && itens.Active() && itens.State() == dsBrowse && MesmoDataSet(s->Itens, itens.Liveness()) &&
+           s->ContaItens == itens.ChangeCount() && s->Isenta == EntidadeIsenta &&
+           (!s->Detalhes || (MesmoDataSet(s->Detalhe, det.Liveness()) && s->ContaDetalhe == det.ChangeCount()));
 }
 
 // The walk of CalculeTotal over the open item rows, kept in somasItens_ with the datasets' change counts.
@@ -283,7 +286,10 @@ void TfrmPedix::CalculaPlano() {
                 CalculeTotaisPlano(planos, false, true, praide.AsInteger(), paride.AsInteger(), priide.AsFloat(),
                                    de1ide.AsFloat(), Logico(jurtot), Logico(entvlr), "PED_QTDPAR", "PED_VLRENT",
                                    "PED_DATPRI", "PED_VLRPAR", "", "", "", "", "VLRSAD", true, true, false, somas);
-                planos.Post();
+                if (planos.Modified())
+                    planos.Post();
+                else
+                    planos.Cancel(); // the row already showed these values
             }
             EscreveLogPedido("CalculaPlano", "6");
         }
@@ -372,8 +378,10 @@ void TfrmPedix::TotalGeralPedido() {
             EscreveSeMudou(h.FieldByName(campo), 0.0);
     }
     FTotalRodape = Valor(h, "VLRTOT");
-    CalculaValorTotalSemDesconto();
-    CalculaQuantidadeTotal();
+    // The footer sums over the items not cancelled, known from the last walk while the rows stay the same.
+    const bool somadas = SomasItensValidas() && !dmPedix().qr_Item.IsEmpty();
+    CalculaValorTotalSemDesconto(somadas ? std::optional<double>(somasItens_->TotPgt) : std::nullopt);
+    CalculaQuantidadeTotal(somadas ? std::optional<double>(somasItens_->TotQtdAtivos) : std::nullopt);
     UpdateFooterItem();
     UpdateFooterParcelas();
     EscreveLogPedido("TotalGeralPedido", "2");
