@@ -162,7 +162,7 @@ TField* TDataSet::FindField(const std::string& name) {
         IndexLastField();
     const size_t mask = nameSlots_.size() - 1;
     for (size_t slot = NameHash(name) & mask; nameSlots_[slot] != 0; slot = (slot + 1) & mask)
-        if (TField* f = fields_[nameSlots_[slot] - 1].get(); SameText(f->FieldName(), name))
+        if (TField* f = fields_[nameSlots_[slot] - 1].get(); f->FieldName() == name || SameText(f->FieldName(), name))
             return f;
     return nullptr;
 }
@@ -339,8 +339,14 @@ bool TDataSet::ReadCell(int, int, Variant&) const {
 }
 
 Variant TDataSet::CurrentValue(int index) const {
-    const auto at = [index](const std::vector<Variant>& values) {
-        return static_cast<size_t>(index) < values.size() ? values[index] : Variant::Null();
+    Variant scratch;
+    return CurrentValueRef(index, scratch);
+}
+
+const Variant& TDataSet::CurrentValueRef(int index, Variant& scratch) const {
+    static const Variant null = Variant::Null();
+    const auto at = [index](const std::vector<Variant>& values) -> const Variant& {
+        return static_cast<size_t>(index) < values.size() ? values[index] : null;
     };
     if (applying_)
         return at(Values(*applying_));
@@ -351,11 +357,11 @@ Variant TDataSet::CurrentValue(int index) const {
         return edits_[editSlot_[index] - 1].second;
     if (const TRow* r = CurrentRow()) {
         // A row only browsed keeps its source: the one value is read, not the whole row (an edit reads it all).
-        if (Variant v; st == dsBrowse && r->source >= 0 && ReadCell(r->source, index, v))
-            return v;
+        if (st == dsBrowse && r->source >= 0 && ReadCell(r->source, index, scratch))
+            return scratch;
         return at(Values(*r));
     }
-    return Variant::Null();
+    return null;
 }
 
 Variant& TDataSet::EditSlot(int index) {
@@ -733,24 +739,56 @@ void TDataSet::EnableControls() {
 }
 
 int TDataSet::AddObserver(std::function<void(TDataEvent, TField*)> observer) {
-    observers_.emplace_back(nextObserver_, std::move(observer));
+    (noticeDepth_ > 0 ? addedDuringNotice_ : observers_).emplace_back(nextObserver_, std::move(observer));
     return nextObserver_++;
 }
 
 void TDataSet::RemoveObserver(int id) {
-    observers_.erase(
-        std::remove_if(observers_.begin(), observers_.end(), [id](const auto& o) { return o.first == id; }),
-        observers_.end());
+    const auto same = [id](const auto& o) { return o.first == id; };
+    addedDuringNotice_.erase(std::remove_if(addedDuringNotice_.begin(), addedDuringNotice_.end(), same),
+                             addedDuringNotice_.end());
+    if (noticeDepth_ > 0) {
+        // The observer may be the one running: its entry stays, silent, until the notice ends.
+        for (auto& o : observers_)
+            if (o.first == id) {
+                o.first = 0;
+                removedDuringNotice_ = true;
+            }
+        return;
+    }
+    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), same), observers_.end());
 }
 
 void TDataSet::Notify(TDataEvent e, TField* f) {
+    ++changeCount_;
     if (disableCount_ > 0) {
         pendingNotify_ = true;
         return;
     }
-    auto copy = observers_;
-    for (auto& o : copy)
-        o.second(e, f);
+    if (observers_.empty())
+        return;
+    struct TNotice {
+        TDataSet& d;
+        explicit TNotice(TDataSet& ds) : d(ds) { ++d.noticeDepth_; }
+        ~TNotice() {
+            if (--d.noticeDepth_ > 0)
+                return;
+            if (d.removedDuringNotice_) {
+                d.removedDuringNotice_ = false;
+                d.observers_.erase(std::remove_if(d.observers_.begin(), d.observers_.end(),
+                                                  [](const auto& o) { return o.first == 0; }),
+                                   d.observers_.end());
+            }
+            for (auto& o : d.addedDuringNotice_)
+                d.observers_.push_back(std::move(o));
+            d.addedDuringNotice_.clear();
+        }
+    } notice(*this);
+    // The list neither grows nor shrinks while it is walked.
+    const size_t n = observers_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (observers_[i].first != 0)
+            observers_[i].second(e, f);
 }
 
 void TDataSet::NotifyFieldVisibility() {
@@ -913,6 +951,13 @@ Variant TDataSet::GetFieldValue(const TField& f) {
         break;
     }
     return CurrentValue(f.Index());
+}
+
+const Variant& TDataSet::FieldValueRef(const TField& f, Variant& scratch) {
+    if (f.FieldKind() == fkData)
+        return CurrentValueRef(f.Index(), scratch);
+    scratch = GetFieldValue(f);
+    return scratch;
 }
 
 Variant TDataSet::GetOldValue(const TField& f) const {

@@ -140,6 +140,9 @@ public:
     // Observers hear changes unless controls are disabled; EnableControls sends deDataSetChange.
     int AddObserver(std::function<void(TDataEvent, TField*)> observer);
     void RemoveObserver(int id);
+    // Grows with every notice the dataset gives (a value, row, state, position or layout change), sent to the
+    // observers or held back while controls are disabled: equal counts mean nothing changed in between.
+    unsigned long ChangeCount() const { return changeCount_; }
     // Expires when the dataset is destroyed (see TDataLink).
     std::weak_ptr<int> Liveness() const { return alive_; }
 
@@ -179,6 +182,9 @@ public:
 
     // Used by TField.
     Variant GetFieldValue(const TField& f);
+    // The same value without a copy where the dataset holds it; otherwise it is put in scratch. Valid until the
+    // dataset changes.
+    const Variant& FieldValueRef(const TField& f, Variant& scratch);
     Variant GetOldValue(const TField& f) const;
     void SetFieldValue(TField& f, const Variant& v);
     void NotifyFieldVisibility();
@@ -222,6 +228,7 @@ private:
     const std::vector<Variant>& OldValues(const TRow& row, std::vector<Variant>& read) const;
     // The current record's value of a data field: the edit in progress, the row, or null.
     Variant CurrentValue(int index) const;
+    const Variant& CurrentValueRef(int index, Variant& scratch) const;
     // Where a field's new value goes: the inserted record, or the edit's own value of it.
     Variant& EditSlot(int index);
     void ClearEdits();
@@ -259,6 +266,12 @@ private:
     int disableCount_ = 0;
     bool pendingNotify_ = false;
     std::vector<std::pair<int, std::function<void(TDataEvent, TField*)>>> observers_;
+    // While notices are sent the list is walked in place: observers added meanwhile wait here, removed ones keep
+    // their entry with id 0 until the outermost notice ends.
+    std::vector<std::pair<int, std::function<void(TDataEvent, TField*)>>> addedDuringNotice_;
+    int noticeDepth_ = 0;
+    unsigned long changeCount_ = 0;
+    bool removedDuringNotice_ = false;
     int nextObserver_ = 1;
     std::string filterText_;
     std::unique_ptr<TFilterExpression> filter_;

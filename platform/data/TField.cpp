@@ -30,12 +30,16 @@ void TField::SetVisible(bool v) {
 Variant TField::Value() const {
     return dataSet_->GetFieldValue(*this);
 }
+const Variant& TField::Current(Variant& scratch) const {
+    return dataSet_->FieldValueRef(*this, scratch);
+}
 Variant TField::OldValue() const {
     return dataSet_->GetOldValue(*this);
 }
 
 std::string TField::AsString() const {
-    Variant v = Value();
+    Variant s;
+    const Variant& v = Current(s);
     if (v.IsClear())
         return {};
     if (type_ == ftDate)

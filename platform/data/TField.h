@@ -52,30 +52,39 @@ public:
 
     Variant Value() const;
     Variant OldValue() const;
-    bool IsNull() const { return Value().IsClear(); }
+    bool IsNull() const {
+        Variant s;
+        return Current(s).IsClear();
+    }
     std::string AsString() const;
     int AsInteger() const {
-        const Variant v = Value();
+        Variant s;
+        const Variant& v = Current(s);
         return v.IsClear() ? 0 : v.AsInteger();
     }
     int64_t AsLargeInt() const {
-        const Variant v = Value();
+        Variant s;
+        const Variant& v = Current(s);
         return v.IsClear() ? 0 : v.AsInt64();
     }
     double AsFloat() const {
-        const Variant v = Value();
+        Variant s;
+        const Variant& v = Current(s);
         return v.IsClear() ? 0 : v.AsDouble();
     }
     Currency AsCurrency() const {
-        const Variant v = Value();
+        Variant s;
+        const Variant& v = Current(s);
         return v.IsClear() ? Currency() : v.AsCurrency();
     }
     TDateTime AsDateTime() const {
-        const Variant v = Value();
+        Variant s;
+        const Variant& v = Current(s);
         return v.IsClear() ? TDateTime() : v.AsDateTime();
     }
     bool AsBoolean() const {
-        const Variant v = Value();
+        Variant s;
+        const Variant& v = Current(s);
         return v.IsClear() ? false : v.AsBoolean();
     }
     std::string DisplayText() const;
@@ -96,6 +105,8 @@ public:
     std::function<void(TField&)> OnChange;
 
 private:
+    // The current value read in place (see TDataSet::FieldValueRef).
+    const Variant& Current(Variant& scratch) const;
     Variant Convert(const Variant& v) const;
     std::string Formatted(const std::string& mask) const;
 

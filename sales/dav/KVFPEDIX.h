@@ -1286,6 +1286,35 @@ private:
     std::unique_ptr<TSequence> numeroItem_, ordemItem_;
     // Set while the plan list is computed: the header does not change meanwhile.
     const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
+    // The sums of the last walk of the items by CalculeTotal, and what they were taken from: a walk over rows that
+    // did not change since is not made again.
+    struct TSomasItens {
+        double TotIte = 0, TotEntIte = 0, TotDesIte = 0, TotPrm = 0, PesLiq = 0, PesBru = 0, PesBruEnt = 0, TotQtd = 0,
+               Margem = 0, Lista = 0, TotPgt = 0, TotQtdAtivos = 0;
+        bool Detalhes = false;
+        std::vector<std::string> Repetidas;
+        std::weak_ptr<int> Itens, Detalhe;
+        unsigned long ContaItens = 0, ContaDetalhe = 0;
+        bool Isenta = false;
+    };
+    std::optional<TSomasItens> somasItens_;
+    void SomaLinhasItens(bool isenta);
+    // somasItens_ still holds for the rows as they are.
+    bool SomasItensValidas();
+    // The same for the sums of TotaisItensPlano.
+    struct TSomasPlanoLidas {
+        TSomasPlano Somas;
+        std::weak_ptr<int> Itens;
+        unsigned long ContaItens = 0;
+        bool Isenta = false;
+    };
+    std::optional<TSomasPlanoLidas> somasPlano_;
+    // The installment fields IncluiParcela writes, found once per set of fields of the installment rows.
+    struct TCamposParcela {
+        std::weak_ptr<int> DataSet;
+        unsigned Versao = 0;
+        std::vector<TField*> Campos;
+    } camposParcela_;
     // The header's plan read from KV_PLA when the plan list leaves it out.
     std::unique_ptr<TDbDataSet> planoAvulso_;
     std::map<std::string, TRBMenuItem*> itensSalvar_;

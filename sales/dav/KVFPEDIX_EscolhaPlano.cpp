@@ -89,6 +89,10 @@ TDataSet* TfrmPedix::PlanoDoPedido() {
     if (chave.empty())
         return nullptr;
     TDataSet& planos = dm.qr_Plano;
+    // The list already on the plan is not searched again (nor scrolled).
+    if (planos.Active() && planos.State() == dsBrowse && !planos.IsEmpty() &&
+        planos.FieldByName("FILCODPLA").AsString() == chave)
+        return &planos;
     if (planos.Active() && planos.Locate("FILCODPLA", Variant(chave)))
         return &planos;
     // A stored plan the list no longer offers: its own row, never the list's current one.

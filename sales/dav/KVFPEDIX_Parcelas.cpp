@@ -269,21 +269,36 @@ void TfrmPedix::IncluiParcela(const std::string& CodFil, const std::string& TipP
                               double pJuros) {
     TSemEventoGrade semEvento(*gd_Parcelas);
     TDataSet& p = dmPedix().qr_Parcelas;
+    // The installment's fields, looked up once while the dataset keeps its fields.
+    static constexpr const char* kCampos[] = {"DATORI",     "DATVEN",   "OLD_DATVEN", "ORI_DATVEN", "DIAS",
+                                              "OLD_DIAS",   "ORI_DIAS", "VLRPAR",     "OLD_VLRPAR", "JURPAR",
+                                              "OLD_JURPAR", "CODFIL",   "NUMPED",     "TIPPED",     "NUMPAR"};
+    const std::weak_ptr<int> vivo = p.Liveness();
+    const bool mesmo = !camposParcela_.DataSet.expired() && !camposParcela_.DataSet.owner_before(vivo) &&
+                       !vivo.owner_before(camposParcela_.DataSet);
+    if (!mesmo || camposParcela_.Versao != p.FieldsVersion()) {
+        camposParcela_.Campos.clear();
+        for (const char* campo : kCampos)
+            camposParcela_.Campos.push_back(&p.FieldByName(campo));
+        camposParcela_.DataSet = vivo;
+        camposParcela_.Versao = p.FieldsVersion();
+    }
+    TField* const* f = camposParcela_.Campos.data();
     const int dias = DiasDeHoje(pVencimento);
     p.Append();
-    p.FieldByName("DATORI").SetAsDateTime(pOriginal);
-    for (const char* campo : {"DATVEN", "OLD_DATVEN", "ORI_DATVEN"})
-        p.FieldByName(campo).SetAsDateTime(pVencimento);
-    for (const char* campo : {"DIAS", "OLD_DIAS", "ORI_DIAS"})
-        p.FieldByName(campo).SetAsInteger(dias);
-    p.FieldByName("VLRPAR").SetAsFloat(pValor);
-    p.FieldByName("OLD_VLRPAR").SetAsFloat(pValor);
-    p.FieldByName("JURPAR").SetAsFloat(pJuros);
-    p.FieldByName("OLD_JURPAR").SetAsFloat(pJuros);
-    p.FieldByName("CODFIL").SetAsString(CodFil);
-    p.FieldByName("NUMPED").SetAsString(NumPed);
-    p.FieldByName("TIPPED").SetAsString(TipPed);
-    p.FieldByName("NUMPAR").SetAsString(PreencheEsquerda(pNumero, U' ', 2));
+    f[0]->SetAsDateTime(pOriginal);
+    for (int i = 1; i <= 3; ++i)
+        f[i]->SetAsDateTime(pVencimento);
+    for (int i = 4; i <= 6; ++i)
+        f[i]->SetAsInteger(dias);
+    f[7]->SetAsFloat(pValor);
+    f[8]->SetAsFloat(pValor);
+    f[9]->SetAsFloat(pJuros);
+    f[10]->SetAsFloat(pJuros);
+    f[11]->SetAsString(CodFil);
+    f[12]->SetAsString(NumPed);
+    f[13]->SetAsString(TipPed);
+    f[14]->SetAsString(PreencheEsquerda(pNumero, U' ', 2));
     p.Post();
 }
 
@@ -463,12 +478,13 @@ void TfrmPedix::SomaParcelas(TSomaParcelas& Somas) {
     if (!p.Active())
         return;
     double primeira = 0;
+    TField &vlrpar = p.FieldByName("VLRPAR"), &jurpar = p.FieldByName("JURPAR");
     PercorreLinhas(p, [&](int linha) {
-        const double valor = Valor(p, "VLRPAR");
+        const double valor = vlrpar.AsFloat();
         if (linha == 1)
             primeira = valor;
         Somas.ValorParcelas += valor;
-        Somas.JurosParcelas += Valor(p, "JURPAR");
+        Somas.JurosParcelas += jurpar.AsFloat();
     });
     Somas.ValorSemJuros = Somas.ValorParcelas - Somas.JurosParcelas;
     Somas.ValorSemPrimeira = Somas.ValorParcelas - primeira;

@@ -4,6 +4,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/PlanosProduto.h"
@@ -12,9 +13,20 @@
 
 namespace {
 
+// A value of the same type and value as the field holds is not written again.
 void Grava(TDataSet& pDados, const std::string& pCampo, const Variant& pValor) {
+    if (pCampo.empty())
+        return;
+    TField& f = pDados.FieldByName(pCampo);
+    if (const Variant atual = f.Value(); !atual.IsClear() && atual.VarType() == pValor.VarType() && atual == pValor)
+        return;
+    f.SetValue(pValor);
+}
+
+// A money value the field already holds is not written again (a write repaints what shows the row).
+void Grava(TDataSet& pDados, const std::string& pCampo, double pValor) {
     if (!pCampo.empty())
-        pDados.FieldByName(pCampo).SetValue(pValor);
+        EscreveSeMudou(pDados.FieldByName(pCampo), pValor);
 }
 
 double Valor(TDataSet& pDados, const std::string& pCampo) {
@@ -123,9 +135,9 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
         Grava(Destino, CampoDesconto, 0.0);
         Grava(Destino, CampoAcrescimo, 0.0);
     }
-    Grava(Destino, CampoQtdParcelas, n);
+    Grava(Destino, CampoQtdParcelas, Variant(n));
     Grava(Destino, CampoEntrada, ArredondaValor(entrada, 2));
-    Grava(Destino, CampoPrimeiroVencimento, TDateTime(DateOf(vencimento)));
+    Grava(Destino, CampoPrimeiroVencimento, Variant(TDateTime(DateOf(vencimento))));
     Grava(Destino, CampoValorParcela, ArredondaValor(v.Parcela, 2));
     Grava(Destino, CampoDescAcr, ArredondaValor(v.DescAcr, 2));
     Grava(Destino, CampoTaxa, ArredondaValor(taxa, 2));

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -54,114 +55,157 @@ struct TCamposItem {
 
 } // namespace
 
+namespace {
+
+bool MesmoDataSet(const std::weak_ptr<int>& a, const std::weak_ptr<int>& b) {
+    return !a.expired() && !a.owner_before(b) && !b.owner_before(a);
+}
+
+} // namespace
+
 void TfrmPedix::CalculeTotal(const std::string& Referencia, bool& Repetida) {
     const TLogPedixLido log;
     EscreveLogPedido("CalculeTotal", "1");
     Repetida = false;
     TdmPedix& dm = dmPedix();
     TDataSet& itens = dm.qr_Item;
-    double totite = 0, totentite = 0, totdesite = 0, totprm = 0, pesliq = 0, pesbru = 0, pesbruEnt = 0, totqtd = 0,
-           margem = 0, lista = 0;
-    // the sums of the footer over the items not cancelled, taken in the same walk
-    double totpgt = 0, totqtdAtivos = 0;
-    bool detalhes = false;
-    std::unordered_set<std::string> vistas, repetidas;
     const bool isenta = EntidadeIsenta;
+    const TSomasItens vazias;
+    const TSomasItens* somas = &vazias;
     if (itens.Active()) {
-        const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
-        const TCamposItem c(itens);
-        TField& vlrpgtItem = itens.FieldByName("VLRPGT");
-        TField &pesliqItem = itens.FieldByName("PESLIQ"), &pesbruItem = itens.FieldByName("PESBRU"),
-               &tipentItem = itens.FieldByName("TIPENT"), &totdesItem = itens.FieldByName("TOTDES"),
-               &tipdetItem = itens.FieldByName("TIPDET"), &vlrmcpItem = itens.FieldByName("VLRMCP"),
-               &precovItem = itens.FieldByName("PRE_PRECOV"), &refproItem = itens.FieldByName("REFPRO");
-        PercorreLinhas(itens, [&](int) {
-            const std::string flgest = c.FLGEST.AsString();
-            const double qtdite = c.QTDITE.AsFloat();
-            if (flgest != "C") {
-                totpgt += vlrpgtItem.AsFloat();
-                totqtdAtivos += qtdite;
-            }
-            if (flgest != "E") {
-                if (flgest != "C") {
-                    totite += c.Valor(c.VLRITE, qtdite, isenta);
-                    totentite += c.Valor(c.VLRENT, qtdite, isenta);
-                    totqtd += qtdite;
-                    if (c.PROMOC.AsString() != "N")
-                        totprm += c.VLRCUS.AsFloat();
-                }
-            } else {
-                const double qtdent = c.QTDENT.AsFloat();
-                totite += c.Valor(c.VLRITE, qtdent, isenta);
-                totentite += c.Valor(c.VLRENT, qtdent, isenta);
-            }
-            if (flgest != "C") {
-                pesliq += ArredondaValor(pesliqItem.AsFloat() * qtdite, 4);
-                const double bruto = ArredondaValor(pesbruItem.AsFloat() * qtdite, 4);
-                pesbru += bruto;
-                const std::string tipent = tipentItem.AsString();
-                if (tipent != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
-                    tipent != CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito))
-                    pesbruEnt += bruto;
-            }
-            totdesite += ArredondaValor(totdesItem.AsFloat(), 2);
-            if (tipdetItem.IsNull()) {
-                margem += vlrmcpItem.AsFloat();
-                lista += precovItem.AsFloat() * qtdite;
-            } else {
-                detalhes = true;
-            }
-            // References compared trimmed: the left padding to 20 of the comparison tells no two of them apart.
-            if (flgest != "C") {
-                std::string ref = Trim(refproItem.AsString());
-                if (auto [it, nova] = vistas.insert(std::move(ref)); !nova)
-                    repetidas.insert(*it);
-            }
-        });
-        if (detalhes) {
-            // Kit and tint items keep their margins in the detail rows of the whole DAV.
-            TDataSet& det = dm.qr_IORXDET;
-            det.SetFiltered(false);
-            if (det.Active()) {
-                TField &vlrmcp = det.FieldByName("VLRMCP"), &precov = det.FieldByName("PRE_PRECOV"),
-                       &qtdite = det.FieldByName("QTDITE");
-                PercorreLinhas(det, [&](int) {
-                    margem += vlrmcp.AsFloat();
-                    lista += precov.AsFloat() * qtdite.AsFloat();
-                });
-            }
-        }
-        // Settling an edited row may have left another one current.
-        if (!numite.IsNull() && !(itens.FieldByName("NUMITE").Value() == numite)) {
-            TControlesDesligados desligados(itens);
-            itens.Locate("NUMITE", numite);
-        }
+        if (!SomasItensValidas())
+            SomaLinhasItens(isenta);
+        somas = &*somasItens_;
     }
-    Repetida = repetidas.count(Trim(Referencia)) > 0;
+    const TSomasItens& t = *somas;
+    Repetida = std::find(t.Repetidas.begin(), t.Repetidas.end(), Trim(Referencia)) != t.Repetidas.end();
     ReferenciaRepetida = Repetida;
 
     TDataSet& h = dm.qr_Pedido;
     if (h.Active()) {
         EnsureEditing(h);
         // Totals that stay the same are not written again (each write repaints what shows the header).
-        EscreveSeMudou(h.FieldByName("TOTITE"), totite);
-        EscreveSeMudou(h.FieldByName("TOTDESITE"), totdesite);
-        EscreveSeMudou(h.FieldByName("TOTENTITE"), totentite);
-        EscreveSeMudou(h.FieldByName("TOTPRM"), totprm);
-        EscreveSeMudou(h.FieldByName("PESLIQ"), pesliq);
-        EscreveSeMudou(h.FieldByName("PESBRU"), pesbru);
-        EscreveSeMudou(h.FieldByName("PESBRU_ENT"), pesbruEnt);
-        EscreveSeMudou(h.FieldByName("TOTQTDITE"), totqtd);
-        EscreveSeMudou(h.FieldByName("PERMCPTOT"), lista > 0 ? ArredondaValor(margem / lista * 100, 4) : 0);
-        EscreveSeMudou(h.FieldByName("VLRMCPTOT"), margem);
+        EscreveSeMudou(h.FieldByName("TOTITE"), t.TotIte);
+        EscreveSeMudou(h.FieldByName("TOTDESITE"), t.TotDesIte);
+        EscreveSeMudou(h.FieldByName("TOTENTITE"), t.TotEntIte);
+        EscreveSeMudou(h.FieldByName("TOTPRM"), t.TotPrm);
+        EscreveSeMudou(h.FieldByName("PESLIQ"), t.PesLiq);
+        EscreveSeMudou(h.FieldByName("PESBRU"), t.PesBru);
+        EscreveSeMudou(h.FieldByName("PESBRU_ENT"), t.PesBruEnt);
+        EscreveSeMudou(h.FieldByName("TOTQTDITE"), t.TotQtd);
+        EscreveSeMudou(h.FieldByName("PERMCPTOT"), t.Lista > 0 ? ArredondaValor(t.Margem / t.Lista * 100, 4) : 0);
+        EscreveSeMudou(h.FieldByName("VLRMCPTOT"), t.Margem);
     }
-    FTotalRodape = totite;
+    FTotalRodape = t.TotIte;
     const bool somou = itens.Active() && !itens.IsEmpty();
-    CalculaValorTotalSemDesconto(somou ? std::optional<double>(totpgt) : std::nullopt);
-    CalculaQuantidadeTotal(somou ? std::optional<double>(totqtdAtivos) : std::nullopt);
+    CalculaValorTotalSemDesconto(somou ? std::optional<double>(t.TotPgt) : std::nullopt);
+    CalculaQuantidadeTotal(somou ? std::optional<double>(t.TotQtdAtivos) : std::nullopt);
     UpdateFooterItem();
     UpdateFooterParcelas();
     EscreveLogPedido("CalculeTotal", "2");
+}
+
+bool TfrmPedix::SomasItensValidas() {
+    TdmPedix& dm = dmPedix();
+    TDataSet &itens = dm.qr_Item, &det = dm.qr_IORXDET;
+    const TSomasItens* s = somasItens_ ? &*somasItens_ : nullptr;
+    return s && itens.Active() && itens.State() == dsBrowse && MesmoDataSet(s->Itens, itens.Liveness()) &&
+           s->ContaItens == itens.ChangeCount() && s->Isenta == EntidadeIsenta &&
+           (!s->Detalhes || (MesmoDataSet(s->Detalhe, det.Liveness()) && s->ContaDetalhe == det.ChangeCount()));
+}
+
+// The walk of CalculeTotal over the open item rows, kept in somasItens_ with the datasets' change counts.
+void TfrmPedix::SomaLinhasItens(bool isenta) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& itens = dm.qr_Item;
+    TSomasItens s;
+    s.Isenta = isenta;
+    std::unordered_set<std::string> vistas, repetidas;
+    const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
+    const TCamposItem c(itens);
+    TField& vlrpgtItem = itens.FieldByName("VLRPGT");
+    TField &pesliqItem = itens.FieldByName("PESLIQ"), &pesbruItem = itens.FieldByName("PESBRU"),
+           &tipentItem = itens.FieldByName("TIPENT"), &totdesItem = itens.FieldByName("TOTDES"),
+           &tipdetItem = itens.FieldByName("TIPDET"), &vlrmcpItem = itens.FieldByName("VLRMCP"),
+           &precovItem = itens.FieldByName("PRE_PRECOV"), &refproItem = itens.FieldByName("REFPRO");
+    // Only stored values are known unchanged by the change count; calculated and look-up ones are read anew.
+    bool guarda = true;
+    for (const TField* f :
+         {&c.FLGEST, &c.QTDITE, &c.QTDENT, &c.VLRITE, &c.VLRENT, &c.ISEICM, &c.PROMOC, &c.VLRCUS, &vlrpgtItem,
+          &pesliqItem, &pesbruItem, &tipentItem, &totdesItem, &tipdetItem, &vlrmcpItem, &precovItem, &refproItem})
+        guarda = guarda && f->FieldKind() == fkData;
+    const std::string clienteLeva = CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva),
+                      retiraDeposito = CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito);
+    PercorreLinhas(itens, [&](int) {
+        const std::string flgest = c.FLGEST.AsString();
+        const double qtdite = c.QTDITE.AsFloat();
+        if (flgest != "C") {
+            s.TotPgt += vlrpgtItem.AsFloat();
+            s.TotQtdAtivos += qtdite;
+        }
+        if (flgest != "E") {
+            if (flgest != "C") {
+                s.TotIte += c.Valor(c.VLRITE, qtdite, isenta);
+                s.TotEntIte += c.Valor(c.VLRENT, qtdite, isenta);
+                s.TotQtd += qtdite;
+                if (c.PROMOC.AsString() != "N")
+                    s.TotPrm += c.VLRCUS.AsFloat();
+            }
+        } else {
+            const double qtdent = c.QTDENT.AsFloat();
+            s.TotIte += c.Valor(c.VLRITE, qtdent, isenta);
+            s.TotEntIte += c.Valor(c.VLRENT, qtdent, isenta);
+        }
+        if (flgest != "C") {
+            s.PesLiq += ArredondaValor(pesliqItem.AsFloat() * qtdite, 4);
+            const double bruto = ArredondaValor(pesbruItem.AsFloat() * qtdite, 4);
+            s.PesBru += bruto;
+            const std::string tipent = tipentItem.AsString();
+            if (tipent != clienteLeva && tipent != retiraDeposito)
+                s.PesBruEnt += bruto;
+        }
+        s.TotDesIte += ArredondaValor(totdesItem.AsFloat(), 2);
+        if (tipdetItem.IsNull()) {
+            s.Margem += vlrmcpItem.AsFloat();
+            s.Lista += precovItem.AsFloat() * qtdite;
+        } else {
+            s.Detalhes = true;
+        }
+        // References compared trimmed: the left padding to 20 of the comparison tells no two of them apart.
+        if (flgest != "C") {
+            std::string ref = Trim(refproItem.AsString());
+            if (auto [it, nova] = vistas.insert(std::move(ref)); !nova)
+                repetidas.insert(*it);
+        }
+    });
+    s.Repetidas.assign(repetidas.begin(), repetidas.end());
+    TDataSet& det = dm.qr_IORXDET;
+    if (s.Detalhes) {
+        // Kit and tint items keep their margins in the detail rows of the whole DAV.
+        det.SetFiltered(false);
+        if (det.Active()) {
+            TField &vlrmcp = det.FieldByName("VLRMCP"), &precov = det.FieldByName("PRE_PRECOV"),
+                   &qtdite = det.FieldByName("QTDITE");
+            for (const TField* f : {&vlrmcp, &precov, &qtdite})
+                guarda = guarda && f->FieldKind() == fkData;
+            PercorreLinhas(det, [&](int) {
+                s.Margem += vlrmcp.AsFloat();
+                s.Lista += precov.AsFloat() * qtdite.AsFloat();
+            });
+        }
+    }
+    // Settling an edited row may have left another one current.
+    if (!numite.IsNull() && !(itens.FieldByName("NUMITE").Value() == numite)) {
+        TControlesDesligados desligados(itens);
+        itens.Locate("NUMITE", numite);
+    }
+    if (guarda) {
+        s.Itens = itens.Liveness();
+        s.ContaItens = itens.ChangeCount();
+        s.Detalhe = det.Liveness();
+        s.ContaDetalhe = det.ChangeCount();
+    }
+    somasItens_ = std::move(s);
 }
 
 void TfrmPedix::TotaisItensPlano(TSomasPlano& Somas) {
@@ -170,6 +214,11 @@ void TfrmPedix::TotaisItensPlano(TSomasPlano& Somas) {
     if (!itens.Active() || itens.IsEmpty())
         return;
     const bool isenta = EntidadeIsenta;
+    if (somasPlano_ && itens.State() == dsBrowse && MesmoDataSet(somasPlano_->Itens, itens.Liveness()) &&
+        somasPlano_->ContaItens == itens.ChangeCount() && somasPlano_->Isenta == isenta) {
+        Somas = somasPlano_->Somas;
+        return;
+    }
     const TCamposItem c(itens);
     PercorreLinhas(itens, [&](int) {
         if (c.FLGEST.AsString() == "C")
@@ -181,6 +230,15 @@ void TfrmPedix::TotaisItensPlano(TSomasPlano& Somas) {
         if (c.PROMOC.AsString() != "N")
             Somas.TotalPromocao += valor;
     });
+    TSomasPlanoLidas lidas{Somas, {}, 0, isenta};
+    bool guarda = true;
+    for (const TField* f : {&c.FLGEST, &c.QTDITE, &c.VLRITE, &c.ISEICM, &c.PROMOC, &c.VLRSUB, &c.VLRIPIFRE})
+        guarda = guarda && f->FieldKind() == fkData;
+    if (guarda) {
+        lidas.Itens = itens.Liveness();
+        lidas.ContaItens = itens.ChangeCount();
+    }
+    somasPlano_ = std::move(lidas);
 }
 
 void TfrmPedix::CalculaPlano() {
@@ -228,7 +286,10 @@ void TfrmPedix::CalculaPlano() {
                 CalculeTotaisPlano(planos, false, true, praide.AsInteger(), paride.AsInteger(), priide.AsFloat(),
                                    de1ide.AsFloat(), Logico(jurtot), Logico(entvlr), "PED_QTDPAR", "PED_VLRENT",
                                    "PED_DATPRI", "PED_VLRPAR", "", "", "", "", "VLRSAD", true, true, false, somas);
-                planos.Post();
+                if (planos.Modified())
+                    planos.Post();
+                else
+                    planos.Cancel(); // the row already showed these values
             }
             EscreveLogPedido("CalculaPlano", "6");
         }
@@ -246,17 +307,21 @@ void TfrmPedix::CalculaPlano() {
                                "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
                                Precos.FRecalcula, false, true, {});
             EnsureEditing(h);
-            for (const char* campo : {"SINAL", "QTDPAR", "VLRPAR", "VLRDES", "TAXDES"})
-                h.FieldByName(std::string("OLD_") + campo).SetValue(h.FieldByName(campo).Value());
+            for (const char* campo : {"SINAL", "QTDPAR", "VLRPAR", "VLRDES", "TAXDES"}) {
+                TField& antigo = h.FieldByName(std::string("OLD_") + campo);
+                const Variant valor = h.FieldByName(campo).Value();
+                if (!(antigo.Value() == valor))
+                    antigo.SetValue(valor);
+            }
             const double vlrdes = Valor(h, "VLRDES");
             if (ArredondaValor(vlrdes, 4) > 0) {
-                h.FieldByName("VLRDES_ACRE").SetAsFloat(vlrdes);
-                h.FieldByName("VLRDES_DESC").SetAsFloat(0);
-                h.FieldByName("TAXDES_DESC").SetAsFloat(0);
+                EscreveSeMudou(h.FieldByName("VLRDES_ACRE"), vlrdes);
+                EscreveSeMudou(h.FieldByName("VLRDES_DESC"), 0.0);
+                EscreveSeMudou(h.FieldByName("TAXDES_DESC"), 0.0);
             } else if (ArredondaValor(vlrdes, 4) < 0) {
-                h.FieldByName("VLRDES_DESC").SetAsFloat(-vlrdes);
-                h.FieldByName("VLRDES_ACRE").SetAsFloat(0);
-                h.FieldByName("TAXDES_ACRE").SetAsFloat(0);
+                EscreveSeMudou(h.FieldByName("VLRDES_DESC"), -vlrdes);
+                EscreveSeMudou(h.FieldByName("VLRDES_ACRE"), 0.0);
+                EscreveSeMudou(h.FieldByName("TAXDES_ACRE"), 0.0);
             }
             GeraParcelas(Precos.FRecalcula && !FMantemQtdParcelas, false, false, false);
         }
@@ -300,20 +365,23 @@ void TfrmPedix::TotalGeralPedido() {
         if (ArredondaValor(base, 4) == 0)
             base = 1;
         const double taxa = ArredondaValor(vlrdes * 100 / base, 4);
-        h.FieldByName("TAXDES").SetAsFloat(taxa);
-        h.FieldByName("OLD_TAXDES").SetAsFloat(taxa);
+        EscreveSeMudou(h.FieldByName("TAXDES"), taxa);
+        EscreveSeMudou(h.FieldByName("OLD_TAXDES"), taxa);
         if (ArredondaValor(taxa, 4) >= 0)
-            h.FieldByName("TAXDES_ACRE").SetAsFloat(taxa);
+            EscreveSeMudou(h.FieldByName("TAXDES_ACRE"), taxa);
         else
-            h.FieldByName("TAXDES_DESC").SetAsFloat(-taxa);
+            EscreveSeMudou(h.FieldByName("TAXDES_DESC"), -taxa);
     } else {
-        h.FieldByName("TAXDES").Clear();
+        if (TField& taxdes = h.FieldByName("TAXDES"); !taxdes.IsNull())
+            taxdes.Clear();
         for (const char* campo : {"TAXDES_DESC", "TAXDES_ACRE", "VLRDES_DESC", "VLRDES_ACRE"})
-            h.FieldByName(campo).SetAsFloat(0);
+            EscreveSeMudou(h.FieldByName(campo), 0.0);
     }
     FTotalRodape = Valor(h, "VLRTOT");
-    CalculaValorTotalSemDesconto();
-    CalculaQuantidadeTotal();
+    // The footer sums over the items not cancelled, known from the last walk while the rows stay the same.
+    const bool somadas = SomasItensValidas() && !dmPedix().qr_Item.IsEmpty();
+    CalculaValorTotalSemDesconto(somadas ? std::optional<double>(somasItens_->TotPgt) : std::nullopt);
+    CalculaQuantidadeTotal(somadas ? std::optional<double>(somasItens_->TotQtdAtivos) : std::nullopt);
     UpdateFooterItem();
     UpdateFooterParcelas();
     EscreveLogPedido("TotalGeralPedido", "2");

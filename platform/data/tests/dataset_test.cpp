@@ -223,6 +223,34 @@ TEST_F(Clientes, NestedDisableControls) {
     EXPECT_EQ(changes, 1);
 }
 
+// Observers may leave or join while a notice is sent: one that leaves (itself or another) hears no more, one
+// that joins hears the next notice; the change count follows every notice, heard or held back.
+TEST_F(Clientes, ObserversChangedDuringANotice) {
+    std::vector<std::string> heard;
+    int second = 0, joined = 0;
+    int first = ds.AddObserver([&](TDataEvent, TField*) {
+        heard.push_back("first");
+        ds.RemoveObserver(first);
+        ds.RemoveObserver(second);
+        ds.AddObserver([&](TDataEvent, TField*) { heard.push_back("joined" + std::to_string(++joined)); });
+    });
+    second = ds.AddObserver([&](TDataEvent, TField*) { heard.push_back("second"); });
+    const unsigned long count = ds.ChangeCount();
+    ds.Next();
+    EXPECT_EQ(heard, std::vector<std::string>{"first"});
+    ds.Next();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "joined1"}));
+    EXPECT_EQ(ds.ChangeCount(), count + 2);
+    ds.DisableControls();
+    ds.Edit();
+    ds.FieldByName("NOMCLI").SetAsString("Carla");
+    EXPECT_EQ(ds.FieldByName("NOMCLI").AsString(), "Carla");
+    ds.Post();
+    ds.EnableControls();
+    EXPECT_GT(ds.ChangeCount(), count + 4);
+    EXPECT_EQ(heard.size(), 3u);
+}
+
 TEST(DataLink, OutlivesItsDataSet) {
     int heard = 0;
     TDataLink link;
