@@ -76,10 +76,20 @@ protected:
     std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<none>"); }
     // A bonus row of the customer pDias days (and pHoras hours) ago.
     void Bonus(double pValor, int pDias, int pHoras = 0, const char* pHistor = "venda") {
+        BonusEm(pValor,
+                "Agora() - INTERVAL '" + std::to_string(pDias) + " days' - INTERVAL '" + std::to_string(pHoras) +
+                    " hours'",
+                pDias, pHistor);
+    }
+    // A credit at the first moment of the day pDias days ago: that day's date, but more than pDias days old.
+    void BonusNoInicioDoDia(double pValor, int pDias) {
+        BonusEm(pValor, "TRUNC(Agora()) - INTERVAL '" + std::to_string(pDias) + " days'", pDias, "venda");
+    }
+    void BonusEm(double pValor, const std::string& pDatope, int pDias, const char* pHistor) {
         Exec("INSERT INTO kv_bon (codfil, filusu, codusu, filcli, codcli, datope, vlrlan, filven, seqven, histor) "
-             "VALUES ('001', '001', '000001', '001', '  9001', Agora() - INTERVAL '" +
-             std::to_string(pDias) + " days' - INTERVAL '" + std::to_string(pHoras) + " hours', " +
-             std::to_string(pValor) + ", '001', '" + std::to_string(100 + pDias) + "', '" + pHistor + "')");
+             "VALUES ('001', '001', '000001', '001', '  9001', " +
+             pDatope + ", " + std::to_string(pValor) + ", '001', '" + std::to_string(100 + pDias) + "', '" + pHistor +
+             "')");
     }
     // A snapshot of every row the redemption may write.
     std::string Gravado() {
@@ -215,7 +225,7 @@ TEST_F(ResgateBonusDb, WithoutTheTerminalAccountsNothingIsWritten) {
 TEST_F(ResgateBonusDb, ARedemptionBeyondTheConsumableRowsIsRefused) {
     Bonus(5, 1);
     Bonus(3, 2);
-    Bonus(4, 90, 1);
+    BonusNoInicioDoDia(4, 90);
     tela_->DBParCodExit();
     EXPECT_EQ(tela_->lbSaldoAtual->text().toStdString(), "12,00");
     const std::string antes = Gravado();
