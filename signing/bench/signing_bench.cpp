@@ -115,16 +115,67 @@ void BM_EadFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_EadFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The connection hash checked (MD5 of the session id and the internal key), the MD5 of the row text and its
+// first hex block enciphered under the default key with a cipher context made once, as hex.
+class TAssinaTabFloor {
+public:
+    explicit TAssinaTabFloor(int pId) : id_(pId), hash_(HashConexao(pId, 0)) {
+        unsigned char aes[16];
+        unsigned int len = 0;
+        EVP_Digest(chave_.data(), chave_.size(), aes, &len, EVP_md5(), nullptr);
+        EVP_EncryptInit_ex(cifra_, EVP_aes_128_ecb(), nullptr, aes, nullptr);
+        EVP_CIPHER_CTX_set_padding(cifra_, 0);
+    }
+    ~TAssinaTabFloor() { EVP_CIPHER_CTX_free(cifra_); }
+    TAssinaTabFloor(const TAssinaTabFloor&) = delete;
+    TAssinaTabFloor& operator=(const TAssinaTabFloor&) = delete;
+
+    bool UmaVez(benchmark::State& state) {
+        unsigned char md[16];
+        unsigned int len = 0;
+        const std::string sessao = std::to_string(id_) + interna_;
+        EVP_Digest(sessao.data(), sessao.size(), md, &len, EVP_md5(), nullptr);
+        if (Hex(md, 16) != hash_) {
+            state.SkipWithError("connection hash differs");
+            return false;
+        }
+        EVP_Digest(texto_.data(), texto_.size(), md, &len, EVP_md5(), nullptr);
+        const std::string digest = Hex(md, 16);
+        unsigned char bloco[32];
+        int n = 0;
+        EVP_EncryptUpdate(cifra_, bloco, &n, reinterpret_cast<const unsigned char*>(digest.data()), 16);
+        benchmark::DoNotOptimize(Hex(bloco, 16));
+        return true;
+    }
+
+private:
+    const int id_;
+    const std::string hash_;
+    const std::string interna_ = Utf8ToWin1252(ObtemChaveInterna(0));
+    const std::string chave_ = Utf8ToWin1252(ChavePadrao());
+    const std::string texto_ = std::string("KV_ORC") + "0010000123|20240105|1|10,5000|JOAO DA SILVA" + "0";
+    EVP_CIPHER_CTX* cifra_ = EVP_CIPHER_CTX_new();
+};
+
+// The row signature of AssinaTab, once.
+bool AssinaTabUmaVez(const std::string& row, int id, const std::string& hash) {
+    benchmark::DoNotOptimize(AssinaTab("KV_ORC", row, id, hash, "chvasn1.prv", 0));
+    return true;
+}
+
+// The row signature with its floor run before every timed call, so that both meet the same load (manual time: the
+// wall clock).
 void BM_AssinaTab(benchmark::State& state) {
     UseDevelopmentSigningSettings();
     int id = 4711;
     std::string hash = HashConexao(id, 0);
     std::string row = "0010000123|20240105|1|10,5000|JOAO DA SILVA";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(AssinaTab("KV_ORC", row, id, hash, "chvasn1.prv", 0));
+    TAssinaTabFloor cru(id);
+    RunPaired(
+        state, [&] { return AssinaTabUmaVez(row, id, hash); }, [&] { return cru.UmaVez(state); });
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AssinaTab);
+BENCHMARK(BM_AssinaTab)->UseManualTime();
 
 void BM_AssinaTabExport(benchmark::State& state) {
     UseDevelopmentSigningSettings();
@@ -139,37 +190,12 @@ void BM_AssinaTabExport(benchmark::State& state) {
 }
 BENCHMARK(BM_AssinaTabExport);
 
-// The connection hash checked (MD5 of the session id and the internal key), the MD5 of the row text and its
-// first hex block enciphered under the default key with a cipher context made once, as hex.
 void BM_AssinaTabFloor(benchmark::State& state) {
     UseDevelopmentSigningSettings();
-    int id = 4711;
-    const std::string hash = HashConexao(id, 0);
-    const std::string interna = Utf8ToWin1252(ObtemChaveInterna(0));
-    const std::string chave = Utf8ToWin1252(ChavePadrao());
-    unsigned char aes[16];
-    unsigned int len = 0;
-    EVP_Digest(chave.data(), chave.size(), aes, &len, EVP_md5(), nullptr);
-    EVP_CIPHER_CTX* cifra = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(cifra, EVP_aes_128_ecb(), nullptr, aes, nullptr);
-    EVP_CIPHER_CTX_set_padding(cifra, 0);
-    const std::string texto = std::string("KV_ORC") + "0010000123|20240105|1|10,5000|JOAO DA SILVA" + "0";
-    for (auto _ : state) {
-        unsigned char md[16];
-        const std::string sessao = std::to_string(id) + interna;
-        EVP_Digest(sessao.data(), sessao.size(), md, &len, EVP_md5(), nullptr);
-        if (Hex(md, 16) != hash) {
-            state.SkipWithError("connection hash differs");
+    TAssinaTabFloor cru(4711);
+    for (auto _ : state)
+        if (!cru.UmaVez(state))
             break;
-        }
-        EVP_Digest(texto.data(), texto.size(), md, &len, EVP_md5(), nullptr);
-        const std::string digest = Hex(md, 16);
-        unsigned char bloco[32];
-        int n = 0;
-        EVP_EncryptUpdate(cifra, bloco, &n, reinterpret_cast<const unsigned char*>(digest.data()), 16);
-        benchmark::DoNotOptimize(Hex(bloco, 16));
-    }
-    EVP_CIPHER_CTX_free(cifra);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AssinaTabFloor);

@@ -5,7 +5,8 @@
 // - the postal-code search by five digits over 100 000 seeded streets against the same statement with the same
 //   parameter through raw PQexecParams, every row fetched (limit 1.3).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
+// env file). The repetitions of the run and its floor are taken in random turns, and each side runs the other before
+// every timed call of its own (the medians of their paired ratios are compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/rtl/Base64.h"
@@ -86,10 +87,11 @@ void Prepara() {
     gBusca->edCodCep->setText("30500");
 }
 
-void ConsultaRun(benchmark::State& state) {
-    for (auto _ : state)
-        if (!gConsulta->Consulta())
-            state.SkipWithError("consult failed");
+bool ConsultaUmaVez(benchmark::State& state) {
+    if (gConsulta->Consulta())
+        return true;
+    state.SkipWithError("consult failed");
+    return false;
 }
 
 size_t Recebe(char* p, size_t s, size_t n, void* d) {
@@ -97,64 +99,108 @@ size_t Recebe(char* p, size_t s, size_t n, void* d) {
     return s * n;
 }
 
-void ConsultaFloor(benchmark::State& state) {
-    const std::string url = gServidor->Url("/middleware/rest/TLojaneLocalAPI/ConsultaCPF");
-    const std::string corpo = R"({"Parametros":{"Id":5,"Dados":{"CNPJFilial":"11222333000181","CPF":"52998224725",)"
-                              R"("DataNascimento":"12/04/1988 00:00:00","Captcha":"k7Q2"}},"Assinatura":"x"})";
-    curl_slist* cabecalhos = curl_slist_append(nullptr, "Content-Type: application/json;charset=UTF-8");
-    for (auto _ : state) {
+// The consult's POST through raw libcurl, its headers made once.
+class TConsultaFloor {
+public:
+    TConsultaFloor() : cabecalhos_(curl_slist_append(nullptr, "Content-Type: application/json;charset=UTF-8")) {}
+    ~TConsultaFloor() { curl_slist_free_all(cabecalhos_); }
+    TConsultaFloor(const TConsultaFloor&) = delete;
+    TConsultaFloor& operator=(const TConsultaFloor&) = delete;
+
+    bool UmaVez(benchmark::State& state) {
         // a client of its own for each request, as the middleware client makes one
         CURL* h = curl_easy_init();
         std::string resposta;
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, corpo.data());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
+        curl_easy_setopt(h, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, corpo_.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo_.size()));
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos_);
         curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         curl_easy_setopt(h, CURLOPT_USERNAME, "korvel");
         curl_easy_setopt(h, CURLOPT_PASSWORD, "590847");
         curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Recebe);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
-        if (curl_easy_perform(h) != CURLE_OK)
+        const bool ok = curl_easy_perform(h) == CURLE_OK;
+        if (!ok)
             state.SkipWithError("curl failed");
         benchmark::DoNotOptimize(resposta);
         curl_easy_cleanup(h);
+        return ok;
     }
-    curl_slist_free_all(cabecalhos);
+
+private:
+    const std::string url_ = gServidor->Url("/middleware/rest/TLojaneLocalAPI/ConsultaCPF");
+    const std::string corpo_ = R"({"Parametros":{"Id":5,"Dados":{"CNPJFilial":"11222333000181","CPF":"52998224725",)"
+                               R"("DataNascimento":"12/04/1988 00:00:00","Captcha":"k7Q2"}},"Assinatura":"x"})";
+    curl_slist* cabecalhos_;
+};
+
+void ConsultaRun(benchmark::State& state) {
+    TConsultaFloor cru;
+    korvel::test::RunPaired(
+        state, [&] { return ConsultaUmaVez(state); }, [&] { return cru.UmaVez(state); });
 }
 
-void BuscaCepRun(benchmark::State& state) {
-    for (auto _ : state)
+void ConsultaFloor(benchmark::State& state) {
+    TConsultaFloor cru;
+    korvel::test::RunPaired(
+        state, [&] { return cru.UmaVez(state); }, [&] { return ConsultaUmaVez(state); });
+}
+
+bool BuscaCepUmaVez() {
+    gBusca->Pesquisa();
+    return true;
+}
+
+// The search's statement and values as the dialog sent them, through raw PQexecParams.
+class TBuscaCepFloor {
+public:
+    TBuscaCepFloor() {
         gBusca->Pesquisa();
+        TDbQuery& q = gBusca->Endereco.Query();
+        const TParsedSql s = ParseSqlParams(q.SQL().Text());
+        sql_ = s.Text;
+        for (const std::string& n : s.Names)
+            valores_.push_back(q.ParamByName(n).AsString());
+        for (const std::string& x : valores_) {
+            v_.push_back(x.c_str());
+            tipos_.push_back(1043);
+        }
+    }
+    bool UmaVez() {
+        Linhas = korvel::test::RunRawQuery(korvel::test::PgHandle(dmGeral().Db), sql_, v_, tipos_);
+        return true;
+    }
+    int Linhas = 0;
+
+private:
+    std::string sql_;
+    std::vector<std::string> valores_;
+    std::vector<const char*> v_;
+    std::vector<Oid> tipos_;
+};
+
+void BuscaCepRun(benchmark::State& state) {
+    TBuscaCepFloor cru;
+    korvel::test::RunPaired(state, BuscaCepUmaVez, [&] { return cru.UmaVez(); });
     state.counters["linhas"] = gBusca->Endereco.RecordCount();
 }
 
 void BuscaCepFloor(benchmark::State& state) {
-    gBusca->Pesquisa();
-    TDbQuery& q = gBusca->Endereco.Query();
-    const TParsedSql s = ParseSqlParams(q.SQL().Text());
-    std::vector<std::string> valores;
-    for (const std::string& n : s.Names)
-        valores.push_back(q.ParamByName(n).AsString());
-    std::vector<const char*> v;
-    std::vector<Oid> tipos;
-    for (const std::string& x : valores) {
-        v.push_back(x.c_str());
-        tipos.push_back(1043);
-    }
-    int linhas = 0;
-    for (auto _ : state)
-        linhas = korvel::test::RunRawQuery(korvel::test::PgHandle(dmGeral().Db), s.Text, v, tipos);
-    state.counters["linhas"] = linhas;
+    TBuscaCepFloor cru;
+    korvel::test::RunPaired(
+        state, [&] { return cru.UmaVez(); }, BuscaCepUmaVez);
+    state.counters["linhas"] = cru.Linhas;
 }
 
 } // namespace
 
-BENCHMARK(ConsultaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(ConsultaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(BuscaCepFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(BuscaCepRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+// Timed by the wall clock (manual time); each side runs the other before every timed call of its own.
+BENCHMARK(ConsultaFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(ConsultaRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(BuscaCepFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(BuscaCepRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

@@ -1,6 +1,7 @@
 // Rendering the DAV layout to PDF for a DAV of 200 items with one service each, against its floor, with its limit
 // (1.3).
 // Floor: the same template with the event handlers detached, each item's services read from an index built once.
+// Each of the two prints the other's way before every timed print of its own, so that both meet the same load.
 #include "platform/report/ReportPipeline.h"
 #include "platform/report/TReport.h"
 #include "platform/rtl/StrUtils.h"
@@ -91,27 +92,32 @@ void Prepara() {
     }
 }
 
-void Imprime(benchmark::State& state, TfrmImpGra& pForm) {
-    for (auto _ : state) {
-        gDados->Servicos.SetFiltered(false);
-        gDados->Adicionais.SetFiltered(false);
-        pForm.rpGraficoDAV.Print();
-    }
+// One print of the DAV through pForm's template.
+bool ImprimeUmaVez(TfrmImpGra& pForm) {
+    gDados->Servicos.SetFiltered(false);
+    gDados->Adicionais.SetFiltered(false);
+    pForm.rpGraficoDAV.Print();
+    return true;
+}
+
+void Imprime(benchmark::State& state, TfrmImpGra& pForm, TfrmImpGra& pOutro) {
+    korvel::test::RunPaired(
+        state, [&] { return ImprimeUmaVez(pForm); }, [&] { return ImprimeUmaVez(pOutro); });
     state.counters["paginas"] = pForm.rpGraficoDAV.PageCount();
 }
 
 void ImprimeRun(benchmark::State& state) {
-    Imprime(state, *gComEventos);
+    Imprime(state, *gComEventos, *gSemEventos);
 }
 
 void ImprimeFloor(benchmark::State& state) {
-    Imprime(state, *gSemEventos);
+    Imprime(state, *gSemEventos, *gComEventos);
 }
 
 } // namespace
 
-BENCHMARK(ImprimeFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(ImprimeRun)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(ImprimeFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(ImprimeRun)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

@@ -117,22 +117,30 @@ PGresult* Executa(const std::string& sql) {
     return r;
 }
 
+bool CarregaUmaVez(int& pLinhas) {
+    gDialogo->CarregaSugestoes(false);
+    pLinhas = gTela->sugestoes.RecordCount();
+    return true;
+}
+
+bool ExecutaUmaVez(int& pLinhas) {
+    PGresult* r = Executa(gSQL);
+    pLinhas = PQntuples(r);
+    PQclear(r);
+    return true;
+}
+
 void CarregaRun(benchmark::State& state) {
-    int linhas = 0;
-    for (auto _ : state) {
-        gDialogo->CarregaSugestoes(false);
-        linhas = gTela->sugestoes.RecordCount();
-    }
+    int linhas = 0, outras = 0;
+    korvel::test::RunPaired(
+        state, [&] { return CarregaUmaVez(linhas); }, [&] { return ExecutaUmaVez(outras); });
     state.counters["linhas"] = linhas;
 }
 
 void CarregaFloor(benchmark::State& state) {
-    int linhas = 0;
-    for (auto _ : state) {
-        PGresult* r = Executa(gSQL);
-        linhas = PQntuples(r);
-        PQclear(r);
-    }
+    int linhas = 0, outras = 0;
+    korvel::test::RunPaired(
+        state, [&] { return ExecutaUmaVez(linhas); }, [&] { return CarregaUmaVez(outras); });
     state.counters["linhas"] = linhas;
 }
 
@@ -165,10 +173,10 @@ void Prepara() {
 
 } // namespace
 
-// Iterations are counted by the wall clock: the program mostly waits for the server, whose work its CPU time
-// misses.
-BENCHMARK(CarregaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(CarregaRun)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// Iterations are timed by the wall clock (manual time): the program mostly waits for the server, whose work its CPU
+// time misses. Each side runs the other before every timed call of its own, so that both meet the same load.
+BENCHMARK(CarregaFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+BENCHMARK(CarregaRun)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

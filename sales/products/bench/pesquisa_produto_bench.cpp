@@ -39,30 +39,55 @@ TContextoProduto Contexto() {
 
 korvel::test::TPositionalStatement gTexto;
 
+bool PesquisaUmaVez(TDbDataSet& q) {
+    MontaPesquisaProduto(q, Criterios(), Contexto());
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        benchmark::DoNotOptimize(q.FieldByName("DESMAT").AsString());
+    return true;
+}
+
+// The statement through raw libpq, its values as texts.
+struct TPesquisaCrua {
+    PGconn* C = korvel::test::PgHandle(gConn);
+    std::vector<const char*> V = gTexto.Pointers();
+    bool UmaVez() {
+        korvel::test::RunRawQuery(C, gTexto.Sql, V);
+        return true;
+    }
+};
+
 void Run(benchmark::State& state) {
     TDbDataSet q(gConn);
-    for (auto _ : state) {
-        MontaPesquisaProduto(q, Criterios(), Contexto());
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            benchmark::DoNotOptimize(q.FieldByName("DESMAT").AsString());
-        state.counters["linhas"] = q.RecordCount();
-        q.Close();
-    }
+    TPesquisaCrua cru;
+    korvel::test::RunPaired(
+        state,
+        [&] {
+            const bool ok = PesquisaUmaVez(q);
+            state.counters["linhas"] = q.RecordCount();
+            q.Close();
+            return ok;
+        },
+        [&] { return cru.UmaVez(); });
 }
 
 void Floor(benchmark::State& state) {
-    PGconn* c = korvel::test::PgHandle(gConn);
-    const std::vector<const char*> v = gTexto.Pointers();
-    for (auto _ : state) {
-        korvel::test::RunRawQuery(c, gTexto.Sql, v);
-    }
+    TDbDataSet q(gConn);
+    TPesquisaCrua cru;
+    korvel::test::RunPaired(
+        state, [&] { return cru.UmaVez(); },
+        [&] {
+            const bool ok = PesquisaUmaVez(q);
+            q.Close();
+            return ok;
+        });
 }
 
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+// Timed by the wall clock (manual time); each side runs the other before every timed call of its own.
+BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

@@ -21,10 +21,12 @@
 #include <curl/curl.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,51 +68,97 @@ int InsereLinhas(const char* pSituacao) {
     return primeiro;
 }
 
-void ProcessaXMLs(benchmark::State& state) {
-    TNFeAPIImpl api;
+// One side of a paired ratio: its set-up before each call and its check after it, both left out of its time.
+struct TLado {
+    std::function<void()> Prepara = [] {};
+    std::function<bool()> Executa;
+    std::function<bool()> Confere = [] { return true; };
+};
+
+// RunPaired for sides with untimed set-up: the other side is prepared and run before each call of this one, and the
+// repetition leaves this side's time over the other's as the paired counter. Register with UseManualTime().
+void RodaPareado(benchmark::State& state, const TLado& pProprio, const TLado& pOutro) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration proprio{}, outro{};
     for (auto _ : state) {
-        state.PauseTiming();
-        InsereLinhas("I");
-        state.ResumeTiming();
-        const std::string r = api.ProcessaXMLs();
-        if (r != "OK") {
-            state.SkipWithError(r.c_str());
+        pOutro.Prepara();
+        const auto antes = Clock::now();
+        bool ok = pOutro.Executa();
+        outro += Clock::now() - antes;
+        if (!ok || !pOutro.Confere())
             break;
-        }
+        pProprio.Prepara();
+        const auto inicio = Clock::now();
+        ok = pProprio.Executa();
+        const auto fim = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(fim - inicio).count());
+        proprio += fim - inicio;
+        if (!ok || !pProprio.Confere())
+            break;
     }
+    if (proprio.count() > 0 && outro.count() > 0)
+        state.counters[korvel::test::PairedCounter] =
+            std::chrono::duration<double>(proprio).count() / std::chrono::duration<double>(outro).count();
+}
+
+TLado LadoRun(TNFeAPIImpl& api, benchmark::State& state) {
+    return {.Prepara = [] { InsereLinhas("I"); },
+            .Executa =
+                [&api, &state] {
+                    const std::string r = api.ProcessaXMLs();
+                    if (r != "OK")
+                        state.SkipWithError(r.c_str());
+                    return r == "OK";
+                }};
 }
 
 bool Posta() {
     return korvel::test::PostaAutorizacaoCrua(StandIn->Url("NFeAutorizacao"), Envelope);
 }
 
-void ProcessaXMLsFloor(benchmark::State& state) {
+TLado LadoFloor(int& primeiro, benchmark::State& state) {
     using korvel::test::RunRawQuery;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const int primeiro = InsereLinhas("N");
-        state.ResumeTiming();
-        for (int i = 0; i < Notas; ++i) {
-            if (!Posta()) {
-                state.SkipWithError("floor failed");
-                return;
-            }
-            const std::string num = std::to_string(primeiro + i);
-            RunRawQuery(Raw,
-                        "INSERT INTO guardaretorno (guaret_gua_id, guaret_cstat, guaret_xmotivo) SELECT gua_id, 100, "
-                        "'Autorizado o uso da NF-e' FROM guarda WHERE gua_codfil = '001' AND gua_numecf = '001' "
-                        "AND gua_numnot = $1 RETURNING guaret_id",
-                        {num.c_str()});
-            RunRawQuery(Raw,
-                        "UPDATE guarda SET gua_xml = $1, gua_situacao = '1', gua_msg = NULL WHERE gua_codfil = '001' "
-                        "AND gua_numecf = '001' AND gua_numnot = $2 RETURNING gua_id",
-                        {XMLPendente.c_str(), num.c_str()});
-        }
-    }
+    return {.Prepara = [&primeiro] { primeiro = InsereLinhas("N"); },
+            .Executa =
+                [&primeiro, &state] {
+                    for (int i = 0; i < Notas; ++i) {
+                        if (!Posta()) {
+                            state.SkipWithError("floor failed");
+                            return false;
+                        }
+                        const std::string num = std::to_string(primeiro + i);
+                        RunRawQuery(
+                            Raw,
+                            "INSERT INTO guardaretorno (guaret_gua_id, guaret_cstat, guaret_xmotivo) SELECT gua_id, "
+                            "100, 'Autorizado o uso da NF-e' FROM guarda WHERE gua_codfil = '001' AND gua_numecf = "
+                            "'001' AND gua_numnot = $1 RETURNING guaret_id",
+                            {num.c_str()});
+                        RunRawQuery(
+                            Raw,
+                            "UPDATE guarda SET gua_xml = $1, gua_situacao = '1', gua_msg = NULL WHERE gua_codfil = "
+                            "'001' AND gua_numecf = '001' AND gua_numnot = $2 RETURNING gua_id",
+                            {XMLPendente.c_str(), num.c_str()});
+                    }
+                    return true;
+                }};
 }
 
-BENCHMARK(ProcessaXMLs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(ProcessaXMLsFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void ProcessaXMLs(benchmark::State& state) {
+    TNFeAPIImpl api;
+    int primeiro = 0;
+    RodaPareado(state, LadoRun(api, state), LadoFloor(primeiro, state));
+}
+
+void ProcessaXMLsFloor(benchmark::State& state) {
+    TNFeAPIImpl api;
+    int primeiro = 0;
+    RodaPareado(state, LadoFloor(primeiro, state), LadoRun(api, state));
+}
+
+// Timed by the wall clock (manual time); each side, its rows written untimed, runs the other before every timed call
+// of its own.
+BENCHMARK(ProcessaXMLs)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+BENCHMARK(ProcessaXMLsFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 } // namespace
 

@@ -31,9 +31,11 @@
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmltree.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,27 +76,64 @@ void Pendentes() {
     Exec("COMMIT");
 }
 
-void EnviaRPSsParaPrefeitura(benchmark::State& state) {
+// One side of a paired ratio: its set-up before each call and its check after it, both left out of its time.
+struct TLado {
+    std::function<void()> Prepara = [] {};
+    std::function<bool()> Executa;
+    std::function<bool()> Confere = [] { return true; };
+};
+
+// RunPaired for sides with untimed set-up: the other side is prepared and run before each call of this one, and the
+// repetition leaves this side's time over the other's as the paired counter. Register with UseManualTime().
+void RodaPareado(benchmark::State& state, const TLado& pProprio, const TLado& pOutro) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration proprio{}, outro{};
     for (auto _ : state) {
-        state.PauseTiming();
-        Pendentes();
-        Cidade->LimpaPedidos();
-        state.ResumeTiming();
-        TServicoNFSe s;
-        s.SetDB(Conexao.get());
-        s.SetGuardaDAO(Guarda.get());
-        s.SetCNPJ(CNPJ);
-        s.SetControlesDAO(Controles.get());
-        s.SetServicoProximoLote(Lote.get());
-        s.EnviaRPSsParaPrefeitura();
-        state.PauseTiming();
-        const bool ok = Cidade->Pedidos().size() == Quantidade;
-        state.ResumeTiming();
-        if (!ok) {
-            state.SkipWithError("not every RPS was sent");
+        pOutro.Prepara();
+        const auto antes = Clock::now();
+        bool ok = pOutro.Executa();
+        outro += Clock::now() - antes;
+        if (!ok || !pOutro.Confere())
             break;
-        }
+        pProprio.Prepara();
+        const auto inicio = Clock::now();
+        ok = pProprio.Executa();
+        const auto fim = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(fim - inicio).count());
+        proprio += fim - inicio;
+        if (!ok || !pProprio.Confere())
+            break;
     }
+    if (proprio.count() > 0 && outro.count() > 0)
+        state.counters[korvel::test::PairedCounter] =
+            std::chrono::duration<double>(proprio).count() / std::chrono::duration<double>(outro).count();
+}
+
+// The service's send of the 50 rows written untimed; the count of batches the city got checked untimed after it.
+TLado LadoRun(benchmark::State& state) {
+    return {.Prepara =
+                [] {
+                    Pendentes();
+                    Cidade->LimpaPedidos();
+                },
+            .Executa =
+                [] {
+                    TServicoNFSe s;
+                    s.SetDB(Conexao.get());
+                    s.SetGuardaDAO(Guarda.get());
+                    s.SetCNPJ(CNPJ);
+                    s.SetControlesDAO(Controles.get());
+                    s.SetServicoProximoLote(Lote.get());
+                    s.EnviaRPSsParaPrefeitura();
+                    return true;
+                },
+            .Confere =
+                [&state] {
+                    const bool ok = Cidade->Pedidos().size() == Quantidade;
+                    if (!ok)
+                        state.SkipWithError("not every RPS was sent");
+                    return ok;
+                }};
 }
 
 size_t Acumula(char* dados, size_t tamanho, size_t n, void* destino) {
@@ -148,44 +187,57 @@ bool Assina(const std::string& pLote) {
     return ok;
 }
 
-void EnviaRPSsParaPrefeituraFloor(benchmark::State& state) {
+// The floor's 50 rows, written untimed.
+TLado LadoFloor(benchmark::State& state) {
     using korvel::test::RunRawQuery;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Pendentes();
-        state.ResumeTiming();
-        std::string ultimo = "0";
-        for (int i = 0; i < Quantidade; ++i) {
-            PGresult* r =
-                PQexecParams(Raw,
-                             "SELECT MIN(gua_id) FROM guarda WHERE gua_cnpj = $1 AND gua_modfis = 'SE' AND "
-                             "gua_situacao = 'N' AND gua_mensageria = 0 AND gua_id > $2",
-                             2, nullptr, std::vector<const char*>{CNPJ, ultimo.c_str()}.data(), nullptr, nullptr, 0);
-            ultimo = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : "";
-            PQclear(r);
-            RunRawQuery(Raw, "SELECT * FROM guarda WHERE gua_id = $1", {ultimo.c_str()});
-            Exec("BEGIN");
-            RunRawQuery(Raw,
+    return {
+        .Prepara = [] { Pendentes(); },
+        .Executa =
+            [&state] {
+                std::string ultimo = "0";
+                for (int i = 0; i < Quantidade; ++i) {
+                    PGresult* r = PQexecParams(
+                        Raw,
+                        "SELECT MIN(gua_id) FROM guarda WHERE gua_cnpj = $1 AND gua_modfis = 'SE' AND "
+                        "gua_situacao = 'N' AND gua_mensageria = 0 AND gua_id > $2",
+                        2, nullptr, std::vector<const char*>{CNPJ, ultimo.c_str()}.data(), nullptr, nullptr, 0);
+                    ultimo = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : "";
+                    PQclear(r);
+                    RunRawQuery(Raw, "SELECT * FROM guarda WHERE gua_id = $1", {ultimo.c_str()});
+                    Exec("BEGIN");
+                    RunRawQuery(
+                        Raw,
                         "UPDATE numerolote SET numlot_ultcod = numlot_ultcod + 1 WHERE numlot_modfis = 'SE' AND "
                         "numlot_codfil = '001' AND numlot_codser = '1' RETURNING numlot_ultcod",
                         {});
-            Exec("COMMIT");
-            const size_t k = static_cast<size_t>(i) % Lotes.size();
-            if (!Assina(Lotes[k]) || !Posta(Envelopes[k])) {
-                state.SkipWithError("floor failed");
-                return;
-            }
-            RunRawQuery(Raw,
+                    Exec("COMMIT");
+                    const size_t k = static_cast<size_t>(i) % Lotes.size();
+                    if (!Assina(Lotes[k]) || !Posta(Envelopes[k])) {
+                        state.SkipWithError("floor failed");
+                        return false;
+                    }
+                    RunRawQuery(
+                        Raw,
                         "UPDATE guarda SET gua_xml = $1, gua_situacao = '9', gua_protocolo = 'PROT1', gua_lote = '1', "
                         "gua_datenv = now() WHERE gua_id = $2 RETURNING gua_id",
                         {Lotes[k].c_str(), ultimo.c_str()});
-        }
-    }
+                }
+                return true;
+            }};
 }
 
-// Timed by the wall clock: signing and the city's answers are mostly waiting, so CPU time would stretch every run.
-BENCHMARK(EnviaRPSsParaPrefeitura)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(EnviaRPSsParaPrefeituraFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+void EnviaRPSsParaPrefeitura(benchmark::State& state) {
+    RodaPareado(state, LadoRun(state), LadoFloor(state));
+}
+
+void EnviaRPSsParaPrefeituraFloor(benchmark::State& state) {
+    RodaPareado(state, LadoFloor(state), LadoRun(state));
+}
+
+// Timed by the wall clock (manual time): signing and the city's answers are mostly waiting, so CPU time would stretch
+// every run. Each side runs the other before every timed call of its own, so that both meet the same load.
+BENCHMARK(EnviaRPSsParaPrefeitura)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
+BENCHMARK(EnviaRPSsParaPrefeituraFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
 
 } // namespace
 
