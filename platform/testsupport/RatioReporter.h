@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvel::test {
@@ -78,48 +80,63 @@ inline void InterleaveRepetitions(int& argc, char**& argv) {
     argv = args.data();
 }
 
+// One side of a paired ratio: its call, with a set-up before it and a check after it, both left out of its time.
+struct PairedSide {
+    std::function<void()> SetUp = [] {};
+    std::function<bool()> Call;
+    std::function<bool()> Check = [] { return true; };
+};
+
 // The loop of one side of a ratio that takes turns with the other side in blocks of about 20 ms (at least one call
 // each), so that on a busy machine both sides meet the same load while each keeps its caches warm within its block.
-// Only its own side's time is the iteration's; the other side is timed too, and the repetition leaves its own time
-// per call over the other's as PairedCounter. Register it with UseManualTime(); each side returns false after
-// SkipWithError.
-template <class Measured, class Other> void RunPaired(benchmark::State& state, Measured measured, Other other) {
+// Only its own side's calls are timed into the iterations; the other side's calls are timed too, and the repetition
+// leaves its own time per call over the other's as PairedCounter. Register it with UseManualTime(); each side returns
+// false after SkipWithError.
+inline void RunPaired(benchmark::State& state, const PairedSide& own, const PairedSide& other) {
     using Clock = std::chrono::steady_clock;
     constexpr auto kBlock = std::chrono::milliseconds(20);
-    Clock::duration own{}, others{}, block{};
+    Clock::duration ownTime{}, otherTime{}, block{};
     long ownCalls = 0, otherCalls = 0;
     bool turn = true;
+    auto timed = [](const PairedSide& side, Clock::duration& total) {
+        side.SetUp();
+        const auto start = Clock::now();
+        const bool ok = side.Call();
+        const auto spent = Clock::now() - start;
+        total += spent;
+        return std::pair{ok && side.Check(), spent};
+    };
     for (auto _ : state) {
         if (turn) {
-            const auto begin = Clock::now();
-            auto now = begin;
+            Clock::duration spent{};
             bool ok = true;
             do {
-                ok = other();
+                const auto [done, time] = timed(other, otherTime);
+                ok = done;
+                spent += time;
                 ++otherCalls;
-                now = Clock::now();
-            } while (ok && now - begin < kBlock);
-            others += now - begin;
+            } while (ok && spent < kBlock);
             if (!ok)
                 break;
-            turn = false;
             block = {};
         }
-        const auto start = Clock::now();
-        const bool ok = measured();
-        const auto end = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        own += end - start;
+        const auto [ok, time] = timed(own, ownTime);
+        state.SetIterationTime(std::chrono::duration<double>(time).count());
         ++ownCalls;
-        block += end - start;
+        block += time;
         turn = block >= kBlock;
         if (!ok)
             break;
     }
-    if (others.count() > 0 && own.count() > 0)
+    if (otherTime.count() > 0 && ownTime.count() > 0)
         state.counters[PairedCounter] =
-            (std::chrono::duration<double>(own).count() / static_cast<double>(ownCalls)) /
-            (std::chrono::duration<double>(others).count() / static_cast<double>(otherCalls));
+            (std::chrono::duration<double>(ownTime).count() / static_cast<double>(ownCalls)) /
+            (std::chrono::duration<double>(otherTime).count() / static_cast<double>(otherCalls));
+}
+
+// RunPaired for two sides that are single calls.
+template <class Measured, class Other> void RunPaired(benchmark::State& state, Measured measured, Other other) {
+    RunPaired(state, PairedSide{.Call = measured}, PairedSide{.Call = other});
 }
 
 } // namespace korvel::test

@@ -34,12 +34,10 @@
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmltree.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -78,47 +76,13 @@ std::string Nota50(int n) {
     return base.substr(0, first) + itens + base.substr(end);
 }
 
-// One side of a paired ratio: its set-up before each call and its check after it, both left out of its time.
-struct TLado {
-    std::function<void()> Prepara = [] {};
-    std::function<bool()> Executa;
-    std::function<bool()> Confere = [] { return true; };
-};
-
-// RunPaired for sides with untimed set-up: the other side is prepared and run before each call of this one, and the
-// repetition leaves this side's time over the other's as the paired counter. Register with UseManualTime().
-void RodaPareado(benchmark::State& state, const TLado& pProprio, const TLado& pOutro) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration proprio{}, outro{};
-    for (auto _ : state) {
-        pOutro.Prepara();
-        const auto antes = Clock::now();
-        bool ok = pOutro.Executa();
-        outro += Clock::now() - antes;
-        if (!ok || !pOutro.Confere())
-            break;
-        pProprio.Prepara();
-        const auto inicio = Clock::now();
-        ok = pProprio.Executa();
-        const auto fim = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(fim - inicio).count());
-        proprio += fim - inicio;
-        if (!ok || !pProprio.Confere())
-            break;
-    }
-    if (proprio.count() > 0 && outro.count() > 0)
-        state.counters[korvel::test::PairedCounter] =
-            std::chrono::duration<double>(proprio).count() / std::chrono::duration<double>(outro).count();
-}
-
-// The operation on note n, its text built untimed.
-TLado LadoRun(TNFeAPIImpl& api, int& n, std::string& xml, benchmark::State& state) {
-    return {.Prepara =
+korvel::test::PairedSide LadoRun(TNFeAPIImpl& api, int& n, std::string& xml, benchmark::State& state) {
+    return {.SetUp =
                 [&n, &xml] {
                     n = ++Numero;
                     xml = Nota50(n);
                 },
-            .Executa =
+            .Call =
                 [&api, &n, &xml, &state] {
                     auto r = api.AutenticaSEFAZ("001", CNPJ, "001", "1", n, xml, "", 0, "", "", "", false, false, "");
                     if (r->Controle().Err || r->Conteudo().Int != 100) {
@@ -191,13 +155,13 @@ struct TGuardaFloor {
 };
 
 // The floor on note n, its text built untimed.
-TLado LadoFloor(int& n, std::string& xml, benchmark::State& state) {
-    return {.Prepara =
+korvel::test::PairedSide LadoFloor(int& n, std::string& xml, benchmark::State& state) {
+    return {.SetUp =
                 [&n, &xml] {
                     n = ++NumeroFloor;
                     xml = Nota50(n);
                 },
-            .Executa =
+            .Call =
                 [&n, &xml, &state] {
                     TGuardaFloor guarda(n, xml);
                     if (guarda.Id.empty()) {
@@ -230,14 +194,14 @@ void AutenticaSEFAZ(benchmark::State& state) {
     TNFeAPIImpl api;
     int n = 0, nFloor = 0;
     std::string xml, xmlFloor;
-    RodaPareado(state, LadoRun(api, n, xml, state), LadoFloor(nFloor, xmlFloor, state));
+    korvel::test::RunPaired(state, LadoRun(api, n, xml, state), LadoFloor(nFloor, xmlFloor, state));
 }
 
 void AutenticaSEFAZFloor(benchmark::State& state) {
     TNFeAPIImpl api;
     int n = 0, nFloor = 0;
     std::string xml, xmlFloor;
-    RodaPareado(state, LadoFloor(nFloor, xmlFloor, state), LadoRun(api, n, xml, state));
+    korvel::test::RunPaired(state, LadoFloor(nFloor, xmlFloor, state), LadoRun(api, n, xml, state));
 }
 
 // Timed by the wall clock (manual time); each side, its note built untimed, runs the other before every timed call

@@ -21,12 +21,10 @@
 #include <curl/curl.h>
 #include <libpq-fe.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,42 +66,9 @@ int InsereLinhas(const char* pSituacao) {
     return primeiro;
 }
 
-// One side of a paired ratio: its set-up before each call and its check after it, both left out of its time.
-struct TLado {
-    std::function<void()> Prepara = [] {};
-    std::function<bool()> Executa;
-    std::function<bool()> Confere = [] { return true; };
-};
-
-// RunPaired for sides with untimed set-up: the other side is prepared and run before each call of this one, and the
-// repetition leaves this side's time over the other's as the paired counter. Register with UseManualTime().
-void RodaPareado(benchmark::State& state, const TLado& pProprio, const TLado& pOutro) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration proprio{}, outro{};
-    for (auto _ : state) {
-        pOutro.Prepara();
-        const auto antes = Clock::now();
-        bool ok = pOutro.Executa();
-        outro += Clock::now() - antes;
-        if (!ok || !pOutro.Confere())
-            break;
-        pProprio.Prepara();
-        const auto inicio = Clock::now();
-        ok = pProprio.Executa();
-        const auto fim = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(fim - inicio).count());
-        proprio += fim - inicio;
-        if (!ok || !pProprio.Confere())
-            break;
-    }
-    if (proprio.count() > 0 && outro.count() > 0)
-        state.counters[korvel::test::PairedCounter] =
-            std::chrono::duration<double>(proprio).count() / std::chrono::duration<double>(outro).count();
-}
-
-TLado LadoRun(TNFeAPIImpl& api, benchmark::State& state) {
-    return {.Prepara = [] { InsereLinhas("I"); },
-            .Executa =
+korvel::test::PairedSide LadoRun(TNFeAPIImpl& api, benchmark::State& state) {
+    return {.SetUp = [] { InsereLinhas("I"); },
+            .Call =
                 [&api, &state] {
                     const std::string r = api.ProcessaXMLs();
                     if (r != "OK")
@@ -116,10 +81,10 @@ bool Posta() {
     return korvel::test::PostaAutorizacaoCrua(StandIn->Url("NFeAutorizacao"), Envelope);
 }
 
-TLado LadoFloor(int& primeiro, benchmark::State& state) {
+korvel::test::PairedSide LadoFloor(int& primeiro, benchmark::State& state) {
     using korvel::test::RunRawQuery;
-    return {.Prepara = [&primeiro] { primeiro = InsereLinhas("N"); },
-            .Executa =
+    return {.SetUp = [&primeiro] { primeiro = InsereLinhas("N"); },
+            .Call =
                 [&primeiro, &state] {
                     for (int i = 0; i < Notas; ++i) {
                         if (!Posta()) {
@@ -146,13 +111,13 @@ TLado LadoFloor(int& primeiro, benchmark::State& state) {
 void ProcessaXMLs(benchmark::State& state) {
     TNFeAPIImpl api;
     int primeiro = 0;
-    RodaPareado(state, LadoRun(api, state), LadoFloor(primeiro, state));
+    korvel::test::RunPaired(state, LadoRun(api, state), LadoFloor(primeiro, state));
 }
 
 void ProcessaXMLsFloor(benchmark::State& state) {
     TNFeAPIImpl api;
     int primeiro = 0;
-    RodaPareado(state, LadoFloor(primeiro, state), LadoRun(api, state));
+    korvel::test::RunPaired(state, LadoFloor(primeiro, state), LadoRun(api, state));
 }
 
 // Timed by the wall clock (manual time); each side, its rows written untimed, runs the other before every timed call

@@ -31,11 +31,9 @@
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmltree.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,47 +74,13 @@ void Pendentes() {
     Exec("COMMIT");
 }
 
-// One side of a paired ratio: its set-up before each call and its check after it, both left out of its time.
-struct TLado {
-    std::function<void()> Prepara = [] {};
-    std::function<bool()> Executa;
-    std::function<bool()> Confere = [] { return true; };
-};
-
-// RunPaired for sides with untimed set-up: the other side is prepared and run before each call of this one, and the
-// repetition leaves this side's time over the other's as the paired counter. Register with UseManualTime().
-void RodaPareado(benchmark::State& state, const TLado& pProprio, const TLado& pOutro) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration proprio{}, outro{};
-    for (auto _ : state) {
-        pOutro.Prepara();
-        const auto antes = Clock::now();
-        bool ok = pOutro.Executa();
-        outro += Clock::now() - antes;
-        if (!ok || !pOutro.Confere())
-            break;
-        pProprio.Prepara();
-        const auto inicio = Clock::now();
-        ok = pProprio.Executa();
-        const auto fim = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(fim - inicio).count());
-        proprio += fim - inicio;
-        if (!ok || !pProprio.Confere())
-            break;
-    }
-    if (proprio.count() > 0 && outro.count() > 0)
-        state.counters[korvel::test::PairedCounter] =
-            std::chrono::duration<double>(proprio).count() / std::chrono::duration<double>(outro).count();
-}
-
-// The service's send of the 50 rows written untimed; the count of batches the city got checked untimed after it.
-TLado LadoRun(benchmark::State& state) {
-    return {.Prepara =
+korvel::test::PairedSide LadoRun(benchmark::State& state) {
+    return {.SetUp =
                 [] {
                     Pendentes();
                     Cidade->LimpaPedidos();
                 },
-            .Executa =
+            .Call =
                 [] {
                     TServicoNFSe s;
                     s.SetDB(Conexao.get());
@@ -127,7 +91,7 @@ TLado LadoRun(benchmark::State& state) {
                     s.EnviaRPSsParaPrefeitura();
                     return true;
                 },
-            .Confere =
+            .Check =
                 [&state] {
                     const bool ok = Cidade->Pedidos().size() == Quantidade;
                     if (!ok)
@@ -188,11 +152,11 @@ bool Assina(const std::string& pLote) {
 }
 
 // The floor's 50 rows, written untimed.
-TLado LadoFloor(benchmark::State& state) {
+korvel::test::PairedSide LadoFloor(benchmark::State& state) {
     using korvel::test::RunRawQuery;
     return {
-        .Prepara = [] { Pendentes(); },
-        .Executa =
+        .SetUp = [] { Pendentes(); },
+        .Call =
             [&state] {
                 std::string ultimo = "0";
                 for (int i = 0; i < Quantidade; ++i) {
@@ -227,11 +191,11 @@ TLado LadoFloor(benchmark::State& state) {
 }
 
 void EnviaRPSsParaPrefeitura(benchmark::State& state) {
-    RodaPareado(state, LadoRun(state), LadoFloor(state));
+    korvel::test::RunPaired(state, LadoRun(state), LadoFloor(state));
 }
 
 void EnviaRPSsParaPrefeituraFloor(benchmark::State& state) {
-    RodaPareado(state, LadoFloor(state), LadoRun(state));
+    korvel::test::RunPaired(state, LadoFloor(state), LadoRun(state));
 }
 
 // Timed by the wall clock (manual time): signing and the city's answers are mostly waiting, so CPU time would stretch
