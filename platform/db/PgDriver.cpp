@@ -237,6 +237,9 @@ std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::v
     if (!prepared)
         return std::make_unique<TPgRows>(Checked(
             PQexecParams(conn_, sql.c_str(), np, types_.data(), values_.data(), lengths_.data(), formats_.data(), 0)));
+    if (lastName_ && lastSql_ == sql && lastTypes_ == types_)
+        return std::make_unique<TPgRows>(Checked(
+            PQexecPrepared(conn_, lastName_->c_str(), np, values_.data(), lengths_.data(), formats_.data(), 0)));
     std::string& key = key_;
     key.assign(sql);
     key.push_back('\0');
@@ -247,6 +250,8 @@ std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::v
         if (preparedOrder_.size() >= kMaxPrepared) {
             auto old = prepared_.find(preparedOrder_.front());
             if (old != prepared_.end()) {
+                if (lastName_ == &old->second)
+                    lastName_ = nullptr;
                 // Best effort: a failed transaction refuses it, and the statement then lives until the session ends.
                 TPgResult(PQexec(conn_, ("DEALLOCATE " + old->second).c_str()));
                 prepared_.erase(old);
@@ -258,6 +263,9 @@ std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::v
         it = prepared_.emplace(key, std::move(name)).first;
         preparedOrder_.push_back(key);
     }
+    lastSql_.assign(sql);
+    lastTypes_.assign(types_.begin(), types_.end());
+    lastName_ = &it->second;
     return std::make_unique<TPgRows>(
         Checked(PQexecPrepared(conn_, it->second.c_str(), np, values_.data(), lengths_.data(), formats_.data(), 0)));
 }

@@ -78,5 +78,9 @@ private:
     std::deque<std::string> preparedOrder_;
     // The look-up key of the last prepared run, its storage kept.
     std::string key_;
+    // The statement of the last prepared run: a statement run again and again finds its name without a look-up.
+    std::string lastSql_;
+    std::vector<Oid> lastTypes_;
+    const std::string* lastName_ = nullptr;
     unsigned long preparedSeq_ = 0;
 };

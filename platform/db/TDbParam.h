@@ -54,12 +54,18 @@ public:
 
 private:
     void Set(TFieldType t, std::string v);
+    // Whether the stored text is already that of the number v set as type t, so it need not be written again.
+    bool Holds(TFieldType t, double v) const noexcept;
+    void Formatted(TFieldType t, double v) noexcept;
 
     std::string name_;
     TFieldType type_;
     TParamType dir_;
     bool null_ = true;
     std::string value_;
+    // The number whose text value_ holds, when a float, date or moment setter wrote it last.
+    TFieldType formattedType_ = ftUnknown;
+    uint64_t formattedBits_ = 0;
 };
 
 // The parameters of a statement, found by name without regard to case.

@@ -82,12 +82,12 @@ TDbParam* TDbQuery::FindParam(std::string_view name) {
     return Params().FindParam(name);
 }
 
-void TDbQuery::BuildStatement(std::string& text, std::vector<TDbParam*>& refs) {
+const std::string& TDbQuery::BuildStatement(std::string&, std::vector<TDbParam*>& refs) {
     SyncParams();
-    text = sendText_;
     refs.clear();
     for (size_t i = 0; i < paramNames_.size(); ++i)
         refs.push_back(&params_[static_cast<int>(i)]);
+    return sendText_;
 }
 
 void TDbQuery::Bind(const std::vector<TDbParam*>& refs) {
@@ -107,21 +107,24 @@ void TDbQuery::Run() {
     if (!conn_)
         throw EDbError("Nenhuma conexão foi atribuída à consulta.");
     Close();
-    BuildStatement(runText_, refs_);
+    const std::string& text = BuildStatement(runText_, refs_);
     Bind(refs_);
-    result_ = conn_->Execute(runText_, binds_, autoPrepare_);
+    result_ = conn_->Execute(text, binds_, autoPrepare_);
     rowsAffected_ = result_->RowsAffected();
 }
 
 void TDbQuery::MakeFields() {
     const TDbRows* r = result_.get();
     const int nf = r->Columns();
-    std::vector<TDbColumn> columns;
-    columns.reserve(static_cast<size_t>(nf));
-    for (int i = 0; i < nf; ++i)
-        columns.push_back(r->Column(i));
     // The same columns as last time keep their field objects, so references taken before stay good.
-    if (columns != layout_) {
+    bool same = static_cast<int>(layout_.size()) == nf;
+    for (int i = 0; same && i < nf; ++i)
+        same = r->Column(i) == layout_[static_cast<size_t>(i)];
+    if (!same) {
+        std::vector<TDbColumn> columns;
+        columns.reserve(static_cast<size_t>(nf));
+        for (int i = 0; i < nf; ++i)
+            columns.push_back(r->Column(i));
         fields_.clear();
         fields_.reserve(nf);
         layout_ = std::move(columns);

@@ -76,8 +76,9 @@ public:
     TDbField& FieldByName(std::string_view name);
 
 protected:
-    // The text to send and the parameters for $1, $2, ...; a query takes them from its SQL.
-    virtual void BuildStatement(std::string& text, std::vector<TDbParam*>& refs);
+    // The text to send and the parameters for $1, $2, ...; a query takes them from its SQL. The text returned is
+    // either the query's own parsed text or text, which a statement built anew is written into.
+    virtual const std::string& BuildStatement(std::string& text, std::vector<TDbParam*>& refs);
     // Parameters that are declared, not found in the text (stored procedures).
     void SetAutoParams(bool v) noexcept { autoParams_ = v; }
     // Sends the statement with its parameters and keeps the result.
@@ -108,7 +109,7 @@ private:
     std::string sendText_;
     std::vector<std::string> paramNames_;
 
-    // Bind arrays, reused from one run to the next.
+    // A statement text built for the run (stored procedures) and the bind arrays, reused from one run to the next.
     std::string runText_;
     std::vector<TDbParam*> refs_;
     std::vector<TDbBind> binds_;
