@@ -106,6 +106,15 @@ TDbColumn TPgRows::Column(int col) const {
     return PgColumn(PQfname(res_.get(), col), PQftype(res_.get(), col), PQfmod(res_.get(), col));
 }
 
+bool TPgRows::SameColumn(int col, const TDbColumn& c) const {
+    const PGresult* r = res_.get();
+    if (c.NativeType != PQftype(r, col) || c.NativeMod != PQfmod(r, col) || c.Name != PQfname(r, col))
+        return false;
+    // The name aside, what the type and modifier make of the column.
+    const TDbColumn t = PgColumn({}, c.NativeType, c.NativeMod);
+    return t.Type == c.Type && t.Size == c.Size && t.Precision == c.Precision && t.Scale == c.Scale;
+}
+
 TPgDriver::TPgDriver(const TDbOpenSettings& s) {
     // Values go through the keyword arrays, never through a conninfo text that they could extend.
     std::vector<const char*> keys, values;

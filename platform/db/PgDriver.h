@@ -29,6 +29,7 @@ public:
     int Rows() const noexcept override { return PQntuples(res_.get()); }
     int Columns() const noexcept override { return PQnfields(res_.get()); }
     TDbColumn Column(int col) const override;
+    bool SameColumn(int col, const TDbColumn& c) const override;
     bool IsNull(int row, int col) const noexcept override { return PQgetisnull(res_.get(), row, col); }
     std::string_view Value(int row, int col) const noexcept override {
         return {PQgetvalue(res_.get(), row, col), static_cast<size_t>(PQgetlength(res_.get(), row, col))};

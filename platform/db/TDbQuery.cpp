@@ -109,8 +109,19 @@ void TDbQuery::Run() {
     Close();
     const std::string& text = BuildStatement(runText_, refs_);
     Bind(refs_);
-    result_ = conn_->Execute(text, binds_, autoPrepare_);
-    rowsAffected_ = result_->RowsAffected();
+    // A run that fails leaves the count of the last one.
+    std::unique_ptr<TDbRows> r = conn_->Execute(text, binds_, autoPrepare_);
+    done_.reset();
+    result_ = std::move(r);
+    rowsAffected_ = -1;
+}
+
+int TDbQuery::RowsAffected() const noexcept {
+    if (rowsAffected_ < 0) {
+        const TDbRows* r = result_ ? result_.get() : done_.get();
+        rowsAffected_ = r ? r->RowsAffected() : 0;
+    }
+    return rowsAffected_;
 }
 
 void TDbQuery::MakeFields() {
@@ -119,7 +130,7 @@ void TDbQuery::MakeFields() {
     // The same columns as last time keep their field objects, so references taken before stay good.
     bool same = static_cast<int>(layout_.size()) == nf;
     for (int i = 0; same && i < nf; ++i)
-        same = r->Column(i) == layout_[static_cast<size_t>(i)];
+        same = r->SameColumn(i, layout_[static_cast<size_t>(i)]);
     if (!same) {
         std::vector<TDbColumn> columns;
         columns.reserve(static_cast<size_t>(nf));
@@ -158,12 +169,15 @@ void TDbQuery::Open() {
 }
 
 void TDbQuery::Close() noexcept {
+    if (result_)
+        RowsAffected();
     cursor_ = TDbCursor{};
     result_.reset();
     eof_ = bof_ = true;
 }
 
 std::unique_ptr<TDbRows> TDbQuery::TakeResult() noexcept {
+    RowsAffected();
     std::unique_ptr<TDbRows> r = std::move(result_);
     Close();
     return r;
@@ -172,7 +186,7 @@ std::unique_ptr<TDbRows> TDbQuery::TakeResult() noexcept {
 void TDbQuery::ExecSQL() {
     Run();
     FetchOutParams(false);
-    result_.reset();
+    done_ = std::move(result_);
 }
 
 void TDbQuery::FetchOutParams(bool byPosition) {

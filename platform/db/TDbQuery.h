@@ -52,7 +52,7 @@ public:
     // Runs the statement; output parameters take the columns of the same name of a first row, if any.
     void ExecSQL();
     // Rows changed by the last ExecSQL (or Open of a data-changing statement).
-    int RowsAffected() const noexcept { return rowsAffected_; }
+    int RowsAffected() const noexcept;
     // Hands the open result over to the caller, who may keep it past later runs, and closes.
     std::unique_ptr<TDbRows> TakeResult() noexcept;
 
@@ -115,10 +115,13 @@ private:
     std::vector<TDbBind> binds_;
 
     std::unique_ptr<TDbRows> result_;
+    // The result of the last ExecSQL, kept until the next run so that its count is read only when asked.
+    std::unique_ptr<TDbRows> done_;
     TDbCursor cursor_;
     std::vector<TDbColumn> layout_;
     std::vector<TDbField> fields_;
     bool eof_ = true;
     bool bof_ = true;
-    int rowsAffected_ = 0;
+    // -1: not read yet from the result of the last run.
+    mutable int rowsAffected_ = 0;
 };
