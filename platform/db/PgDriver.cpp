@@ -1,6 +1,7 @@
 #include "platform/db/PgDriver.h"
 #include "platform/db/DriverHelpers.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -35,7 +36,15 @@ bool ServerReached(ConnStatusType s) {
 } // namespace
 
 unsigned PgTypeOid(TFieldType t) noexcept {
-    return PgParamType(t).Oid;
+    // Looked up for every parameter of every run: the types' codes taken once.
+    static const auto codes = [] {
+        std::array<unsigned, ftBlob + 1> c{};
+        for (int i = 0; i <= ftBlob; ++i)
+            c[static_cast<size_t>(i)] = PgParamType(static_cast<TFieldType>(i)).Oid;
+        return c;
+    }();
+    const auto i = static_cast<size_t>(t);
+    return i < codes.size() ? codes[i] : 0;
 }
 
 TDbColumn PgColumn(std::string name, unsigned typeOid, int typmod) {

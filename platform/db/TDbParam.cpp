@@ -152,6 +152,7 @@ TDbParam& TDbParams::ParamByName(std::string_view name) {
 }
 
 TDbParam& TDbParams::CreateParam(TFieldType type, std::string_view name, TParamType dir) {
+    ++generation_;
     items_.push_back(std::make_unique<TDbParam>(std::string(name), type, dir));
     // A second parameter of a name is found by position only, as before.
     index_.emplace(items_.back()->Name(), items_.size() - 1);
@@ -159,6 +160,7 @@ TDbParam& TDbParams::CreateParam(TFieldType type, std::string_view name, TParamT
 }
 
 void TDbParams::Rebuild(const std::vector<std::string>& names) {
+    ++generation_;
     std::vector<std::unique_ptr<TDbParam>> next;
     next.reserve(names.size());
     for (const auto& n : names) {

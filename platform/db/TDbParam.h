@@ -84,7 +84,10 @@ public:
     void Clear() noexcept {
         items_.clear();
         index_.clear();
+        ++generation_;
     }
+    // Changes whenever parameters are added or removed, so that pointers taken to them can be known still good.
+    unsigned long Generation() const noexcept { return generation_; }
 
     // Rebuilds the list with these names, keeping the type, direction and value of those already there.
     void Rebuild(const std::vector<std::string>& names);
@@ -103,4 +106,5 @@ private:
     std::vector<std::unique_ptr<TDbParam>> items_;
     // The position of the first parameter of each name: a statement of a hundred parameters is bound by name.
     std::unordered_map<std::string, size_t, NameHash, NameEqual> index_;
+    unsigned long generation_ = 0;
 };

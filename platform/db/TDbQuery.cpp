@@ -84,9 +84,14 @@ TDbParam* TDbQuery::FindParam(std::string_view name) {
 
 const std::string& TDbQuery::BuildStatement(std::string&, std::vector<TDbParam*>& refs) {
     SyncParams();
+    // The parameters of the last run, unless some were added or removed since.
+    if (&refs == &refs_ && refsGeneration_ == params_.Generation() && refs.size() == paramNames_.size())
+        return sendText_;
     refs.clear();
     for (size_t i = 0; i < paramNames_.size(); ++i)
         refs.push_back(&params_[static_cast<int>(i)]);
+    if (&refs == &refs_)
+        refsGeneration_ = params_.Generation();
     return sendText_;
 }
 

@@ -112,6 +112,8 @@ private:
     // A statement text built for the run (stored procedures) and the bind arrays, reused from one run to the next.
     std::string runText_;
     std::vector<TDbParam*> refs_;
+    // The parameters' generation refs_ was taken in; ~0 before any.
+    unsigned long refsGeneration_ = ~0ul;
     std::vector<TDbBind> binds_;
 
     std::unique_ptr<TDbRows> result_;
