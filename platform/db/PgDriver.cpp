@@ -28,6 +28,14 @@ std::string Field(const PGresult* res, int code) {
 
 void IgnoreNotice(void*, const char*) {}
 
+// The server's type of each field type, looked up for every parameter of every run.
+const std::array<unsigned, ftBlob + 1> kTypeCodes = [] {
+    std::array<unsigned, ftBlob + 1> c{};
+    for (int i = 0; i <= ftBlob; ++i)
+        c[static_cast<size_t>(i)] = PgParamType(static_cast<TFieldType>(i)).Oid;
+    return c;
+}();
+
 // The states a connection passes only after a server took the connection.
 bool ServerReached(ConnStatusType s) {
     return s != CONNECTION_STARTED && s != CONNECTION_BAD && s != CONNECTION_NEEDED;
@@ -36,15 +44,8 @@ bool ServerReached(ConnStatusType s) {
 } // namespace
 
 unsigned PgTypeOid(TFieldType t) noexcept {
-    // Looked up for every parameter of every run: the types' codes taken once.
-    static const auto codes = [] {
-        std::array<unsigned, ftBlob + 1> c{};
-        for (int i = 0; i <= ftBlob; ++i)
-            c[static_cast<size_t>(i)] = PgParamType(static_cast<TFieldType>(i)).Oid;
-        return c;
-    }();
     const auto i = static_cast<size_t>(t);
-    return i < codes.size() ? codes[i] : 0;
+    return i < kTypeCodes.size() ? kTypeCodes[i] : 0;
 }
 
 TDbColumn PgColumn(std::string name, unsigned typeOid, int typmod) {
@@ -246,7 +247,8 @@ std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::v
     lengths_.resize(n);
     formats_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        types_[i] = PgTypeOid(params[i].Type);
+        const auto t = static_cast<size_t>(params[i].Type);
+        types_[i] = t < kTypeCodes.size() ? kTypeCodes[t] : 0;
         values_[i] = params[i].Value;
         lengths_[i] = params[i].Length;
         formats_[i] = params[i].Type == ftBlob ? 1 : 0;
