@@ -18,21 +18,30 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace {
 
 using O = TOperacaoCaixa;
 
-void Texto(TDbParam& p, const std::string& v) {
+void Texto(TDbParam& p, std::string_view v) {
     if (v.empty())
         p.Clear();
     else
         p.SetAsString(v);
 }
 
+// A text member of an object the operation may not point to; without the object, NULL. Read in place, not copied.
+template <class T, class C> void TextoDe(TDbParam& p, const T* objeto, std::string C::*campo) {
+    Texto(p, objeto ? std::string_view(objeto->*campo) : std::string_view());
+}
+
 // An integer text; empty is NULL, anything else that is not an integer raises.
-void InteiroDoTexto(TDbParam& p, const std::string& v) {
-    if (Trim(v).empty())
+void InteiroDoTexto(TDbParam& p, std::string_view v) {
+    bool branco = true;
+    for (const char c : v)
+        branco = branco && static_cast<unsigned char>(c) <= ' ';
+    if (branco)
         p.Clear();
     else
         p.SetAsInteger(StrToInt(v));
@@ -64,35 +73,35 @@ const auto ColunasOpe = std::to_array<TColunaOpe>({
     {"NUMITE", ftInteger, [](TDbParam& p, const O& o) { p.SetAsInteger(o.Numite); }},
     {"VLROPE", ftFloat, [](TDbParam& p, const O& o) { p.SetAsFloat(o.Vlrope.ToDouble()); }},
     {"DATOPE", ftDateTime, [](TDbParam& p, const O& o) { p.SetAsDateTime(o.Datope); }},
-    {"FILUSU", ftString, [](TDbParam& p, const O& o) { Texto(p, o.Usuario ? o.Usuario->GetFilial() : ""); }},
-    {"CODUSU", ftString, [](TDbParam& p, const O& o) { Texto(p, o.Usuario ? o.Usuario->GetCodigo() : ""); }},
+    {"FILUSU", ftString, [](TDbParam& p, const O& o) { Texto(p, o.Usuario ? o.Usuario->GetFilial() : std::string()); }},
+    {"CODUSU", ftString, [](TDbParam& p, const O& o) { Texto(p, o.Usuario ? o.Usuario->GetCodigo() : std::string()); }},
     {"CUPFIS", ftString, [](TDbParam& p, const O& o) { Texto(p, o.Cupfis); }},
     {"MEIPGT", ftString, [](TDbParam& p, const O& o) { Texto(p, o.GetMeipgtStr()); }},
     {"FILREC", ftString,
      [](TDbParam& p, const O& o) {
          const TDocEmitido* d = DocumentoDoRecebimento(o);
-         Texto(p, d ? d->Filial.Texto() : "");
+         Texto(p, d ? std::string_view(d->Filial.Texto()) : std::string_view());
      }},
     {"SEQREC", ftString,
      [](TDbParam& p, const O& o) {
          const TDocEmitido* d = DocumentoDoRecebimento(o);
-         Texto(p, d ? d->Sequen.Texto() : "");
+         Texto(p, d ? std::string_view(d->Sequen.Texto()) : std::string_view());
      }},
     // KV_OPE keeps the instalment number as an integer: the two-character text converted.
     {"NUMPAR", ftInteger,
-     [](TDbParam& p, const O& o) { InteiroDoTexto(p, o.Recebimento ? o.Recebimento->NumeroParcela() : ""); }},
+     [](TDbParam& p, const O& o) { InteiroDoTexto(p, o.Recebimento ? std::string_view(o.Recebimento->NumeroParcela()) : std::string_view()); }},
     {"SUBPAR", ftString,
-     [](TDbParam& p, const O& o) { Texto(p, o.Recebimento ? o.Recebimento->NumeroSubParcela() : ""); }},
+     [](TDbParam& p, const O& o) { Texto(p, o.Recebimento ? std::string_view(o.Recebimento->NumeroSubParcela()) : std::string_view()); }},
     {"CAMBIO", ftInteger, [](TDbParam& p, const O& o) { InteiroDoTexto(p, o.CodigoMoeda); }},
     {"FILFIN", ftString,
      [](TDbParam& p, const O& o) {
          const TFinanceiro* f = Financeiro(o);
-         Texto(p, f ? f->Filial : "");
+         TextoDe(p, f, &TFinanceiro::Filial);
      }},
     {"SEQFIN", ftString,
      [](TDbParam& p, const O& o) {
          const TFinanceiro* f = Financeiro(o);
-         Texto(p, f ? f->Sequen : "");
+         TextoDe(p, f, &TFinanceiro::Sequen);
      }},
     {"CODCAI", ftInteger,
      [](TDbParam& p, const O& o) {
@@ -101,10 +110,10 @@ const auto ColunasOpe = std::to_array<TColunaOpe>({
          else
              p.Clear();
      }},
-    {"FILCCC", ftString, [](TDbParam& p, const O& o) { Texto(p, o.ContaCorrente ? o.ContaCorrente->Filial : ""); }},
-    {"SEQCCC", ftString, [](TDbParam& p, const O& o) { Texto(p, o.ContaCorrente ? o.ContaCorrente->Sequen : ""); }},
-    {"FILTEF", ftString, [](TDbParam& p, const O& o) { Texto(p, o.TEF ? o.TEF->Filial : ""); }},
-    {"SEQTEF", ftString, [](TDbParam& p, const O& o) { Texto(p, o.TEF ? o.TEF->Sequen : ""); }},
+    {"FILCCC", ftString, [](TDbParam& p, const O& o) { TextoDe(p, o.ContaCorrente, &TContaCorrente::Filial); }},
+    {"SEQCCC", ftString, [](TDbParam& p, const O& o) { TextoDe(p, o.ContaCorrente, &TContaCorrente::Sequen); }},
+    {"FILTEF", ftString, [](TDbParam& p, const O& o) { TextoDe(p, o.TEF, &TTEF::Filial); }},
+    {"SEQTEF", ftString, [](TDbParam& p, const O& o) { TextoDe(p, o.TEF, &TTEF::Sequen); }},
     {"CARTAO", ftInteger,
      [](TDbParam& p, const O& o) {
          if (o.TEF)
@@ -112,16 +121,16 @@ const auto ColunasOpe = std::to_array<TColunaOpe>({
          else
              p.Clear();
      }},
-    {"FILCHR", ftString, [](TDbParam& p, const O& o) { Texto(p, o.cheque ? o.cheque->Filial : ""); }},
-    {"SEQCHR", ftString, [](TDbParam& p, const O& o) { Texto(p, o.cheque ? o.cheque->Sequen : ""); }},
+    {"FILCHR", ftString, [](TDbParam& p, const O& o) { TextoDe(p, o.cheque, &TCheque::Filial); }},
+    {"SEQCHR", ftString, [](TDbParam& p, const O& o) { TextoDe(p, o.cheque, &TCheque::Sequen); }},
     {"OUTROS", ftInteger, [](TDbParam& p, const O& o) { InteiroDoTexto(p, o.Outros); }},
     {"TIPCAR", ftString,
-     [](TDbParam& p, const O& o) { Texto(p, o.TEF ? TEnum::TipoOperacaoTEFToStr(o.TEF->TipoOperacao) : ""); }},
+     [](TDbParam& p, const O& o) { Texto(p, o.TEF ? TEnum::TipoOperacaoTEFToStr(o.TEF->TipoOperacao) : std::string()); }},
     {"FILRTT", ftString,
-     [](TDbParam& p, const O& o) { Texto(p, o.RecebimentoDeTerceiro ? o.RecebimentoDeTerceiro->Filial : ""); }},
+     [](TDbParam& p, const O& o) { TextoDe(p, o.RecebimentoDeTerceiro, &TRecebimentoDeTerceiro::Filial); }},
     {"SEQRTT", ftString,
      [](TDbParam& p, const O& o) {
-         Texto(p, o.RecebimentoDeTerceiro ? o.RecebimentoDeTerceiro->Sequenciador : "");
+         TextoDe(p, o.RecebimentoDeTerceiro, &TRecebimentoDeTerceiro::Sequenciador);
      }},
 });
 

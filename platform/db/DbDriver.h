@@ -34,6 +34,8 @@ public:
     virtual int Rows() const noexcept = 0;
     virtual int Columns() const noexcept = 0;
     virtual TDbColumn Column(int col) const = 0;
+    // Whether Column(col) would be c.
+    virtual bool SameColumn(int col, const TDbColumn& c) const { return Column(col) == c; }
     virtual bool IsNull(int row, int col) const noexcept = 0;
     // Empty for NULL.
     virtual std::string_view Value(int row, int col) const noexcept = 0;

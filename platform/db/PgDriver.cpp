@@ -1,6 +1,7 @@
 #include "platform/db/PgDriver.h"
 #include "platform/db/DriverHelpers.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -27,6 +28,14 @@ std::string Field(const PGresult* res, int code) {
 
 void IgnoreNotice(void*, const char*) {}
 
+// The server's type of each field type, looked up for every parameter of every run.
+const std::array<unsigned, ftBlob + 1> kTypeCodes = [] {
+    std::array<unsigned, ftBlob + 1> c{};
+    for (int i = 0; i <= ftBlob; ++i)
+        c[static_cast<size_t>(i)] = PgParamType(static_cast<TFieldType>(i)).Oid;
+    return c;
+}();
+
 // The states a connection passes only after a server took the connection.
 bool ServerReached(ConnStatusType s) {
     return s != CONNECTION_STARTED && s != CONNECTION_BAD && s != CONNECTION_NEEDED;
@@ -35,7 +44,8 @@ bool ServerReached(ConnStatusType s) {
 } // namespace
 
 unsigned PgTypeOid(TFieldType t) noexcept {
-    return PgParamType(t).Oid;
+    const auto i = static_cast<size_t>(t);
+    return i < kTypeCodes.size() ? kTypeCodes[i] : 0;
 }
 
 TDbColumn PgColumn(std::string name, unsigned typeOid, int typmod) {
@@ -104,6 +114,15 @@ int TPgRows::RowsAffected() const noexcept {
 
 TDbColumn TPgRows::Column(int col) const {
     return PgColumn(PQfname(res_.get(), col), PQftype(res_.get(), col), PQfmod(res_.get(), col));
+}
+
+bool TPgRows::SameColumn(int col, const TDbColumn& c) const {
+    const PGresult* r = res_.get();
+    if (c.NativeType != PQftype(r, col) || c.NativeMod != PQfmod(r, col) || c.Name != PQfname(r, col))
+        return false;
+    // The name aside, what the type and modifier make of the column.
+    const TDbColumn t = PgColumn({}, c.NativeType, c.NativeMod);
+    return t.Type == c.Type && t.Size == c.Size && t.Precision == c.Precision && t.Scale == c.Scale;
 }
 
 TPgDriver::TPgDriver(const TDbOpenSettings& s) {
@@ -228,7 +247,8 @@ std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::v
     lengths_.resize(n);
     formats_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        types_[i] = PgTypeOid(params[i].Type);
+        const auto t = static_cast<size_t>(params[i].Type);
+        types_[i] = t < kTypeCodes.size() ? kTypeCodes[t] : 0;
         values_[i] = params[i].Value;
         lengths_[i] = params[i].Length;
         formats_[i] = params[i].Type == ftBlob ? 1 : 0;
@@ -237,6 +257,9 @@ std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::v
     if (!prepared)
         return std::make_unique<TPgRows>(Checked(
             PQexecParams(conn_, sql.c_str(), np, types_.data(), values_.data(), lengths_.data(), formats_.data(), 0)));
+    if (lastName_ && lastSql_ == sql && lastTypes_ == types_)
+        return std::make_unique<TPgRows>(Checked(
+            PQexecPrepared(conn_, lastName_->c_str(), np, values_.data(), lengths_.data(), formats_.data(), 0)));
     std::string& key = key_;
     key.assign(sql);
     key.push_back('\0');
@@ -247,6 +270,8 @@ std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::v
         if (preparedOrder_.size() >= kMaxPrepared) {
             auto old = prepared_.find(preparedOrder_.front());
             if (old != prepared_.end()) {
+                if (lastName_ == &old->second)
+                    lastName_ = nullptr;
                 // Best effort: a failed transaction refuses it, and the statement then lives until the session ends.
                 TPgResult(PQexec(conn_, ("DEALLOCATE " + old->second).c_str()));
                 prepared_.erase(old);
@@ -258,6 +283,9 @@ std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::v
         it = prepared_.emplace(key, std::move(name)).first;
         preparedOrder_.push_back(key);
     }
+    lastSql_.assign(sql);
+    lastTypes_.assign(types_.begin(), types_.end());
+    lastName_ = &it->second;
     return std::make_unique<TPgRows>(
         Checked(PQexecPrepared(conn_, it->second.c_str(), np, values_.data(), lengths_.data(), formats_.data(), 0)));
 }

@@ -29,6 +29,7 @@ public:
     int Rows() const noexcept override { return PQntuples(res_.get()); }
     int Columns() const noexcept override { return PQnfields(res_.get()); }
     TDbColumn Column(int col) const override;
+    bool SameColumn(int col, const TDbColumn& c) const override;
     bool IsNull(int row, int col) const noexcept override { return PQgetisnull(res_.get(), row, col); }
     std::string_view Value(int row, int col) const noexcept override {
         return {PQgetvalue(res_.get(), row, col), static_cast<size_t>(PQgetlength(res_.get(), row, col))};
@@ -78,5 +79,9 @@ private:
     std::deque<std::string> preparedOrder_;
     // The look-up key of the last prepared run, its storage kept.
     std::string key_;
+    // The statement of the last prepared run: a statement run again and again finds its name without a look-up.
+    std::string lastSql_;
+    std::vector<Oid> lastTypes_;
+    const std::string* lastName_ = nullptr;
     unsigned long preparedSeq_ = 0;
 };

@@ -236,6 +236,25 @@ void FromDouble(double v, std::string& out) {
         out = "NaN";
     } else if (std::isinf(v)) {
         out = v > 0 ? "Infinity" : "-Infinity";
+    } else if (const double scaled = v * 10000;
+               std::fabs(v) >= 1e-4 && std::fabs(v) < 1e11 && static_cast<double>(std::llround(scaled)) / 10000 == v) {
+        // Up to four decimals, as most amounts are: below 1e11 no other such decimal reads as the same double,
+        // so its digits, trailing zeros dropped, are the shortest form that fmt would write.
+        const int64_t r = std::llround(scaled);
+        const uint64_t mag = r < 0 ? 0 - static_cast<uint64_t>(r) : static_cast<uint64_t>(r);
+        char buf[32];
+        char* p = buf;
+        if (r < 0)
+            *p++ = '-';
+        p = WriteDigits(p, mag / 10000, 1);
+        if (uint64_t frac = mag % 10000; frac != 0) {
+            int width = 4;
+            for (; frac % 10 == 0; frac /= 10)
+                --width;
+            *p++ = '.';
+            p = WriteDigits(p, frac, width);
+        }
+        out.assign(buf, p);
     } else {
         // fmt's shortest form, which never turns 100000 into 1e+05 as to_chars may
         out.clear();
@@ -264,10 +283,14 @@ void FromDate(TDateTime v, std::string& out) {
 void FromDateTime(TDateTime v, std::string& out) {
     char buf[64];
     char* p = WriteIsoDate(buf, v);
-    *p++ = ' ';
-    p = WriteIsoTime(p, v);
     int h, mi, s, ms;
     DecodeTime(v, h, mi, s, ms);
+    *p++ = ' ';
+    p = WriteDigits(p, static_cast<uint64_t>(h), 2);
+    *p++ = ':';
+    p = WriteDigits(p, static_cast<uint64_t>(mi), 2);
+    *p++ = ':';
+    p = WriteDigits(p, static_cast<uint64_t>(s), 2);
     *p++ = '.';
     out.assign(buf, WriteDigits(p, static_cast<uint64_t>(ms), 3));
 }

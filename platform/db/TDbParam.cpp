@@ -4,6 +4,7 @@
 #include "platform/db/PgValues.h"
 #include "platform/db/SqlScanner.h"
 
+#include <bit>
 #include <utility>
 
 TDbParam::TDbParam(std::string name, TFieldType type, TParamType dir)
@@ -12,9 +13,22 @@ TDbParam::TDbParam(std::string name, TFieldType type, TParamType dir)
 void TDbParam::Clear() noexcept {
     null_ = true;
     value_.clear();
+    formattedType_ = ftUnknown;
+}
+
+bool TDbParam::Holds(TFieldType t, double v) const noexcept {
+    return !null_ && type_ == t && formattedType_ == t && formattedBits_ == std::bit_cast<uint64_t>(v);
+}
+
+void TDbParam::Formatted(TFieldType t, double v) noexcept {
+    type_ = t;
+    null_ = false;
+    formattedType_ = t;
+    formattedBits_ = std::bit_cast<uint64_t>(v);
 }
 
 void TDbParam::Set(TFieldType t, std::string v) {
+    formattedType_ = ftUnknown;
     type_ = t;
     value_ = std::move(v);
     null_ = false;
@@ -22,31 +36,37 @@ void TDbParam::Set(TFieldType t, std::string v) {
 
 // The setters write over the last text, so a parameter set row after row keeps its storage.
 void TDbParam::SetAsString(std::string_view v) {
+    formattedType_ = ftUnknown;
     type_ = ftString;
     value_.assign(v);
     null_ = false;
 }
 void TDbParam::SetAsMemo(std::string_view v) {
+    formattedType_ = ftUnknown;
     type_ = ftMemo;
     value_.assign(v);
     null_ = false;
 }
 void TDbParam::SetAsInteger(int32_t v) {
+    formattedType_ = ftUnknown;
     pgtext::FromInt64(v, value_);
     type_ = ftInteger;
     null_ = false;
 }
 void TDbParam::SetAsLargeInt(int64_t v) {
+    formattedType_ = ftUnknown;
     pgtext::FromInt64(v, value_);
     type_ = ftLargeint;
     null_ = false;
 }
 void TDbParam::SetAsFloat(double v) {
+    if (Holds(ftFloat, v))
+        return;
     pgtext::FromDouble(v, value_);
-    type_ = ftFloat;
-    null_ = false;
+    Formatted(ftFloat, v);
 }
 void TDbParam::SetAsCurrency(Currency v) {
+    formattedType_ = ftUnknown;
     pgtext::FromCurrency(v, value_);
     type_ = ftCurrency;
     null_ = false;
@@ -55,22 +75,26 @@ void TDbParam::SetAsBoolean(bool v) {
     Set(ftBoolean, pgtext::FromBoolean(v));
 }
 void TDbParam::SetAsDate(TDateTime v) {
+    if (Holds(ftDate, v.Val))
+        return;
     pgtext::FromDate(v, value_);
-    type_ = ftDate;
-    null_ = false;
+    Formatted(ftDate, v.Val);
 }
 void TDbParam::SetAsDateTime(TDateTime v) {
+    if (Holds(ftDateTime, v.Val))
+        return;
     pgtext::FromDateTime(v, value_);
-    type_ = ftDateTime;
-    null_ = false;
+    Formatted(ftDateTime, v.Val);
 }
 void TDbParam::SetAsBlob(std::string_view bytes) {
+    formattedType_ = ftUnknown;
     value_.assign(bytes);
     type_ = ftBlob;
     null_ = false;
 }
 
 void TDbParam::SetRaw(std::string_view text, bool isNull) {
+    formattedType_ = ftUnknown;
     null_ = isNull;
     if (isNull)
         value_.clear();
@@ -128,6 +152,7 @@ TDbParam& TDbParams::ParamByName(std::string_view name) {
 }
 
 TDbParam& TDbParams::CreateParam(TFieldType type, std::string_view name, TParamType dir) {
+    ++generation_;
     items_.push_back(std::make_unique<TDbParam>(std::string(name), type, dir));
     // A second parameter of a name is found by position only, as before.
     index_.emplace(items_.back()->Name(), items_.size() - 1);
@@ -135,6 +160,7 @@ TDbParam& TDbParams::CreateParam(TFieldType type, std::string_view name, TParamT
 }
 
 void TDbParams::Rebuild(const std::vector<std::string>& names) {
+    ++generation_;
     std::vector<std::unique_ptr<TDbParam>> next;
     next.reserve(names.size());
     for (const auto& n : names) {

@@ -54,12 +54,18 @@ public:
 
 private:
     void Set(TFieldType t, std::string v);
+    // Whether the stored text is already that of the number v set as type t, so it need not be written again.
+    bool Holds(TFieldType t, double v) const noexcept;
+    void Formatted(TFieldType t, double v) noexcept;
 
     std::string name_;
     TFieldType type_;
     TParamType dir_;
     bool null_ = true;
     std::string value_;
+    // The number whose text value_ holds, when a float, date or moment setter wrote it last.
+    TFieldType formattedType_ = ftUnknown;
+    uint64_t formattedBits_ = 0;
 };
 
 // The parameters of a statement, found by name without regard to case.
@@ -78,7 +84,10 @@ public:
     void Clear() noexcept {
         items_.clear();
         index_.clear();
+        ++generation_;
     }
+    // Changes whenever parameters are added or removed, so that pointers taken to them can be known still good.
+    unsigned long Generation() const noexcept { return generation_; }
 
     // Rebuilds the list with these names, keeping the type, direction and value of those already there.
     void Rebuild(const std::vector<std::string>& names);
@@ -97,4 +106,5 @@ private:
     std::vector<std::unique_ptr<TDbParam>> items_;
     // The position of the first parameter of each name: a statement of a hundred parameters is bound by name.
     std::unordered_map<std::string, size_t, NameHash, NameEqual> index_;
+    unsigned long generation_ = 0;
 };

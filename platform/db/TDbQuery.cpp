@@ -82,12 +82,17 @@ TDbParam* TDbQuery::FindParam(std::string_view name) {
     return Params().FindParam(name);
 }
 
-void TDbQuery::BuildStatement(std::string& text, std::vector<TDbParam*>& refs) {
+const std::string& TDbQuery::BuildStatement(std::string&, std::vector<TDbParam*>& refs) {
     SyncParams();
-    text = sendText_;
+    // The parameters of the last run, unless some were added or removed since.
+    if (&refs == &refs_ && refsGeneration_ == params_.Generation() && refs.size() == paramNames_.size())
+        return sendText_;
     refs.clear();
     for (size_t i = 0; i < paramNames_.size(); ++i)
         refs.push_back(&params_[static_cast<int>(i)]);
+    if (&refs == &refs_)
+        refsGeneration_ = params_.Generation();
+    return sendText_;
 }
 
 void TDbQuery::Bind(const std::vector<TDbParam*>& refs) {
@@ -107,21 +112,35 @@ void TDbQuery::Run() {
     if (!conn_)
         throw EDbError("Nenhuma conexão foi atribuída à consulta.");
     Close();
-    BuildStatement(runText_, refs_);
+    const std::string& text = BuildStatement(runText_, refs_);
     Bind(refs_);
-    result_ = conn_->Execute(runText_, binds_, autoPrepare_);
-    rowsAffected_ = result_->RowsAffected();
+    // A run that fails leaves the count of the last one.
+    std::unique_ptr<TDbRows> r = conn_->Execute(text, binds_, autoPrepare_);
+    done_.reset();
+    result_ = std::move(r);
+    rowsAffected_ = -1;
+}
+
+int TDbQuery::RowsAffected() const noexcept {
+    if (rowsAffected_ < 0) {
+        const TDbRows* r = result_ ? result_.get() : done_.get();
+        rowsAffected_ = r ? r->RowsAffected() : 0;
+    }
+    return rowsAffected_;
 }
 
 void TDbQuery::MakeFields() {
     const TDbRows* r = result_.get();
     const int nf = r->Columns();
-    std::vector<TDbColumn> columns;
-    columns.reserve(static_cast<size_t>(nf));
-    for (int i = 0; i < nf; ++i)
-        columns.push_back(r->Column(i));
     // The same columns as last time keep their field objects, so references taken before stay good.
-    if (columns != layout_) {
+    bool same = static_cast<int>(layout_.size()) == nf;
+    for (int i = 0; same && i < nf; ++i)
+        same = r->SameColumn(i, layout_[static_cast<size_t>(i)]);
+    if (!same) {
+        std::vector<TDbColumn> columns;
+        columns.reserve(static_cast<size_t>(nf));
+        for (int i = 0; i < nf; ++i)
+            columns.push_back(r->Column(i));
         fields_.clear();
         fields_.reserve(nf);
         layout_ = std::move(columns);
@@ -155,12 +174,15 @@ void TDbQuery::Open() {
 }
 
 void TDbQuery::Close() noexcept {
+    if (result_)
+        RowsAffected();
     cursor_ = TDbCursor{};
     result_.reset();
     eof_ = bof_ = true;
 }
 
 std::unique_ptr<TDbRows> TDbQuery::TakeResult() noexcept {
+    RowsAffected();
     std::unique_ptr<TDbRows> r = std::move(result_);
     Close();
     return r;
@@ -169,7 +191,7 @@ std::unique_ptr<TDbRows> TDbQuery::TakeResult() noexcept {
 void TDbQuery::ExecSQL() {
     Run();
     FetchOutParams(false);
-    result_.reset();
+    done_ = std::move(result_);
 }
 
 void TDbQuery::FetchOutParams(bool byPosition) {

@@ -52,7 +52,7 @@ public:
     // Runs the statement; output parameters take the columns of the same name of a first row, if any.
     void ExecSQL();
     // Rows changed by the last ExecSQL (or Open of a data-changing statement).
-    int RowsAffected() const noexcept { return rowsAffected_; }
+    int RowsAffected() const noexcept;
     // Hands the open result over to the caller, who may keep it past later runs, and closes.
     std::unique_ptr<TDbRows> TakeResult() noexcept;
 
@@ -76,8 +76,9 @@ public:
     TDbField& FieldByName(std::string_view name);
 
 protected:
-    // The text to send and the parameters for $1, $2, ...; a query takes them from its SQL.
-    virtual void BuildStatement(std::string& text, std::vector<TDbParam*>& refs);
+    // The text to send and the parameters for $1, $2, ...; a query takes them from its SQL. The text returned is
+    // either the query's own parsed text or text, which a statement built anew is written into.
+    virtual const std::string& BuildStatement(std::string& text, std::vector<TDbParam*>& refs);
     // Parameters that are declared, not found in the text (stored procedures).
     void SetAutoParams(bool v) noexcept { autoParams_ = v; }
     // Sends the statement with its parameters and keeps the result.
@@ -108,16 +109,21 @@ private:
     std::string sendText_;
     std::vector<std::string> paramNames_;
 
-    // Bind arrays, reused from one run to the next.
+    // A statement text built for the run (stored procedures) and the bind arrays, reused from one run to the next.
     std::string runText_;
     std::vector<TDbParam*> refs_;
+    // The parameters' generation refs_ was taken in; ~0 before any.
+    unsigned long refsGeneration_ = ~0ul;
     std::vector<TDbBind> binds_;
 
     std::unique_ptr<TDbRows> result_;
+    // The result of the last ExecSQL, kept until the next run so that its count is read only when asked.
+    std::unique_ptr<TDbRows> done_;
     TDbCursor cursor_;
     std::vector<TDbColumn> layout_;
     std::vector<TDbField> fields_;
     bool eof_ = true;
     bool bof_ = true;
-    int rowsAffected_ = 0;
+    // -1: not read yet from the result of the last run.
+    mutable int rowsAffected_ = 0;
 };

@@ -30,7 +30,7 @@ TDbStoredProc::TDbStoredProc(TDbConnection* conn) : TDbQuery(conn) {
     SetAutoParams(false);
 }
 
-void TDbStoredProc::BuildStatement(std::string& text, std::vector<TDbParam*>& refs) {
+const std::string& TDbStoredProc::BuildStatement(std::string& text, std::vector<TDbParam*>& refs) {
     if (!IsQualifiedName(procName_))
         throw EDbError("Nome de procedimento inválido: \"" + procName_ + "\".");
     refs.clear();
@@ -44,6 +44,7 @@ void TDbStoredProc::BuildStatement(std::string& text, std::vector<TDbParam*>& re
     for (size_t i = 0; i < refs.size(); ++i)
         text += (i ? ", $" : "$") + std::to_string(i + 1);
     text += ")";
+    return text;
 }
 
 void TDbStoredProc::ExecProc() {

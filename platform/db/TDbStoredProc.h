@@ -17,7 +17,7 @@ public:
     void ExecProc();
 
 protected:
-    void BuildStatement(std::string& text, std::vector<TDbParam*>& refs) override;
+    const std::string& BuildStatement(std::string& text, std::vector<TDbParam*>& refs) override;
 
 private:
     std::string procName_;

@@ -337,6 +337,15 @@ TEST_F(PlatformDb, CursorWalksRowsAndMetadataIsReported) {
     upd.ParamByName("C").SetAsInteger(2);
     upd.ExecSQL();
     EXPECT_EQ(upd.RowsAffected(), 3);
+    // The count stays through Close and a run the server refuses.
+    upd.Close();
+    EXPECT_EQ(upd.RowsAffected(), 3);
+    upd.ParamByName("C").SetAsString("x");
+    EXPECT_THROW(upd.ExecSQL(), EDbError);
+    EXPECT_EQ(upd.RowsAffected(), 3);
+    upd.ParamByName("C").SetAsInteger(100);
+    upd.ExecSQL();
+    EXPECT_EQ(upd.RowsAffected(), 0);
 }
 
 // Statements of other shapes one after the other on one session: each run has only its own parameters and columns,

@@ -1,9 +1,11 @@
 #include "platform/db/PgValues.h"
 
 #include "platform/db/TDbField.h"
+#include "platform/db/TDbParam.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -62,6 +64,42 @@ TEST(PgValues, NumbersAndBytes) {
                                                              3));
     EXPECT_TRUE(pgtext::ToBoolean("t"));
     EXPECT_FALSE(pgtext::ToBoolean("F"));
+}
+
+TEST(PgValues, DoublesWriteTheShortestFormThatReadsBack) {
+    // Amounts of up to four decimals take a short way; every value must still read as fmt's shortest form.
+    const double cases[] = {
+        0.0,  -0.0, 0.25, -0.25, 1.0,  100000.0,  0.0001,  -0.0001,        0.00005,          1.1,   2.675, 1234.5678,
+        1e10, 1e11, 1e15, 1e16,  1e-5, 0.1 + 0.2, 1.0 / 3, 123456789.0123, 99999999999.9999, -42.5, 1e300, 5e-324};
+    for (const double v : cases)
+        EXPECT_EQ(pgtext::FromDouble(v), fmt::format("{}", v)) << fmt::format("{:.17g}", v);
+    for (int64_t r = -30000; r <= 30000; r += 7)
+        EXPECT_EQ(pgtext::FromDouble(r / 10000.0), fmt::format("{}", r / 10000.0)) << r;
+}
+
+TEST(PgValues, ParametersRewriteTheirTextWhenAnotherSetterCameBetween) {
+    TDbParam p("V");
+    p.SetAsFloat(1.5);
+    p.SetAsString("x");
+    p.SetAsFloat(1.5);
+    EXPECT_EQ(p.Raw(), "1.5");
+    p.SetAsFloat(0.0);
+    p.SetAsFloat(-0.0);
+    EXPECT_EQ(p.Raw(), "-0");
+    p.SetRaw("7", false);
+    p.SetAsFloat(-0.0);
+    EXPECT_EQ(p.Raw(), "-0");
+    const TDateTime momento = EncodeDateTime(2026, 3, 15, 10, 20, 30, 0);
+    p.SetAsDateTime(momento);
+    p.SetAsDate(momento);
+    EXPECT_EQ(p.Raw(), "2026-03-15");
+    p.Clear();
+    p.SetAsDate(momento);
+    EXPECT_FALSE(p.IsNull());
+    EXPECT_EQ(p.Raw(), "2026-03-15");
+    p.SetAsDateTime(momento);
+    EXPECT_EQ(p.Raw(), "2026-03-15 10:20:30.000");
+    EXPECT_EQ(p.DataType(), ftDateTime);
 }
 
 // One text column of the given texts.
