@@ -6,7 +6,7 @@
 // interleaved in random order, and on a busy machine use --benchmark_repetitions=5 (medians are compared).
 // The same statements run over the ODBC transport against raw ODBC calls on the transport's own session (limit 1.2),
 // through the PostgreSQL ODBC driver of the build folder's odbcinst.ini (ODBCSYSINI, KORVEL_BENCH_ODBC_DRIVER
-// override); the one-row pairs take turns call by call. The ratio ODBC / libpq is printed beside them for
+// override); the one-row pairs take turns (RunPaired). The ratio ODBC / libpq is printed beside them for
 // information.
 #include "platform/db/OdbcDriver.h"
 #include "platform/db/TDbConnection.h"
@@ -94,39 +94,69 @@ std::string OdbcError(SQLSMALLINT type, SQLHANDLE h) {
     return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(text);
 }
 
-void OpenOneRowRaw(benchmark::State& state) {
-    PGconn* c = korvel::test::PgHandle(gConn);
-    const Oid types[2] = {23, 1043};
-    char code[16];
-    int64_t sum = 0;
-    int i = 0;
-    for (auto _ : state) {
-        std::snprintf(code, sizeof code, "%d", ++i);
-        const char* values[2] = {code, "NOME"};
-        PGresult* r = PQexecParams(c, kOneRowRaw, 2, types, values, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            state.SkipWithError(PQresultErrorMessage(r));
-            PQclear(r);
-            break;
-        }
-        sum += std::atoi(PQgetvalue(r, 0, PQfnumber(r, "codigo"))) + PQgetlength(r, 0, PQfnumber(r, "nome"));
+class TOneRowRaw {
+public:
+    explicit TOneRowRaw(benchmark::State& state) : state_(state) {}
+    ~TOneRowRaw() { benchmark::DoNotOptimize(sum_); }
+    TOneRowRaw(const TOneRowRaw&) = delete;
+    TOneRowRaw& operator=(const TOneRowRaw&) = delete;
+
+    bool operator()() {
+        std::snprintf(code_, sizeof code_, "%d", ++i_);
+        const char* values[2] = {code_, "NOME"};
+        PGresult* r = PQexecParams(c_, kOneRowRaw, 2, types_, values, nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (!ok)
+            state_.SkipWithError(PQresultErrorMessage(r));
+        else
+            sum_ += std::atoi(PQgetvalue(r, 0, PQfnumber(r, "codigo"))) + PQgetlength(r, 0, PQfnumber(r, "nome"));
         PQclear(r);
+        return ok;
     }
-    benchmark::DoNotOptimize(sum);
+
+private:
+    benchmark::State& state_;
+    PGconn* c_ = korvel::test::PgHandle(gConn);
+    const Oid types_[2] = {23, 1043};
+    char code_[16] = {};
+    int64_t sum_ = 0;
+    int i_ = 0;
+};
+
+class TOneRowQuery {
+public:
+    TOneRowQuery() : q_(gConn) { q_.SQL().Add(kOneRow); }
+    ~TOneRowQuery() { benchmark::DoNotOptimize(sum_); }
+    TOneRowQuery(const TOneRowQuery&) = delete;
+    TOneRowQuery& operator=(const TOneRowQuery&) = delete;
+
+    bool operator()() {
+        q_.ParamByName("CODIGO").SetAsInteger(++i_);
+        q_.ParamByName("NOME").SetAsString("NOME");
+        q_.Open();
+        sum_ += q_.FieldByName("CODIGO").AsInteger() + static_cast<int64_t>(q_.FieldByName("NOME").Text().size());
+        return true;
+    }
+
+private:
+    TDbQuery q_;
+    int64_t sum_ = 0;
+    int i_ = 0;
+};
+
+// The one-row pairs take turns: a single round trip is short enough for a busy machine to tilt whole repetitions.
+void OpenOneRowRaw(benchmark::State& state) {
+    TOneRowRaw raw(state);
+    TOneRowQuery query;
+    korvel::test::RunPaired(
+        state, [&] { return raw(); }, [&] { return query(); });
 }
 
 void OpenOneRowQuery(benchmark::State& state) {
-    TDbQuery q(gConn);
-    q.SQL().Add(kOneRow);
-    int64_t sum = 0;
-    int i = 0;
-    for (auto _ : state) {
-        q.ParamByName("CODIGO").SetAsInteger(++i);
-        q.ParamByName("NOME").SetAsString("NOME");
-        q.Open();
-        sum += q.FieldByName("CODIGO").AsInteger() + static_cast<int64_t>(q.FieldByName("NOME").Text().size());
-    }
-    benchmark::DoNotOptimize(sum);
+    TOneRowRaw raw(state);
+    TOneRowQuery query;
+    korvel::test::RunPaired(
+        state, [&] { return query(); }, [&] { return raw(); });
 }
 
 void Fetch10kRaw(benchmark::State& state) {
@@ -248,8 +278,6 @@ private:
     int i_ = 0;
 };
 
-// The one-row pair takes turns call by call: a single round trip is short enough for a busy machine to tilt whole
-// repetitions.
 void OpenOneRowOdbcRaw(benchmark::State& state) {
     TOneRowOdbcRaw raw(state);
     TOneRowOdbcQuery query;
@@ -322,8 +350,8 @@ void Fetch10kOdbcQuery(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(OpenOneRowRaw);
-BENCHMARK(OpenOneRowQuery);
+BENCHMARK(OpenOneRowRaw)->UseManualTime();
+BENCHMARK(OpenOneRowQuery)->UseManualTime();
 BENCHMARK(Fetch10kRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fetch10kQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenOneRowOdbcRaw)->UseManualTime();
