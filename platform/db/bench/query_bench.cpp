@@ -123,9 +123,10 @@ private:
     int i_ = 0;
 };
 
+// The one-row query through TDbQuery, on either transport's connection.
 class TOneRowQuery {
 public:
-    TOneRowQuery() : q_(gConn) { q_.SQL().Add(kOneRow); }
+    explicit TOneRowQuery(TDbConnection* pConn) : q_(pConn) { q_.SQL().Add(kOneRow); }
     ~TOneRowQuery() { benchmark::DoNotOptimize(sum_); }
     TOneRowQuery(const TOneRowQuery&) = delete;
     TOneRowQuery& operator=(const TOneRowQuery&) = delete;
@@ -147,14 +148,14 @@ private:
 // The one-row pairs take turns: a single round trip is short enough for a busy machine to tilt whole repetitions.
 void OpenOneRowRaw(benchmark::State& state) {
     TOneRowRaw raw(state);
-    TOneRowQuery query;
+    TOneRowQuery query(gConn);
     korvel::test::RunPaired(
         state, [&] { return raw(); }, [&] { return query(); });
 }
 
 void OpenOneRowQuery(benchmark::State& state) {
     TOneRowRaw raw(state);
-    TOneRowQuery query;
+    TOneRowQuery query(gConn);
     korvel::test::RunPaired(
         state, [&] { return query(); }, [&] { return raw(); });
 }
@@ -257,37 +258,16 @@ private:
     int i_ = 0;
 };
 
-class TOneRowOdbcQuery {
-public:
-    TOneRowOdbcQuery() : q_(gOdbc) { q_.SQL().Add(kOneRow); }
-    ~TOneRowOdbcQuery() { benchmark::DoNotOptimize(sum_); }
-    TOneRowOdbcQuery(const TOneRowOdbcQuery&) = delete;
-    TOneRowOdbcQuery& operator=(const TOneRowOdbcQuery&) = delete;
-
-    bool operator()() {
-        q_.ParamByName("CODIGO").SetAsInteger(++i_);
-        q_.ParamByName("NOME").SetAsString("NOME");
-        q_.Open();
-        sum_ += q_.FieldByName("CODIGO").AsInteger() + static_cast<int64_t>(q_.FieldByName("NOME").Text().size());
-        return true;
-    }
-
-private:
-    TDbQuery q_;
-    int64_t sum_ = 0;
-    int i_ = 0;
-};
-
 void OpenOneRowOdbcRaw(benchmark::State& state) {
     TOneRowOdbcRaw raw(state);
-    TOneRowOdbcQuery query;
+    TOneRowQuery query(gOdbc);
     korvel::test::RunPaired(
         state, [&] { return raw(); }, [&] { return query(); });
 }
 
 void OpenOneRowOdbcQuery(benchmark::State& state) {
     TOneRowOdbcRaw raw(state);
-    TOneRowOdbcQuery query;
+    TOneRowQuery query(gOdbc);
     korvel::test::RunPaired(
         state, [&] { return query(); }, [&] { return raw(); });
 }
