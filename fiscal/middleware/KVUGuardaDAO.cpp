@@ -280,6 +280,21 @@ std::unique_ptr<TGuarda> TGuardaDAO::CarregaGuardaJuntada(TDbQuery& q) {
     return CarregaGuarda(q);
 }
 
+int TGuardaDAO::ContaDependentes(const char* pTabela, const std::function<void(TSqlAdd&)>& pFiltro,
+                                 const TProtegeEscrita& pProtege, bool pPreparaUmaVez) {
+    auto q = CriaQuery(Transacao);
+    TSqlAdd sql(q.get(), false);
+    // Also whether the open transaction holds writes: only those need a savepoint.
+    sql.Add("SELECT COUNT(*) AS QTD,");
+    sql.Add(std::string("       CASE WHEN txid_current_if_assigned() IS NULL THEN 'F' ELSE 'T' END AS ESCRITA FROM ") +
+            pTabela);
+    pFiltro(sql);
+    q->SetAutoPrepare(pPreparaUmaVez);
+    q->Open();
+    pProtege(q->FieldByName("ESCRITA").AsString() == "T");
+    return q->FieldByName("QTD").AsInteger();
+}
+
 TEnumSituacaoGuarda TGuardaDAO::SituacaoParaGravar(const std::string& pCodfil, const std::string& pNumecf,
                                                    const std::string& pCodser, int pNumnot, const std::string& pCNPJ,
                                                    bool& pTransacaoComEscrita) {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+class TSqlAdd;
+
 // The document vault of the middleware store (guarda and guardaretorno) and the rows that refer to
 // it: voided ranges (inutilizacao), NF-e events (evento) and mail (email, emailanexo). Writes report
 // failures in a TRetorno, commit on the shared connection and leave a new transaction open; reads
@@ -124,6 +126,10 @@ private:
     using TProtegeEscrita = std::function<void(bool pComEscrita)>;
     TRetorno GravaDependente(TGuarda* pGuardaReplicada, const char* pFalha,
                              const std::function<TRetorno(const TProtegeEscrita&)>& pEscrita);
+    // The first read of a dependent write: the count of pTabela's rows that pFiltro selects (it adds the WHERE and
+    // sets its values), telling pProtege whether the open transaction already holds writes.
+    int ContaDependentes(const char* pTabela, const std::function<void(TSqlAdd&)>& pFiltro,
+                         const TProtegeEscrita& pProtege, bool pPreparaUmaVez);
     TRetorno InsereInutilizacao(TInutilizacao& pInutilizacao);
     TRetorno AlteraInutilizacao(TInutilizacao& pInutilizacao);
     std::unique_ptr<TInutilizacao> CarregaInutilizacao(TDbQuery& pQuery);

@@ -39,28 +39,23 @@ void AddLinhaEmail(TSqlAdd& sql, bool pReplica) {
 } // namespace
 
 TRetorno TGuardaDAO::GravaEmail(TEmailGuarda& ema) {
-    return GravaDependente(
-        ema.Replicacao ? ema.Guarda() : nullptr, kFalhaInclusao, [&](const TProtegeEscrita& pProtege) {
-            int existentes = 0;
-            try {
-                auto q = CriaQuery(Transacao);
-                TSqlAdd sql(q.get(), false);
-                // Also whether the open transaction holds writes: only those need a savepoint.
-                sql.Add("SELECT COUNT(*) AS QTD,");
-                sql.Add(
-                    "       CASE WHEN txid_current_if_assigned() IS NULL THEN 'F' ELSE 'T' END AS ESCRITA FROM email");
-                AddLinhaEmail(sql, ema.Replicacao);
-                SetParamsEmail(sql, ema);
-                // Run for every mail stored, as the update: prepared once per session.
-                q->SetAutoPrepare(true);
-                q->Open();
-                existentes = q->FieldByName("QTD").AsInteger();
-                pProtege(q->FieldByName("ESCRITA").AsString() == "T");
-            } catch (const std::exception& e) {
-                return Erro(kFalhaInclusao, e);
-            }
-            return existentes > 0 ? AlteraEmail(ema) : InsereEmail(ema);
-        });
+    return GravaDependente(ema.Replicacao ? ema.Guarda() : nullptr, kFalhaInclusao,
+                           [&](const TProtegeEscrita& pProtege) {
+                               int existentes = 0;
+                               try {
+                                   // Run for every mail stored, as the update: prepared once per session.
+                                   existentes = ContaDependentes(
+                                       "email",
+                                       [&](TSqlAdd& sql) {
+                                           AddLinhaEmail(sql, ema.Replicacao);
+                                           SetParamsEmail(sql, ema);
+                                       },
+                                       pProtege, true);
+                               } catch (const std::exception& e) {
+                                   return Erro(kFalhaInclusao, e);
+                               }
+                               return existentes > 0 ? AlteraEmail(ema) : InsereEmail(ema);
+                           });
 }
 
 TRetorno TGuardaDAO::InsereEmail(TEmailGuarda& m) {

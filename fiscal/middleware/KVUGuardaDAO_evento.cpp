@@ -52,26 +52,22 @@ constexpr const char* kSelectEvento = "SELECT evento.*, guarda.* FROM evento INN
 } // namespace
 
 TRetorno TGuardaDAO::GravaEventoNfe(TEventoNfe& eve) {
-    return GravaDependente(
-        eve.Replicacao ? eve.Guarda() : nullptr, kFalhaInclusao, [&](const TProtegeEscrita& pProtege) {
-            int existentes = 0;
-            try {
-                auto q = CriaQuery(Transacao);
-                TSqlAdd sql(q.get(), false);
-                // Also whether the open transaction holds writes: only those need a savepoint.
-                sql.Add("SELECT COUNT(*) AS QTD,");
-                sql.Add(
-                    "       CASE WHEN txid_current_if_assigned() IS NULL THEN 'F' ELSE 'T' END AS ESCRITA FROM evento");
-                AddLinhaEvento(sql, eve.Replicacao);
-                SetParamsEvento(sql, eve);
-                q->Open();
-                existentes = q->FieldByName("QTD").AsInteger();
-                pProtege(q->FieldByName("ESCRITA").AsString() == "T");
-            } catch (const std::exception& e) {
-                return Erro(kFalhaInclusao, e);
-            }
-            return existentes > 0 ? AlteraEventoNfe(eve) : InsereEventoNfe(eve);
-        });
+    return GravaDependente(eve.Replicacao ? eve.Guarda() : nullptr, kFalhaInclusao,
+                           [&](const TProtegeEscrita& pProtege) {
+                               int existentes = 0;
+                               try {
+                                   existentes = ContaDependentes(
+                                       "evento",
+                                       [&](TSqlAdd& sql) {
+                                           AddLinhaEvento(sql, eve.Replicacao);
+                                           SetParamsEvento(sql, eve);
+                                       },
+                                       pProtege, false);
+                               } catch (const std::exception& e) {
+                                   return Erro(kFalhaInclusao, e);
+                               }
+                               return existentes > 0 ? AlteraEventoNfe(eve) : InsereEventoNfe(eve);
+                           });
 }
 
 TRetorno TGuardaDAO::InsereEventoNfe(TEventoNfe& e) {

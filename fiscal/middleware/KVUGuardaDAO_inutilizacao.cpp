@@ -102,17 +102,13 @@ TRetorno TGuardaDAO::GravaInutilizacao(const std::string& pCNPJ, int pSerie, int
                            [&](const TProtegeEscrita& pProtege) {
                                int existentes = 0;
                                try {
-                                   auto q = CriaQuery(Transacao);
-                                   TSqlAdd sql(q.get(), false);
-                                   // Also whether the open transaction holds writes: only those need a savepoint.
-                                   sql.Add("SELECT COUNT(*) AS QTD,");
-                                   sql.Add("       CASE WHEN txid_current_if_assigned() IS NULL THEN 'F' ELSE 'T' END "
-                                           "AS ESCRITA FROM inutilizacao");
-                                   AddChaveInutilizacao(sql);
-                                   SetChaveInutilizacao(sql, pCNPJ, pSerie, pNumIni, pNumFim, pCStat);
-                                   q->Open();
-                                   existentes = q->FieldByName("QTD").AsInteger();
-                                   pProtege(q->FieldByName("ESCRITA").AsString() == "T");
+                                   existentes = ContaDependentes(
+                                       "inutilizacao",
+                                       [&](TSqlAdd& sql) {
+                                           AddChaveInutilizacao(sql);
+                                           SetChaveInutilizacao(sql, pCNPJ, pSerie, pNumIni, pNumFim, pCStat);
+                                       },
+                                       pProtege, false);
                                } catch (const std::exception& e) {
                                    return Erro(kFalhaInclusao, e);
                                }
