@@ -6,14 +6,38 @@
 #include "platform/xml/TXMLSigner.h"
 
 #include <filesystem>
-#include <optional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 
 struct TACBrNFe::TSignerCache {
     std::string Arquivo;
     std::string Senha;
     std::filesystem::file_time_type Modificado;
-    std::optional<TXMLSigner> Signer;
+    std::shared_ptr<const TXMLSigner> Signer;
 };
+
+namespace {
+
+// The certificate read once per process: opening a PKCS #12 file costs more than signing a note, and every
+// component of the process signs with the same few files. A file written again is read again.
+std::shared_ptr<const TXMLSigner> SignerDoArquivo(const std::string& pArquivo, const std::string& pSenha,
+                                                  std::filesystem::file_time_type pModificado) {
+    using TChave = std::tuple<std::string, std::string, std::filesystem::file_time_type>;
+    static std::mutex mutex;
+    static std::map<TChave, std::shared_ptr<const TXMLSigner>> lidos;
+    TChave chave{pArquivo, pSenha, pModificado};
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = lidos.find(chave); it != lidos.end())
+        return it->second;
+    auto signer = std::make_shared<const TXMLSigner>(TXMLSigner::FromPkcs12File(pArquivo, pSenha));
+    std::erase_if(lidos, [&](const auto& l) { return std::get<0>(l.first) == pArquivo; });
+    lidos.emplace(std::move(chave), signer);
+    return signer;
+}
+
+} // namespace
 
 TACBrNFe::TACBrNFe() = default;
 TACBrNFe::~TACBrNFe() {
@@ -45,7 +69,7 @@ const TXMLSigner& TACBrNFe::Signer() const {
     FSigner.reset();
     auto cache = std::make_unique<TSignerCache>();
     try {
-        cache->Signer.emplace(TXMLSigner::FromPkcs12File(cert.ArquivoPFX, cert.Senha));
+        cache->Signer = SignerDoArquivo(cert.ArquivoPFX, cert.Senha, modificado);
     } catch (const EXMLError& e) {
         throw EDFeError("Erro ao carregar o certificado \"" + cert.ArquivoPFX + "\": " + e.Message());
     }

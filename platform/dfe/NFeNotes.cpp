@@ -65,14 +65,12 @@ TNotaFiscal& TNotasFiscais::Add(const nfe::TNFe& nfe) {
     o.CSRT = cfg.RespTec.CSRT;
     if (nfe.ide.mod == 65) {
         const auto& ws = cfg.WebServices;
-        const TNFeServiceAddresses enderecos = Trim(ws.ArquivoServicos).empty()
-                                                   ? TNFeServiceAddresses::Padrao()
-                                                   : TNFeServiceAddresses::FromFile(Trim(ws.ArquivoServicos));
+        const auto enderecos = TNFeServiceAddresses::DoArquivo(Trim(ws.ArquivoServicos));
         const TDFeEnvironment ambiente =
             nfe.ide.tpAmb == 1 ? TDFeEnvironment::Production : TDFeEnvironment::Homologation;
         o.IdCSC = cfg.Geral.IdCSC;
         o.CSC = cfg.Geral.CSC;
-        o.URLQRCode = enderecos.Endereco(CodigoParaUF(nfe.ide.cUF), 65, ambiente, 1, TNFeServico::ConsultaNFCe);
+        o.URLQRCode = enderecos->Endereco(CodigoParaUF(nfe.ide.cUF), 65, ambiente, 1, TNFeServico::ConsultaNFCe);
         o.URLChave = o.URLQRCode;
     }
     if (nfe.ide.mod == 65 && nfe.ide.tpEmis == 9) {

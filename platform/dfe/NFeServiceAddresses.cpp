@@ -6,6 +6,9 @@
 #include "platform/rtl/Streams.h"
 
 #include <array>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -90,6 +93,30 @@ TNFeServiceAddresses TNFeServiceAddresses::FromFile(const std::string& pArquivo)
 const TNFeServiceAddresses& TNFeServiceAddresses::Padrao() {
     static const TNFeServiceAddresses padrao = FromText(NFeServicosEmbutidos(), "NFeServicos.txt");
     return padrao;
+}
+
+std::shared_ptr<const TNFeServiceAddresses> TNFeServiceAddresses::DoArquivo(const std::string& pArquivo) {
+    if (Trim(pArquivo).empty())
+        return std::shared_ptr<const TNFeServiceAddresses>(std::shared_ptr<void>(), &Padrao());
+    struct TLido {
+        std::filesystem::file_time_type Modificado;
+        std::uintmax_t Tamanho = 0;
+        std::shared_ptr<const TNFeServiceAddresses> Enderecos;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, TLido> lidos;
+    std::error_code ec, ecTamanho;
+    const auto modificado = std::filesystem::last_write_time(pArquivo, ec);
+    const std::uintmax_t tamanho = std::filesystem::file_size(pArquivo, ecTamanho);
+    const bool conhecido = !ec && !ecTamanho;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = lidos.find(pArquivo);
+        conhecido && it != lidos.end() && it->second.Modificado == modificado && it->second.Tamanho == tamanho)
+        return it->second.Enderecos;
+    auto enderecos = std::make_shared<const TNFeServiceAddresses>(FromFile(pArquivo));
+    if (conhecido)
+        lidos[pArquivo] = {modificado, tamanho, enderecos};
+    return enderecos;
 }
 
 std::string TNFeServiceAddresses::Endereco(const std::string& pUF, int pModelo, TDFeEnvironment pAmbiente, int pTpEmis,

@@ -3,6 +3,7 @@
 #include "platform/dfe/DFeConfiguration.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -36,6 +37,8 @@ public:
     static TNFeServiceAddresses FromFile(const std::string& pArquivo);
     // The file built into the library: test addresses only.
     static const TNFeServiceAddresses& Padrao();
+    // The addresses of pArquivo (blank: the built-in file), read again only when the file changed.
+    static std::shared_ptr<const TNFeServiceAddresses> DoArquivo(const std::string& pArquivo);
 
     // A missing address raises EDFeError naming the state, the model and the service.
     std::string Endereco(const std::string& pUF, int pModelo, TDFeEnvironment pAmbiente, int pTpEmis,

@@ -220,9 +220,7 @@ TNFeRespostaSOAP TNFeWebService::Chamar(TNFeServico pServico, const std::string&
         throw EDFeError("Autoridades certificadoras dos web services não informadas (WebServices.ArquivoCA).");
     if (Trim(cfg.Certificados.ArquivoPFX).empty())
         throw EDFeError("Certificado digital não informado (Configuracoes.Certificados.ArquivoPFX).");
-    const TNFeServiceAddresses enderecos = Trim(ws.ArquivoServicos).empty()
-                                               ? TNFeServiceAddresses::Padrao()
-                                               : TNFeServiceAddresses::FromFile(Trim(ws.ArquivoServicos));
+    const auto enderecos = TNFeServiceAddresses::DoArquivo(Trim(ws.ArquivoServicos));
     const int modelo = cfg.Geral.ModeloDF == TpcnModeloDF::moNFCe ? 65 : 55;
     const int tpEmis = StrToInt(TpcnTipoEmissaoToCodigo(cfg.Geral.FormaEmissao));
 
@@ -239,7 +237,7 @@ TNFeRespostaSOAP TNFeWebService::Chamar(TNFeServico pServico, const std::string&
 
     TSoapRequest q;
     q.Version = TSoapVersion::Soap12;
-    q.Url = enderecos.Endereco(ws.UF, modelo, ws.Ambiente, tpEmis, pServico);
+    q.Url = enderecos->Endereco(ws.UF, modelo, ws.Ambiente, tpEmis, pServico);
     q.Action = std::string(WsdlBase) + nome + "4/" + Operacao(pServico);
     q.BodyXml = std::string("<nfeDadosMsg xmlns=\"") + WsdlBase + nome + "4\">" + pMensagem + "</nfeDadosMsg>";
     q.RaiseForStatus = false;

@@ -1,7 +1,9 @@
 // ProcessaXMLs over 50 pending NFC-e issued off line, answered 100 by the stand-in, against a floor measured in the
 // same run: the same 50 SOAP requests through raw libcurl with the same client certificate to the same stand-in,
-// and the 50 rows' answer insert and update through raw libpq on the same database. The stand-in's own checks are
-// off. The ratio is printed at the end with its limit (1.5).
+// and through raw libpq on the same database what the run must do in the store: a connection of its own, the
+// pending rows read in one statement, then per row its answers' count, the batch number, the answer insert and the
+// update, committed at the end. The stand-in's own checks are off. The ratio is printed at the end with its limit
+// (1.5).
 #include "fiscal/edocs/api/KVUNFeAPIImpl.h"
 #include "fiscal/edocs/api/bench/AmbienteNFeAPI.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
@@ -36,6 +38,7 @@ constexpr int Notas = 50;
 
 std::unique_ptr<korvel::test::TSefazStandIn> StandIn;
 PGconn* Raw = nullptr;
+std::string ConnInfo;
 std::string Envelope;
 std::string XMLPendente;
 int Numero = 1;
@@ -81,30 +84,73 @@ bool Posta() {
     return korvel::test::PostaAutorizacaoCrua(StandIn->Url("NFeAutorizacao"), Envelope);
 }
 
+bool Executa(PGconn* c, const char* pSql) {
+    PGresult* r = PQexec(c, pSql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    return ok;
+}
+
+// The pending rows of the floor (state N), as the run reads its own (state I): every column, oldest first.
+std::vector<std::string> Pendentes(PGconn* c) {
+    PGresult* r = PQexec(c, "SELECT * FROM (SELECT guarda.* FROM guarda WHERE gua_situacao = 'N' AND gua_modfis = "
+                            "'65' AND gua_propria = 'T' AND gua_datcont IS NOT NULL UNION ALL SELECT guarda.* FROM "
+                            "guarda WHERE gua_situacao = 'N' AND gua_modfis = '55' AND gua_propria = 'T') pendentes "
+                            "ORDER BY gua_datinc");
+    std::vector<std::string> ids;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        const int id = PQfnumber(r, "gua_id");
+        size_t total = 0;
+        for (int i = 0; i < PQntuples(r); ++i) {
+            ids.emplace_back(PQgetvalue(r, i, id));
+            for (int j = 0; j < PQnfields(r); ++j)
+                total += static_cast<size_t>(PQgetlength(r, i, j));
+        }
+        benchmark::DoNotOptimize(total);
+    } else {
+        std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+    }
+    PQclear(r);
+    return ids;
+}
+
 korvel::test::PairedSide LadoFloor(int& primeiro, benchmark::State& state) {
     using korvel::test::RunRawQuery;
     return {.SetUp = [&primeiro] { primeiro = InsereLinhas("N"); },
             .Call =
                 [&primeiro, &state] {
-                    for (int i = 0; i < Notas; ++i) {
+                    PGconn* c = PQconnectdb(ConnInfo.c_str());
+                    Executa(c, "BEGIN");
+                    const std::vector<std::string> ids = Pendentes(c);
+                    bool ok = ids.size() == static_cast<size_t>(Notas);
+                    for (int i = 0; ok && i < Notas; ++i) {
+                        RunRawQuery(c,
+                                    "SELECT MAX(ocorrencias) AS ocorrencias FROM (SELECT COUNT(*) AS ocorrencias FROM "
+                                    "guardaretorno WHERE guaret_gua_id = $1 GROUP BY guaret_cstat) contagem",
+                                    {ids[static_cast<size_t>(i)].c_str()});
+                        RunRawQuery(c, "SELECT nextval('sq_lote_nfce')", {});
                         if (!Posta()) {
-                            state.SkipWithError("floor failed");
-                            return false;
+                            ok = false;
+                            break;
                         }
                         const std::string num = std::to_string(primeiro + i);
                         RunRawQuery(
-                            Raw,
+                            c,
                             "INSERT INTO guardaretorno (guaret_gua_id, guaret_cstat, guaret_xmotivo) SELECT gua_id, "
                             "100, 'Autorizado o uso da NF-e' FROM guarda WHERE gua_codfil = '001' AND gua_numecf = "
                             "'001' AND gua_numnot = $1 RETURNING guaret_id",
                             {num.c_str()});
                         RunRawQuery(
-                            Raw,
+                            c,
                             "UPDATE guarda SET gua_xml = $1, gua_situacao = '1', gua_msg = NULL WHERE gua_codfil = "
                             "'001' AND gua_numecf = '001' AND gua_numnot = $2 RETURNING gua_id",
                             {XMLPendente.c_str(), num.c_str()});
                     }
-                    return true;
+                    Executa(c, "COMMIT");
+                    PQfinish(c);
+                    if (!ok)
+                        state.SkipWithError("floor failed");
+                    return ok;
                 }};
 }
 
@@ -135,7 +181,8 @@ int main(int argc, char** argv) {
     const auto antes = std::filesystem::current_path();
     korvel::test::PgTestDatabase banco(korvel::test::PgTestTemplate::Empty);
     StandIn = korvel::test::PreparaAmbienteNFeAPI(pasta.Path(), CNPJ, banco);
-    Raw = PQconnectdb(banco.ConnInfo().c_str());
+    ConnInfo = banco.ConnInfo();
+    Raw = PQconnectdb(ConnInfo.c_str());
 
     // The signed off-line note as the vault keeps it, from one issue with SEFAZ down; one run first gives the
     // envelope the floor posts.
