@@ -5,6 +5,8 @@
 #include "platform/dfe/NFeWebServices.h"
 #include "platform/xml/TXMLSigner.h"
 
+#include <openssl/evp.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,12 +24,18 @@ namespace {
 
 // The certificate read once per process: opening a PKCS #12 file costs more than signing a note, and every
 // component of the process signs with the same few files. A file written again is read again.
+// The password enters the key only as its digest: the kept copies hold no secret in the clear.
 std::shared_ptr<const TXMLSigner> SignerDoArquivo(const std::string& pArquivo, const std::string& pSenha,
                                                   std::filesystem::file_time_type pModificado) {
     using TChave = std::tuple<std::string, std::string, std::filesystem::file_time_type>;
     static std::mutex mutex;
     static std::map<TChave, std::shared_ptr<const TXMLSigner>> lidos;
-    TChave chave{pArquivo, pSenha, pModificado};
+    std::string resumo(EVP_MAX_MD_SIZE, '\0');
+    unsigned int tamanho = 0;
+    EVP_Digest(pSenha.data(), pSenha.size(), reinterpret_cast<unsigned char*>(resumo.data()), &tamanho, EVP_sha256(),
+               nullptr);
+    resumo.resize(tamanho);
+    TChave chave{pArquivo, std::move(resumo), pModificado};
     std::lock_guard<std::mutex> lock(mutex);
     if (auto it = lidos.find(chave); it != lidos.end())
         return it->second;
