@@ -223,6 +223,8 @@ private:
     std::unique_ptr<TDbQuery> FConsultaEstaduais;
     std::unique_ptr<TDbQuery> FConsultaFederais;
     std::unique_ptr<TDbQuery> FConsultaMunicipais;
+    // Whether a feature exists, asked for every item written.
+    std::unique_ptr<TDbQuery> FConsultaFuncionalidade;
 };
 
 // The controller's shared-query DAO: "FUtilBancoDAO não instanciado." when it holds none, "FUtilBancoDAO não é

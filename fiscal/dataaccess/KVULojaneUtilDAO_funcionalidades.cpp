@@ -29,15 +29,12 @@ std::string Texto(TDbQuery& q, const char* pColuna) {
 } // namespace
 
 bool TLojaneUtilDAO::GetExisteFuncionalidade(const std::string& pNomeFun) {
-    // Asked for every item of a sale: prepared once per session.
-    auto q = AbreConsultaLojane(
-        FDB,
-        [&](TSqlAdd& sql) {
-            sql.Add("SELECT COUNT(*) AS QTD FROM KV_FUN WHERE NOMFUN LIKE :NOMFUN");
-            sql.SetParam("NOMFUN", pNomeFun + "%");
-        },
-        true);
-    return q->FieldByName("QTD").AsInteger() > 0;
+    // Asked for every item of a sale: the query is kept, prepared once per session.
+    TDbQuery& q = ReabreConsultaLojane(FConsultaFuncionalidade, FDB, [&](TSqlAdd& sql) {
+        sql.Add("SELECT COUNT(*) AS QTD FROM KV_FUN WHERE NOMFUN LIKE :NOMFUN");
+        sql.SetParam("NOMFUN", pNomeFun + "%");
+    });
+    return q.FieldByName("QTD").AsInteger() > 0;
 }
 
 bool TLojaneUtilDAO::GetFuncionalidadeAtiva(const std::string& pNomeFun) {
