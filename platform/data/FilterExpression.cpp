@@ -232,11 +232,22 @@ private:
     const std::string& src_;
 };
 
-bool Eval(const Node& n, const std::function<Variant(const std::string&)>& field, bool ci) {
-    auto value = [&](const Node::Operand& o) -> Variant {
+// A blank value equals the empty text and NULL only.
+bool Blank(const Variant& v) {
+    if (v.IsClear())
+        return true;
+    const std::string* s = v.IfString();
+    return s && s->empty();
+}
+
+bool Eval(const Node& n, const TFilterExpression::TFieldRef& field, bool ci) {
+    // A literal is read in place; a field's value is read in place or fetched into its slot.
+    auto operand = [&](const Node::Operand& o, Variant& slot) -> const Variant& {
         if (o.null)
-            return Variant::Null();
-        return o.field ? field(o.name) : o.value;
+            return slot = Variant::Null();
+        if (o.field)
+            return field(o.name, slot);
+        return o.value;
     };
     switch (n.kind) {
     case Node::And:
@@ -252,28 +263,19 @@ bool Eval(const Node& n, const std::function<Variant(const std::string&)>& field
     case Node::Not:
         return !Eval(*n.items.front(), field, ci);
     case Node::IsNull: {
-        Variant v = value(n.a);
-        bool isNull = v.IsClear() || (v.VarType() == varString && v.AsString().empty());
+        Variant slot;
+        const bool isNull = Blank(operand(n.a, slot));
         return n.negate ? !isNull : isNull;
     }
     case Node::Compare:
         break;
     }
-    // A literal is read in place; a field's value is fetched into its slot.
-    auto operand = [&](const Node::Operand& o, Variant& slot) -> const Variant& {
-        if (o.null)
-            return slot = Variant::Null();
-        if (o.field)
-            return slot = field(o.name);
-        return o.value;
-    };
     Variant slotA, slotB;
     const Variant& a = operand(n.a, slotA);
     const Variant& b = operand(n.b, slotB);
-    auto blank = [](const Variant& v) { return v.IsClear() || (v.VarType() == varString && v.AsString().empty()); };
-    if (blank(a) || blank(b)) {
-        // A blank field equals the empty text and NULL only.
-        bool both = blank(a) && blank(b);
+    const bool blankA = Blank(a), blankB = Blank(b);
+    if (blankA || blankB) {
+        const bool both = blankA && blankB;
         if (n.op == "=")
             return both;
         if (n.op == "<>")
@@ -281,8 +283,8 @@ bool Eval(const Node& n, const std::function<Variant(const std::string&)>& field
         return false;
     }
     int c;
-    if (ci && a.VarType() == varString && b.VarType() == varString)
-        c = CompareText(a.AsString(), b.AsString());
+    if (const std::string* ta = a.IfString(), *tb = b.IfString(); ci && ta && tb)
+        c = CompareText(*ta, *tb);
     else
         c = a.Compare(b);
     if (n.op == "=")
@@ -307,5 +309,11 @@ TFilterExpression& TFilterExpression::operator=(TFilterExpression&&) noexcept = 
 
 bool TFilterExpression::Evaluate(const std::function<Variant(const std::string&)>& fieldValue,
                                  bool caseInsensitive) const {
+    return Eval(
+        *root_, [&](const std::string& name, Variant& scratch) -> const Variant& { return scratch = fieldValue(name); },
+        caseInsensitive);
+}
+
+bool TFilterExpression::EvaluateInPlace(const TFieldRef& fieldValue, bool caseInsensitive) const {
     return Eval(*root_, fieldValue, caseInsensitive);
 }

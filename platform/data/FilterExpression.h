@@ -18,6 +18,10 @@ public:
 
     // fieldValue gives the value of a field by name and raises for an unknown one.
     bool Evaluate(const std::function<Variant(const std::string&)>& fieldValue, bool caseInsensitive = false) const;
+    // The same with the values read in place: fieldValue returns a reference valid until the next call, or puts
+    // the value in the scratch it is given and returns that.
+    using TFieldRef = std::function<const Variant&(const std::string& name, Variant& scratch)>;
+    bool EvaluateInPlace(const TFieldRef& fieldValue, bool caseInsensitive = false) const;
 
     struct Node;
 

@@ -239,19 +239,19 @@ bool TDataSet::RowVisible(const TRow& row) {
         // A filter asks for the same few names row after row: the place a name was found is tried first, and kept
         // only while the field there still bears that name (names are unique in a dataset, case aside).
         thread_local std::vector<std::pair<std::string, size_t>> places;
-        ok = filter_->Evaluate(
-            [this](const std::string& n) {
+        ok = filter_->EvaluateInPlace(
+            [this](const std::string& n, Variant& scratch) -> const Variant& {
                 for (const auto& [name, at] : places)
                     if (name == n && at < fields_.size() &&
                         (fields_[at]->FieldName() == n || SameText(fields_[at]->FieldName(), n)))
-                        return fields_[at]->Value();
+                        return FieldValueRef(*fields_[at], scratch);
                 TField& f = FieldByName(n);
                 auto known = std::find_if(places.begin(), places.end(), [&](const auto& p) { return p.first == n; });
                 if (known != places.end())
                     known->second = static_cast<size_t>(f.Index());
                 else if (places.size() < 8)
                     places.emplace_back(n, static_cast<size_t>(f.Index()));
-                return f.Value();
+                return FieldValueRef(f, scratch);
             },
             FilterCaseInsensitive);
     }

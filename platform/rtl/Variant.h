@@ -42,6 +42,8 @@ public:
     bool IsClear() const { return VarType() <= varNull; }
 
     std::string AsString() const;
+    // The text held, read in place; nullptr when the value is not a text.
+    const std::string* IfString() const { return std::get_if<std::string>(&v_); }
     int AsInteger() const;
     int64_t AsInt64() const;
     double AsDouble() const;
