@@ -315,7 +315,8 @@ bool Guarda(TField& f, int pIndice, const Variant& pValor) {
     if ((pIndice >= kPrimeiroTextoParcela && f.DataType() != ftString) || f.ReadOnly() || f.OnValidate || f.OnChange)
         return false;
     const Variant novo = f.Convert(pValor);
-    const Variant atual = f.Value();
+    Variant lido;
+    const Variant& atual = f.DataSet().FieldValueRef(f, lido);
     if (atual.IsClear() || novo.IsClear() || atual.VarType() != novo.VarType() || !(atual == novo))
         return false;
     return novo.VarType() != varDouble || std::signbit(atual.AsDouble()) == std::signbit(novo.AsDouble());
