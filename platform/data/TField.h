@@ -104,10 +104,12 @@ public:
     std::function<void(TField&)> OnValidate;
     std::function<void(TField&)> OnChange;
 
+    // A value as the field stores it when written (null for a clear value or an empty text of a non-text field).
+    Variant Convert(const Variant& v) const;
+
 private:
     // The current value read in place (see TDataSet::FieldValueRef).
     const Variant& Current(Variant& scratch) const;
-    Variant Convert(const Variant& v) const;
     std::string Formatted(const std::string& mask) const;
 
     TDataSet* dataSet_;

@@ -15,10 +15,13 @@
 
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -563,6 +566,16 @@ public:
     void IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
                        const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
                        double pJuros);
+    // The same installment written over the current row (put in edit only when a value differs), then the next row.
+    void RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
+                      const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
+                      double pJuros);
+    // Whether regenerating pLinhas installments can write over the rows in place: as many rows, all appended since the
+    // last save, and no field besides those IncluiParcela writes; the result is then the one deleting and appending
+    // them gives, with the same pending changes.
+    bool ParcelasNoLugar(int pLinhas);
+    // The fields of the installment rows IncluiParcela writes, in its order.
+    TField* const* CamposParcela();
     void SomaParcelas(TSomaParcelas& Somas);
     double PrazoMedio();
     bool ParcelasEmDia();
@@ -605,6 +618,27 @@ public:
                             const std::string& CampoDescAcr, const std::string& CampoTaxa,
                             const std::string& CampoDesconto, const std::string& CampoAcrescimo,
                             const std::string& CampoServicos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
+                            const TSomasPlano& Totais);
+    // A field CalculeTotaisPlano writes: its name (empty for none) and the field found by it, null when not found
+    // (then looked up by name where it is used, as the names do).
+    struct TCampoPlano {
+        std::string Nome;
+        TField* Campo = nullptr;
+    };
+    struct TCamposPlano {
+        TCampoPlano QtdParcelas, Entrada, PrimeiroVencimento, ValorParcela, DescAcr, Taxa, Desconto, Acrescimo, FilPgt,
+            CodPgt;
+    };
+    // The fields of Destino by these names, found once for many rows of it.
+    static TCamposPlano CamposPlano(TDataSet& Destino, const std::string& CampoQtdParcelas,
+                                    const std::string& CampoEntrada, const std::string& CampoPrimeiroVencimento,
+                                    const std::string& CampoValorParcela, const std::string& CampoDescAcr,
+                                    const std::string& CampoTaxa, const std::string& CampoDesconto,
+                                    const std::string& CampoAcrescimo);
+    // The same with the fields already found.
+    bool CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal, int ParcelasIdeal,
+                            double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
+                            const TCamposPlano& Campos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
                             const TSomasPlano& Totais);
     // Divisor for equal payments from the current row of qr_Plano.
     int FazDivide(int n);
@@ -1286,6 +1320,8 @@ private:
     std::unique_ptr<TSequence> numeroItem_, ordemItem_;
     // Set while the plan list is computed: the header does not change meanwhile.
     const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
+    // Set with it: the day the plans' first due dates count from.
+    const TDateTime* hojePlano_ = nullptr;
     // The sums of the last walk of the items by CalculeTotal, and what they were taken from: a walk over rows that
     // did not change since is not made again.
     struct TSomasItens {
@@ -1309,12 +1345,27 @@ private:
         bool Isenta = false;
     };
     std::optional<TSomasPlanoLidas> somasPlano_;
-    // The installment fields IncluiParcela writes, found once per set of fields of the installment rows.
-    struct TCamposParcela {
+    // Fields found by name once per set of fields of their dataset.
+    struct TCamposLembrados {
         std::weak_ptr<int> DataSet;
         unsigned Versao = 0;
         std::vector<TField*> Campos;
-    } camposParcela_;
+    };
+    static TField* const* Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes);
+    // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads.
+    TCamposLembrados camposParcela_, camposDivisor_;
+    // The last numbers of the items grid footer and their texts: a number formatted again only when it changed.
+    struct TNumeroRodape {
+        std::uint64_t Bits = 0;
+        std::string Texto;
+        bool Lido = false;
+    };
+    std::array<TNumeroRodape, 3> numerosRodapeItem_;
+    TNumeroRodape numeroRodapeParcelas_;
+    // A footer number with thousands separators and two decimals, formatted again only when it changed.
+    static const std::string& NumeroRodape(TNumeroRodape& pLembrado, double pValor);
+    // A footer text of the grid written again only when it changed (each write repaints the footer).
+    static void EscreveRodape(TDbGrid& pGrade, const std::string& pColuna, const std::string& pTexto);
     // The header's plan read from KV_PLA when the plan list leaves it out.
     std::unique_ptr<TDbDataSet> planoAvulso_;
     std::map<std::string, TRBMenuItem*> itensSalvar_;

@@ -248,15 +248,30 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
             AtualizaPlano(false);
         }
         int numero = 0;
-        ApagaParcelas();
+        const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
+        // As many rows as before, not yet saved: written over where they stand instead of deleted and appended.
+        const bool noLugar = ParcelasNoLugar((entrada ? 1 : 0) + std::max(qtdpar, 0));
+        if (noLugar) {
+            parcelas.First();
+            FormataCamposParcelas();
+        } else {
+            ApagaParcelas();
+        }
+        const auto parcela = [&](const std::string& codfil, const std::string& tipped, const std::string& numped,
+                                 TDateTime original, double valor) {
+            if (noLugar)
+                RefazParcela(codfil, tipped, numped, IntToStr(++numero), original, original, valor, 0);
+            else
+                IncluiParcela(codfil, tipped, numped, IntToStr(++numero), original, original, valor, 0);
+        };
         const std::string codfil = h.FieldByName("CODFIL").AsString(), tipped = h.FieldByName("TIPPED").AsString(),
                           numped = h.FieldByName("NUMPED").AsString();
         if (entrada)
-            IncluiParcela(codfil, tipped, numped, IntToStr(++numero), datpri, datpri, Valor(h, "SINAL"), 0);
-        const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
+            parcela(codfil, tipped, numped, datpri, Valor(h, "SINAL"));
         TDateTime data = datseg;
+        const double vlrpar = qtdpar > 0 ? Valor(h, "VLRPAR") : 0;
         for (int i = 0; i < qtdpar; ++i) {
-            IncluiParcela(codfil, tipped, numped, IntToStr(++numero), data, data, Valor(h, "VLRPAR"), 0);
+            parcela(codfil, tipped, numped, data, vlrpar);
             data = DateOf(ProximoVencimento(data));
         }
     }
@@ -264,42 +279,112 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
     TotalGeralPedido();
 }
 
+namespace {
+
+// The installment fields, in the order IncluiParcela writes them.
+constexpr const char* kCamposParcela[] = {"DATORI",     "DATVEN",   "OLD_DATVEN", "ORI_DATVEN", "DIAS",
+                                          "OLD_DIAS",   "ORI_DIAS", "VLRPAR",     "OLD_VLRPAR", "JURPAR",
+                                          "OLD_JURPAR", "CODFIL",   "NUMPED",     "TIPPED",     "NUMPAR"};
+constexpr int kTotalCamposParcela = static_cast<int>(std::size(kCamposParcela));
+
+// The values of an installment, by the fields of kCamposParcela.
+std::array<Variant, kTotalCamposParcela> ValoresParcela(const std::string& CodFil, const std::string& TipPed,
+                                                        const std::string& NumPed, const std::string& pNumero,
+                                                        TDateTime pOriginal, TDateTime pVencimento, double pValor,
+                                                        double pJuros, int pDias) {
+    return {Variant(pOriginal),   Variant(pVencimento), Variant(pVencimento),
+            Variant(pVencimento), Variant(pDias),       Variant(pDias),
+            Variant(pDias),       Variant(pValor),      Variant(pValor),
+            Variant(pJuros),      Variant(pJuros),      Variant(CodFil),
+            Variant(NumPed),      Variant(TipPed),      Variant(PreencheEsquerda(pNumero, U' ', 2))};
+}
+
+// The texts among them, written as texts.
+constexpr int kPrimeiroTextoParcela = 11;
+
+void EscreveParcela(TField& f, int pIndice, const Variant& pValor) {
+    if (pIndice >= kPrimeiroTextoParcela)
+        f.SetAsString(pValor.AsString());
+    else
+        f.SetValue(pValor);
+}
+
+// The field holds the value as writing it would store it, of the same type (a zero of another sign is not the same),
+// and writing it would run nothing.
+bool Guarda(TField& f, int pIndice, const Variant& pValor) {
+    if ((pIndice >= kPrimeiroTextoParcela && f.DataType() != ftString) || f.ReadOnly() || f.OnValidate || f.OnChange)
+        return false;
+    const Variant novo = f.Convert(pValor);
+    Variant lido;
+    const Variant& atual = f.DataSet().FieldValueRef(f, lido);
+    if (atual.IsClear() || novo.IsClear() || atual.VarType() != novo.VarType() || !(atual == novo))
+        return false;
+    return novo.VarType() != varDouble || std::signbit(atual.AsDouble()) == std::signbit(novo.AsDouble());
+}
+
+} // namespace
+
+TField* const* TfrmPedix::Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes) {
+    const std::weak_ptr<int> vivo = pDados.Liveness();
+    const bool mesmo = !pLembrados.DataSet.expired() && !pLembrados.DataSet.owner_before(vivo) &&
+                       !vivo.owner_before(pLembrados.DataSet);
+    if (!mesmo || pLembrados.Versao != pDados.FieldsVersion() || pLembrados.Campos.size() != pNomes.size()) {
+        pLembrados.Campos.clear();
+        for (const char* campo : pNomes)
+            pLembrados.Campos.push_back(&pDados.FieldByName(campo));
+        pLembrados.DataSet = vivo;
+        pLembrados.Versao = pDados.FieldsVersion();
+    }
+    return pLembrados.Campos.data();
+}
+
+TField* const* TfrmPedix::CamposParcela() {
+    return Lembra(camposParcela_, dmPedix().qr_Parcelas, kCamposParcela);
+}
+
 void TfrmPedix::IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
                               const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
                               double pJuros) {
     TSemEventoGrade semEvento(*gd_Parcelas);
     TDataSet& p = dmPedix().qr_Parcelas;
-    // The installment's fields, looked up once while the dataset keeps its fields.
-    static constexpr const char* kCampos[] = {"DATORI",     "DATVEN",   "OLD_DATVEN", "ORI_DATVEN", "DIAS",
-                                              "OLD_DIAS",   "ORI_DIAS", "VLRPAR",     "OLD_VLRPAR", "JURPAR",
-                                              "OLD_JURPAR", "CODFIL",   "NUMPED",     "TIPPED",     "NUMPAR"};
-    const std::weak_ptr<int> vivo = p.Liveness();
-    const bool mesmo = !camposParcela_.DataSet.expired() && !camposParcela_.DataSet.owner_before(vivo) &&
-                       !vivo.owner_before(camposParcela_.DataSet);
-    if (!mesmo || camposParcela_.Versao != p.FieldsVersion()) {
-        camposParcela_.Campos.clear();
-        for (const char* campo : kCampos)
-            camposParcela_.Campos.push_back(&p.FieldByName(campo));
-        camposParcela_.DataSet = vivo;
-        camposParcela_.Versao = p.FieldsVersion();
-    }
-    TField* const* f = camposParcela_.Campos.data();
-    const int dias = DiasDeHoje(pVencimento);
+    TField* const* f = CamposParcela();
+    const auto valores = ValoresParcela(CodFil, TipPed, NumPed, pNumero, pOriginal, pVencimento, pValor, pJuros,
+                                        DiasDeHoje(pVencimento));
     p.Append();
-    f[0]->SetAsDateTime(pOriginal);
-    for (int i = 1; i <= 3; ++i)
-        f[i]->SetAsDateTime(pVencimento);
-    for (int i = 4; i <= 6; ++i)
-        f[i]->SetAsInteger(dias);
-    f[7]->SetAsFloat(pValor);
-    f[8]->SetAsFloat(pValor);
-    f[9]->SetAsFloat(pJuros);
-    f[10]->SetAsFloat(pJuros);
-    f[11]->SetAsString(CodFil);
-    f[12]->SetAsString(NumPed);
-    f[13]->SetAsString(TipPed);
-    f[14]->SetAsString(PreencheEsquerda(pNumero, U' ', 2));
+    for (int i = 0; i < kTotalCamposParcela; ++i)
+        EscreveParcela(*f[i], i, valores[static_cast<size_t>(i)]);
     p.Post();
+}
+
+void TfrmPedix::RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
+                             const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
+                             double pJuros) {
+    TSemEventoGrade semEvento(*gd_Parcelas);
+    TDataSet& p = dmPedix().qr_Parcelas;
+    TField* const* f = CamposParcela();
+    const auto valores = ValoresParcela(CodFil, TipPed, NumPed, pNumero, pOriginal, pVencimento, pValor, pJuros,
+                                        DiasDeHoje(pVencimento));
+    for (int i = 0; i < kTotalCamposParcela; ++i) {
+        if (Guarda(*f[i], i, valores[static_cast<size_t>(i)]))
+            continue;
+        if (p.State() != dsEdit)
+            p.Edit();
+        EscreveParcela(*f[i], i, valores[static_cast<size_t>(i)]);
+    }
+    p.Post();
+    p.Next();
+}
+
+bool TfrmPedix::ParcelasNoLugar(int pLinhas) {
+    TDataSet& p = dmPedix().qr_Parcelas;
+    if (pLinhas <= 0 || p.RecordCount() != pLinhas || p.State() != dsBrowse || p.Filtered() ||
+        p.FieldCount() != kTotalCamposParcela)
+        return false;
+    CamposParcela();
+    for (p.First(); !p.Eof(); p.Next())
+        if (p.UpdateStatus() != usInserted)
+            return false;
+    return true;
 }
 
 void TfrmPedix::ApagaParcelas() {
@@ -494,8 +579,8 @@ void TfrmPedix::UpdateFooterParcelas() {
     EscreveLogPedido("UpdateFooterParcelas", "1");
     TSomaParcelas somas;
     SomaParcelas(somas);
-    gd_Parcelas->SetFooterValue(vendalo::IdentificadorBanco("VLRPAR"),
-                                FloatToStrF(somas.ValorParcelas, ffNumber, 10, 2));
+    EscreveRodape(*gd_Parcelas, vendalo::IdentificadorBanco("VLRPAR"),
+                  NumeroRodape(numeroRodapeParcelas_, somas.ValorParcelas));
 }
 
 double TfrmPedix::PrazoMedio() {

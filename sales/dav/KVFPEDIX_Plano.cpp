@@ -13,31 +13,51 @@
 
 namespace {
 
-// A value of the same type and value as the field holds is not written again.
-void Grava(TDataSet& pDados, const std::string& pCampo, const Variant& pValor) {
-    if (pCampo.empty())
-        return;
-    TField& f = pDados.FieldByName(pCampo);
-    if (const Variant atual = f.Value(); !atual.IsClear() && atual.VarType() == pValor.VarType() && atual == pValor)
-        return;
-    f.SetValue(pValor);
-}
-
-// A money value the field already holds is not written again (a write repaints what shows the row).
-void Grava(TDataSet& pDados, const std::string& pCampo, double pValor) {
-    if (!pCampo.empty())
-        EscreveSeMudou(pDados.FieldByName(pCampo), pValor);
-}
-
 double Valor(TDataSet& pDados, const std::string& pCampo) {
     return pDados.FieldByName(pCampo).AsFloat();
 }
 
+// The field of a plan row or the header: the one found, or by its name; null for none.
+TField* Campo(TDataSet& pDados, const TfrmPedix::TCampoPlano& pCampo) {
+    if (pCampo.Campo)
+        return pCampo.Campo;
+    return pCampo.Nome.empty() ? nullptr : &pDados.FieldByName(pCampo.Nome);
+}
+
+// A value of the same type and value as the field holds is not written again.
+void Grava(TDataSet& pDados, const TfrmPedix::TCampoPlano& pCampo, const Variant& pValor) {
+    TField* f = Campo(pDados, pCampo);
+    if (!f)
+        return;
+    if (const Variant atual = f->Value(); !atual.IsClear() && atual.VarType() == pValor.VarType() && atual == pValor)
+        return;
+    f->SetValue(pValor);
+}
+
+// A money value the field already holds is not written again (a write repaints what shows the row).
+void Grava(TDataSet& pDados, const TfrmPedix::TCampoPlano& pCampo, double pValor) {
+    if (TField* f = Campo(pDados, pCampo))
+        EscreveSeMudou(*f, pValor);
+}
+
+// The field read: the one found, or by its name (an unknown name is an error).
+TField& CampoLido(TDataSet& pDados, const TfrmPedix::TCampoPlano& pCampo) {
+    return pCampo.Campo ? *pCampo.Campo : pDados.FieldByName(pCampo.Nome);
+}
+
+// A value of the header by the name of a field of Destino: the field found when Destino is the header.
+double ValorCabecalho(TDataSet& pCabecalho, TDataSet& pDestino, const TfrmPedix::TCampoPlano& pCampo) {
+    TField* f = &pCabecalho == &pDestino ? pCampo.Campo : nullptr;
+    return (f ? *f : pCabecalho.FieldByName(pCampo.Nome)).AsFloat();
+}
+
+constexpr const char* kCamposDivisor[] = {"PRIIDE", "PARIDE"};
+
 } // namespace
 
 int TfrmPedix::FazDivide(int n) {
-    TDataSet& plano = dmPedix().qr_Plano;
-    return DivisorPlano(n, Valor(plano, "PRIIDE"), Valor(plano, "PARIDE"));
+    TField* const* f = Lembra(camposDivisor_, dmPedix().qr_Plano, kCamposDivisor);
+    return DivisorPlano(n, f[0]->AsFloat(), f[1]->AsFloat());
 }
 
 double TfrmPedix::CalcJuros(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
@@ -61,6 +81,20 @@ double TfrmPedix::EntradaIdeal() {
     return v * pri / 100;
 }
 
+TfrmPedix::TCamposPlano TfrmPedix::CamposPlano(TDataSet& Destino, const std::string& CampoQtdParcelas,
+                                               const std::string& CampoEntrada,
+                                               const std::string& CampoPrimeiroVencimento,
+                                               const std::string& CampoValorParcela, const std::string& CampoDescAcr,
+                                               const std::string& CampoTaxa, const std::string& CampoDesconto,
+                                               const std::string& CampoAcrescimo) {
+    const auto campo = [&](const std::string& nome) {
+        return TCampoPlano{nome, nome.empty() ? nullptr : Destino.FindField(nome)};
+    };
+    return {campo(CampoQtdParcelas), campo(CampoEntrada), campo(CampoPrimeiroVencimento), campo(CampoValorParcela),
+            campo(CampoDescAcr),     campo(CampoTaxa),    campo(CampoDesconto),           campo(CampoAcrescimo),
+            campo("FILPGT"),         campo("CODPGT")};
+}
+
 bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal,
                                    int ParcelasIdeal, double PercEntrada, double PercDescAcr, bool JurosTotal,
                                    bool EntradaValor, const std::string& CampoQtdParcelas,
@@ -69,21 +103,34 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
                                    const std::string& CampoTaxa, const std::string& CampoDesconto,
                                    const std::string& CampoAcrescimo, const std::string& CampoServicos, bool Ideal,
                                    bool EntradaArredondada, bool CalculaTotais, const TSomasPlano& Totais) {
+    // The header's services, whatever field name the caller passes.
+    (void)CampoServicos;
+    return CalculeTotaisPlano(Destino, Desconto, UsaPromocao, PrazoIdeal, ParcelasIdeal, PercEntrada, PercDescAcr,
+                              JurosTotal, EntradaValor,
+                              CamposPlano(Destino, CampoQtdParcelas, CampoEntrada, CampoPrimeiroVencimento,
+                                          CampoValorParcela, CampoDescAcr, CampoTaxa, CampoDesconto, CampoAcrescimo),
+                              Ideal, EntradaArredondada, CalculaTotais, Totais);
+}
+
+bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal,
+                                   int ParcelasIdeal, double PercEntrada, double PercDescAcr, bool JurosTotal,
+                                   bool EntradaValor, const TCamposPlano& Campos, bool Ideal, bool EntradaArredondada,
+                                   bool CalculaTotais, const TSomasPlano& Totais) {
     EscreveLogPedido("CalculeTotaisPlano", "1");
     FTotaisPlanoOk = false;
     TdmPedix& dm = dmPedix();
     TDataSet& h = dm.qr_Pedido;
 
     const int n = Ideal && !FMantemQtdParcelas ? ParcelasIdeais(ParcelasIdeal, PercEntrada)
-                                               : Destino.FieldByName(CampoQtdParcelas).AsInteger();
+                                               : CampoLido(Destino, Campos.QtdParcelas).AsInteger();
 
     TSomasPlano t = Totais;
     if (CalculaTotais) {
         TotaisItensPlano(t);
         if (UsaPromocao) {
             double itens = t.TotalItens, promocao = t.TotalPromocao;
-            TotaisProdutoPromocao(Destino.FieldByName("FILPGT").AsString(), Destino.FieldByName("CODPGT").AsString(),
-                                  itens, promocao, true);
+            TotaisProdutoPromocao(CampoLido(Destino, Campos.FilPgt).AsString(),
+                                  CampoLido(Destino, Campos.CodPgt).AsString(), itens, promocao, true);
             t.TotalPromocao = promocao;
             if (dm.qr_Item.IsEmpty())
                 t.TotalItens = t.TotalPromocao = 0;
@@ -105,8 +152,6 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
     p.EntradaValor = EntradaValor;
     p.EntradaArredondada = EntradaArredondada;
     p.Totais = t;
-    // The header's services, whatever field name the caller passes.
-    (void)CampoServicos;
     p.Servicos = cab.Servicos;
     p.Frete = cab.Frete;
     if (n != 0 && !JurosTotal)
@@ -115,32 +160,32 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
     TValoresPlano v = CalculaValoresPlano(p);
 
     if (!Ideal) {
-        v.Entrada = Valor(h, CampoEntrada);
-        v.Parcela = Valor(h, CampoValorParcela);
-        v.DescAcr = CampoDescAcr.empty() ? 0 : Valor(h, CampoDescAcr);
+        v.Entrada = ValorCabecalho(h, Destino, Campos.Entrada);
+        v.Parcela = ValorCabecalho(h, Destino, Campos.ValorParcela);
+        v.DescAcr = Campos.DescAcr.Nome.empty() ? 0 : ValorCabecalho(h, Destino, Campos.DescAcr);
     }
     const bool semDescAcr = ArredondaValor(v.DescAcr, 4) == 0;
     double taxa = 0;
-    if (!CampoTaxa.empty() && !semDescAcr)
-        taxa = Valor(h, CampoTaxa);
+    if (!Campos.Taxa.Nome.empty() && !semDescAcr)
+        taxa = ValorCabecalho(h, Destino, Campos.Taxa);
     double entrada = ArredondaValor(v.Entrada, 4);
-    const TDateTime vencimento =
-        Ideal ? TDateTime(Date() + PrazoIdeal) : Destino.FieldByName(CampoPrimeiroVencimento).AsDateTime();
+    const TDateTime vencimento = Ideal ? TDateTime((hojePlano_ ? *hojePlano_ : Date()) + PrazoIdeal)
+                                       : CampoLido(Destino, Campos.PrimeiroVencimento).AsDateTime();
     if (entrada < 0)
         entrada = 0;
 
     if (v.Parcela < 0)
         return false; // the target keeps its values
     if (semDescAcr) {
-        Grava(Destino, CampoDesconto, 0.0);
-        Grava(Destino, CampoAcrescimo, 0.0);
+        Grava(Destino, Campos.Desconto, 0.0);
+        Grava(Destino, Campos.Acrescimo, 0.0);
     }
-    Grava(Destino, CampoQtdParcelas, Variant(n));
-    Grava(Destino, CampoEntrada, ArredondaValor(entrada, 2));
-    Grava(Destino, CampoPrimeiroVencimento, Variant(TDateTime(DateOf(vencimento))));
-    Grava(Destino, CampoValorParcela, ArredondaValor(v.Parcela, 2));
-    Grava(Destino, CampoDescAcr, ArredondaValor(v.DescAcr, 2));
-    Grava(Destino, CampoTaxa, ArredondaValor(taxa, 2));
+    Grava(Destino, Campos.QtdParcelas, Variant(n));
+    Grava(Destino, Campos.Entrada, ArredondaValor(entrada, 2));
+    Grava(Destino, Campos.PrimeiroVencimento, Variant(TDateTime(DateOf(vencimento))));
+    Grava(Destino, Campos.ValorParcela, ArredondaValor(v.Parcela, 2));
+    Grava(Destino, Campos.DescAcr, ArredondaValor(v.DescAcr, 2));
+    Grava(Destino, Campos.Taxa, ArredondaValor(taxa, 2));
     FTotaisPlanoOk = true;
     EscreveLogPedido("CalculeTotaisPlano", "2");
     return true;

@@ -20,6 +20,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 
 // Numbers of the footers: thousands separators, two decimals.
@@ -61,21 +64,42 @@ void TfrmPedix::TabelaUtilizada(std::string& FilPre, std::string& CodPre) {
     EscreveLogPedido("TabelaUtilizada", "2");
 }
 
+const std::string& TfrmPedix::NumeroRodape(TNumeroRodape& pLembrado, double pValor) {
+    const auto bits = std::bit_cast<std::uint64_t>(pValor);
+    if (!pLembrado.Lido || pLembrado.Bits != bits) {
+        pLembrado.Texto = Numero(pValor);
+        pLembrado.Bits = bits;
+        pLembrado.Lido = true;
+    }
+    return pLembrado.Texto;
+}
+
+void TfrmPedix::EscreveRodape(TDbGrid& pGrade, const std::string& pColuna, const std::string& pTexto) {
+    if (pGrade.FooterValue(pColuna) != pTexto)
+        pGrade.SetFooterValue(pColuna, pTexto);
+}
+
 void TfrmPedix::UpdateFooterItem() {
     EscreveLogPedido("UpdateFooterItem", "1");
     const std::string qtdite = vendalo::IdentificadorBanco("QTDITE"), vlrpgt = vendalo::IdentificadorBanco("VLRPGT"),
                       vlrcus = vendalo::IdentificadorBanco("VLRCUS");
-    std::string posicao = ConfigTexto("Config", "PosicaoPainel");
+    const auto rodape = [&](const std::string& coluna, const std::string& texto) {
+        EscreveRodape(*gd_Item, coluna, texto);
+    };
+    const auto numero = [&](int pQual, double pValor) -> const std::string& {
+        return NumeroRodape(numerosRodapeItem_[static_cast<size_t>(pQual)], pValor);
+    };
+    const std::string posicao = ConfigTexto("Config", "PosicaoPainel");
     if (posicao.empty() || posicao == "N") {
         TDataSet& cabecalho = dmPedix().qr_Pedido;
         const double total = cabecalho.Active() && !cabecalho.IsEmpty() ? cabecalho.FieldByName("VLRTOT").AsFloat() : 0;
-        gd_Item->SetFooterValue(vlrcus, Numero(total));
-        gd_Item->SetFooterValue(vlrpgt, "");
+        rodape(vlrcus, numero(0, total));
+        rodape(vlrpgt, "");
     } else {
-        gd_Item->SetFooterValue(vlrpgt, Numero(TotalSemDesconto));
-        gd_Item->SetFooterValue(vlrcus, "");
+        rodape(vlrpgt, numero(1, TotalSemDesconto));
+        rodape(vlrcus, "");
     }
-    gd_Item->SetFooterValue(qtdite, Numero(TotalQuantidade));
+    rodape(qtdite, numero(2, TotalQuantidade));
     EscreveLogPedido("UpdateFooterItem", "2");
 }
 

@@ -273,19 +273,27 @@ void TfrmPedix::CalculaPlano() {
             TotaisItensPlano(somas);
             const TCabecalhoPlano cabecalho{Valor(h, "VLRSAD"), Valor(h, "VLRFRE"),       Valor(h, "TOTITE"),
                                             Valor(h, "TOTSUB"), Valor(h, "TOTVLRIPIFRE"), Valor(h, "PLA_PRIIDE")};
+            const TDateTime hoje = Date();
             struct TCabecalhoFixo {
                 const TCabecalhoPlano*& c;
-                ~TCabecalhoFixo() { c = nullptr; }
-            } fixo{cabecalhoPlano_};
+                const TDateTime*& d;
+                ~TCabecalhoFixo() {
+                    c = nullptr;
+                    d = nullptr;
+                }
+            } fixo{cabecalhoPlano_, hojePlano_};
             cabecalhoPlano_ = &cabecalho;
+            hojePlano_ = &hoje;
+            // The plan row's fields, found once for the whole list.
+            const TCamposPlano campos =
+                CamposPlano(planos, "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI", "PED_VLRPAR", "", "", "", "");
             TField &praide = planos.FieldByName("PRAIDE"), &paride = planos.FieldByName("PARIDE"),
                    &priide = planos.FieldByName("PRIIDE"), &de1ide = planos.FieldByName("DE1IDE"),
                    &jurtot = planos.FieldByName("JURTOT"), &entvlr = planos.FieldByName("ENTVLR");
             for (; !planos.Eof(); planos.Next()) {
                 planos.Edit();
                 CalculeTotaisPlano(planos, false, true, praide.AsInteger(), paride.AsInteger(), priide.AsFloat(),
-                                   de1ide.AsFloat(), Logico(jurtot), Logico(entvlr), "PED_QTDPAR", "PED_VLRENT",
-                                   "PED_DATPRI", "PED_VLRPAR", "", "", "", "", "VLRSAD", true, true, false, somas);
+                                   de1ide.AsFloat(), Logico(jurtot), Logico(entvlr), campos, true, true, false, somas);
                 if (planos.Modified())
                     planos.Post();
                 else

@@ -92,6 +92,52 @@ TEST_F(ParcelasPedix, RegeneratedRowsReachTheInstallmentTable) {
     EXPECT_DOUBLE_EQ(Valor("VLRTOTPAR"), 1000);
 }
 
+// Regenerating as many rows as there are, unsaved or saved, leaves the rows and KV_POR as a fresh set would.
+TEST_F(ParcelasPedix, RegeneratingTheSameNumberOfRowsRewritesThemAll) {
+    const auto banco = [] {
+        TDbQuery q;
+        q.SetConnection(&dmGeral().Db);
+        q.SQL().SetText("SELECT NUMPAR, DATORI, DATVEN, VLRPAR, JURPAR FROM KV_POR WHERE CODFIL = '001' AND"
+                        " TIPPED = 'O' AND NUMPED = '00000012' ORDER BY NUMPAR");
+        q.Open();
+        std::vector<std::string> linhas;
+        for (; !q.Eof(); q.Next())
+            linhas.push_back(q.FieldByName("NUMPAR").AsString() + " " +
+                             FormatDateTime("dd/mm/yyyy", q.FieldByName("DATORI").AsDateTime()) + " " +
+                             FormatDateTime("dd/mm/yyyy", q.FieldByName("DATVEN").AsDateTime()) + " " +
+                             q.FieldByName("VLRPAR").AsString() + " " + q.FieldByName("JURPAR").AsString());
+        return linhas;
+    };
+    TDbDataSet& p = dmPedix().qr_Parcelas;
+    const TDateTime pri = EncodeDate(2027, 3, 10), seg = EncodeDate(2027, 4, 10);
+    for (bool gravadas : {false, true}) {
+        SCOPED_TRACE(gravadas ? "saved rows" : "unsaved rows");
+        Gera("001000011", 100, 2, 300, pri, seg);
+        if (gravadas) {
+            p.ApplyUpdates();
+            p.CommitUpdates();
+        }
+        p.Next();
+        Move(EncodeDate(2027, 4, 20)); // interest and a moved due date on row 2
+        p.Post();
+        Gera("001000011", 50, 2, 250, pri, EncodeDate(2027, 5, 10));
+        EXPECT_EQ(Linhas(),
+                  (std::vector<TLinha>{
+                      {" 1", pri, 50}, {" 2", EncodeDate(2027, 5, 10), 250}, {" 3", EncodeDate(2027, 6, 10), 250}}));
+        for (p.First(); !p.Eof(); p.Next()) {
+            EXPECT_EQ(p.UpdateStatus(), usInserted);
+            EXPECT_DOUBLE_EQ(Parcela("JURPAR"), 0);
+            EXPECT_DOUBLE_EQ(Parcela("OLD_VLRPAR"), Parcela("VLRPAR"));
+            EXPECT_EQ(p.FieldByName("ORI_DATVEN").AsDateTime(), p.FieldByName("DATVEN").AsDateTime());
+        }
+        EXPECT_DOUBLE_EQ(Valor("VLRTOTPAR"), 550);
+        p.ApplyUpdates();
+        p.CommitUpdates();
+        EXPECT_EQ(banco(), (std::vector<std::string>{" 1 10/03/2027 10/03/2027 50 0", " 2 10/05/2027 10/05/2027 250 0",
+                                                     " 3 10/06/2027 10/06/2027 250 0"}));
+    }
+}
+
 TEST_F(ParcelasPedix, DueDatesFollowThePlansPeriodOrTheMonth) {
     struct Caso {
         const char* Plano;
