@@ -24,16 +24,14 @@ public:
 
     std::string Texto() const { return f_ ? f_->AsString() : std::string(); }
     bool EhT() const { return Texto() == "T"; }
-    // A text with a number (the rate lists hold their rates as text), or a number; anything else is 0.
+    // A text with a number (the rate lists hold their rates as text), or a number; anything else is 0. Each value
+    // is read once, in place (a null reads as 0 or as an empty text).
     double Real() const {
         if (!f_)
             return 0;
-        const Variant v = f_->Value();
-        if (v.IsClear())
-            return 0;
         if (f_->IsNumeric())
-            return v.AsDouble();
-        std::string t = Trim(Texto(v));
+            return f_->AsFloat();
+        std::string t = Trim(f_->AsString());
         std::replace(t.begin(), t.end(), '.', ',');
         double d = 0;
         return TryStrToFloat(t, d) ? d : 0;
@@ -42,32 +40,23 @@ public:
     int Inteiro() const {
         if (!f_)
             return 0;
-        const Variant v = f_->Value();
-        if (v.IsClear())
-            return 0;
         if (f_->IsNumeric())
-            return static_cast<int>(v.AsDouble());
-        return StrToIntDef(Trim(Texto(v)), 0);
+            return static_cast<int>(f_->AsFloat());
+        return StrToIntDef(Trim(f_->AsString()), 0);
     }
     // A flag as the field reads it: a number other than 0, or a text that begins with T or Y.
     bool Logico() const {
         if (!f_)
             return false;
-        const Variant v = f_->Value();
-        if (v.IsClear())
-            return false;
         if (f_->IsNumeric())
-            return v.AsDouble() != 0;
-        const std::string t = Texto(v);
+            return f_->AsFloat() != 0;
+        const std::string t = f_->AsString();
         return !t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y');
     }
     // Another column of the same row.
     TColuna Outra(const char* pNome) const { return TColuna(&f_->DataSet().FieldByName(pNome)); }
 
 private:
-    // The text of a value already read, as the field's own AsString gives it.
-    std::string Texto(const Variant& v) const { return f_->DataType() == ftDate ? f_->AsString() : v.AsString(); }
-
     const TField* f_;
 };
 
