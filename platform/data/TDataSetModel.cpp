@@ -45,21 +45,40 @@ void TDataSetModel::SetColumns(const std::vector<std::string>& fieldNames) {
 
 void TDataSetModel::Rebuild() {
     columns_.clear();
+    listed_.clear();
     rows_ = rowCount();
     if (!names_.empty()) {
         // A listed field that is hidden shows no column until it is visible again.
         for (const auto& n : names_)
-            if (TField* f = ds_.FindField(n); f && f->Visible())
-                columns_.push_back(f);
+            if (TField* f = ds_.FindField(n)) {
+                listed_.push_back(f);
+                if (f->Visible())
+                    columns_.push_back(f);
+            }
     } else {
         for (int i = 0; i < ds_.FieldCount(); ++i)
             if (ds_.Fields(i).Visible())
                 columns_.push_back(&ds_.Fields(i));
     }
-    columnNames_.clear();
-    for (TField* f : columns_)
-        columnNames_.push_back(f->FieldName());
     fieldsVersion_ = ds_.FieldsVersion();
+}
+
+bool TDataSetModel::SameColumns() const {
+    // The same field list holds the same field objects under the same names: only their visibility can differ.
+    if (ds_.FieldsVersion() != fieldsVersion_)
+        return false;
+    size_t n = 0;
+    auto same = [&](TField* f) { return !f->Visible() || (n < columns_.size() && columns_[n++] == f); };
+    if (!names_.empty()) {
+        for (TField* f : listed_)
+            if (!same(f))
+                return false;
+    } else {
+        for (int i = 0; i < ds_.FieldCount(); ++i)
+            if (!same(&ds_.Fields(i)))
+                return false;
+    }
+    return n == columns_.size();
 }
 
 void TDataSetModel::DataSetChanged(TDataEvent e) {
@@ -67,18 +86,11 @@ void TDataSetModel::DataSetChanged(TDataEvent e) {
         return;
     if (e != deLayoutChange && !ResetsOnDataChange() && rowCount() == rows_) {
         // A reopened dataset may hold new field objects: the columns stay only when they are the same fields.
-        const std::vector<TField*> before = columns_;
-        const std::vector<std::string> namesBefore = columnNames_;
-        const unsigned versionBefore = fieldsVersion_;
-        Rebuild();
-        if (fieldsVersion_ == versionBefore && columns_ == before && columnNames_ == namesBefore) {
+        if (SameColumns()) {
             if (rows_ > 0 && !columns_.empty())
                 Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, static_cast<int>(columns_.size()) - 1));
             return;
         }
-        columns_ = before;
-        columnNames_ = namesBefore;
-        fieldsVersion_ = versionBefore;
     }
     beginResetModel();
     Rebuild();

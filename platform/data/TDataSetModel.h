@@ -46,14 +46,16 @@ private:
     bool Gone() const { return link_.DataSet() == nullptr; }
     bool IsCheck(const TField& f) const;
     void Rebuild();
+    // The columns Rebuild would take are the ones held (same field list, same fields visible).
+    bool SameColumns() const;
     // A change of values only (same rows, same columns) repaints the rows; anything else rebuilds the model.
     void DataSetChanged(TDataEvent e);
 
     TDataSet& ds_;
     std::vector<std::string> names_;
     std::vector<TField*> columns_;
-    std::vector<std::string> columnNames_; // of columns_, to tell a new field list from the old one
-    unsigned fieldsVersion_ = 0;           // the dataset's field list columns_ was taken from
-    int rows_ = 0;                         // as the views last learnt it
+    std::vector<TField*> listed_; // the listed fields found, shown or hidden (a given list only)
+    unsigned fieldsVersion_ = 0;  // the dataset's field list columns_ was taken from
+    int rows_ = 0;                // as the views last learnt it
     TDataLink link_;
 };

@@ -26,8 +26,9 @@ inline void EscreveCampo(TDataSet& d, const char* campo, const Variant& valor) {
 inline bool EscreveSeMudou(TField& f, double valor) {
     const TFieldType tipo = f.DataType();
     if (tipo == ftBCD || tipo == ftCurrency || tipo == ftFloat) {
-        // One read of the row's value: each read copies it.
-        const Variant atual = f.Value();
+        // One read of the row's value, in place.
+        Variant copia;
+        const Variant& atual = f.DataSet().FieldValueRef(f, copia);
         if (!atual.IsClear() && (tipo == ftFloat ? atual.AsDouble() == valor : atual.AsCurrency() == Currency(valor)))
             return false;
     }
@@ -38,7 +39,8 @@ inline bool EscreveSeMudou(TField& f, double valor) {
 
 inline bool EscreveSeMudou(TField& f, const std::string& valor) {
     if (f.DataType() == ftString) {
-        const Variant atual = f.Value();
+        Variant copia;
+        const Variant& atual = f.DataSet().FieldValueRef(f, copia);
         if (!atual.IsClear() && atual.AsString() == valor)
             return false;
     }

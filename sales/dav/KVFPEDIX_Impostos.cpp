@@ -203,9 +203,9 @@ std::shared_ptr<TColunasExecucao> ColunasExecucao(TDataSet& pItens) {
     return guardadas.Para(pItens, [&] { return TColunasExecucao(pItens); });
 }
 
-// SomaTotaisItem: the current row into the run totals.
-void SomaTotaisItem(TTotaisImpostos& t, TColunasTotaisItem& d, bool pEntidadeIsenta) {
-    const std::string flgest = d.FLGEST().AsString();
+// SomaTotaisItem: the current row into the run totals, given its FLGEST and whether it has a TIPDET.
+void SomaTotaisItem(TTotaisImpostos& t, TColunasTotaisItem& d, bool pEntidadeIsenta, const std::string& flgest,
+                    bool pTemDetalhe) {
     const double q = flgest == "E" ? d.QTDENT.Real() : d.QTDITE.Real();
     double v = 0;
     if (flgest != "C") {
@@ -215,7 +215,7 @@ void SomaTotaisItem(TTotaisImpostos& t, TColunasTotaisItem& d, bool pEntidadeIse
         t.IPIFrete += d.VLRIPIFRE.Real();
     }
     t.Itens += v;
-    if (!d.TIPDET().IsNull()) {
+    if (pTemDetalhe) {
         t.Detalhes = true;
         return;
     }
@@ -373,7 +373,13 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
     TCamposLigados &interestadual = colunas.Interestadual, &semImpostos = colunas.SemImpostos;
     auto somaItem = [&] {
         if (!detalhes)
-            SomaTotaisItem(totais, colunasTotais, isenta);
+            SomaTotaisItem(totais, colunasTotais, isenta, colunasTotais.FLGEST().AsString(),
+                           !colunasTotais.TIPDET().IsNull());
+    };
+    // The same, with the row's FLGEST and TIPDET already read.
+    auto somaItemLido = [&](const std::string& flgest, bool temDetalhe) {
+        if (!detalhes)
+            SomaTotaisItem(totais, colunasTotais, isenta, flgest, temDetalhe);
     };
     auto fecha = [&] {
         if (detalhes)
@@ -446,12 +452,15 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
             porChave[i->ChaveItem] = i.get();
         TControlesDesligados desligados(Itens);
         for (Itens.First(); !Itens.Eof(); Itens.Next()) {
-            if (flgest.AsString() == "C")
+            const std::string situacao = flgest.AsString();
+            if (situacao == "C")
                 continue;
             const auto achado = porChave.find(numite.AsString());
             const TImpostosItemDocumento* item = achado == porChave.end() ? nullptr : achado->second;
+            // TIPDET is read once for both uses (neither is made on a run over detail rows).
+            const bool temDetalhe = !detalhes && !tipdet.IsNull();
             // Only the values that change are written: a row the run leaves as it was is not edited.
-            if (headerKit.AsString() == "T" || (linhasItem && !tipdet.IsNull())) {
+            if (headerKit.AsString() == "T" || (linhasItem && temDetalhe)) {
                 {
                     TImpostosGravaveis gravaveis(somenteLeitura);
                     for (TField* f : semImpostos())
@@ -460,18 +469,18 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
                     EscreveSeMudou(vlrseg(), item ? item->ValorSeguroRateado : 0);
                     EscreveSeMudou(icmtip, "0");
                 }
-                somaItem();
+                somaItemLido(situacao, temDetalhe);
                 continue;
             }
             EscreveSeMudou(vlritesub, vlrite.Real() + vlrsub.Real() + vlripifre.Real());
             if (StrToIntDef(Trim(tippro.AsString()), -1) == 1) {
-                somaItem();
+                somaItemLido(situacao, temDetalhe);
             } else if (item) {
                 {
                     TImpostosGravaveis gravaveis(somenteLeitura);
                     gravador.Grava(*item, peropefixFilial);
                 }
-                somaItem();
+                somaItemLido(situacao, temDetalhe);
             }
         }
     }

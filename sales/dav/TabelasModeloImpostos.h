@@ -20,20 +20,20 @@ namespace modelo_impostos {
 // One column of a row with the conversions the tables use; a null column (a constant line) reads as empty.
 class TColuna {
 public:
-    explicit TColuna(const TField* f) : f_(f) {}
+    explicit TColuna(const TField* f) : TColuna(f, f && f->IsNumeric()) {}
+    // A column whose kind was taken when it was bound.
+    TColuna(const TField* f, bool pNumerica) : f_(f), numerica_(pNumerica) {}
 
     std::string Texto() const { return f_ ? f_->AsString() : std::string(); }
     bool EhT() const { return Texto() == "T"; }
-    // A text with a number (the rate lists hold their rates as text), or a number; anything else is 0.
+    // A text with a number (the rate lists hold their rates as text), or a number; anything else is 0. Each value
+    // is read once, in place (a null reads as 0 or as an empty text).
     double Real() const {
         if (!f_)
             return 0;
-        const Variant v = f_->Value();
-        if (v.IsClear())
-            return 0;
-        if (f_->IsNumeric())
-            return v.AsDouble();
-        std::string t = Trim(Texto(v));
+        if (numerica_)
+            return Numero();
+        std::string t = Trim(f_->AsString());
         std::replace(t.begin(), t.end(), '.', ',');
         double d = 0;
         return TryStrToFloat(t, d) ? d : 0;
@@ -42,33 +42,32 @@ public:
     int Inteiro() const {
         if (!f_)
             return 0;
-        const Variant v = f_->Value();
-        if (v.IsClear())
-            return 0;
-        if (f_->IsNumeric())
-            return static_cast<int>(v.AsDouble());
-        return StrToIntDef(Trim(Texto(v)), 0);
+        if (numerica_)
+            return static_cast<int>(Numero());
+        return StrToIntDef(Trim(f_->AsString()), 0);
     }
     // A flag as the field reads it: a number other than 0, or a text that begins with T or Y.
     bool Logico() const {
         if (!f_)
             return false;
-        const Variant v = f_->Value();
-        if (v.IsClear())
-            return false;
-        if (f_->IsNumeric())
-            return v.AsDouble() != 0;
-        const std::string t = Texto(v);
+        if (numerica_)
+            return Numero() != 0;
+        const std::string t = f_->AsString();
         return !t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y');
     }
     // Another column of the same row.
     TColuna Outra(const char* pNome) const { return TColuna(&f_->DataSet().FieldByName(pNome)); }
 
 private:
-    // The text of a value already read, as the field's own AsString gives it.
-    std::string Texto(const Variant& v) const { return f_->DataType() == ftDate ? f_->AsString() : v.AsString(); }
+    // The number of a numeric column, read in place; a null is 0.
+    double Numero() const {
+        Variant copia;
+        const Variant& v = f_->DataSet().FieldValueRef(*f_, copia);
+        return v.IsClear() ? 0 : v.AsDouble();
+    }
 
     const TField* f_;
+    bool numerica_;
 };
 
 // A line of a record's table: the column read (none for a constant) and how it lands in the record.
@@ -82,16 +81,23 @@ template <class R> class TTabelaLigada {
 public:
     template <size_t N> TTabelaLigada(TDataSet& d, const TCampo<R> (&tabela)[N]) {
         linhas_.reserve(N);
-        for (const TCampo<R>& c : tabela)
-            linhas_.push_back({&c, c.Coluna ? &d.FieldByName(c.Coluna) : nullptr});
+        for (const TCampo<R>& c : tabela) {
+            const TField* f = c.Coluna ? &d.FieldByName(c.Coluna) : nullptr;
+            linhas_.push_back({&c, f, f && f->IsNumeric()});
+        }
     }
     void Preenche(R& r) const {
-        for (const auto& [campo, f] : linhas_)
-            campo->Atribui(r, TColuna(f));
+        for (const TLinha& l : linhas_)
+            l.Campo->Atribui(r, TColuna(l.Field, l.Numerica));
     }
 
 private:
-    std::vector<std::pair<const TCampo<R>*, const TField*>> linhas_;
+    struct TLinha {
+        const TCampo<R>* Campo;
+        const TField* Field;
+        bool Numerica;
+    };
+    std::vector<TLinha> linhas_;
 };
 
 template <class R, size_t N> void Preenche(R& r, TDataSet& d, const TCampo<R> (&tabela)[N]) {

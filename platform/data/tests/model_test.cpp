@@ -56,6 +56,46 @@ TEST(DataSetModel, ShowsEditsMadeThroughTheDataSet) {
     EXPECT_EQ(ds.FieldByName("ATIVO").AsString(), "F");
 }
 
+// A field shown or hidden while the controls are off reaches the grid when they are on again, for the dataset's own
+// columns and for a given list; values changed alone only repaint it.
+TEST(DataSetModel, VisibilityChangedWithControlsOffRebuildsTheColumns) {
+    int argc = 0;
+    QApplication app(argc, nullptr);
+    TDataSet ds;
+    ds.AddField("NOME", ftString, 20);
+    ds.AddField("VALOR", ftFloat);
+    ds.AddField("OCULTO", ftInteger).SetVisible(false);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("NOME").SetAsString("Ana");
+    ds.Post();
+    TDataSetModel proprias(ds), lista(ds);
+    lista.SetColumns({"OCULTO", "NOME", "FALTA"});
+    int resets = 0;
+    for (TDataSetModel* m : {&proprias, &lista})
+        QObject::connect(m, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    ASSERT_EQ(proprias.columnCount(), 2);
+    ASSERT_EQ(lista.columnCount(), 1);
+
+    ds.DisableControls();
+    ds.Edit();
+    ds.FieldByName("VALOR").SetAsFloat(2);
+    ds.Post();
+    ds.EnableControls();
+    EXPECT_EQ(resets, 0);
+
+    ds.DisableControls();
+    ds.FieldByName("OCULTO").SetVisible(true);
+    ds.FieldByName("NOME").SetVisible(false);
+    ds.EnableControls();
+    EXPECT_EQ(resets, 2);
+    ASSERT_EQ(proprias.columnCount(), 2);
+    EXPECT_EQ(proprias.ColumnField(0), &ds.FieldByName("VALOR"));
+    EXPECT_EQ(proprias.ColumnField(1), &ds.FieldByName("OCULTO"));
+    ASSERT_EQ(lista.columnCount(), 1);
+    EXPECT_EQ(lista.ColumnField(0), &ds.FieldByName("OCULTO"));
+}
+
 // A form destroys its datasets before its widgets: the grid's model then answers as empty.
 TEST(DataSetModel, OutlivingItsDataSetItIsEmpty) {
     int argc = 0;
