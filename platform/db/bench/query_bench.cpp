@@ -6,7 +6,7 @@
 // interleaved in random order, and on a busy machine use --benchmark_repetitions=5 (medians are compared).
 // The same statements run over the ODBC transport against raw ODBC calls on the transport's own session (limit 1.2),
 // through the PostgreSQL ODBC driver of the build folder's odbcinst.ini (ODBCSYSINI, KORVEL_BENCH_ODBC_DRIVER
-// override); the one-row pairs take turns (RunPaired). The ratio ODBC / libpq is printed beside them for
+// override); each pair's sides take turns (RunPaired). The ratio ODBC / libpq is printed beside them for
 // information.
 #include "platform/db/OdbcDriver.h"
 #include "platform/db/TDbConnection.h"
@@ -160,38 +160,59 @@ void OpenOneRowQuery(benchmark::State& state) {
         state, [&] { return query(); }, [&] { return raw(); });
 }
 
-void Fetch10kRaw(benchmark::State& state) {
+bool Fetch10kRawUmaVez(double& sum) {
     PGconn* c = korvel::test::PgHandle(gConn);
-    double sum = 0;
-    for (auto _ : state) {
-        PGresult* r = PQexecParams(c, kRows, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        const int fc = PQfnumber(r, "codigo"), fn = PQfnumber(r, "nome"), fv = PQfnumber(r, "valor");
-        const int rows = PQntuples(r);
-        for (int row = 0; row < rows; ++row) {
-            sum += std::strtol(PQgetvalue(r, row, fc), nullptr, 10);
-            sum += PQgetisnull(r, row, fn) ? 0 : PQgetlength(r, row, fn);
-            sum += std::strtod(PQgetvalue(r, row, fv), nullptr);
-        }
-        PQclear(r);
+    PGresult* r = PQexecParams(c, kRows, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const int fc = PQfnumber(r, "codigo"), fn = PQfnumber(r, "nome"), fv = PQfnumber(r, "valor");
+    const int rows = PQntuples(r);
+    for (int row = 0; row < rows; ++row) {
+        sum += std::strtol(PQgetvalue(r, row, fc), nullptr, 10);
+        sum += PQgetisnull(r, row, fn) ? 0 : PQgetlength(r, row, fn);
+        sum += std::strtod(PQgetvalue(r, row, fv), nullptr);
     }
+    PQclear(r);
+    return true;
+}
+
+// The 10 000 rows read through TDbQuery, on either transport's connection.
+class TFetch10kQuery {
+public:
+    explicit TFetch10kQuery(TDbConnection* pConn) : q_(pConn) { q_.SQL().Add(kRows); }
+    ~TFetch10kQuery() { benchmark::DoNotOptimize(sum_); }
+    TFetch10kQuery(const TFetch10kQuery&) = delete;
+    TFetch10kQuery& operator=(const TFetch10kQuery&) = delete;
+
+    bool operator()() {
+        q_.Open();
+        const TDbField& codigo = q_.FieldByName("CODIGO");
+        const TDbField& nome = q_.FieldByName("NOME");
+        const TDbField& valor = q_.FieldByName("VALOR");
+        for (; !q_.Eof(); q_.Next()) {
+            sum_ += codigo.AsInteger();
+            sum_ += nome.IsNull() ? 0 : static_cast<double>(nome.Text().size());
+            sum_ += valor.AsFloat();
+        }
+        return true;
+    }
+
+private:
+    TDbQuery q_;
+    double sum_ = 0;
+};
+
+void Fetch10kRaw(benchmark::State& state) {
+    double sum = 0;
+    TFetch10kQuery query(gConn);
+    korvel::test::RunPaired(
+        state, [&] { return Fetch10kRawUmaVez(sum); }, [&] { return query(); });
     benchmark::DoNotOptimize(sum);
 }
 
 void Fetch10kQuery(benchmark::State& state) {
-    TDbQuery q(gConn);
-    q.SQL().Add(kRows);
     double sum = 0;
-    for (auto _ : state) {
-        q.Open();
-        const TDbField& codigo = q.FieldByName("CODIGO");
-        const TDbField& nome = q.FieldByName("NOME");
-        const TDbField& valor = q.FieldByName("VALOR");
-        for (; !q.Eof(); q.Next()) {
-            sum += codigo.AsInteger();
-            sum += nome.IsNull() ? 0 : static_cast<double>(nome.Text().size());
-            sum += valor.AsFloat();
-        }
-    }
+    TFetch10kQuery query(gConn);
+    korvel::test::RunPaired(
+        state, [&] { return query(); }, [&] { return Fetch10kRawUmaVez(sum); });
     benchmark::DoNotOptimize(sum);
 }
 
@@ -272,72 +293,81 @@ void OpenOneRowOdbcQuery(benchmark::State& state) {
         state, [&] { return query(); }, [&] { return raw(); });
 }
 
-void Fetch10kOdbcRaw(benchmark::State& state) {
-    constexpr SQLULEN kBlock = 256;
-    SQLHSTMT h = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, gRawOdbc, &h);
-    const std::basic_string<SQLWCHAR> sql = Wide(kRows);
-    std::vector<char> codigo(64 * kBlock), valor(64 * kBlock);
-    std::vector<SQLWCHAR> nome(82 * kBlock);
-    std::vector<SQLLEN> indC(kBlock), indN(kBlock), indV(kBlock);
-    std::string texto;
-    SQLULEN fetched = 0;
-    double sum = 0;
-    for (auto _ : state) {
-        SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlock), 0);
-        SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-        if (!OdbcOk(SQLExecDirectW(h, const_cast<SQLWCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())))) {
-            state.SkipWithError(OdbcError(SQL_HANDLE_STMT, h).c_str());
-            break;
+class TFetch10kOdbcRaw {
+public:
+    explicit TFetch10kOdbcRaw(benchmark::State& state) : state_(state) {
+        SQLAllocHandle(SQL_HANDLE_STMT, gRawOdbc, &h_);
+    }
+    ~TFetch10kOdbcRaw() {
+        SQLFreeHandle(SQL_HANDLE_STMT, h_);
+        benchmark::DoNotOptimize(sum_);
+    }
+    TFetch10kOdbcRaw(const TFetch10kOdbcRaw&) = delete;
+    TFetch10kOdbcRaw& operator=(const TFetch10kOdbcRaw&) = delete;
+
+    bool operator()() {
+        SQLSetStmtAttr(h_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlock), 0);
+        SQLSetStmtAttr(h_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
+        if (!OdbcOk(SQLExecDirectW(h_, const_cast<SQLWCHAR*>(sql_.data()), static_cast<SQLINTEGER>(sql_.size())))) {
+            state_.SkipWithError(OdbcError(SQL_HANDLE_STMT, h_).c_str());
+            return false;
         }
-        SQLBindCol(h, 1, SQL_C_CHAR, codigo.data(), 64, indC.data());
-        SQLBindCol(h, 2, SQL_C_WCHAR, nome.data(), 82 * sizeof(SQLWCHAR), indN.data());
-        SQLBindCol(h, 3, SQL_C_CHAR, valor.data(), 64, indV.data());
-        while (OdbcOk(SQLFetch(h))) {
-            for (SQLULEN row = 0; row < fetched; ++row) {
-                sum += std::strtol(codigo.data() + 64 * row, nullptr, 10);
-                sum += indN[row] == SQL_NULL_DATA
-                           ? 0
-                           : static_cast<double>(
-                                 Utf8(nome.data() + 82 * row, static_cast<size_t>(indN[row]) / sizeof(SQLWCHAR), texto)
-                                     .size());
-                sum += std::strtod(valor.data() + 64 * row, nullptr);
+        SQLBindCol(h_, 1, SQL_C_CHAR, codigo_.data(), 64, indC_.data());
+        SQLBindCol(h_, 2, SQL_C_WCHAR, nome_.data(), 82 * sizeof(SQLWCHAR), indN_.data());
+        SQLBindCol(h_, 3, SQL_C_CHAR, valor_.data(), 64, indV_.data());
+        while (OdbcOk(SQLFetch(h_))) {
+            for (SQLULEN row = 0; row < fetched_; ++row) {
+                sum_ += std::strtol(codigo_.data() + 64 * row, nullptr, 10);
+                sum_ += indN_[row] == SQL_NULL_DATA
+                            ? 0
+                            : static_cast<double>(Utf8(nome_.data() + 82 * row,
+                                                       static_cast<size_t>(indN_[row]) / sizeof(SQLWCHAR), texto_)
+                                                      .size());
+                sum_ += std::strtod(valor_.data() + 64 * row, nullptr);
             }
         }
-        SQLCloseCursor(h);
+        SQLCloseCursor(h_);
+        return true;
     }
-    SQLFreeHandle(SQL_HANDLE_STMT, h);
-    benchmark::DoNotOptimize(sum);
+
+private:
+    static constexpr SQLULEN kBlock = 256;
+    benchmark::State& state_;
+    SQLHSTMT h_ = SQL_NULL_HSTMT;
+    const std::basic_string<SQLWCHAR> sql_ = Wide(kRows);
+    std::vector<char> codigo_ = std::vector<char>(64 * kBlock), valor_ = std::vector<char>(64 * kBlock);
+    std::vector<SQLWCHAR> nome_ = std::vector<SQLWCHAR>(82 * kBlock);
+    std::vector<SQLLEN> indC_ = std::vector<SQLLEN>(kBlock), indN_ = std::vector<SQLLEN>(kBlock),
+                        indV_ = std::vector<SQLLEN>(kBlock);
+    std::string texto_;
+    SQLULEN fetched_ = 0;
+    double sum_ = 0;
+};
+
+void Fetch10kOdbcRaw(benchmark::State& state) {
+    TFetch10kOdbcRaw raw(state);
+    TFetch10kQuery query(gOdbc);
+    korvel::test::RunPaired(
+        state, [&] { return raw(); }, [&] { return query(); });
 }
 
 void Fetch10kOdbcQuery(benchmark::State& state) {
-    TDbQuery q(gOdbc);
-    q.SQL().Add(kRows);
-    double sum = 0;
-    for (auto _ : state) {
-        q.Open();
-        const TDbField& codigo = q.FieldByName("CODIGO");
-        const TDbField& nome = q.FieldByName("NOME");
-        const TDbField& valor = q.FieldByName("VALOR");
-        for (; !q.Eof(); q.Next()) {
-            sum += codigo.AsInteger();
-            sum += nome.IsNull() ? 0 : static_cast<double>(nome.Text().size());
-            sum += valor.AsFloat();
-        }
-    }
-    benchmark::DoNotOptimize(sum);
+    TFetch10kOdbcRaw raw(state);
+    TFetch10kQuery query(gOdbc);
+    korvel::test::RunPaired(
+        state, [&] { return query(); }, [&] { return raw(); });
 }
 
 } // namespace
 
 BENCHMARK(OpenOneRowRaw)->UseManualTime();
 BENCHMARK(OpenOneRowQuery)->UseManualTime();
-BENCHMARK(Fetch10kRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(Fetch10kQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(Fetch10kRaw)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(Fetch10kQuery)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(OpenOneRowOdbcRaw)->UseManualTime();
 BENCHMARK(OpenOneRowOdbcQuery)->UseManualTime();
-BENCHMARK(Fetch10kOdbcRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(Fetch10kOdbcQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(Fetch10kOdbcRaw)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(Fetch10kOdbcQuery)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
