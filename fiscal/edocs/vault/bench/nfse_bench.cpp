@@ -74,6 +74,17 @@ void Pendentes() {
     Exec("COMMIT");
 }
 
+// The service's send of the pending rows.
+void EnviaPeloServico() {
+    TServicoNFSe s;
+    s.SetDB(Conexao.get());
+    s.SetGuardaDAO(Guarda.get());
+    s.SetCNPJ(CNPJ);
+    s.SetControlesDAO(Controles.get());
+    s.SetServicoProximoLote(Lote.get());
+    s.EnviaRPSsParaPrefeitura();
+}
+
 korvel::test::PairedSide LadoRun(benchmark::State& state) {
     return {.SetUp =
                 [] {
@@ -82,13 +93,7 @@ korvel::test::PairedSide LadoRun(benchmark::State& state) {
                 },
             .Call =
                 [] {
-                    TServicoNFSe s;
-                    s.SetDB(Conexao.get());
-                    s.SetGuardaDAO(Guarda.get());
-                    s.SetCNPJ(CNPJ);
-                    s.SetControlesDAO(Controles.get());
-                    s.SetServicoProximoLote(Lote.get());
-                    s.EnviaRPSsParaPrefeitura();
+                    EnviaPeloServico();
                     return true;
                 },
             .Check =
@@ -254,13 +259,7 @@ int main(int argc, char** argv) {
     // One run first: the batches and envelopes the floor signs and posts.
     {
         Pendentes();
-        TServicoNFSe s;
-        s.SetDB(Conexao.get());
-        s.SetGuardaDAO(Guarda.get());
-        s.SetCNPJ(CNPJ);
-        s.SetControlesDAO(Controles.get());
-        s.SetServicoProximoLote(Lote.get());
-        s.EnviaRPSsParaPrefeitura();
+        EnviaPeloServico();
         for (const auto& r : Cidade->Servidor().Requests())
             Envelopes.push_back(r.Body);
         for (const auto& pedido : Cidade->Pedidos())
