@@ -966,6 +966,9 @@ Variant TDataSet::GetOldValue(const TField& f) const {
         return Variant::Null();
     if (!r || r->status == usInserted)
         return Variant::Null();
+    // A changed row keeps its first values in its source until copied: the one value is read, not the row.
+    if (Variant v; r->old.empty() && r->status != usUnmodified && r->origin >= 0 && ReadCell(r->origin, f.Index(), v))
+        return v;
     std::vector<Variant> read;
     const auto& src = OldValues(*r, read);
     return static_cast<size_t>(f.Index()) < src.size() ? src[f.Index()] : Variant::Null();

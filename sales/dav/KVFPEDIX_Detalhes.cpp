@@ -11,6 +11,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -375,6 +376,8 @@ void TfrmPedix::ModificaDetalheItem(const std::string& CodFil, const std::string
                                     const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
                                     const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
                                     double VlrSeg, double VlrCus, double VlrEnt) {
+    // The trace setting read once for the whole change, not at every step of every row.
+    const TLogPedixLido log;
     EscreveLogPedido("ModificaDetalheItem", "Inicio");
     TdmPedix& dm = dmPedix();
     TDataSet& det = dm.qr_IORXDET;

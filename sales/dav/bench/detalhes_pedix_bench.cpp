@@ -184,38 +184,47 @@ void Prepara() {
     CapturaLeituras();
 }
 
-void DetalhesRun(benchmark::State& state) {
-    double quantidade = 2;
-    for (auto _ : state) {
-        quantidade = quantidade == 2 ? 3 : 2;
-        Altera(quantidade);
+// One change of the run, the quantity flipped between 2 and 3.
+bool AlteraUmaVez() {
+    static double quantidade = 2;
+    quantidade = quantidade == 2 ? 3 : 2;
+    Altera(quantidade);
+    return true;
+}
+
+// The floor of one change, the row updates of its quantity.
+bool EnviaFloor() {
+    static size_t volta = 0;
+    const std::vector<TLeitura>& atualizacoes = gAtualiza[volta++ % 2];
+    Le(gComponentes);
+    Le(gCelulas);
+    Exec("BEGIN");
+    for (const TLeitura& a : atualizacoes) {
+        PGresult* r = PQexecPrepared(gConexao, a.Nome.c_str(), static_cast<int>(a.Ponteiros.size()), a.Ponteiros.data(),
+                                     nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+        PQclear(r);
     }
+    Le(gDetalhes);
+    Exec("COMMIT");
+    return true;
+}
+
+void DetalhesRun(benchmark::State& state) {
+    korvel::test::RunPaired(state, AlteraUmaVez, EnviaFloor);
     state.counters["linhas"] = dmPedix().qr_IORXDET.RecordCount();
 }
 
 void DetalhesFloor(benchmark::State& state) {
-    size_t volta = 0;
-    for (auto _ : state) {
-        const std::vector<TLeitura>& atualizacoes = gAtualiza[volta++ % 2];
-        Le(gComponentes);
-        Le(gCelulas);
-        Exec("BEGIN");
-        for (const TLeitura& a : atualizacoes) {
-            PGresult* r = PQexecPrepared(gConexao, a.Nome.c_str(), static_cast<int>(a.Ponteiros.size()),
-                                         a.Ponteiros.data(), nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_COMMAND_OK)
-                std::fprintf(stderr, "%s", PQresultErrorMessage(r));
-            PQclear(r);
-        }
-        Le(gDetalhes);
-        Exec("COMMIT");
-    }
+    korvel::test::RunPaired(state, EnviaFloor, AlteraUmaVez);
 }
 
 } // namespace
 
-BENCHMARK(DetalhesFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(DetalhesRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+// Each side runs the other before each of its calls, timed by the wall clock.
+BENCHMARK(DetalhesFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(DetalhesRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     return pedix_bench::Roda(argc, argv, gTela, Prepara, "DetalhesRun", "DetalhesFloor", 1.5);

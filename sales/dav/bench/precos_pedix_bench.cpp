@@ -62,23 +62,32 @@ void Prepara() {
                    [] { gTela->AtualizaTodosPrecos("PRECOV", false, true); });
 }
 
+bool RepricaUmaVez() {
+    gTela->AtualizaTodosPrecos("PRECOV", false, true);
+    return true;
+}
+
+bool EnviaFloor() {
+    gFloor.Envia();
+    return true;
+}
+
 void RepricingRun(benchmark::State& state) {
-    for (auto _ : state)
-        gTela->AtualizaTodosPrecos("PRECOV", false, true);
+    korvel::test::RunPaired(state, RepricaUmaVez, EnviaFloor);
     state.counters["itens"] = dmPedix().qr_Item.RecordCount();
 }
 
 void RepricingFloor(benchmark::State& state) {
-    for (auto _ : state)
-        gFloor.Envia();
+    korvel::test::RunPaired(state, EnviaFloor, RepricaUmaVez);
     state.counters["comandos"] = static_cast<double>(gFloor.Quantidade());
     state.counters["textos"] = static_cast<double>(gFloor.Textos());
 }
 
 } // namespace
 
-BENCHMARK(RepricingFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(RepricingRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+// Each side runs the other before each of its calls, timed by the wall clock.
+BENCHMARK(RepricingFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(RepricingRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     return pedix_bench::Roda(argc, argv, gTela, Prepara, "RepricingRun", "RepricingFloor", 1.5);
