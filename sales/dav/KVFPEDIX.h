@@ -1322,6 +1322,10 @@ private:
     const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
     // Set with it: the day the plans' first due dates count from.
     const TDateTime* hojePlano_ = nullptr;
+    // Set while the installments are rebuilt: the day their terms count from.
+    const TDateTime* hojeParcelas_ = nullptr;
+    // Days from that day (today outside a rebuild) to a due date.
+    int DiasParcela(TDateTime pVencimento) const;
     // The sums of the last walk of the items by CalculeTotal, and what they were taken from: a walk over rows that
     // did not change since is not made again.
     struct TSomasItens {
@@ -1354,6 +1358,10 @@ private:
     static TField* const* Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes);
     // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads.
     TCamposLembrados camposParcela_, camposDivisor_;
+    // One field found once per set of fields of its dataset, null when the dataset has none of that name.
+    static TField* CampoLembrado(TCamposLembrados& pLembrado, TDataSet& pDados, const char* pNome);
+    // The plan key of the header and of the plan list.
+    TCamposLembrados chavePedido_, chavePlano_;
     // The last numbers of the items grid footer and their texts: a number formatted again only when it changed.
     struct TNumeroRodape {
         std::uint64_t Bits = 0;

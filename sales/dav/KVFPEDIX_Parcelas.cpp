@@ -90,13 +90,28 @@ bool TemEntrada(TDataSet& h) {
 
 } // namespace
 
+namespace {
+
+// The due date after pData: pPeriodo days later, or the same day of the next month without a period.
+TDateTime Seguinte(TDateTime pData, int pPeriodo) {
+    if (pPeriodo != 0)
+        return TDateTime(pData.Val + pPeriodo);
+    return IncrementaMes(pData);
+}
+
+int Periodo(TDataSet* pPlano) {
+    return pPlano ? pPlano->FieldByName("PERIOD").AsInteger() : 0;
+}
+
+} // namespace
+
 TDateTime TfrmPedix::ProximoVencimento(TDateTime pData) {
     EscreveLogPedido("ProximoVencimento", "1");
-    TDataSet* plano = PlanoDoPedido();
-    const int periodo = plano ? plano->FieldByName("PERIOD").AsInteger() : 0;
-    if (periodo != 0)
-        return TDateTime(pData.Val + periodo);
-    return IncrementaMes(pData);
+    return Seguinte(pData, Periodo(PlanoDoPedido()));
+}
+
+int TfrmPedix::DiasParcela(TDateTime pVencimento) const {
+    return hojeParcelas_ ? DiasEntre(*hojeParcelas_, pVencimento) : DiasDeHoje(pVencimento);
 }
 
 void TfrmPedix::DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro) {
@@ -194,7 +209,14 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
     TDataSet &parcelas = dm.qr_Parcelas, &h = dm.qr_Pedido;
     if (!parcelas.Active() || !FTotaisPlanoOk || !pExecuta)
         return;
-    PlanoDoPedido();
+    // The plan's period and today's date hold for every row.
+    int periodo = Periodo(PlanoDoPedido());
+    const TDateTime hoje = Date();
+    struct THoje {
+        const TDateTime*& d;
+        ~THoje() { d = nullptr; }
+    } fixo{hojeParcelas_};
+    hojeParcelas_ = &hoje;
     LiberaValorParcela(false);
     struct TFim {
         TfrmPedix& t;
@@ -217,16 +239,16 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
         if (entrada) {
             parcelas.Edit();
             parcelas.FieldByName("DATVEN").SetAsDateTime(datpri);
-            parcelas.FieldByName("DIAS").SetAsInteger(DiasDeHoje(datpri));
+            parcelas.FieldByName("DIAS").SetAsInteger(DiasEntre(hoje, datpri));
             parcelas.Post();
             parcelas.Next();
         }
         for (; !parcelas.Eof(); parcelas.Next()) {
             parcelas.Edit();
             parcelas.FieldByName("DATVEN").SetAsDateTime(data);
-            parcelas.FieldByName("DIAS").SetAsInteger(DiasDeHoje(data));
+            parcelas.FieldByName("DIAS").SetAsInteger(DiasEntre(hoje, data));
             parcelas.Post();
-            data = DateOf(ProximoVencimento(data));
+            data = DateOf(Seguinte(data, periodo));
         }
     } else if (pSomenteValores && !parcelas.IsEmpty()) {
         bool primeira = true;
@@ -246,6 +268,7 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
             } mantem{FMantemQtdParcelas};
             FMantemQtdParcelas = true;
             AtualizaPlano(false);
+            periodo = Periodo(PlanoDoPedido());
         }
         int numero = 0;
         const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
@@ -272,7 +295,7 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
         const double vlrpar = qtdpar > 0 ? Valor(h, "VLRPAR") : 0;
         for (int i = 0; i < qtdpar; ++i) {
             parcela(codfil, tipped, numped, data, vlrpar);
-            data = DateOf(ProximoVencimento(data));
+            data = DateOf(Seguinte(data, periodo));
         }
     }
     parcelas.First();
@@ -349,7 +372,7 @@ void TfrmPedix::IncluiParcela(const std::string& CodFil, const std::string& TipP
     TDataSet& p = dmPedix().qr_Parcelas;
     TField* const* f = CamposParcela();
     const auto valores = ValoresParcela(CodFil, TipPed, NumPed, pNumero, pOriginal, pVencimento, pValor, pJuros,
-                                        DiasDeHoje(pVencimento));
+                                        DiasParcela(pVencimento));
     p.Append();
     for (int i = 0; i < kTotalCamposParcela; ++i)
         EscreveParcela(*f[i], i, valores[static_cast<size_t>(i)]);
@@ -363,7 +386,7 @@ void TfrmPedix::RefazParcela(const std::string& CodFil, const std::string& TipPe
     TDataSet& p = dmPedix().qr_Parcelas;
     TField* const* f = CamposParcela();
     const auto valores = ValoresParcela(CodFil, TipPed, NumPed, pNumero, pOriginal, pVencimento, pValor, pJuros,
-                                        DiasDeHoje(pVencimento));
+                                        DiasParcela(pVencimento));
     for (int i = 0; i < kTotalCamposParcela; ++i) {
         if (Guarda(*f[i], i, valores[static_cast<size_t>(i)]))
             continue;
