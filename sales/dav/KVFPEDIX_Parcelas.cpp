@@ -37,6 +37,10 @@ void Grava(TDataSet& d) {
         d.Post();
 }
 
+bool MesmoDataSet(const std::weak_ptr<int>& a, const std::weak_ptr<int>& b) {
+    return !a.expired() && !a.owner_before(b) && !b.owner_before(a);
+}
+
 // Whole days from one date to another.
 int DiasEntre(TDateTime pDe, TDateTime pAte) {
     return static_cast<int>(std::lround(DateOf(pAte).Val - DateOf(pDe).Val));
@@ -218,17 +222,29 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
     } fixo{hojeParcelas_};
     hojeParcelas_ = &hoje;
     LiberaValorParcela(false);
+    // Set at the end of a rebuild in place that changed no value: kept with the rows' change count once controls are
+    // back on.
+    std::optional<TParcelasRefeitas> semMudanca;
+    const std::optional<TParcelasRefeitas> anterior = std::move(parcelasRefeitas_);
+    parcelasRefeitas_.reset();
     struct TFim {
         TfrmPedix& t;
         TDataSet& p;
+        std::optional<TParcelasRefeitas>& feitas;
         ~TFim() {
             t.LiberaValorParcela(true);
             t.UpdateFooterParcelas();
             p.EnableControls();
+            if (feitas) {
+                feitas->Parcelas = p.Liveness();
+                feitas->Conta = p.ChangeCount();
+                feitas->Versao = p.FieldsVersion();
+                t.parcelasRefeitas_ = std::move(feitas);
+            }
         }
     };
     parcelas.DisableControls();
-    TFim fim{*this, parcelas};
+    TFim fim{*this, parcelas, semMudanca};
 
     const bool entrada = TemEntrada(h);
     const TDateTime datpri = DateOf(h.FieldByName("DATPRI").AsDateTime());
@@ -272,34 +288,65 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
         }
         int numero = 0;
         const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
-        // As many rows as before, not yet saved: written over where they stand instead of deleted and appended.
-        const bool noLugar = ParcelasNoLugar((entrada ? 1 : 0) + std::max(qtdpar, 0));
-        if (noLugar) {
-            parcelas.First();
+        TParcelasRefeitas feitas;
+        feitas.CodFil = h.FieldByName("CODFIL").AsString();
+        feitas.TipPed = h.FieldByName("TIPPED").AsString();
+        feitas.NumPed = h.FieldByName("NUMPED").AsString();
+        feitas.DatPri = datpri;
+        feitas.DatSeg = datseg;
+        feitas.Hoje = hoje;
+        feitas.Sinal = entrada ? Valor(h, "SINAL") : 0;
+        feitas.VlrPar = qtdpar > 0 ? Valor(h, "VLRPAR") : 0;
+        feitas.QtdPar = qtdpar;
+        feitas.Periodo = periodo;
+        feitas.Entrada = entrada;
+        // The rows the same rebuild left untouched, with nothing changed in them since, already hold these values.
+        if (anterior && anterior->MesmaOrigem(feitas) && MesmoDataSet(anterior->Parcelas, parcelas.Liveness()) &&
+            anterior->Conta == parcelas.ChangeCount() && anterior->Versao == parcelas.FieldsVersion() &&
+            parcelas.State() == dsBrowse) {
             FormataCamposParcelas();
+            semMudanca = std::move(feitas);
         } else {
-            ApagaParcelas();
-        }
-        const auto parcela = [&](const std::string& codfil, const std::string& tipped, const std::string& numped,
-                                 TDateTime original, double valor) {
-            if (noLugar)
-                RefazParcela(codfil, tipped, numped, IntToStr(++numero), original, original, valor, 0);
-            else
-                IncluiParcela(codfil, tipped, numped, IntToStr(++numero), original, original, valor, 0);
-        };
-        const std::string codfil = h.FieldByName("CODFIL").AsString(), tipped = h.FieldByName("TIPPED").AsString(),
-                          numped = h.FieldByName("NUMPED").AsString();
-        if (entrada)
-            parcela(codfil, tipped, numped, datpri, Valor(h, "SINAL"));
-        TDateTime data = datseg;
-        const double vlrpar = qtdpar > 0 ? Valor(h, "VLRPAR") : 0;
-        for (int i = 0; i < qtdpar; ++i) {
-            parcela(codfil, tipped, numped, data, vlrpar);
-            data = DateOf(Seguinte(data, periodo));
+            // As many rows as before, not yet saved: written over where they stand instead of deleted and appended.
+            const bool noLugar = ParcelasNoLugar((entrada ? 1 : 0) + std::max(qtdpar, 0));
+            if (noLugar) {
+                parcelas.First();
+                FormataCamposParcelas();
+            } else {
+                ApagaParcelas();
+            }
+            bool escreveu = false;
+            const auto parcela = [&](TDateTime original, double valor) {
+                if (noLugar)
+                    escreveu = RefazParcela(feitas.CodFil, feitas.TipPed, feitas.NumPed, IntToStr(++numero), original,
+                                            original, valor, 0) ||
+                               escreveu;
+                else
+                    IncluiParcela(feitas.CodFil, feitas.TipPed, feitas.NumPed, IntToStr(++numero), original, original,
+                                  valor, 0);
+            };
+            if (entrada)
+                parcela(datpri, feitas.Sinal);
+            TDateTime data = datseg;
+            for (int i = 0; i < qtdpar; ++i) {
+                parcela(data, feitas.VlrPar);
+                data = DateOf(Seguinte(data, periodo));
+            }
+            parcelas.First();
+            TotalGeralPedido();
+            if (noLugar && !escreveu)
+                semMudanca = std::move(feitas);
+            return;
         }
     }
     parcelas.First();
     TotalGeralPedido();
+}
+
+bool TfrmPedix::TParcelasRefeitas::MesmaOrigem(const TParcelasRefeitas& o) const {
+    return CodFil == o.CodFil && TipPed == o.TipPed && NumPed == o.NumPed && DatPri.Val == o.DatPri.Val &&
+           DatSeg.Val == o.DatSeg.Val && Hoje.Val == o.Hoje.Val && Sinal == o.Sinal && VlrPar == o.VlrPar &&
+           QtdPar == o.QtdPar && Periodo == o.Periodo && Entrada == o.Entrada;
 }
 
 namespace {
@@ -379,7 +426,7 @@ void TfrmPedix::IncluiParcela(const std::string& CodFil, const std::string& TipP
     p.Post();
 }
 
-void TfrmPedix::RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
+bool TfrmPedix::RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
                              const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
                              double pJuros) {
     TSemEventoGrade semEvento(*gd_Parcelas);
@@ -387,15 +434,18 @@ void TfrmPedix::RefazParcela(const std::string& CodFil, const std::string& TipPe
     TField* const* f = CamposParcela();
     const auto valores = ValoresParcela(CodFil, TipPed, NumPed, pNumero, pOriginal, pVencimento, pValor, pJuros,
                                         DiasParcela(pVencimento));
+    bool escreveu = false;
     for (int i = 0; i < kTotalCamposParcela; ++i) {
         if (Guarda(*f[i], i, valores[static_cast<size_t>(i)]))
             continue;
         if (p.State() != dsEdit)
             p.Edit();
         EscreveParcela(*f[i], i, valores[static_cast<size_t>(i)]);
+        escreveu = true;
     }
     p.Post();
     p.Next();
+    return escreveu;
 }
 
 bool TfrmPedix::ParcelasNoLugar(int pLinhas) {
