@@ -304,8 +304,7 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
         if (anterior && anterior->MesmaOrigem(feitas) && MesmoDataSet(anterior->Parcelas, parcelas.Liveness()) &&
             anterior->Conta == parcelas.ChangeCount() && anterior->Versao == parcelas.FieldsVersion() &&
             parcelas.State() == dsBrowse) {
-            FormataCamposParcelas();
-            semMudanca = std::move(feitas);
+            semMudanca = std::move(feitas); // formatted by that rebuild, the same fields since
         } else {
             // As many rows as before, not yet saved: written over where they stand instead of deleted and appended.
             const bool noLugar = ParcelasNoLugar((entrada ? 1 : 0) + std::max(qtdpar, 0));
