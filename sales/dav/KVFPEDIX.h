@@ -566,8 +566,9 @@ public:
     void IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
                        const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
                        double pJuros);
-    // The same installment written over the current row (put in edit only when a value differs), then the next row.
-    void RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
+    // The same installment written over the current row (put in edit only when a value differs), then the next row;
+    // true when a value was written.
+    bool RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
                       const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
                       double pJuros);
     // Whether regenerating pLinhas installments can write over the rows in place: as many rows, all appended since the
@@ -1322,6 +1323,24 @@ private:
     const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
     // Set with it: the day the plans' first due dates count from.
     const TDateTime* hojePlano_ = nullptr;
+    // What the last rebuild of the installments in place, which changed no value, was made from, and the rows'
+    // change count after it: the same rebuild over rows that did not change since would change nothing either.
+    struct TParcelasRefeitas {
+        std::weak_ptr<int> Parcelas;
+        unsigned long Conta = 0;
+        unsigned Versao = 0;
+        std::string CodFil, TipPed, NumPed;
+        TDateTime DatPri, DatSeg, Hoje;
+        double Sinal = 0, VlrPar = 0;
+        int QtdPar = 0, Periodo = 0;
+        bool Entrada = false;
+        bool MesmaOrigem(const TParcelasRefeitas& o) const;
+    };
+    std::optional<TParcelasRefeitas> parcelasRefeitas_;
+    // Set while the installments are rebuilt: the day their terms count from.
+    const TDateTime* hojeParcelas_ = nullptr;
+    // Days from that day (today outside a rebuild) to a due date.
+    int DiasParcela(TDateTime pVencimento) const;
     // The sums of the last walk of the items by CalculeTotal, and what they were taken from: a walk over rows that
     // did not change since is not made again.
     struct TSomasItens {
@@ -1354,6 +1373,10 @@ private:
     static TField* const* Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes);
     // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads.
     TCamposLembrados camposParcela_, camposDivisor_;
+    // One field found once per set of fields of its dataset, null when the dataset has none of that name.
+    static TField* CampoLembrado(TCamposLembrados& pLembrado, TDataSet& pDados, const char* pNome);
+    // The plan key of the header and of the plan list.
+    TCamposLembrados chavePedido_, chavePlano_;
     // The last numbers of the items grid footer and their texts: a number formatted again only when it changed.
     struct TNumeroRodape {
         std::uint64_t Bits = 0;

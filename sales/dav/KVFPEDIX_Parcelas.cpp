@@ -37,6 +37,10 @@ void Grava(TDataSet& d) {
         d.Post();
 }
 
+bool MesmoDataSet(const std::weak_ptr<int>& a, const std::weak_ptr<int>& b) {
+    return !a.expired() && !a.owner_before(b) && !b.owner_before(a);
+}
+
 // Whole days from one date to another.
 int DiasEntre(TDateTime pDe, TDateTime pAte) {
     return static_cast<int>(std::lround(DateOf(pAte).Val - DateOf(pDe).Val));
@@ -90,13 +94,28 @@ bool TemEntrada(TDataSet& h) {
 
 } // namespace
 
+namespace {
+
+// The due date after pData: pPeriodo days later, or the same day of the next month without a period.
+TDateTime Seguinte(TDateTime pData, int pPeriodo) {
+    if (pPeriodo != 0)
+        return TDateTime(pData.Val + pPeriodo);
+    return IncrementaMes(pData);
+}
+
+int Periodo(TDataSet* pPlano) {
+    return pPlano ? pPlano->FieldByName("PERIOD").AsInteger() : 0;
+}
+
+} // namespace
+
 TDateTime TfrmPedix::ProximoVencimento(TDateTime pData) {
     EscreveLogPedido("ProximoVencimento", "1");
-    TDataSet* plano = PlanoDoPedido();
-    const int periodo = plano ? plano->FieldByName("PERIOD").AsInteger() : 0;
-    if (periodo != 0)
-        return TDateTime(pData.Val + periodo);
-    return IncrementaMes(pData);
+    return Seguinte(pData, Periodo(PlanoDoPedido()));
+}
+
+int TfrmPedix::DiasParcela(TDateTime pVencimento) const {
+    return hojeParcelas_ ? DiasEntre(*hojeParcelas_, pVencimento) : DiasDeHoje(pVencimento);
 }
 
 void TfrmPedix::DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro) {
@@ -194,19 +213,38 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
     TDataSet &parcelas = dm.qr_Parcelas, &h = dm.qr_Pedido;
     if (!parcelas.Active() || !FTotaisPlanoOk || !pExecuta)
         return;
-    PlanoDoPedido();
+    // The plan's period and today's date hold for every row.
+    int periodo = Periodo(PlanoDoPedido());
+    const TDateTime hoje = Date();
+    struct THoje {
+        const TDateTime*& d;
+        ~THoje() { d = nullptr; }
+    } fixo{hojeParcelas_};
+    hojeParcelas_ = &hoje;
     LiberaValorParcela(false);
+    // Set at the end of a rebuild in place that changed no value: kept with the rows' change count once controls are
+    // back on.
+    std::optional<TParcelasRefeitas> semMudanca;
+    const std::optional<TParcelasRefeitas> anterior = std::move(parcelasRefeitas_);
+    parcelasRefeitas_.reset();
     struct TFim {
         TfrmPedix& t;
         TDataSet& p;
+        std::optional<TParcelasRefeitas>& feitas;
         ~TFim() {
             t.LiberaValorParcela(true);
             t.UpdateFooterParcelas();
             p.EnableControls();
+            if (feitas) {
+                feitas->Parcelas = p.Liveness();
+                feitas->Conta = p.ChangeCount();
+                feitas->Versao = p.FieldsVersion();
+                t.parcelasRefeitas_ = std::move(feitas);
+            }
         }
     };
     parcelas.DisableControls();
-    TFim fim{*this, parcelas};
+    TFim fim{*this, parcelas, semMudanca};
 
     const bool entrada = TemEntrada(h);
     const TDateTime datpri = DateOf(h.FieldByName("DATPRI").AsDateTime());
@@ -217,16 +255,16 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
         if (entrada) {
             parcelas.Edit();
             parcelas.FieldByName("DATVEN").SetAsDateTime(datpri);
-            parcelas.FieldByName("DIAS").SetAsInteger(DiasDeHoje(datpri));
+            parcelas.FieldByName("DIAS").SetAsInteger(DiasEntre(hoje, datpri));
             parcelas.Post();
             parcelas.Next();
         }
         for (; !parcelas.Eof(); parcelas.Next()) {
             parcelas.Edit();
             parcelas.FieldByName("DATVEN").SetAsDateTime(data);
-            parcelas.FieldByName("DIAS").SetAsInteger(DiasDeHoje(data));
+            parcelas.FieldByName("DIAS").SetAsInteger(DiasEntre(hoje, data));
             parcelas.Post();
-            data = DateOf(ProximoVencimento(data));
+            data = DateOf(Seguinte(data, periodo));
         }
     } else if (pSomenteValores && !parcelas.IsEmpty()) {
         bool primeira = true;
@@ -246,37 +284,68 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
             } mantem{FMantemQtdParcelas};
             FMantemQtdParcelas = true;
             AtualizaPlano(false);
+            periodo = Periodo(PlanoDoPedido());
         }
         int numero = 0;
         const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
-        // As many rows as before, not yet saved: written over where they stand instead of deleted and appended.
-        const bool noLugar = ParcelasNoLugar((entrada ? 1 : 0) + std::max(qtdpar, 0));
-        if (noLugar) {
-            parcelas.First();
-            FormataCamposParcelas();
+        TParcelasRefeitas feitas;
+        feitas.CodFil = h.FieldByName("CODFIL").AsString();
+        feitas.TipPed = h.FieldByName("TIPPED").AsString();
+        feitas.NumPed = h.FieldByName("NUMPED").AsString();
+        feitas.DatPri = datpri;
+        feitas.DatSeg = datseg;
+        feitas.Hoje = hoje;
+        feitas.Sinal = entrada ? Valor(h, "SINAL") : 0;
+        feitas.VlrPar = qtdpar > 0 ? Valor(h, "VLRPAR") : 0;
+        feitas.QtdPar = qtdpar;
+        feitas.Periodo = periodo;
+        feitas.Entrada = entrada;
+        // The rows the same rebuild left untouched, with nothing changed in them since, already hold these values.
+        if (anterior && anterior->MesmaOrigem(feitas) && MesmoDataSet(anterior->Parcelas, parcelas.Liveness()) &&
+            anterior->Conta == parcelas.ChangeCount() && anterior->Versao == parcelas.FieldsVersion() &&
+            parcelas.State() == dsBrowse) {
+            semMudanca = std::move(feitas); // formatted by that rebuild, the same fields since
         } else {
-            ApagaParcelas();
-        }
-        const auto parcela = [&](const std::string& codfil, const std::string& tipped, const std::string& numped,
-                                 TDateTime original, double valor) {
-            if (noLugar)
-                RefazParcela(codfil, tipped, numped, IntToStr(++numero), original, original, valor, 0);
-            else
-                IncluiParcela(codfil, tipped, numped, IntToStr(++numero), original, original, valor, 0);
-        };
-        const std::string codfil = h.FieldByName("CODFIL").AsString(), tipped = h.FieldByName("TIPPED").AsString(),
-                          numped = h.FieldByName("NUMPED").AsString();
-        if (entrada)
-            parcela(codfil, tipped, numped, datpri, Valor(h, "SINAL"));
-        TDateTime data = datseg;
-        const double vlrpar = qtdpar > 0 ? Valor(h, "VLRPAR") : 0;
-        for (int i = 0; i < qtdpar; ++i) {
-            parcela(codfil, tipped, numped, data, vlrpar);
-            data = DateOf(ProximoVencimento(data));
+            // As many rows as before, not yet saved: written over where they stand instead of deleted and appended.
+            const bool noLugar = ParcelasNoLugar((entrada ? 1 : 0) + std::max(qtdpar, 0));
+            if (noLugar) {
+                parcelas.First();
+                FormataCamposParcelas();
+            } else {
+                ApagaParcelas();
+            }
+            bool escreveu = false;
+            const auto parcela = [&](TDateTime original, double valor) {
+                if (noLugar)
+                    escreveu = RefazParcela(feitas.CodFil, feitas.TipPed, feitas.NumPed, IntToStr(++numero), original,
+                                            original, valor, 0) ||
+                               escreveu;
+                else
+                    IncluiParcela(feitas.CodFil, feitas.TipPed, feitas.NumPed, IntToStr(++numero), original, original,
+                                  valor, 0);
+            };
+            if (entrada)
+                parcela(datpri, feitas.Sinal);
+            TDateTime data = datseg;
+            for (int i = 0; i < qtdpar; ++i) {
+                parcela(data, feitas.VlrPar);
+                data = DateOf(Seguinte(data, periodo));
+            }
+            parcelas.First();
+            TotalGeralPedido();
+            if (noLugar && !escreveu)
+                semMudanca = std::move(feitas);
+            return;
         }
     }
     parcelas.First();
     TotalGeralPedido();
+}
+
+bool TfrmPedix::TParcelasRefeitas::MesmaOrigem(const TParcelasRefeitas& o) const {
+    return CodFil == o.CodFil && TipPed == o.TipPed && NumPed == o.NumPed && DatPri.Val == o.DatPri.Val &&
+           DatSeg.Val == o.DatSeg.Val && Hoje.Val == o.Hoje.Val && Sinal == o.Sinal && VlrPar == o.VlrPar &&
+           QtdPar == o.QtdPar && Periodo == o.Periodo && Entrada == o.Entrada;
 }
 
 namespace {
@@ -349,30 +418,33 @@ void TfrmPedix::IncluiParcela(const std::string& CodFil, const std::string& TipP
     TDataSet& p = dmPedix().qr_Parcelas;
     TField* const* f = CamposParcela();
     const auto valores = ValoresParcela(CodFil, TipPed, NumPed, pNumero, pOriginal, pVencimento, pValor, pJuros,
-                                        DiasDeHoje(pVencimento));
+                                        DiasParcela(pVencimento));
     p.Append();
     for (int i = 0; i < kTotalCamposParcela; ++i)
         EscreveParcela(*f[i], i, valores[static_cast<size_t>(i)]);
     p.Post();
 }
 
-void TfrmPedix::RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
+bool TfrmPedix::RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
                              const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
                              double pJuros) {
     TSemEventoGrade semEvento(*gd_Parcelas);
     TDataSet& p = dmPedix().qr_Parcelas;
     TField* const* f = CamposParcela();
     const auto valores = ValoresParcela(CodFil, TipPed, NumPed, pNumero, pOriginal, pVencimento, pValor, pJuros,
-                                        DiasDeHoje(pVencimento));
+                                        DiasParcela(pVencimento));
+    bool escreveu = false;
     for (int i = 0; i < kTotalCamposParcela; ++i) {
         if (Guarda(*f[i], i, valores[static_cast<size_t>(i)]))
             continue;
         if (p.State() != dsEdit)
             p.Edit();
         EscreveParcela(*f[i], i, valores[static_cast<size_t>(i)]);
+        escreveu = true;
     }
     p.Post();
     p.Next();
+    return escreveu;
 }
 
 bool TfrmPedix::ParcelasNoLugar(int pLinhas) {

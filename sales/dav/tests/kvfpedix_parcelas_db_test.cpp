@@ -138,6 +138,25 @@ TEST_F(ParcelasPedix, RegeneratingTheSameNumberOfRowsRewritesThemAll) {
     }
 }
 
+// The same rebuild again leaves the rows as they are, and still rewrites a row changed since.
+TEST_F(ParcelasPedix, RegeneratingWithTheSameValuesRestoresARowChangedSince) {
+    TDbDataSet& p = dmPedix().qr_Parcelas;
+    const TDateTime pri = EncodeDate(2027, 3, 10), seg = EncodeDate(2027, 4, 10);
+    const std::vector<TLinha> esperadas{{" 1", pri, 100}, {" 2", seg, 300}, {" 3", EncodeDate(2027, 5, 10), 300}};
+    Gera("001000011", 100, 2, 300, pri, seg);
+    Gera("001000011", 100, 2, 300, pri, seg);
+    EXPECT_EQ(Linhas(), esperadas);
+    p.Next();
+    Move(EncodeDate(2027, 4, 20));
+    p.Post();
+    ASSERT_NE(Parcela("JURPAR"), 0);
+    Gera("001000011", 100, 2, 300, pri, seg);
+    EXPECT_EQ(Linhas(), esperadas);
+    for (p.First(); !p.Eof(); p.Next())
+        EXPECT_DOUBLE_EQ(Parcela("JURPAR"), 0);
+    EXPECT_DOUBLE_EQ(Valor("VLRTOTPAR"), 700);
+}
+
 TEST_F(ParcelasPedix, DueDatesFollowThePlansPeriodOrTheMonth) {
     struct Caso {
         const char* Plano;

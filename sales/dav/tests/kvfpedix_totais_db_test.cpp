@@ -177,6 +177,49 @@ TEST_F(TotaisPedix, PlanRecalculationFillsThePlanListAndTheHeader) {
     EXPECT_DOUBLE_EQ(Valor("VLRTOT"), 1000);
 }
 
+// The item grid's row changes, counted.
+class TPedixLinhaItem : public TPedixCalculo {
+public:
+    int Mudancas = 0;
+    void gd_ItemRowChanged() override { ++Mudancas; }
+};
+
+class TotaisLinhaPedix : public TotaisPedix {
+protected:
+    std::unique_ptr<TPedixCalculo> NovaTela() override { return std::make_unique<TPedixLinhaItem>(); }
+};
+
+// The walks of the recalculation over an edited item row end on that row without a row change of the grid.
+TEST_F(TotaisLinhaPedix, RecalculationLeavesTheItemRowWithoutARowChange) {
+    TdmPedix& dm = dmPedix();
+    Define(dm.qr_Pedido, {{"FILCODPLA", Variant(std::string("001000010"))},
+                          {"FILPGT", Variant(std::string("001"))},
+                          {"CODPGT", Variant(std::string("000010"))},
+                          {"PLA_PRAIDE", Variant(30)},
+                          {"PLA_PARIDE", Variant(4)},
+                          {"PLA_PRIIDE", Variant(25)},
+                          {"PLA_DE1IDE", Variant(0.0)},
+                          {"PLA_JURTOT", Variant(0.0)},
+                          {"PLA_ENTVLR", Variant(std::string("F"))},
+                          {"PLA_FLGESP", Variant(std::string("F"))}});
+    ItensConhecidos();
+    auto& t = static_cast<TPedixLinhaItem&>(*tela);
+    TDataSet& itens = dm.qr_Item;
+    itens.Edit();
+    itens.FieldByName("QTDITE").SetAsFloat(6);
+    t.Mudancas = 0;
+    bool repetida = false;
+    t.CalculeTotal("", repetida);
+    t.FPlanoPendente = true;
+    t.Precos.FRecalcula = true;
+    t.CalculaPlano();
+    EXPECT_EQ(itens.FieldByName("NUMITE").AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(itens.FieldByName("QTDITE").AsFloat(), 6);
+    EXPECT_EQ(t.Mudancas, 0);
+    itens.Next();
+    EXPECT_EQ(t.Mudancas, 1);
+}
+
 TEST_F(TotaisPedix, FailedPlanStepStillEndsTheRecalculation) {
     TdmPedix& dm = dmPedix();
     Define(dm.qr_Pedido, {{"VLRTOT", Variant(0.0)}});
