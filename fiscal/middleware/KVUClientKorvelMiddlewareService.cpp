@@ -63,13 +63,17 @@ std::unique_ptr<TAPIResult> TClientKorvelMiddlewareService::ConsultaMiddleware(c
     int64_t idConexao = 0;
     const std::string retorno = TClientWS::_ExecutaServico(FEnderecoWS, pMetodo, idConexao, &pJSONObj, false);
     // 3.
-    std::unique_ptr<TAPIResult> resultado = TClientWS::TrataRetorno(retorno, true);
+    TJSONValue documento;
+    std::unique_ptr<TAPIResult> resultado = TClientWS::TrataRetorno(retorno, true, documento);
     if (!resultado)
         throw Exception("Erro ao executar consulta ao serviço objeto com resultado não inicializado.");
-    // 4. The free object as it came, not as the envelope's reader left it.
-    std::unique_ptr<TJSONValue> livre = TAPIResultHelper::getConteudoLivreFromString(retorno);
+    // 4. The free object as it came, not as the envelope's reader left it: taken from the answer parsed above.
+    TJSONValue* livre =
+        documento.is_object()
+            ? TJSONUtil::GetObj(TJSONUtil::GetObj(TJSONUtil::GetObj(&documento, "result"), "conteudo"), "livre")
+            : nullptr;
     if (livre && livre->is_object())
-        resultado->Conteudo().Livre = std::shared_ptr<TJSONValue>(std::move(livre));
+        resultado->Conteudo().Livre = std::make_shared<TJSONValue>(std::move(*livre));
     else
         resultado->Conteudo().Livre.reset();
     return resultado;

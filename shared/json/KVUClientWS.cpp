@@ -191,8 +191,15 @@ std::unique_ptr<TAPIResult> TClientWS::ExecutaServico(const std::string& pEndere
 }
 
 std::unique_ptr<TAPIResult> TClientWS::TrataRetorno(const std::string& pRetorno, bool pLeConteudo) {
+    TJSONValue doc;
+    return TrataRetorno(pRetorno, pLeConteudo, doc);
+}
+
+std::unique_ptr<TAPIResult> TClientWS::TrataRetorno(const std::string& pRetorno, bool pLeConteudo,
+                                                    TJSONValue& pDocumento) {
     try {
-        const TJSONValue doc = TJSONUtil::Analisa(pRetorno);
+        pDocumento = TJSONUtil::Analisa(pRetorno);
+        const TJSONValue& doc = pDocumento;
         if (doc.is_discarded() || !doc.is_object())
             return CriaResultadoErro("Retorno não é um JSON válido. [TClientWS.TrataRetorno].");
         if (const auto erro = doc.find("error"); erro != doc.end())

@@ -47,6 +47,9 @@ public:
 
     // An answer that is no JSON object, or whose member "error" is set, gives an error result.
     static std::unique_ptr<TAPIResult> TrataRetorno(const std::string& pRetorno, bool pLeConteudo);
+    // The same, leaving the parsed answer in pDocumento for a caller that reads more of it.
+    static std::unique_ptr<TAPIResult> TrataRetorno(const std::string& pRetorno, bool pLeConteudo,
+                                                    TJSONValue& pDocumento);
 
     // {"Parametros": {"Id", "Dados"}, "Assinatura"}, signed for company code 0.
     static std::unique_ptr<TJSONValue> MontaRequisicao(const TJSONValue* pDados, int64_t pIdConexao);

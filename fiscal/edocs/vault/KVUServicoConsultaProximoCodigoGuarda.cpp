@@ -22,6 +22,21 @@ void ChaveContador(TSqlAdd& pSql, const std::string& pCodFil, const std::string&
     pSql.SetParam("numnot_codser", pCodSer);
 }
 
+// The reservation's two statements, each one whole text, so that its parameters are looked up once per run.
+const std::string kIncrementaContador =
+    "UPDATE numeronota SET numnot_ultcod = numnot_ultcod + :qtd WHERE numnot_codfil = :numnot_codfil AND "
+    "numnot_codser = :numnot_codser AND numnot_confirmado = :numnot_confirmado";
+const std::string kLeReserva =
+    "SELECT numnot_ultcod - :qtd + 1 AS codigo FROM numeronota WHERE numnot_codfil = :numnot_codfil AND "
+    "numnot_codser = :numnot_codser AND numnot_confirmado = :numnot_confirmado";
+
+void ParamsReserva(TSqlAdd& pSql, const std::string& pCodFil, const std::string& pCodSer, int pQtd) {
+    pSql.SetParam("qtd", pQtd);
+    pSql.SetParam("numnot_codfil", pCodFil);
+    pSql.SetParam("numnot_codser", pCodSer);
+    pSql.SetParam("numnot_confirmado", Confirmado);
+}
+
 // The statement's first column of its first row, 0 for no row or NULL.
 int Codigo(TDbQuery& pQuery) {
     pQuery.Open();
@@ -87,22 +102,16 @@ int TServicoConsultaProximoCodigoGuarda::GetProximaNota(const std::string& pCodf
         StartTransaction();
         {
             TSqlAdd sql(FQuery.get(), false);
-            sql.Add("UPDATE numeronota SET numnot_ultcod = numnot_ultcod + :qtd");
-            ChaveContador(sql, FCodFil, FCodSer);
-            sql.Add(" AND numnot_confirmado = :numnot_confirmado");
-            sql.SetParam("qtd", FQtdNotas);
-            sql.SetParam("numnot_confirmado", Confirmado);
+            sql.Add(kIncrementaContador);
+            ParamsReserva(sql, FCodFil, FCodSer, FQtdNotas);
             FQuery->ExecSQL();
         }
         // 4.
         int codigo = 0;
         {
             TSqlAdd sql(FQuery.get(), false);
-            sql.Add("SELECT numnot_ultcod - :qtd + 1 AS codigo FROM numeronota");
-            ChaveContador(sql, FCodFil, FCodSer);
-            sql.Add(" AND numnot_confirmado = :numnot_confirmado");
-            sql.SetParam("qtd", FQtdNotas);
-            sql.SetParam("numnot_confirmado", Confirmado);
+            sql.Add(kLeReserva);
+            ParamsReserva(sql, FCodFil, FCodSer, FQtdNotas);
             codigo = Codigo(*FQuery);
         }
         // 5.

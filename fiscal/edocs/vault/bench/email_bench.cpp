@@ -4,8 +4,8 @@
 // attachment) sent to the same loopback SMTP server, and each outcome stored as the store does it (the count of the
 // record, its update and a commit that opens the next transaction), the per-row statements prepared once.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
-// KORVEL_PG_ENV may name its env file). The ratio is printed at the end with its limit (1.3); repetitions are
-// interleaved at random and medians compared (on a busy machine use --benchmark_repetitions=5).
+// KORVEL_PG_ENV may name its env file). The ratio is printed at the end with its limit (1.3); the two sides take
+// turns inside each repetition and their in-repetition ratios are compared (use --benchmark_repetitions=5).
 #include "fiscal/edocs/vault/KVUServicoEmail.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
@@ -52,37 +52,22 @@ bool Comando(const char* sql) {
     return ok;
 }
 
-// Outside the timing: the records pending again and the server's copies forgotten.
-bool Reinicia(benchmark::State& state) {
-    state.PauseTiming();
+// Before each call, untimed: the records pending again and the server's copies forgotten.
+bool Reinicia() {
     gServidor->Clear();
     // Committed at once, also inside the raw connection's chain of transactions.
     bool ok = Comando("UPDATE email SET ema_situacao = 'P', ema_export = 'T'");
     if (ok && PQtransactionStatus(gRaw) == PQTRANS_INTRANS)
         ok = Comando("COMMIT AND CHAIN");
-    state.ResumeTiming();
-    if (!ok)
-        state.SkipWithError(PQerrorMessage(gRaw));
     return ok;
 }
 
+// After each call, untimed: every message arrived.
 bool Entregues(benchmark::State& state) {
-    state.PauseTiming();
     const bool ok = gServidor->Messages().size() == kRegistros;
-    state.ResumeTiming();
     if (!ok)
         state.SkipWithError("not every message arrived");
     return ok;
-}
-
-void EnviaEmailsPendentesServico(benchmark::State& state) {
-    for (auto _ : state) {
-        if (!Reinicia(state))
-            break;
-        gServico->EnviaEmailsPendentes();
-        if (!Entregues(state))
-            break;
-    }
 }
 
 void Texto(curl_mimepart* p, const std::string& texto, const char* tipo) {
@@ -232,31 +217,55 @@ bool Grava(const TRegistro& r, const std::string& replicacao) {
            Comando("COMMIT AND CHAIN");
 }
 
+// Each side's records are made pending again before its call, and its deliveries checked after it, both untimed.
+korvel::test::PairedSide LadoRun(benchmark::State& state, bool& reiniciado) {
+    return {.SetUp = [&reiniciado] { reiniciado = Reinicia(); },
+            .Call =
+                [&state, &reiniciado] {
+                    if (!reiniciado) {
+                        state.SkipWithError(PQerrorMessage(gRaw));
+                        return false;
+                    }
+                    gServico->EnviaEmailsPendentes();
+                    return true;
+                },
+            .Check = [&state] { return Entregues(state); }};
+}
+
+korvel::test::PairedSide LadoFloor(benchmark::State& state, bool& reiniciado) {
+    return {.SetUp = [&reiniciado] { reiniciado = Reinicia(); },
+            .Call =
+                [&state, &reiniciado] {
+                    static const std::string url = "smtp://127.0.0.1:" + std::to_string(gServidor->Port());
+                    static std::vector<TRegistro> registros;
+                    static std::vector<std::string> replicacoes;
+                    bool ok = reiniciado && (PQtransactionStatus(gRaw) == PQTRANS_INTRANS || Comando("BEGIN"));
+                    ok = ok && LePendentes(registros, replicacoes) && registros.size() == kRegistros;
+                    for (size_t i = 0; ok && i < registros.size(); ++i)
+                        ok = Envia(url, registros[i]) && Grava(registros[i], replicacoes[i]);
+                    if (!ok)
+                        state.SkipWithError("read, send or update failed");
+                    return ok;
+                },
+            .Check = [&state] { return Entregues(state); }};
+}
+
+void EnviaEmailsPendentesServico(benchmark::State& state) {
+    bool reiniciado = false;
+    korvel::test::RunPaired(state, LadoRun(state, reiniciado), LadoFloor(state, reiniciado));
+}
+
 void EnviaEmailsPendentesRaw(benchmark::State& state) {
-    const std::string url = "smtp://127.0.0.1:" + std::to_string(gServidor->Port());
-    std::vector<TRegistro> registros;
-    std::vector<std::string> replicacoes;
-    for (auto _ : state) {
-        if (!Reinicia(state))
-            break;
-        bool ok = PQtransactionStatus(gRaw) == PQTRANS_INTRANS || Comando("BEGIN");
-        ok = ok && LePendentes(registros, replicacoes) && registros.size() == kRegistros;
-        for (size_t i = 0; ok && i < registros.size(); ++i)
-            ok = Envia(url, registros[i]) && Grava(registros[i], replicacoes[i]);
-        if (!ok) {
-            state.SkipWithError("read, send or update failed");
-            break;
-        }
-        if (!Entregues(state))
-            break;
-    }
+    bool reiniciado = false;
+    korvel::test::RunPaired(state, LadoFloor(state, reiniciado), LadoRun(state, reiniciado));
 }
 
 } // namespace
 
-// Timed by the wall clock (most of a run is waiting for the peers), with enough runs per repetition for a median.
-BENCHMARK(EnviaEmailsPendentesRaw)->Unit(benchmark::kMillisecond)->MinTime(1.5)->UseRealTime();
-BENCHMARK(EnviaEmailsPendentesServico)->Unit(benchmark::kMillisecond)->MinTime(1.5)->UseRealTime();
+// Timed by the wall clock (manual time: most of a run is waiting for the peers). Each side takes turns with the other
+// inside every repetition, so that both meet the same load.
+BENCHMARK(EnviaEmailsPendentesRaw)->Unit(benchmark::kMillisecond)->MinTime(1.5)->UseManualTime();
+BENCHMARK(EnviaEmailsPendentesServico)->Unit(benchmark::kMillisecond)->MinTime(1.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
@@ -319,7 +328,8 @@ int main(int argc, char** argv) {
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.Ratio("EnviaEmailsPendentesServico", "EnviaEmailsPendentesRaw"); r >= 0)
-        std::printf("EnviaEmailsPendentesServico %.3f x floor (limit 1.30) %s\n", r, r <= 1.3 ? "ok" : "OVER");
+        std::printf("EnviaEmailsPendentesServico ratio %.3f x EnviaEmailsPendentesRaw (limit 1.30) %s\n", r,
+                    r <= 1.3 ? "ok" : "OVER");
     PQfinish(gRaw);
     GetMiddleware().SetIni(nullptr);
     GetMiddleware().SetConfig(nullptr);
