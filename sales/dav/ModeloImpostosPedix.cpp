@@ -345,23 +345,29 @@ TLeitorItens::TLeitorItens(TDataSet& pItens, const TComissao& pComissao, bool pR
 TLeitorItens::~TLeitorItens() = default;
 
 std::unique_ptr<TImpostosItemDocumento> TLeitorItens::Item() const {
+    const TLigacoes& l = *ligacoes_;
+    // The row's values read once for every table.
+    const std::vector<Variant>* valores = l.Chave.DataSet().CurrentRowValues();
+    auto coluna = [valores](const TField& f) {
+        return TColuna(&f, f.IsNumeric(), ValorDaLinha(valores, IndiceNaLinha(&f)));
+    };
     auto item = std::make_unique<TImpostosItemDocumento>();
     item->comissao = comissao_;
-    item->ChaveItem = ligacoes_->Chave.AsString();
-    ligacoes_->Item.Preenche(*item);
-    const double quantidade = TColuna(&ligacoes_->QTDITE).Real();
+    item->ChaveItem = coluna(l.Chave).Texto();
+    l.Item.Preenche(*item, valores);
+    const double quantidade = coluna(l.QTDITE).Real();
     item->SetQuantidadeVendida(quantidade);
-    item->CustoAquisicao = TColuna(&ligacoes_->CUSPRO).Real() * quantidade;
-    item->ValorCustoMarkup = TColuna(&ligacoes_->CUSMAR).Real() * quantidade;
+    item->CustoAquisicao = coluna(l.CUSPRO).Real() * quantidade;
+    item->ValorCustoMarkup = coluna(l.CUSMAR).Real() * quantidade;
 
     auto produto = std::make_unique<TImpostosProduto>();
-    ligacoes_->Produto.Preenche(*produto);
+    l.Produto.Preenche(*produto, valores);
     produto->ImpIufOrigem = std::make_unique<TImpostosEstaduais>();
-    ligacoes_->Estaduais.Preenche(*produto->ImpIufOrigem);
+    l.Estaduais.Preenche(*produto->ImpIufOrigem, valores);
     // The destination is filled from the same columns as the origin.
     produto->ImpIufDestino = std::make_unique<TImpostosEstaduais>(*produto->ImpIufOrigem);
     produto->ImpostosFederais = std::make_unique<TImpostosFederais>();
-    ligacoes_->Federais.Preenche(*produto->ImpostosFederais);
+    l.Federais.Preenche(*produto->ImpostosFederais, valores);
     produto->ImpostosFederais->RetiraICMSProprioDaBasePisCofins = retiraICMS_;
     item->ProdutoServico = std::move(produto);
     return item;
