@@ -159,6 +159,23 @@ inline int IndiceNaLinha(const TField* f) {
     return f && f->FieldKind() == fkData ? f->Index() : -1;
 }
 
+// The row's values at pIndices (in order, each once) asked of memory ahead of their reads, all at once: a row's values
+// lie apart and are read long after the row was, so each would otherwise wait for memory on its own.
+inline void AntecipaLinha(const std::vector<Variant>* pValores, const std::vector<int>& pIndices) {
+    if (!pValores)
+        return;
+    for (const int i : pIndices)
+        if (static_cast<size_t>(i) < pValores->size())
+            __builtin_prefetch(&(*pValores)[static_cast<size_t>(i)]);
+}
+
+// The sorted positions of a set of data columns, each once.
+inline std::vector<int> IndicesUnicos(std::vector<int> pIndices) {
+    std::sort(pIndices.begin(), pIndices.end());
+    pIndices.erase(std::unique(pIndices.begin(), pIndices.end()), pIndices.end());
+    return pIndices;
+}
+
 // A table bound to a dataset: its columns found once, then applied to the current row.
 template <class R> class TTabelaLigada {
 public:
@@ -174,6 +191,13 @@ public:
     void Preenche(R& r, const std::vector<Variant>* pValores) const {
         for (const TLinha& l : linhas_)
             l.Campo->Atribui(r, TColuna(l.Field, l.Numerica, ValorDaLinha(pValores, l.Indice)));
+    }
+
+    // The row positions of its data columns, added to pIndices.
+    void Indices(std::vector<int>& pIndices) const {
+        for (const TLinha& l : linhas_)
+            if (l.Indice >= 0)
+                pIndices.push_back(l.Indice);
     }
 
 private:
