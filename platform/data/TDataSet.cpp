@@ -960,6 +960,13 @@ const Variant& TDataSet::FieldValueRef(const TField& f, Variant& scratch) {
     return scratch;
 }
 
+const std::vector<Variant>* TDataSet::CurrentRowValues() {
+    if (applying_ || state_ != dsBrowse)
+        return nullptr;
+    const TRow* r = CurrentRow();
+    return r ? &Values(*r) : nullptr;
+}
+
 Variant TDataSet::GetOldValue(const TField& f) const {
     const TRow* r = applying_ ? applying_ : CurrentRow();
     if (state_ == dsInsert && !applying_)

@@ -185,6 +185,9 @@ public:
     // The same value without a copy where the dataset holds it; otherwise it is put in scratch. Valid until the
     // dataset changes.
     const Variant& FieldValueRef(const TField& f, Variant& scratch);
+    // The values of the current record's data fields by field index, read in place, while it is a row only browsed
+    // (no edit, insert or calculation in progress); nullptr otherwise. Valid until the dataset changes.
+    const std::vector<Variant>* CurrentRowValues();
     Variant GetOldValue(const TField& f) const;
     void SetFieldValue(TField& f, const Variant& v);
     void NotifyFieldVisibility();

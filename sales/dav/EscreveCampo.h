@@ -5,6 +5,7 @@
 #include "platform/rtl/Currency.h"
 
 #include <string>
+#include <vector>
 
 // Writes a field of the current row whatever its read-only state, which it keeps.
 inline void EscreveCampo(TDataSet& d, const char* campo, const Variant& valor) {
@@ -32,6 +33,21 @@ inline bool EscreveSeMudou(TField& f, double valor) {
         if (!atual.IsClear() && (tipo == ftFloat ? atual.AsDouble() == valor : atual.AsCurrency() == Currency(valor)))
             return false;
     }
+    EnsureEditing(f.DataSet());
+    f.SetAsFloat(valor);
+    return true;
+}
+
+// The same, given the field's value in the row's values (pLinha, from CurrentRowValues) while the row is only browsed.
+inline bool EscreveSeMudou(TField& f, double valor, const std::vector<Variant>* pLinha) {
+    if (!pLinha || f.DataSet().State() != dsBrowse || f.FieldKind() != fkData ||
+        static_cast<size_t>(f.Index()) >= pLinha->size())
+        return EscreveSeMudou(f, valor);
+    const TFieldType tipo = f.DataType();
+    const Variant& atual = (*pLinha)[static_cast<size_t>(f.Index())];
+    if ((tipo == ftBCD || tipo == ftCurrency || tipo == ftFloat) && !atual.IsClear() &&
+        (tipo == ftFloat ? atual.AsDouble() == valor : atual.AsCurrency() == Currency(valor)))
+        return false;
     EnsureEditing(f.DataSet());
     f.SetAsFloat(valor);
     return true;

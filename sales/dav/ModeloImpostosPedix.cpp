@@ -327,13 +327,25 @@ struct TLeitorItens::TLigacoes {
     explicit TLigacoes(TDataSet& d)
         : Chave(d.FieldByName(ColunaChave(d))), CUSPRO(d.FieldByName("CUSPRO")), CUSMAR(d.FieldByName("CUSMAR")),
           QTDITE(d.FieldByName("QTDITE")), Item(d, kItem), Produto(d, kProduto), Estaduais(d, kEstaduais),
-          Federais(d, kFederais) {}
+          Federais(d, kFederais) {
+        std::vector<int> indices;
+        for (const TField* f : {&Chave, &CUSPRO, &CUSMAR, &QTDITE})
+            if (IndiceNaLinha(f) >= 0)
+                indices.push_back(IndiceNaLinha(f));
+        Item.Indices(indices);
+        Produto.Indices(indices);
+        Estaduais.Indices(indices);
+        Federais.Indices(indices);
+        Lidos = IndicesUnicos(std::move(indices));
+    }
     TField& Chave;
     TField &CUSPRO, &CUSMAR, &QTDITE;
     TTabelaLigada<TImpostosItemDocumento> Item;
     TTabelaLigada<TImpostosProdutoServico> Produto;
     TTabelaLigada<TImpostosEstaduais> Estaduais;
     TTabelaLigada<TImpostosFederais> Federais;
+    // The row positions every item reads.
+    std::vector<int> Lidos;
 };
 
 TLeitorItens::TLeitorItens(TDataSet& pItens, const TComissao& pComissao, bool pRetiraICMSProprioDaBasePisCofins)
@@ -345,23 +357,30 @@ TLeitorItens::TLeitorItens(TDataSet& pItens, const TComissao& pComissao, bool pR
 TLeitorItens::~TLeitorItens() = default;
 
 std::unique_ptr<TImpostosItemDocumento> TLeitorItens::Item() const {
+    const TLigacoes& l = *ligacoes_;
+    // The row's values read once for every table.
+    const std::vector<Variant>* valores = l.Chave.DataSet().CurrentRowValues();
+    AntecipaLinha(valores, l.Lidos);
+    auto coluna = [valores](const TField& f) {
+        return TColuna(&f, f.IsNumeric(), ValorDaLinha(valores, IndiceNaLinha(&f)));
+    };
     auto item = std::make_unique<TImpostosItemDocumento>();
     item->comissao = comissao_;
-    item->ChaveItem = ligacoes_->Chave.AsString();
-    ligacoes_->Item.Preenche(*item);
-    const double quantidade = TColuna(&ligacoes_->QTDITE).Real();
+    item->ChaveItem = coluna(l.Chave).Texto();
+    l.Item.Preenche(*item, valores);
+    const double quantidade = coluna(l.QTDITE).Real();
     item->SetQuantidadeVendida(quantidade);
-    item->CustoAquisicao = TColuna(&ligacoes_->CUSPRO).Real() * quantidade;
-    item->ValorCustoMarkup = TColuna(&ligacoes_->CUSMAR).Real() * quantidade;
+    item->CustoAquisicao = coluna(l.CUSPRO).Real() * quantidade;
+    item->ValorCustoMarkup = coluna(l.CUSMAR).Real() * quantidade;
 
     auto produto = std::make_unique<TImpostosProduto>();
-    ligacoes_->Produto.Preenche(*produto);
+    l.Produto.Preenche(*produto, valores);
     produto->ImpIufOrigem = std::make_unique<TImpostosEstaduais>();
-    ligacoes_->Estaduais.Preenche(*produto->ImpIufOrigem);
+    l.Estaduais.Preenche(*produto->ImpIufOrigem, valores);
     // The destination is filled from the same columns as the origin.
     produto->ImpIufDestino = std::make_unique<TImpostosEstaduais>(*produto->ImpIufOrigem);
     produto->ImpostosFederais = std::make_unique<TImpostosFederais>();
-    ligacoes_->Federais.Preenche(*produto->ImpostosFederais);
+    l.Federais.Preenche(*produto->ImpostosFederais, valores);
     produto->ImpostosFederais->RetiraICMSProprioDaBasePisCofins = retiraICMS_;
     item->ProdutoServico = std::move(produto);
     return item;
@@ -394,22 +413,28 @@ double TGravadorResultados::LimitaPercDespOperacionalFixa(double pPercItem, doub
 
 void TGravadorResultados::Grava(const TImpostosItemDocumento& pItem, double pPercDespOperacionalFixaFilial) {
     const TCampos& c = *c_;
+    // The row's values read once, until the first write puts the row in edit.
+    const std::vector<Variant>* linha = c.PERLUC.DataSet().CurrentRowValues();
+    auto grava = [&linha](TField& f, double v) {
+        if (EscreveSeMudou(f, v, linha))
+            linha = nullptr;
+    };
     for (size_t n = 0; n < c.Resultados.size(); ++n)
-        EscreveSeMudou(*c.Resultados[n], kResultados[n].Valor(pItem));
-    EscreveSeMudou(c.ICMTIP, TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao));
-    EscreveSeMudou(c.PERLUC, LimitaPercLucro(pItem.PercLucro));
-    EscreveSeMudou(c.PEROPEFIX,
-                   LimitaPercDespOperacionalFixa(pItem.PercDespOperacionalFixa, pPercDespOperacionalFixaFilial));
+        grava(*c.Resultados[n], kResultados[n].Valor(pItem));
+    if (EscreveSeMudou(c.ICMTIP, TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao)))
+        linha = nullptr;
+    grava(c.PERLUC, LimitaPercLucro(pItem.PercLucro));
+    grava(c.PEROPEFIX, LimitaPercDespOperacionalFixa(pItem.PercDespOperacionalFixa, pPercDespOperacionalFixaFilial));
     // The contribution margin is the fixed expense plus the profit, over the gross value plus the discount.
     const double margem = pItem.ValorDespOperacionalFixa + pItem.ValorLucro;
     if (ArredondaValor(margem, 4) <= 0) {
-        EscreveSeMudou(c.PERMCO, 0);
-        EscreveSeMudou(c.VLRMCO, 0);
+        grava(c.PERMCO, 0);
+        grava(c.VLRMCO, 0);
         return;
     }
     const double base = pItem.PrecoVenda() + pItem.DescAcrescRateado;
-    EscreveSeMudou(c.PERMCO, base == 0 ? 0 : ArredondaValor(margem / base * 100, 4));
-    EscreveSeMudou(c.VLRMCO, margem);
+    grava(c.PERMCO, base == 0 ? 0 : ArredondaValor(margem / base * 100, 4));
+    grava(c.VLRMCO, margem);
 }
 
 } // namespace modelo_impostos

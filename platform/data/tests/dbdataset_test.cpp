@@ -161,4 +161,34 @@ TEST_F(DbDataSet, BrowsedValuesMatchTheRowAsEdited) {
     EXPECT_EQ(ds.FieldByName("OBS").AsString(), "primeira");
 }
 
+// A browsed row's values in one access match its fields, and the row reads as before once edited; an edit or insert
+// in progress gives none.
+TEST_F(DbDataSet, CurrentRowValuesOfABrowsedRow) {
+    TDbDataSet ds(&conn);
+    ds.SQL().Add("SELECT CODFIL, NUMPED, VALOR, OBS FROM T_PED ORDER BY CODFIL, NUMPED");
+    ds.SetCachedUpdates(true);
+    ds.Open();
+    ds.AddField("NOTA", ftString, 10);
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        const std::vector<Variant>* valores = ds.CurrentRowValues();
+        ASSERT_NE(valores, nullptr);
+        ASSERT_EQ(valores->size(), static_cast<size_t>(ds.FieldCount()));
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            EXPECT_EQ((*valores)[static_cast<size_t>(i)].VarType(), ds.Fields(i).Value().VarType());
+            EXPECT_EQ((*valores)[static_cast<size_t>(i)].Compare(ds.Fields(i).Value()), 0) << ds.Fields(i).FieldName();
+        }
+    }
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("VALOR").SetAsFloat(99);
+    EXPECT_EQ(ds.CurrentRowValues(), nullptr);
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("VALOR").OldValue().AsCurrency(), Currency(10.5));
+    EXPECT_EQ((*ds.CurrentRowValues())[static_cast<size_t>(ds.FieldByName("VALOR").Index())].AsCurrency(),
+              Currency(99));
+    ds.Append();
+    EXPECT_EQ(ds.CurrentRowValues(), nullptr);
+    ds.Cancel();
+}
+
 } // namespace
