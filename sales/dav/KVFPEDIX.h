@@ -1345,6 +1345,13 @@ private:
         bool Isenta = false;
     };
     std::optional<TSomasPlanoLidas> somasPlano_;
+    // The same for the sums of SomaParcelas over the installment rows.
+    struct TSomaParcelasLidas {
+        TSomaParcelas Somas;
+        std::weak_ptr<int> Parcelas;
+        unsigned long ContaParcelas = 0;
+    };
+    std::optional<TSomaParcelasLidas> somaParcelas_;
     // Fields found by name once per set of fields of their dataset.
     struct TCamposLembrados {
         std::weak_ptr<int> DataSet;
@@ -1354,6 +1361,8 @@ private:
     static TField* const* Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes);
     // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads.
     TCamposLembrados camposParcela_, camposDivisor_;
+    // The header fields TotalGeralPedido reads and writes.
+    TCamposLembrados camposTotalGeral_;
     // The last numbers of the items grid footer and their texts: a number formatted again only when it changed.
     struct TNumeroRodape {
         std::uint64_t Bits = 0;

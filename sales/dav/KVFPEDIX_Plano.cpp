@@ -24,13 +24,17 @@ TField* Campo(TDataSet& pDados, const TfrmPedix::TCampoPlano& pCampo) {
     return pCampo.Nome.empty() ? nullptr : &pDados.FieldByName(pCampo.Nome);
 }
 
-// A value of the same type and value as the field holds is not written again.
+// A value of the same type and value as the field holds is not written again; the row goes into edit only for a
+// write.
 void Grava(TDataSet& pDados, const TfrmPedix::TCampoPlano& pCampo, const Variant& pValor) {
     TField* f = Campo(pDados, pCampo);
     if (!f)
         return;
-    if (const Variant atual = f->Value(); !atual.IsClear() && atual.VarType() == pValor.VarType() && atual == pValor)
+    Variant copia;
+    if (const Variant& atual = pDados.FieldValueRef(*f, copia);
+        !atual.IsClear() && atual.VarType() == pValor.VarType() && atual == pValor)
         return;
+    EnsureEditing(pDados);
     f->SetValue(pValor);
 }
 
