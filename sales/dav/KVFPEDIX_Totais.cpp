@@ -264,10 +264,10 @@ void TfrmPedix::CalculaPlano() {
     try {
         EscreveLogPedido("CalculaPlano", "3");
         EscreveLogPedido("CalculaPlano", "4");
+        bool semPasseio = false;
         {
             // The item sums read the rows without moving the item cursor: only the plan list is walked.
             TControlesDesligados desligaPlanos(planos);
-            planos.First();
             EscreveLogPedido("CalculaPlano", "5");
             TSomasPlano somas;
             TotaisItensPlano(somas);
@@ -287,19 +287,61 @@ void TfrmPedix::CalculaPlano() {
             // The plan row's fields, found once for the whole list.
             const TCamposPlano campos =
                 CamposPlano(planos, "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI", "PED_VLRPAR", "", "", "", "");
-            TField &praide = planos.FieldByName("PRAIDE"), &paride = planos.FieldByName("PARIDE"),
-                   &priide = planos.FieldByName("PRIIDE"), &de1ide = planos.FieldByName("DE1IDE"),
-                   &jurtot = planos.FieldByName("JURTOT"), &entvlr = planos.FieldByName("ENTVLR");
             // A row goes into edit only when one of its values changes.
-            for (; !planos.Eof(); planos.Next()) {
-                CalculeTotaisPlano(planos, false, true, praide.AsInteger(), paride.AsInteger(), priide.AsFloat(),
-                                   de1ide.AsFloat(), Logico(jurtot), Logico(entvlr), campos, true, true, false, somas);
+            const auto assenta = [&planos] {
                 if (!IsEditing(planos))
-                    continue;
+                    return;
                 if (planos.Modified())
                     planos.Post();
                 else
                     planos.Cancel();
+            };
+            // Rows that gave no notice since the last walk are not read again; the list keeps its row order
+            // through a post only unfiltered and in its natural order.
+            const bool guarda = !FMantemQtdParcelas && !planos.Filtered() && planos.IndexFieldNames().empty();
+            TPlanosLidos* lidos = planosLidos_ ? &*planosLidos_ : nullptr;
+            if (!(guarda && lidos && planos.State() == dsBrowse && MesmoDataSet(lidos->Lista, planos.Liveness()) &&
+                  lidos->Conta == planos.ChangeCount() && lidos->Versao == planos.FieldsVersion() &&
+                  lidos->Planos.size() == static_cast<size_t>(planos.RecordCount())))
+                lidos = nullptr;
+            if (lidos) {
+                for (size_t i = 0; i < lidos->Planos.size(); ++i) {
+                    CalculeTotaisPlano(planos, static_cast<int>(i) + 1, lidos->Planos[i], campos, somas);
+                    assenta();
+                }
+                semPasseio = true;
+            } else {
+                planosLidos_.reset();
+                TPlanosLidos novos;
+                planos.First();
+                TField &praide = planos.FieldByName("PRAIDE"), &paride = planos.FieldByName("PARIDE"),
+                       &priide = planos.FieldByName("PRIIDE"), &de1ide = planos.FieldByName("DE1IDE"),
+                       &jurtot = planos.FieldByName("JURTOT"), &entvlr = planos.FieldByName("ENTVLR");
+                for (; !planos.Eof(); planos.Next()) {
+                    if (FMantemQtdParcelas) {
+                        planos.Edit();
+                        CalculeTotaisPlano(planos, false, true, praide.AsInteger(), paride.AsInteger(),
+                                           priide.AsFloat(), de1ide.AsFloat(), Logico(jurtot), Logico(entvlr), campos,
+                                           true, true, false, somas);
+                    } else {
+                        TPlanoLido lido;
+                        lido.Praide = praide.AsInteger();
+                        lido.Paride = paride.AsInteger();
+                        lido.ParideValor = paride.AsFloat();
+                        lido.Priide = priide.AsFloat();
+                        lido.De1ide = de1ide.AsFloat();
+                        lido.Jurtot = Logico(jurtot);
+                        lido.Entvlr = Logico(entvlr);
+                        CalculeTotaisPlano(planos, planos.RecNo(), lido, campos, somas);
+                        novos.Planos.push_back(lido);
+                    }
+                    assenta();
+                }
+                if (guarda && planos.State() == dsBrowse) {
+                    novos.Lista = planos.Liveness();
+                    novos.Versao = planos.FieldsVersion();
+                    planosLidos_ = std::move(novos);
+                }
             }
             EscreveLogPedido("CalculaPlano", "6");
         }
@@ -307,8 +349,11 @@ void TfrmPedix::CalculaPlano() {
         {
             {
                 TControlesDesligados desligaPlanos(planos);
-                planos.Locate("FILCODPLA", h.FieldByName("FILCODPLA").Value());
+                if (!planos.Locate("FILCODPLA", h.FieldByName("FILCODPLA").Value()) && semPasseio)
+                    planos.Last(); // where the walk would have left it
             }
+            if (planosLidos_)
+                planosLidos_->Conta = planos.ChangeCount();
             EscreveLogPedido("CalculaPlano", "8");
             EnsureEditing(h);
             CalculeTotaisPlano(h, false, true, h.FieldByName("PLA_PRAIDE").AsInteger(),
