@@ -659,6 +659,13 @@ public:
         unsigned Versao = 0;
     };
     std::optional<TPlanosLidos> planosLidos_;
+    // The header fields CalculaPlano's own plan is written into, found once per set of fields of the header.
+    struct TCamposCabecalhoPlano {
+        std::weak_ptr<int> DataSet;
+        unsigned Versao = 0;
+        TCamposPlano Campos;
+    };
+    std::optional<TCamposCabecalhoPlano> camposCabecalhoPlano_;
     // The same for row pLinha (from 1) of the plan list, from its values read once: the row is made current and
     // written only when a value it shows changes.
     bool CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Plano, const TCamposPlano& Campos,

@@ -356,11 +356,16 @@ void TfrmPedix::CalculaPlano() {
                 planosLidos_->Conta = planos.ChangeCount();
             EscreveLogPedido("CalculaPlano", "8");
             EnsureEditing(h);
+            if (!camposCabecalhoPlano_ || !MesmoDataSet(camposCabecalhoPlano_->DataSet, h.Liveness()) ||
+                camposCabecalhoPlano_->Versao != h.FieldsVersion())
+                camposCabecalhoPlano_ =
+                    TCamposCabecalhoPlano{h.Liveness(), h.FieldsVersion(),
+                                          CamposPlano(h, "QTDPAR", "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES",
+                                                      "VLRDES_DESC", "VLRDES_ACRE")};
             CalculeTotaisPlano(h, false, true, h.FieldByName("PLA_PRAIDE").AsInteger(),
                                h.FieldByName("PLA_PARIDE").AsInteger(), Valor(h, "PLA_PRIIDE"), Valor(h, "PLA_DE1IDE"),
-                               Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), "QTDPAR",
-                               "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
-                               Precos.FRecalcula, false, true, {});
+                               Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")),
+                               camposCabecalhoPlano_->Campos, Precos.FRecalcula, false, true, {});
             EnsureEditing(h);
             for (const char* campo : {"SINAL", "QTDPAR", "VLRPAR", "VLRDES", "TAXDES"}) {
                 TField& antigo = h.FieldByName(std::string("OLD_") + campo);
