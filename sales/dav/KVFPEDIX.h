@@ -641,6 +641,36 @@ public:
                             double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
                             const TCamposPlano& Campos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
                             const TSomasPlano& Totais);
+    // A row of the plan list as CalculaPlano reads it, and the values it was last found or made to show (none
+    // when its installment came out negative).
+    struct TPlanoLido {
+        int Praide = 0, Paride = 0;
+        double ParideValor = 0, Priide = 0, De1ide = 0;
+        bool Jurtot = false, Entvlr = false;
+        bool Mostra = false;
+        int QtdPar = 0;
+        double VlrEnt = 0, VlrPar = 0;
+        TDateTime DatPri;
+    };
+    // The rows of the plan list read once, kept while the list gives no notice.
+    struct TPlanosLidos {
+        std::vector<TPlanoLido> Planos;
+        std::weak_ptr<int> Lista;
+        unsigned long Conta = 0;
+        unsigned Versao = 0;
+    };
+    std::optional<TPlanosLidos> planosLidos_;
+    // The header fields CalculaPlano's own plan is written into, found once per set of fields of the header.
+    struct TCamposCabecalhoPlano {
+        std::weak_ptr<int> DataSet;
+        unsigned Versao = 0;
+        TCamposPlano Campos;
+    };
+    std::optional<TCamposCabecalhoPlano> camposCabecalhoPlano_;
+    // The same for row pLinha (from 1) of the plan list, from its values read once: the row is made current and
+    // written only when a value it shows changes.
+    bool CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Plano, const TCamposPlano& Campos,
+                            const TSomasPlano& Totais);
     // Divisor for equal payments from the current row of qr_Plano.
     int FazDivide(int n);
     double CalcJuros(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
@@ -1364,6 +1394,13 @@ private:
         bool Isenta = false;
     };
     std::optional<TSomasPlanoLidas> somasPlano_;
+    // The same for the sums of SomaParcelas over the installment rows.
+    struct TSomaParcelasLidas {
+        TSomaParcelas Somas;
+        std::weak_ptr<int> Parcelas;
+        unsigned long ContaParcelas = 0;
+    };
+    std::optional<TSomaParcelasLidas> somaParcelas_;
     // Fields found by name once per set of fields of their dataset.
     struct TCamposLembrados {
         std::weak_ptr<int> DataSet;
@@ -1377,6 +1414,8 @@ private:
     static TField* CampoLembrado(TCamposLembrados& pLembrado, TDataSet& pDados, const char* pNome);
     // The plan key of the header and of the plan list.
     TCamposLembrados chavePedido_, chavePlano_;
+    // The header fields TotalGeralPedido reads and writes.
+    TCamposLembrados camposTotalGeral_;
     // The last numbers of the items grid footer and their texts: a number formatted again only when it changed.
     struct TNumeroRodape {
         std::uint64_t Bits = 0;

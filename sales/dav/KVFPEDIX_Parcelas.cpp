@@ -634,6 +634,14 @@ void TfrmPedix::SomaParcelas(TSomaParcelas& Somas) {
     TDataSet& p = dmPedix().qr_Parcelas;
     if (!p.Active())
         return;
+    // The last sums hold while the rows gave no notice since.
+    if (const TSomaParcelasLidas* l = somaParcelas_ ? &*somaParcelas_ : nullptr;
+        l && p.State() == dsBrowse && l->ContaParcelas == p.ChangeCount() && !l->Parcelas.expired() &&
+        !l->Parcelas.owner_before(p.Liveness()) && !p.Liveness().owner_before(l->Parcelas)) {
+        Somas = l->Somas;
+        return;
+    }
+    somaParcelas_.reset();
     double primeira = 0;
     TField &vlrpar = p.FieldByName("VLRPAR"), &jurpar = p.FieldByName("JURPAR");
     PercorreLinhas(p, [&](int linha) {
@@ -645,6 +653,9 @@ void TfrmPedix::SomaParcelas(TSomaParcelas& Somas) {
     });
     Somas.ValorSemJuros = Somas.ValorParcelas - Somas.JurosParcelas;
     Somas.ValorSemPrimeira = Somas.ValorParcelas - primeira;
+    // Only stored values are known unchanged by the change count.
+    if (vlrpar.FieldKind() == fkData && jurpar.FieldKind() == fkData)
+        somaParcelas_ = TSomaParcelasLidas{Somas, p.Liveness(), p.ChangeCount()};
 }
 
 void TfrmPedix::UpdateFooterParcelas() {

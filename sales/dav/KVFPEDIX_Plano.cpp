@@ -11,6 +11,8 @@
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <algorithm>
+
 namespace {
 
 double Valor(TDataSet& pDados, const std::string& pCampo) {
@@ -24,13 +26,17 @@ TField* Campo(TDataSet& pDados, const TfrmPedix::TCampoPlano& pCampo) {
     return pCampo.Nome.empty() ? nullptr : &pDados.FieldByName(pCampo.Nome);
 }
 
-// A value of the same type and value as the field holds is not written again.
+// A value of the same type and value as the field holds is not written again; the row goes into edit only for a
+// write.
 void Grava(TDataSet& pDados, const TfrmPedix::TCampoPlano& pCampo, const Variant& pValor) {
     TField* f = Campo(pDados, pCampo);
     if (!f)
         return;
-    if (const Variant atual = f->Value(); !atual.IsClear() && atual.VarType() == pValor.VarType() && atual == pValor)
+    Variant copia;
+    if (const Variant& atual = pDados.FieldValueRef(*f, copia);
+        !atual.IsClear() && atual.VarType() == pValor.VarType() && atual == pValor)
         return;
+    EnsureEditing(pDados);
     f->SetValue(pValor);
 }
 
@@ -186,6 +192,69 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
     Grava(Destino, Campos.ValorParcela, ArredondaValor(v.Parcela, 2));
     Grava(Destino, Campos.DescAcr, ArredondaValor(v.DescAcr, 2));
     Grava(Destino, Campos.Taxa, ArredondaValor(taxa, 2));
+    FTotaisPlanoOk = true;
+    EscreveLogPedido("CalculeTotaisPlano", "2");
+    return true;
+}
+
+bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Plano, const TCamposPlano& Campos,
+                                   const TSomasPlano& Totais) {
+    EscreveLogPedido("CalculeTotaisPlano", "1");
+    FTotaisPlanoOk = false;
+    TDataSet& h = dmPedix().qr_Pedido;
+    TCabecalhoPlano lido;
+    if (!cabecalhoPlano_)
+        lido = {Valor(h, "VLRSAD"), Valor(h, "VLRFRE"),       Valor(h, "TOTITE"),
+                Valor(h, "TOTSUB"), Valor(h, "TOTVLRIPIFRE"), Valor(h, "PLA_PRIIDE")};
+    const TCabecalhoPlano& cab = cabecalhoPlano_ ? *cabecalhoPlano_ : lido;
+
+    const int n = ParcelasIdeais(Plano.Paride, Plano.Priide);
+    TParametrosPlano p;
+    p.Parcelas = n;
+    p.PercEntrada = Plano.Priide;
+    p.PercDescAcr = Plano.De1ide;
+    p.JurosTotal = Plano.Jurtot;
+    p.EntradaValor = Plano.Entvlr;
+    p.EntradaArredondada = true;
+    p.Totais = Totais;
+    p.Servicos = cab.Servicos;
+    p.Frete = cab.Frete;
+    if (n != 0 && !Plano.Jurtot)
+        p.EntradaPlanejada = (cab.TotIte + cab.TotSub + cab.TotVlrIpiFre) * cab.PlaPriIde / 100;
+    p.Divisor = DivisorPlano(n, Plano.Priide, Plano.ParideValor);
+    const TValoresPlano v = CalculaValoresPlano(p);
+    if (v.Parcela < 0) {
+        Plano.Mostra = false;
+        return false; // the row keeps its values
+    }
+    const bool semDescAcr = ArredondaValor(v.DescAcr, 4) == 0;
+    const double entrada = ArredondaValor(std::max(0.0, ArredondaValor(v.Entrada, 4)), 2);
+    const TDateTime vencimento(DateOf(TDateTime((hojePlano_ ? *hojePlano_ : Date()) + Plano.Praide)));
+    const double parcela = ArredondaValor(v.Parcela, 2);
+    // Values equal to the ones the row was last found or made to show are there still.
+    const bool soLista = Campos.DescAcr.Nome.empty() && Campos.Taxa.Nome.empty() && Campos.Desconto.Nome.empty() &&
+                         Campos.Acrescimo.Nome.empty();
+    if (!(soLista && Plano.Mostra && Plano.QtdPar == n && Plano.VlrEnt == entrada && Plano.VlrPar == parcela &&
+          Plano.DatPri.Val == vencimento.Val)) {
+        if (Destino.RecNo() != pLinha)
+            Destino.SetRecNo(pLinha);
+        if (semDescAcr) {
+            Grava(Destino, Campos.Desconto, 0.0);
+            Grava(Destino, Campos.Acrescimo, 0.0);
+        }
+        Grava(Destino, Campos.QtdParcelas, Variant(n));
+        Grava(Destino, Campos.Entrada, entrada);
+        Grava(Destino, Campos.PrimeiroVencimento, Variant(vencimento));
+        Grava(Destino, Campos.ValorParcela, parcela);
+        Grava(Destino, Campos.DescAcr, ArredondaValor(v.DescAcr, 2));
+        const double taxa = !Campos.Taxa.Nome.empty() && !semDescAcr ? ValorCabecalho(h, Destino, Campos.Taxa) : 0.0;
+        Grava(Destino, Campos.Taxa, ArredondaValor(taxa, 2));
+        Plano.Mostra = true;
+        Plano.QtdPar = n;
+        Plano.VlrEnt = entrada;
+        Plano.VlrPar = parcela;
+        Plano.DatPri = vencimento;
+    }
     FTotaisPlanoOk = true;
     EscreveLogPedido("CalculeTotaisPlano", "2");
     return true;

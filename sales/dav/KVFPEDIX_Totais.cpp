@@ -264,10 +264,10 @@ void TfrmPedix::CalculaPlano() {
     try {
         EscreveLogPedido("CalculaPlano", "3");
         EscreveLogPedido("CalculaPlano", "4");
+        bool semPasseio = false;
         {
             // The item sums read the rows without moving the item cursor: only the plan list is walked.
             TControlesDesligados desligaPlanos(planos);
-            planos.First();
             EscreveLogPedido("CalculaPlano", "5");
             TSomasPlano somas;
             TotaisItensPlano(somas);
@@ -287,17 +287,61 @@ void TfrmPedix::CalculaPlano() {
             // The plan row's fields, found once for the whole list.
             const TCamposPlano campos =
                 CamposPlano(planos, "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI", "PED_VLRPAR", "", "", "", "");
-            TField &praide = planos.FieldByName("PRAIDE"), &paride = planos.FieldByName("PARIDE"),
-                   &priide = planos.FieldByName("PRIIDE"), &de1ide = planos.FieldByName("DE1IDE"),
-                   &jurtot = planos.FieldByName("JURTOT"), &entvlr = planos.FieldByName("ENTVLR");
-            for (; !planos.Eof(); planos.Next()) {
-                planos.Edit();
-                CalculeTotaisPlano(planos, false, true, praide.AsInteger(), paride.AsInteger(), priide.AsFloat(),
-                                   de1ide.AsFloat(), Logico(jurtot), Logico(entvlr), campos, true, true, false, somas);
+            // A row goes into edit only when one of its values changes.
+            const auto assenta = [&planos] {
+                if (!IsEditing(planos))
+                    return;
                 if (planos.Modified())
                     planos.Post();
                 else
-                    planos.Cancel(); // the row already showed these values
+                    planos.Cancel();
+            };
+            // Rows that gave no notice since the last walk are not read again; the list keeps its row order
+            // through a post only unfiltered and in its natural order.
+            const bool guarda = !FMantemQtdParcelas && !planos.Filtered() && planos.IndexFieldNames().empty();
+            TPlanosLidos* lidos = planosLidos_ ? &*planosLidos_ : nullptr;
+            if (!(guarda && lidos && planos.State() == dsBrowse && MesmoDataSet(lidos->Lista, planos.Liveness()) &&
+                  lidos->Conta == planos.ChangeCount() && lidos->Versao == planos.FieldsVersion() &&
+                  lidos->Planos.size() == static_cast<size_t>(planos.RecordCount())))
+                lidos = nullptr;
+            if (lidos) {
+                for (size_t i = 0; i < lidos->Planos.size(); ++i) {
+                    CalculeTotaisPlano(planos, static_cast<int>(i) + 1, lidos->Planos[i], campos, somas);
+                    assenta();
+                }
+                semPasseio = true;
+            } else {
+                planosLidos_.reset();
+                TPlanosLidos novos;
+                planos.First();
+                TField &praide = planos.FieldByName("PRAIDE"), &paride = planos.FieldByName("PARIDE"),
+                       &priide = planos.FieldByName("PRIIDE"), &de1ide = planos.FieldByName("DE1IDE"),
+                       &jurtot = planos.FieldByName("JURTOT"), &entvlr = planos.FieldByName("ENTVLR");
+                for (; !planos.Eof(); planos.Next()) {
+                    if (FMantemQtdParcelas) {
+                        planos.Edit();
+                        CalculeTotaisPlano(planos, false, true, praide.AsInteger(), paride.AsInteger(),
+                                           priide.AsFloat(), de1ide.AsFloat(), Logico(jurtot), Logico(entvlr), campos,
+                                           true, true, false, somas);
+                    } else {
+                        TPlanoLido lido;
+                        lido.Praide = praide.AsInteger();
+                        lido.Paride = paride.AsInteger();
+                        lido.ParideValor = paride.AsFloat();
+                        lido.Priide = priide.AsFloat();
+                        lido.De1ide = de1ide.AsFloat();
+                        lido.Jurtot = Logico(jurtot);
+                        lido.Entvlr = Logico(entvlr);
+                        CalculeTotaisPlano(planos, planos.RecNo(), lido, campos, somas);
+                        novos.Planos.push_back(lido);
+                    }
+                    assenta();
+                }
+                if (guarda && planos.State() == dsBrowse) {
+                    novos.Lista = planos.Liveness();
+                    novos.Versao = planos.FieldsVersion();
+                    planosLidos_ = std::move(novos);
+                }
             }
             EscreveLogPedido("CalculaPlano", "6");
         }
@@ -305,15 +349,23 @@ void TfrmPedix::CalculaPlano() {
         {
             {
                 TControlesDesligados desligaPlanos(planos);
-                planos.Locate("FILCODPLA", h.FieldByName("FILCODPLA").Value());
+                if (!planos.Locate("FILCODPLA", h.FieldByName("FILCODPLA").Value()) && semPasseio)
+                    planos.Last(); // where the walk would have left it
             }
+            if (planosLidos_)
+                planosLidos_->Conta = planos.ChangeCount();
             EscreveLogPedido("CalculaPlano", "8");
             EnsureEditing(h);
+            if (!camposCabecalhoPlano_ || !MesmoDataSet(camposCabecalhoPlano_->DataSet, h.Liveness()) ||
+                camposCabecalhoPlano_->Versao != h.FieldsVersion())
+                camposCabecalhoPlano_ =
+                    TCamposCabecalhoPlano{h.Liveness(), h.FieldsVersion(),
+                                          CamposPlano(h, "QTDPAR", "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES",
+                                                      "VLRDES_DESC", "VLRDES_ACRE")};
             CalculeTotaisPlano(h, false, true, h.FieldByName("PLA_PRAIDE").AsInteger(),
                                h.FieldByName("PLA_PARIDE").AsInteger(), Valor(h, "PLA_PRIIDE"), Valor(h, "PLA_DE1IDE"),
-                               Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), "QTDPAR",
-                               "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
-                               Precos.FRecalcula, false, true, {});
+                               Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")),
+                               camposCabecalhoPlano_->Campos, Precos.FRecalcula, false, true, {});
             EnsureEditing(h);
             for (const char* campo : {"SINAL", "QTDPAR", "VLRPAR", "VLRDES", "TAXDES"}) {
                 TField& antigo = h.FieldByName(std::string("OLD_") + campo);
@@ -342,6 +394,36 @@ void TfrmPedix::CalculaPlano() {
     EscreveLogPedido("CalculaPlano", "10");
 }
 
+namespace {
+
+// The header fields TotalGeralPedido reads and writes, in the order of the enum below.
+constexpr const char* kCamposTotalGeral[] = {"JURPAR",      "VLRTOT",      "VLRTOT_BRU",   "VLRTOTPAR",  "TOTITE",
+                                             "VLRDES",      "TOTSUB",      "TOTVLRIPIFRE", "VLRFRE",     "VLRSAD",
+                                             "PLA_DE1IDE",  "TOTPRM",      "TAXDES",       "OLD_TAXDES", "TAXDES_ACRE",
+                                             "TAXDES_DESC", "VLRDES_DESC", "VLRDES_ACRE"};
+enum TCampoTotalGeral {
+    tgJURPAR,
+    tgVLRTOT,
+    tgVLRTOT_BRU,
+    tgVLRTOTPAR,
+    tgTOTITE,
+    tgVLRDES,
+    tgTOTSUB,
+    tgTOTVLRIPIFRE,
+    tgVLRFRE,
+    tgVLRSAD,
+    tgPLA_DE1IDE,
+    tgTOTPRM,
+    tgTAXDES,
+    tgOLD_TAXDES,
+    tgTAXDES_ACRE,
+    tgTAXDES_DESC,
+    tgVLRDES_DESC,
+    tgVLRDES_ACRE
+};
+
+} // namespace
+
 void TfrmPedix::TotalGeralPedido() {
     const TLogPedixLido log;
     EscreveLogPedido("TotalGeralPedido", "1");
@@ -349,12 +431,14 @@ void TfrmPedix::TotalGeralPedido() {
     TSomaParcelas somas;
     SomaParcelas(somas);
     EnsureEditing(h);
-    EscreveSeMudou(h.FieldByName("JURPAR"), somas.JurosParcelas);
-    const double totite = Valor(h, "TOTITE"), vlrdes = Valor(h, "VLRDES");
-    EscreveSeMudou(h.FieldByName("VLRTOT"), totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") +
-                                                Valor(h, "JURPAR") + Valor(h, "VLRFRE") + vlrdes + Valor(h, "VLRSAD"));
-    EscreveSeMudou(h.FieldByName("VLRTOT_BRU"), totite + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE") + vlrdes -
-                                                    totite * Valor(h, "PLA_DE1IDE") / 100);
+    TField* const* c = Lembra(camposTotalGeral_, h, kCamposTotalGeral);
+    const auto valor = [c](TCampoTotalGeral i) { return c[i]->AsFloat(); };
+    EscreveSeMudou(*c[tgJURPAR], somas.JurosParcelas);
+    const double totite = valor(tgTOTITE), vlrdes = valor(tgVLRDES), totsub = valor(tgTOTSUB),
+                 totipi = valor(tgTOTVLRIPIFRE);
+    EscreveSeMudou(*c[tgVLRTOT],
+                   totite + totsub + totipi + valor(tgJURPAR) + valor(tgVLRFRE) + vlrdes + valor(tgVLRSAD));
+    EscreveSeMudou(*c[tgVLRTOT_BRU], totite + totsub + totipi + vlrdes - totite * valor(tgPLA_DE1IDE) / 100);
     double vlrtotpar = somas.ValorParcelas;
     if (UsaServicos) {
         vlrtotpar += SomaServicos();
@@ -367,25 +451,25 @@ void TfrmPedix::TotalGeralPedido() {
         }
         total->setText(QString::fromStdString(FormatFloat("#,###,##0.00", vlrtotpar)));
     }
-    EscreveSeMudou(h.FieldByName("VLRTOTPAR"), vlrtotpar);
+    EscreveSeMudou(*c[tgVLRTOTPAR], vlrtotpar);
     if (ArredondaValor(vlrdes, 4) != 0) {
-        double base = vlrdes > 0 ? totite - EntradaIdeal() : totite - Valor(h, "TOTPRM") - EntradaIdeal();
+        double base = vlrdes > 0 ? totite - EntradaIdeal() : totite - valor(tgTOTPRM) - EntradaIdeal();
         if (ArredondaValor(base, 4) == 0)
             base = 1;
         const double taxa = ArredondaValor(vlrdes * 100 / base, 4);
-        EscreveSeMudou(h.FieldByName("TAXDES"), taxa);
-        EscreveSeMudou(h.FieldByName("OLD_TAXDES"), taxa);
+        EscreveSeMudou(*c[tgTAXDES], taxa);
+        EscreveSeMudou(*c[tgOLD_TAXDES], taxa);
         if (ArredondaValor(taxa, 4) >= 0)
-            EscreveSeMudou(h.FieldByName("TAXDES_ACRE"), taxa);
+            EscreveSeMudou(*c[tgTAXDES_ACRE], taxa);
         else
-            EscreveSeMudou(h.FieldByName("TAXDES_DESC"), -taxa);
+            EscreveSeMudou(*c[tgTAXDES_DESC], -taxa);
     } else {
-        if (TField& taxdes = h.FieldByName("TAXDES"); !taxdes.IsNull())
+        if (TField& taxdes = *c[tgTAXDES]; !taxdes.IsNull())
             taxdes.Clear();
-        for (const char* campo : {"TAXDES_DESC", "TAXDES_ACRE", "VLRDES_DESC", "VLRDES_ACRE"})
-            EscreveSeMudou(h.FieldByName(campo), 0.0);
+        for (TCampoTotalGeral campo : {tgTAXDES_DESC, tgTAXDES_ACRE, tgVLRDES_DESC, tgVLRDES_ACRE})
+            EscreveSeMudou(*c[campo], 0.0);
     }
-    FTotalRodape = Valor(h, "VLRTOT");
+    FTotalRodape = valor(tgVLRTOT);
     // The footer sums over the items not cancelled, known from the last walk while the rows stay the same.
     const bool somadas = SomasItensValidas() && !dmPedix().qr_Item.IsEmpty();
     CalculaValorTotalSemDesconto(somadas ? std::optional<double>(somasItens_->TotPgt) : std::nullopt);

@@ -220,6 +220,79 @@ TEST_F(TotaisLinhaPedix, RecalculationLeavesTheItemRowWithoutARowChange) {
     EXPECT_EQ(t.Mudancas, 1);
 }
 
+// Values read in an earlier recalculation stand only while the rows they came from stay the same.
+TEST_F(TotaisPedix, RecalculationFollowsChangedItemsPlanRowsAndInstallments) {
+    TdmPedix& dm = dmPedix();
+    Define(dm.qr_Pedido, {{"VLRSAD", Variant(0.0)},
+                          {"VLRFRE", Variant(0.0)},
+                          {"FILCODPLA", Variant(std::string("001000010"))},
+                          {"FILPGT", Variant(std::string("001"))},
+                          {"CODPGT", Variant(std::string("000010"))},
+                          {"TOTSUB", Variant(0.0)},
+                          {"TOTVLRIPIFRE", Variant(0.0)},
+                          {"VLRDES", Variant(0.0)},
+                          {"PLA_PRAIDE", Variant(30)},
+                          {"PLA_PARIDE", Variant(4)},
+                          {"PLA_PRIIDE", Variant(25)},
+                          {"PLA_DE1IDE", Variant(0.0)},
+                          {"PLA_JURTOT", Variant(0.0)},
+                          {"PLA_ENTVLR", Variant(std::string("F"))},
+                          {"PLA_FLGESP", Variant(std::string("F"))}});
+    for (int i = 1; i <= 6; ++i)
+        DefineItem(i, {{"FLGEST", Variant(std::string(i == 1 ? "A" : "C"))},
+                       {"QTDITE", Variant(1.0)},
+                       {"VLRITE", Variant(1000.0)},
+                       {"PROMOC", Variant(std::string("N"))},
+                       {"VLRSUB", Variant(0.0)},
+                       {"VLRIPIFRE", Variant(0.0)}});
+    TDataSet& planos = dm.qr_Plano;
+    const auto recalcula = [&] {
+        tela->FPlanoPendente = true;
+        tela->Precos.FRecalcula = true;
+        tela->CalculaPlano();
+        ASSERT_TRUE(planos.Locate("FILCODPLA", Variant(std::string("001000011"))));
+    };
+    const auto confere = [&](int parcelas, double total) {
+        EXPECT_EQ(planos.FieldByName("PED_QTDPAR").AsInteger(), parcelas);
+        EXPECT_NEAR(planos.FieldByName("PED_QTDPAR").AsInteger() * planos.FieldByName("PED_VLRPAR").AsFloat() +
+                        planos.FieldByName("PED_VLRENT").AsFloat(),
+                    total, 0.005);
+    };
+    recalcula();
+    confere(3, 1000);
+    EXPECT_DOUBLE_EQ(planos.FieldByName("PED_VLRPAR").AsFloat(), 333.33);
+    // Nothing changed: the same values.
+    recalcula();
+    confere(3, 1000);
+    EXPECT_DOUBLE_EQ(planos.FieldByName("PED_VLRPAR").AsFloat(), 333.33);
+
+    DefineItem(1, {{"VLRITE", Variant(2000.0)}});
+    recalcula();
+    confere(3, 2000);
+    EXPECT_NEAR(planos.FieldByName("PED_VLRPAR").AsFloat(), 666.66, 0.015);
+
+    const int paride = planos.FieldByName("PARIDE").AsInteger();
+    planos.Edit();
+    planos.FieldByName("PARIDE").SetValue(Variant(paride + 1));
+    planos.Post();
+    recalcula();
+    confere(4, 2000);
+
+    // An installment changed by hand counts in the grand total of the installments.
+    TDataSet& parcelas = dm.qr_Parcelas;
+    const double antes = Valor("VLRTOTPAR");
+    parcelas.First();
+    parcelas.Edit();
+    TField& vlrpar = parcelas.FieldByName("VLRPAR");
+    const bool somenteLeitura = vlrpar.ReadOnly();
+    vlrpar.SetReadOnly(false);
+    vlrpar.SetAsFloat(vlrpar.AsFloat() + 10);
+    vlrpar.SetReadOnly(somenteLeitura);
+    parcelas.Post();
+    tela->TotalGeralPedido();
+    EXPECT_DOUBLE_EQ(Valor("VLRTOTPAR"), antes + 10);
+}
+
 TEST_F(TotaisPedix, FailedPlanStepStillEndsTheRecalculation) {
     TdmPedix& dm = dmPedix();
     Define(dm.qr_Pedido, {{"VLRTOT", Variant(0.0)}});
