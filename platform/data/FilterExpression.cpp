@@ -4,6 +4,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -111,8 +112,11 @@ struct TFilterExpression::Node {
         bool null = false;
         Variant value;
         std::string name;
+        // a field's place in FieldNames()
+        size_t at = 0;
     } a, b;
-    std::string op;
+    // Compare: the operator, read once from its text.
+    enum Op { Eq, Ne, Lt, Gt, Le, Ge } op = Eq;
     bool negate = false;
 };
 
@@ -221,7 +225,13 @@ private:
         if (Peek().kind != Tok::Op)
             Fail("operador esperado");
         n->kind = Node::Compare;
-        n->op = Take().text;
+        const std::string op = Take().text;
+        n->op = op == "="    ? Node::Eq
+                : op == "<>" ? Node::Ne
+                : op == "<"  ? Node::Lt
+                : op == ">"  ? Node::Gt
+                : op == "<=" ? Node::Le
+                             : Node::Ge;
         n->b = Operand();
         return n;
     }
@@ -240,13 +250,14 @@ bool Blank(const Variant& v) {
     return s && s->empty();
 }
 
-bool Eval(const Node& n, const TFilterExpression::TFieldRef& field, bool ci) {
+// field(operand, scratch) gives a field operand's value, in place or in scratch.
+template <class F> bool Eval(const Node& n, const F& field, bool ci) {
     // A literal is read in place; a field's value is read in place or fetched into its slot.
     auto operand = [&](const Node::Operand& o, Variant& slot) -> const Variant& {
         if (o.null)
             return slot = Variant::Null();
         if (o.field)
-            return field(o.name, slot);
+            return field(o, slot);
         return o.value;
     };
     switch (n.kind) {
@@ -276,9 +287,9 @@ bool Eval(const Node& n, const TFilterExpression::TFieldRef& field, bool ci) {
     const bool blankA = Blank(a), blankB = Blank(b);
     if (blankA || blankB) {
         const bool both = blankA && blankB;
-        if (n.op == "=")
+        if (n.op == Node::Eq)
             return both;
-        if (n.op == "<>")
+        if (n.op == Node::Ne)
             return !both;
         return false;
     }
@@ -287,22 +298,42 @@ bool Eval(const Node& n, const TFilterExpression::TFieldRef& field, bool ci) {
         c = CompareText(*ta, *tb);
     else
         c = a.Compare(b);
-    if (n.op == "=")
+    switch (n.op) {
+    case Node::Eq:
         return c == 0;
-    if (n.op == "<>")
+    case Node::Ne:
         return c != 0;
-    if (n.op == "<")
+    case Node::Lt:
         return c < 0;
-    if (n.op == ">")
+    case Node::Gt:
         return c > 0;
-    if (n.op == "<=")
+    case Node::Le:
         return c <= 0;
+    case Node::Ge:
+        break;
+    }
     return c >= 0;
+}
+
+// Numbers every field operand by its name's place in names, adding the names not met before.
+void NameFields(Node& n, std::vector<std::string>& names) {
+    for (auto& t : n.items)
+        NameFields(*t, names);
+    for (Node::Operand* o : {&n.a, &n.b}) {
+        if (!o->field)
+            continue;
+        auto it = std::find(names.begin(), names.end(), o->name);
+        o->at = static_cast<size_t>(it - names.begin());
+        if (it == names.end())
+            names.push_back(o->name);
+    }
 }
 
 } // namespace
 
-TFilterExpression::TFilterExpression(const std::string& text) : root_(Parser(Tokenize(text), text).Parse()) {}
+TFilterExpression::TFilterExpression(const std::string& text) : root_(Parser(Tokenize(text), text).Parse()) {
+    NameFields(*root_, names_);
+}
 TFilterExpression::~TFilterExpression() = default;
 TFilterExpression::TFilterExpression(TFilterExpression&&) noexcept = default;
 TFilterExpression& TFilterExpression::operator=(TFilterExpression&&) noexcept = default;
@@ -310,10 +341,19 @@ TFilterExpression& TFilterExpression::operator=(TFilterExpression&&) noexcept = 
 bool TFilterExpression::Evaluate(const std::function<Variant(const std::string&)>& fieldValue,
                                  bool caseInsensitive) const {
     return Eval(
-        *root_, [&](const std::string& name, Variant& scratch) -> const Variant& { return scratch = fieldValue(name); },
+        *root_,
+        [&](const Node::Operand& o, Variant& scratch) -> const Variant& { return scratch = fieldValue(o.name); },
         caseInsensitive);
 }
 
 bool TFilterExpression::EvaluateInPlace(const TFieldRef& fieldValue, bool caseInsensitive) const {
-    return Eval(*root_, fieldValue, caseInsensitive);
+    return Eval(
+        *root_, [&](const Node::Operand& o, Variant& scratch) -> const Variant& { return fieldValue(o.name, scratch); },
+        caseInsensitive);
+}
+
+bool TFilterExpression::EvaluateAt(const TFieldAt& fieldValue, bool caseInsensitive) const {
+    return Eval(
+        *root_, [&](const Node::Operand& o, Variant& scratch) -> const Variant& { return fieldValue(o.at, scratch); },
+        caseInsensitive);
 }

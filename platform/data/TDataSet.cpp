@@ -226,6 +226,11 @@ void TDataSet::Close() {
 }
 
 bool TDataSet::RowVisible(const TRow& row) {
+    std::vector<TField*> bound;
+    return RowVisible(row, bound);
+}
+
+bool TDataSet::RowVisible(const TRow& row, std::vector<TField*>& bound) {
     if (!recordTypes_.count(row.status == usUnmodified ? rtUnmodified
                             : row.status == usModified ? rtModified
                             : row.status == usInserted ? rtInserted
@@ -236,22 +241,14 @@ bool TDataSet::RowVisible(const TRow& row) {
     TScopedValue<const TRow*> reading(applying_, &row);
     bool ok = true;
     if (filter_) {
-        // A filter asks for the same few names row after row: the place a name was found is tried first, and kept
-        // only while the field there still bears that name (names are unique in a dataset, case aside).
-        thread_local std::vector<std::pair<std::string, size_t>> places;
-        ok = filter_->EvaluateInPlace(
-            [this](const std::string& n, Variant& scratch) -> const Variant& {
-                for (const auto& [name, at] : places)
-                    if (name == n && at < fields_.size() &&
-                        (fields_[at]->FieldName() == n || SameText(fields_[at]->FieldName(), n)))
-                        return FieldValueRef(*fields_[at], scratch);
-                TField& f = FieldByName(n);
-                auto known = std::find_if(places.begin(), places.end(), [&](const auto& p) { return p.first == n; });
-                if (known != places.end())
-                    known->second = static_cast<size_t>(f.Index());
-                else if (places.size() < 8)
-                    places.emplace_back(n, static_cast<size_t>(f.Index()));
-                return FieldValueRef(f, scratch);
+        // Each field the filter reads is looked up by name once, when first needed, and kept in bound.
+        bound.resize(filter_->FieldNames().size(), nullptr);
+        ok = filter_->EvaluateAt(
+            [this, &bound](size_t at, Variant& scratch) -> const Variant& {
+                TField*& f = bound[at];
+                if (!f)
+                    f = &FieldByName(filter_->FieldNames()[at]);
+                return FieldValueRef(*f, scratch);
             },
             FilterCaseInsensitive);
     }
@@ -262,8 +259,9 @@ bool TDataSet::RowVisible(const TRow& row) {
 
 void TDataSet::BuildVisible() {
     visible_.clear();
+    std::vector<TField*> bound;
     for (size_t i = 0; i < rows_.size(); ++i)
-        if (RowVisible(*rows_[i]))
+        if (RowVisible(*rows_[i], bound))
             visible_.push_back(static_cast<int>(i));
     if (indexFieldNames_.empty())
         return;

@@ -219,6 +219,7 @@ protected:
 
 private:
     bool RowVisible(const TRow& row);
+    bool RowVisible(const TRow& row, std::vector<TField*>& bound);
     // visible_ from the rows: filtered, then in the index order.
     void BuildVisible();
     void MoveTo(int pos);

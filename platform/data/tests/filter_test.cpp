@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,18 @@ TEST(FilterExpression, EvaluatesTheGrammar) {
     for (const auto& c : casos)
         EXPECT_EQ(TFilterExpression(c.expr).Evaluate(field), c.expected) << c.expr;
     EXPECT_TRUE(TFilterExpression("NOMCLI = 'maria'").Evaluate(field, true));
+
+    // By place: each name is listed once, and every case reads the same through the places.
+    for (const auto& c : casos) {
+        const TFilterExpression e(c.expr);
+        std::vector<Variant> valores;
+        for (const std::string& n : e.FieldNames()) {
+            EXPECT_EQ(std::count(e.FieldNames().begin(), e.FieldNames().end(), n), 1) << c.expr;
+            valores.push_back(field(n));
+        }
+        EXPECT_EQ(e.EvaluateAt([&](size_t at, Variant&) -> const Variant& { return valores.at(at); }), c.expected)
+            << c.expr;
+    }
 }
 
 TEST(FilterExpression, RefusesMalformedText) {
