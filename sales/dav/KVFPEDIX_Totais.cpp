@@ -37,6 +37,13 @@ bool Logico(TField& f) {
     return f.AsString() == "T";
 }
 
+// A plan switch column whose kind is found once; a null value reads as off.
+struct TChavePlano {
+    TField& Campo;
+    const bool Numerico = Campo.IsNumeric();
+    bool operator()() const { return Numerico ? Campo.AsFloat() != 0 : Campo.AsString() == "T"; }
+};
+
 // The item columns the sums read, looked up once per walk.
 struct TCamposItem {
     explicit TCamposItem(TDataSet& d)
@@ -288,12 +295,12 @@ void TfrmPedix::CalculaPlano() {
             const TCamposPlano campos =
                 CamposPlano(planos, "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI", "PED_VLRPAR", "", "", "", "");
             TField &praide = planos.FieldByName("PRAIDE"), &paride = planos.FieldByName("PARIDE"),
-                   &priide = planos.FieldByName("PRIIDE"), &de1ide = planos.FieldByName("DE1IDE"),
-                   &jurtot = planos.FieldByName("JURTOT"), &entvlr = planos.FieldByName("ENTVLR");
+                   &priide = planos.FieldByName("PRIIDE"), &de1ide = planos.FieldByName("DE1IDE");
+            const TChavePlano jurtot{planos.FieldByName("JURTOT")}, entvlr{planos.FieldByName("ENTVLR")};
             for (; !planos.Eof(); planos.Next()) {
                 planos.Edit();
                 CalculeTotaisPlano(planos, false, true, praide.AsInteger(), paride.AsInteger(), priide.AsFloat(),
-                                   de1ide.AsFloat(), Logico(jurtot), Logico(entvlr), campos, true, true, false, somas);
+                                   de1ide.AsFloat(), jurtot(), entvlr(), campos, true, true, false, somas);
                 if (planos.Modified())
                     planos.Post();
                 else
