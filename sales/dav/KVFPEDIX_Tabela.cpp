@@ -12,6 +12,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/Sessao.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -89,7 +90,12 @@ void TfrmPedix::UpdateFooterItem() {
     const auto numero = [&](int pQual, double pValor) -> const std::string& {
         return NumeroRodape(numerosRodapeItem_[static_cast<size_t>(pQual)], pValor);
     };
-    const std::string posicao = ConfigTexto("Config", "PosicaoPainel");
+    // The setting as the session holds it now, without building its key again on every call.
+    static const std::string chave = NomeConfig("Config", "PosicaoPainel"),
+                             padrao = PadraoConfig("Config", "PosicaoPainel");
+    const auto& config = Sessao().Config;
+    const auto lida = config.find(chave);
+    const std::string& posicao = lida != config.end() ? lida->second : padrao;
     if (posicao.empty() || posicao == "N") {
         TDataSet& cabecalho = dmPedix().qr_Pedido;
         const double total = cabecalho.Active() && !cabecalho.IsEmpty() ? cabecalho.FieldByName("VLRTOT").AsFloat() : 0;

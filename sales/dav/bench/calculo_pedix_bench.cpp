@@ -5,6 +5,7 @@
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
+#include "platform/testsupport/RatioReporter.h"
 #include "sales/dav/CalculoPlano.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/bench/PedixBench.h"
@@ -37,13 +38,18 @@ void Prepara() {
     LeFloor();
 }
 
+bool RecalculaUmaVez() {
+    gTela->CalculeTotal();
+    gTela->FPlanoPendente = true;
+    gTela->CalculaPlano();
+    return true;
+}
+
+bool RecalculaFloorUmaVez();
+
 void RecalculaRun(benchmark::State& state) {
     gTela->Precos.FRecalcula = true;
-    for (auto _ : state) {
-        gTela->CalculeTotal();
-        gTela->FPlanoPendente = true;
-        gTela->CalculaPlano();
-    }
+    korvel::test::RunPaired(state, RecalculaUmaVez, RecalculaFloorUmaVez);
     state.counters["itens"] = dmPedix().qr_Item.RecordCount();
     state.counters["planos"] = dmPedix().qr_Plano.RecordCount();
     state.counters["parcelas"] = dmPedix().qr_Parcelas.RecordCount();
@@ -212,55 +218,60 @@ TDateTime Proximo(TDateTime d) {
     return gFloor.Periodo != 0 ? TDateTime(d.Val + gFloor.Periodo) : IncrementaMes(d);
 }
 
-void RecalculaFloor(benchmark::State& state) {
+bool RecalculaFloorUmaVez() {
     const bool isenta = gTela->EntidadeIsenta;
-    for (auto _ : state) {
-        const double totite = TotaisFloor(isenta);
-        gFloor.Cabecalho.TotIte = totite;
-        const TSomasPlano somas = SomasFloor(isenta);
-        const TDateTime hoje = Date();
-        for (TPlanoFloor& pl : gFloor.Planos) {
-            const TValoresPlano v = PlanoFloor(somas, pl.Paride, pl.Priide, pl.De1ide, pl.Jurtot, pl.Entvlr, true);
-            if (v.Parcela < 0)
-                continue;
-            pl.QtdPar = ParcelasIdeais(pl.Paride, pl.Priide);
-            pl.VlrEnt = ArredondaValor(std::max(0.0, ArredondaValor(v.Entrada, 4)), 2);
-            pl.DatPri = TDateTime(hoje.Val + pl.Praide);
-            pl.VlrPar = ArredondaValor(v.Parcela, 2);
-        }
-        // the DAV's own plan, its installments and the grand total
-        const TValoresPlano v = PlanoFloor(SomasFloor(isenta), gFloor.PlaParide, gFloor.Cabecalho.PlaPriIde,
-                                           gFloor.PlaDe1ide, gFloor.PlaJurtot, gFloor.PlaEntvlr, false);
-        const int qtdpar = ParcelasIdeais(gFloor.PlaParide, gFloor.Cabecalho.PlaPriIde);
-        const double sinal = ArredondaValor(std::max(0.0, ArredondaValor(v.Entrada, 4)), 2);
-        const double vlrpar = ArredondaValor(v.Parcela, 2), vlrdes = ArredondaValor(v.DescAcr, 2);
-        const TDateTime datpri = DateOf(TDateTime(hoje.Val + gFloor.PlaPraide));
-        gFloor.Parcelas.clear();
-        if (ArredondaValor(sinal, 4) > 0)
-            gFloor.Parcelas.push_back({datpri, static_cast<int>(datpri.Val - hoje.Val), sinal, 0});
-        TDateTime data = gFloor.DatSeg;
-        for (int i = 0; i < qtdpar; ++i) {
-            gFloor.Parcelas.push_back({data, static_cast<int>(data.Val - hoje.Val), vlrpar, 0});
-            data = DateOf(Proximo(data));
-        }
-        double valorParcelas = 0, juros = 0;
-        for (const TParcelaFloor& p : gFloor.Parcelas) {
-            valorParcelas += p.Valor;
-            juros += p.Juros;
-        }
-        const TCabecalhoPlano& c = gFloor.Cabecalho;
-        const double vlrtot = totite + c.TotSub + c.TotVlrIpiFre + juros + gFloor.Frete + vlrdes + c.Servicos;
-        const double bruto = totite + c.TotSub + c.TotVlrIpiFre + vlrdes - totite * gFloor.PlaDe1ide / 100;
-        gFloor.Resultado = vlrtot + bruto + valorParcelas;
-        benchmark::DoNotOptimize(gFloor.Resultado);
+    const double totite = TotaisFloor(isenta);
+    gFloor.Cabecalho.TotIte = totite;
+    const TSomasPlano somas = SomasFloor(isenta);
+    const TDateTime hoje = Date();
+    for (TPlanoFloor& pl : gFloor.Planos) {
+        const TValoresPlano v = PlanoFloor(somas, pl.Paride, pl.Priide, pl.De1ide, pl.Jurtot, pl.Entvlr, true);
+        if (v.Parcela < 0)
+            continue;
+        pl.QtdPar = ParcelasIdeais(pl.Paride, pl.Priide);
+        pl.VlrEnt = ArredondaValor(std::max(0.0, ArredondaValor(v.Entrada, 4)), 2);
+        pl.DatPri = TDateTime(hoje.Val + pl.Praide);
+        pl.VlrPar = ArredondaValor(v.Parcela, 2);
     }
+    // the DAV's own plan, its installments and the grand total
+    const TValoresPlano v = PlanoFloor(SomasFloor(isenta), gFloor.PlaParide, gFloor.Cabecalho.PlaPriIde,
+                                       gFloor.PlaDe1ide, gFloor.PlaJurtot, gFloor.PlaEntvlr, false);
+    const int qtdpar = ParcelasIdeais(gFloor.PlaParide, gFloor.Cabecalho.PlaPriIde);
+    const double sinal = ArredondaValor(std::max(0.0, ArredondaValor(v.Entrada, 4)), 2);
+    const double vlrpar = ArredondaValor(v.Parcela, 2), vlrdes = ArredondaValor(v.DescAcr, 2);
+    const TDateTime datpri = DateOf(TDateTime(hoje.Val + gFloor.PlaPraide));
+    gFloor.Parcelas.clear();
+    if (ArredondaValor(sinal, 4) > 0)
+        gFloor.Parcelas.push_back({datpri, static_cast<int>(datpri.Val - hoje.Val), sinal, 0});
+    TDateTime data = gFloor.DatSeg;
+    for (int i = 0; i < qtdpar; ++i) {
+        gFloor.Parcelas.push_back({data, static_cast<int>(data.Val - hoje.Val), vlrpar, 0});
+        data = DateOf(Proximo(data));
+    }
+    double valorParcelas = 0, juros = 0;
+    for (const TParcelaFloor& p : gFloor.Parcelas) {
+        valorParcelas += p.Valor;
+        juros += p.Juros;
+    }
+    const TCabecalhoPlano& c = gFloor.Cabecalho;
+    const double vlrtot = totite + c.TotSub + c.TotVlrIpiFre + juros + gFloor.Frete + vlrdes + c.Servicos;
+    const double bruto = totite + c.TotSub + c.TotVlrIpiFre + vlrdes - totite * gFloor.PlaDe1ide / 100;
+    gFloor.Resultado = vlrtot + bruto + valorParcelas;
+    benchmark::DoNotOptimize(gFloor.Resultado);
+    return true;
+}
+
+void RecalculaFloor(benchmark::State& state) {
+    gTela->Precos.FRecalcula = true;
+    korvel::test::RunPaired(state, RecalculaFloorUmaVez, RecalculaUmaVez);
     state.counters["parcelas"] = static_cast<double>(gFloor.Parcelas.size());
 }
 
 } // namespace
 
-BENCHMARK(RecalculaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(RecalculaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+// Each side runs the other before each of its calls, timed by the wall clock.
+BENCHMARK(RecalculaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(RecalculaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     return pedix_bench::Roda(argc, argv, gTela, Prepara, "RecalculaRun", "RecalculaFloor", 2.0);
