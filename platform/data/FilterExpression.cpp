@@ -226,12 +226,20 @@ private:
             Fail("operador esperado");
         n->kind = Node::Compare;
         const std::string op = Take().text;
-        n->op = op == "="    ? Node::Eq
-                : op == "<>" ? Node::Ne
-                : op == "<"  ? Node::Lt
-                : op == ">"  ? Node::Gt
-                : op == "<=" ? Node::Le
-                             : Node::Ge;
+        if (op == "=")
+            n->op = Node::Eq;
+        else if (op == "<>")
+            n->op = Node::Ne;
+        else if (op == "<")
+            n->op = Node::Lt;
+        else if (op == ">")
+            n->op = Node::Gt;
+        else if (op == "<=")
+            n->op = Node::Le;
+        else if (op == ">=")
+            n->op = Node::Ge;
+        else
+            Fail("operador \"" + op + "\"");
         n->b = Operand();
         return n;
     }

@@ -58,7 +58,8 @@ TEST(FilterExpression, EvaluatesTheGrammar) {
 }
 
 TEST(FilterExpression, RefusesMalformedText) {
-    for (const char* bad : {"CODFIL = ", "(SEQSAV = 1", "CODFIL = '001", "SEQSAV 3", "A = 1 B = 2", "OBS IS 1"})
+    for (const char* bad : {"CODFIL = ", "(SEQSAV = 1", "CODFIL = '001", "SEQSAV 3", "A = 1 B = 2", "OBS IS 1",
+                            "SEQSAV == 1", "SEQSAV => 1"})
         EXPECT_THROW(TFilterExpression{bad}, EDatabaseError) << bad;
 }
 
