@@ -87,6 +87,32 @@ protected:
         Define(itens, valores);
         itens.Post();
     }
+    // The DAV's plan (four instalments, 25% down, the first in 30 days) over six items of 1000.
+    static void PlanoDeSeisItens() {
+        TdmPedix& dm = dmPedix();
+        Define(dm.qr_Pedido, {{"VLRSAD", Variant(0.0)},
+                              {"VLRFRE", Variant(0.0)},
+                              {"FILCODPLA", Variant(std::string("001000010"))},
+                              {"FILPGT", Variant(std::string("001"))},
+                              {"CODPGT", Variant(std::string("000010"))},
+                              {"TOTSUB", Variant(0.0)},
+                              {"TOTVLRIPIFRE", Variant(0.0)},
+                              {"VLRDES", Variant(0.0)},
+                              {"PLA_PRAIDE", Variant(30)},
+                              {"PLA_PARIDE", Variant(4)},
+                              {"PLA_PRIIDE", Variant(25)},
+                              {"PLA_DE1IDE", Variant(0.0)},
+                              {"PLA_JURTOT", Variant(0.0)},
+                              {"PLA_ENTVLR", Variant(std::string("F"))},
+                              {"PLA_FLGESP", Variant(std::string("F"))}});
+        for (int i = 1; i <= 6; ++i)
+            DefineItem(i, {{"FLGEST", Variant(std::string(i == 1 ? "A" : "C"))},
+                           {"QTDITE", Variant(1.0)},
+                           {"VLRITE", Variant(1000.0)},
+                           {"PROMOC", Variant(std::string("N"))},
+                           {"VLRSUB", Variant(0.0)},
+                           {"VLRIPIFRE", Variant(0.0)}});
+    }
     static double Valor(const char* campo) { return dmPedix().qr_Pedido.FieldByName(campo).AsFloat(); }
 
     // Open, cancelled, invoiced and promoted items; R4 stands in two open items, R1 in one open and one

@@ -127,28 +127,7 @@ TEST_F(TotaisPedix, GrandTotalAndHeaderDiscountRate) {
 
 TEST_F(TotaisPedix, PlanRecalculationFillsThePlanListAndTheHeader) {
     TdmPedix& dm = dmPedix();
-    Define(dm.qr_Pedido, {{"VLRSAD", Variant(0.0)},
-                          {"VLRFRE", Variant(0.0)},
-                          {"FILCODPLA", Variant(std::string("001000010"))},
-                          {"FILPGT", Variant(std::string("001"))},
-                          {"CODPGT", Variant(std::string("000010"))},
-                          {"TOTSUB", Variant(0.0)},
-                          {"TOTVLRIPIFRE", Variant(0.0)},
-                          {"VLRDES", Variant(0.0)},
-                          {"PLA_PRAIDE", Variant(30)},
-                          {"PLA_PARIDE", Variant(4)},
-                          {"PLA_PRIIDE", Variant(25)},
-                          {"PLA_DE1IDE", Variant(0.0)},
-                          {"PLA_JURTOT", Variant(0.0)},
-                          {"PLA_ENTVLR", Variant(std::string("F"))},
-                          {"PLA_FLGESP", Variant(std::string("F"))}});
-    for (int i = 1; i <= 6; ++i)
-        DefineItem(i, {{"FLGEST", Variant(std::string(i == 1 ? "A" : "C"))},
-                       {"QTDITE", Variant(1.0)},
-                       {"VLRITE", Variant(1000.0)},
-                       {"PROMOC", Variant(std::string("N"))},
-                       {"VLRSUB", Variant(0.0)},
-                       {"VLRIPIFRE", Variant(0.0)}});
+    PlanoDeSeisItens();
 
     // Nothing pending: nothing is computed, the refusal mark is cleared all the same.
     tela->FJurosFlexRecusado = true;
@@ -223,28 +202,7 @@ TEST_F(TotaisLinhaPedix, RecalculationLeavesTheItemRowWithoutARowChange) {
 // Values read in an earlier recalculation stand only while the rows they came from stay the same.
 TEST_F(TotaisPedix, RecalculationFollowsChangedItemsPlanRowsAndInstallments) {
     TdmPedix& dm = dmPedix();
-    Define(dm.qr_Pedido, {{"VLRSAD", Variant(0.0)},
-                          {"VLRFRE", Variant(0.0)},
-                          {"FILCODPLA", Variant(std::string("001000010"))},
-                          {"FILPGT", Variant(std::string("001"))},
-                          {"CODPGT", Variant(std::string("000010"))},
-                          {"TOTSUB", Variant(0.0)},
-                          {"TOTVLRIPIFRE", Variant(0.0)},
-                          {"VLRDES", Variant(0.0)},
-                          {"PLA_PRAIDE", Variant(30)},
-                          {"PLA_PARIDE", Variant(4)},
-                          {"PLA_PRIIDE", Variant(25)},
-                          {"PLA_DE1IDE", Variant(0.0)},
-                          {"PLA_JURTOT", Variant(0.0)},
-                          {"PLA_ENTVLR", Variant(std::string("F"))},
-                          {"PLA_FLGESP", Variant(std::string("F"))}});
-    for (int i = 1; i <= 6; ++i)
-        DefineItem(i, {{"FLGEST", Variant(std::string(i == 1 ? "A" : "C"))},
-                       {"QTDITE", Variant(1.0)},
-                       {"VLRITE", Variant(1000.0)},
-                       {"PROMOC", Variant(std::string("N"))},
-                       {"VLRSUB", Variant(0.0)},
-                       {"VLRIPIFRE", Variant(0.0)}});
+    PlanoDeSeisItens();
     TDataSet& planos = dm.qr_Plano;
     const auto recalcula = [&] {
         tela->FPlanoPendente = true;
