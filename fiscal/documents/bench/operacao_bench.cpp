@@ -9,6 +9,7 @@
 #include "fiscal/documents/KVUOperacaoSaveDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
 #include "platform/db/StatementObserver.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "shared/domain/KVUCheque.h"
 #include "shared/domain/KVUFinanceiro.h"
@@ -145,14 +146,20 @@ bool PersisteUmaVez(benchmark::State& state) {
     return true;
 }
 
+// Rolled-back inserts leave dead rows and index entries that later inserts of the same keys walk until a vacuum
+// comes; each call starts on a table vacuumed untimed, so that neither side meets the other's leftovers.
+void Limpa() {
+    PQclear(PQexec(gRaw, "VACUUM KV_OPE"));
+}
+
 void InsereRaw(benchmark::State& state) {
-    korvel::test::RunPaired(
-        state, [&] { return InsereUmaVez(state); }, [&] { return PersisteUmaVez(state); });
+    korvel::test::RunPaired(state, {Limpa, [&] { return InsereUmaVez(state); }},
+                            {Limpa, [&] { return PersisteUmaVez(state); }});
 }
 
 void PersisteInsertOpe(benchmark::State& state) {
-    korvel::test::RunPaired(
-        state, [&] { return PersisteUmaVez(state); }, [&] { return InsereUmaVez(state); });
+    korvel::test::RunPaired(state, {Limpa, [&] { return PersisteUmaVez(state); }},
+                            {Limpa, [&] { return InsereUmaVez(state); }});
 }
 
 } // namespace
@@ -175,12 +182,12 @@ int main(int argc, char** argv) {
     gDAO = dao.get();
     gRef = referencias.get();
     gLista = &lista;
-    gRaw = PQconnectdb(d.db.ConnInfo().c_str());
-    if (PQstatus(gRaw) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
+    // The floor runs on the writer's own session, so that both sides meet the same server process.
+    gRaw = korvel::test::PgHandle(con->Conn());
+    if (!gRaw) {
+        std::fprintf(stderr, "no libpq session\n");
         return 1;
     }
-    PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
     // A first run stores the rows whose values the floor sends, and shows the insert with its parameter types.
     static TStatementSent insert;
     SetStatementValuesObserver(*con->Conn(), [](const TStatementSent& s) {
@@ -201,7 +208,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.Ratio("PersisteInsertOpe", "InsereRaw"); r >= 0)
         std::printf("PersisteInsertOpe %.3f x floor (limit 1.20) %s\n", r, r <= 1.2 ? "ok" : "OVER");
-    PQfinish(gRaw);
     dao.reset();
     con.reset();
     korvel::test::LiberaAmbienteDocumentos();

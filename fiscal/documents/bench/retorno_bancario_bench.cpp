@@ -2,12 +2,13 @@
 // the same header, batch and 1 000 detail inserts through raw libpq, each table under a savepoint, each insert
 // prepared once (PQprepare) and run (PQexecPrepared) with the values the writer stored in a first run. Server: a fresh
 // database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env
-// file). The ratio run / floor is printed at the end with its limit (1.3); the repetitions of the two run interleaved
-// in random order, so that both meet the same load (medians are compared).
+// file). The ratio run / floor is printed at the end with its limit (1.3); the two sides take turns inside each
+// repetition.
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVURetornoBancario.h"
 #include "fiscal/documents/KVUTituloBancarioDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -175,22 +176,27 @@ bool PersisteUmaVez(benchmark::State& state) {
     return true;
 }
 
+// Rolled-back inserts leave dead rows and index entries that later inserts of the same keys walk until a vacuum
+// comes; each call starts on tables vacuumed untimed, so that neither side meets the other's leftovers.
+void Limpa() {
+    for (const auto& t : Tabelas)
+        PQclear(PQexec(gRaw, (std::string("VACUUM ") + t.Nome).c_str()));
+}
+
 void InsereRaw(benchmark::State& state) {
-    for (auto _ : state)
-        if (!InsereUmaVez(state))
-            break;
+    korvel::test::RunPaired(state, {Limpa, [&] { return InsereUmaVez(state); }},
+                            {Limpa, [&] { return PersisteUmaVez(state); }});
 }
 
 void PersisteRetornoBancario(benchmark::State& state) {
-    for (auto _ : state)
-        if (!PersisteUmaVez(state))
-            break;
+    korvel::test::RunPaired(state, {Limpa, [&] { return PersisteUmaVez(state); }},
+                            {Limpa, [&] { return InsereUmaVez(state); }});
 }
 
 } // namespace
 
-BENCHMARK(InsereRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(PersisteRetornoBancario)->Unit(benchmark::kMillisecond);
+BENCHMARK(InsereRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PersisteRetornoBancario)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
@@ -203,12 +209,12 @@ int main(int argc, char** argv) {
     gCon = con.get();
     gDAO = dao.get();
     gRetorno = retorno.get();
-    gRaw = PQconnectdb(d.db.ConnInfo().c_str());
-    if (PQstatus(gRaw) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
+    // The floor runs on the writer's own session, so that both sides meet the same server process.
+    gRaw = korvel::test::PgHandle(con->Conn());
+    if (!gRaw) {
+        std::fprintf(stderr, "no libpq session\n");
         return 1;
     }
-    PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
     // A first run stores the rows whose values the floor sends.
     try {
         dao->PersisteRetornoBancario(*retorno);
@@ -223,7 +229,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.Ratio("PersisteRetornoBancario", "InsereRaw"); r >= 0)
         std::printf("PersisteRetornoBancario %.3f x floor (limit 1.30) %s\n", r, r <= 1.3 ? "ok" : "OVER");
-    PQfinish(gRaw);
     dao.reset();
     con.reset();
     korvel::test::LiberaAmbienteDocumentos();
