@@ -3,12 +3,13 @@
 // the writer's statements with their parameter types through raw libpq, each prepared once (PQprepare) and run per
 // row (PQexecPrepared), the values being those the writer sent in a first run. Server: a fresh database of the test
 // cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The
-// ratio run / floor is printed at the end with its limit (1.5); the repetitions of the two run interleaved in random
-// order, so that both meet the same load (medians are compared).
+// ratio run / floor is printed at the end with its limit (1.5); the two sides take turns inside each repetition, on one
+// session.
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
 #include "platform/db/StatementObserver.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 
@@ -97,44 +98,57 @@ bool PreparaRaw() {
     return true;
 }
 
-void GravaRaw(benchmark::State& state) {
-    const char* existe[] = {"001", "1 ", "001", "   456", "0"};
-    const char* funcionalidade[] = {"ICMSEFET%"};
-    const char* cliente[] = {"001", "    77"};
-    for (auto _ : state) {
-        PQclear(PQexec(gRaw, "BEGIN"));
-        bool ok = Executa(state, PQexec(gRaw, "SAVEPOINT kv_bench")) &&
-                  Executa(state, PQexecPrepared(gRaw, "existe", 5, existe, nullptr, nullptr, 0)) &&
-                  Executa(state, PQexecPrepared(gRaw, "funcionalidade", 1, funcionalidade, nullptr, nullptr, 0)) &&
-                  Insere(state, "venda", gVenda, gNulosVenda);
-        for (size_t i = 0; ok && i < gItens.size(); ++i)
-            ok = Executa(state, PQexecPrepared(gRaw, "funcionalidade", 1, funcionalidade, nullptr, nullptr, 0)) &&
-                 Insere(state, "item", gItens[i], gNulosItens[i]);
-        ok = ok && Insere(state, "vendedor", gVendedor, gNulosVendedor) &&
-             Executa(state, PQexecPrepared(gRaw, "cliente", 2, cliente, nullptr, nullptr, 0)) &&
-             Executa(state, PQexec(gRaw, "RELEASE SAVEPOINT kv_bench"));
-        PQclear(PQexec(gRaw, "ROLLBACK"));
-        if (!ok)
-            break;
+bool GravaUmaVez(benchmark::State& state) {
+    static const char* existe[] = {"001", "1 ", "001", "   456", "0"};
+    static const char* funcionalidade[] = {"ICMSEFET%"};
+    static const char* cliente[] = {"001", "    77"};
+    PQclear(PQexec(gRaw, "BEGIN"));
+    bool ok = Executa(state, PQexec(gRaw, "SAVEPOINT kv_bench")) &&
+              Executa(state, PQexecPrepared(gRaw, "existe", 5, existe, nullptr, nullptr, 0)) &&
+              Executa(state, PQexecPrepared(gRaw, "funcionalidade", 1, funcionalidade, nullptr, nullptr, 0)) &&
+              Insere(state, "venda", gVenda, gNulosVenda);
+    for (size_t i = 0; ok && i < gItens.size(); ++i)
+        ok = Executa(state, PQexecPrepared(gRaw, "funcionalidade", 1, funcionalidade, nullptr, nullptr, 0)) &&
+             Insere(state, "item", gItens[i], gNulosItens[i]);
+    ok = ok && Insere(state, "vendedor", gVendedor, gNulosVendedor) &&
+         Executa(state, PQexecPrepared(gRaw, "cliente", 2, cliente, nullptr, nullptr, 0)) &&
+         Executa(state, PQexec(gRaw, "RELEASE SAVEPOINT kv_bench"));
+    PQclear(PQexec(gRaw, "ROLLBACK"));
+    return ok;
+}
+
+bool PersisteUmaVez(benchmark::State& state) {
+    gCon->StartTransaction();
+    const TRetorno r = gDAO->PersisteDocumentoEmitido(*gDoc->Doc, &gDoc->Configuracoes, nullptr, false);
+    gCon->Rollback();
+    if (r.Tipo != tfOk) {
+        state.SkipWithError(r.Mensagem.c_str());
+        return false;
     }
+    return true;
+}
+
+// Rolled-back inserts leave dead rows and index entries that later inserts of the same keys walk until a vacuum
+// comes; each call starts on tables vacuumed untimed, so that neither side meets the other's leftovers.
+void Limpa() {
+    for (const char* tabela : {"KV_VEN", "KV_IVE", "KV_VDD"})
+        PQclear(PQexec(gRaw, (std::string("VACUUM ") + tabela).c_str()));
+}
+
+void GravaRaw(benchmark::State& state) {
+    korvel::test::RunPaired(state, {Limpa, [&] { return GravaUmaVez(state); }},
+                            {Limpa, [&] { return PersisteUmaVez(state); }});
 }
 
 void PersisteDocumentoEmitido(benchmark::State& state) {
-    for (auto _ : state) {
-        gCon->StartTransaction();
-        const TRetorno r = gDAO->PersisteDocumentoEmitido(*gDoc->Doc, &gDoc->Configuracoes, nullptr, false);
-        gCon->Rollback();
-        if (r.Tipo != tfOk) {
-            state.SkipWithError(r.Mensagem.c_str());
-            break;
-        }
-    }
+    korvel::test::RunPaired(state, {Limpa, [&] { return PersisteUmaVez(state); }},
+                            {Limpa, [&] { return GravaUmaVez(state); }});
 }
 
 } // namespace
 
-BENCHMARK(GravaRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(PersisteDocumentoEmitido)->Unit(benchmark::kMillisecond);
+BENCHMARK(GravaRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PersisteDocumentoEmitido)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
@@ -149,12 +163,12 @@ int main(int argc, char** argv) {
     gCon = con.get();
     gDAO = dao.get();
     gDoc = documento.get();
-    gRaw = PQconnectdb(d.db.ConnInfo().c_str());
-    if (PQstatus(gRaw) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
+    // The floor runs on the writer's own session, so that both sides meet the same server process.
+    gRaw = korvel::test::PgHandle(con->Conn());
+    if (!gRaw) {
+        std::fprintf(stderr, "no libpq session\n");
         return 1;
     }
-    PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
     // A first run stores the rows whose values the floor sends, and fixes the document's sequence.
     SetStatementValuesObserver(*con->Conn(), [](const TStatementSent& s) { gEnviados.push_back(s); });
     const TRetorno primeira = dao->PersisteDocumentoEmitido(*documento->Doc, &documento->Configuracoes, nullptr, false);
@@ -170,7 +184,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.Ratio("PersisteDocumentoEmitido", "GravaRaw"); r >= 0)
         std::printf("PersisteDocumentoEmitido %.3f x floor (limit 1.50) %s\n", r, r <= 1.5 ? "ok" : "OVER");
-    PQfinish(gRaw);
     dao.reset();
     con.reset();
     korvel::test::LiberaAmbienteDocumentos();

@@ -2,13 +2,14 @@
 // against its floor: the statements the reader sent in a first load, with the same parameters, each distinct text
 // prepared once (PQprepare) and run through raw PQexecPrepared with every column of every row read. Server: a fresh
 // database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). The ratio run / floor is printed at the end with its limit (1.5); the repetitions of the two run
-// interleaved in random order, so that both meet the same load (medians are compared).
+// env file). The ratio run / floor is printed at the end with its limit (1.5); the two sides take turns inside each
+// repetition, on one session.
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/documents/KVUDocEmitidoDAO.h"
 #include "fiscal/documents/KVUDocEmitidoSaveDAO.h"
 #include "fiscal/documents/tests/support/DocumentosTeste.h"
 #include "platform/db/StatementObserver.h"
+#include "platform/testsupport/PgHandle.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/RawQueryFloor.h"
 
@@ -45,48 +46,52 @@ bool PreparaRaw() {
     return true;
 }
 
-void LeituraRaw(benchmark::State& state) {
-    std::vector<std::vector<const char*>> valores;
-    for (const TStatementSent& s : gEnviados) {
-        std::vector<const char*> v;
-        for (const auto& valor : s.Values)
-            v.push_back(valor ? valor->c_str() : nullptr);
-        valores.push_back(std::move(v));
-    }
-    for (auto _ : state) {
-        for (size_t i = 0; i < gEnviados.size(); ++i) {
-            PGresult* r = PQexecPrepared(gRaw, gPreparados[i].c_str(), static_cast<int>(valores[i].size()),
-                                         valores[i].data(), nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-                state.SkipWithError(PQresultErrorMessage(r));
-                PQclear(r);
-                return;
-            }
-            size_t total = 0;
-            for (int l = 0; l < PQntuples(r); ++l)
-                for (int c = 0; c < PQnfields(r); ++c)
-                    total += static_cast<size_t>(PQgetlength(r, l, c)) + (PQgetisnull(r, l, c) ? 0 : 1);
-            benchmark::DoNotOptimize(total);
+// The values of each sent statement, as libpq takes them.
+std::vector<std::vector<const char*>> gValores;
+
+bool LeUmaVez(benchmark::State& state) {
+    for (size_t i = 0; i < gEnviados.size(); ++i) {
+        PGresult* r = PQexecPrepared(gRaw, gPreparados[i].c_str(), static_cast<int>(gValores[i].size()),
+                                     gValores[i].data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            state.SkipWithError(PQresultErrorMessage(r));
             PQclear(r);
+            return false;
         }
+        size_t total = 0;
+        for (int l = 0; l < PQntuples(r); ++l)
+            for (int c = 0; c < PQnfields(r); ++c)
+                total += static_cast<size_t>(PQgetlength(r, l, c)) + (PQgetisnull(r, l, c) ? 0 : 1);
+        benchmark::DoNotOptimize(total);
+        PQclear(r);
     }
+    return true;
+}
+
+bool CarregaUmaVez(benchmark::State& state) {
+    auto doc = gDAO->CarregaDocumentoEmitido("001", gSequen, false, false, true, true);
+    if (!doc || doc->Itens()->Count() != Itens) {
+        state.SkipWithError("documento não lido");
+        return false;
+    }
+    benchmark::DoNotOptimize(doc);
+    return true;
+}
+
+void LeituraRaw(benchmark::State& state) {
+    korvel::test::RunPaired(
+        state, [&] { return LeUmaVez(state); }, [&] { return CarregaUmaVez(state); });
 }
 
 void CarregaDocumentoEmitido(benchmark::State& state) {
-    for (auto _ : state) {
-        auto doc = gDAO->CarregaDocumentoEmitido("001", gSequen, false, false, true, true);
-        if (!doc || doc->Itens()->Count() != Itens) {
-            state.SkipWithError("documento não lido");
-            break;
-        }
-        benchmark::DoNotOptimize(doc);
-    }
+    korvel::test::RunPaired(
+        state, [&] { return CarregaUmaVez(state); }, [&] { return LeUmaVez(state); });
 }
 
 } // namespace
 
-BENCHMARK(LeituraRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(CarregaDocumentoEmitido)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeituraRaw)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CarregaDocumentoEmitido)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
@@ -120,20 +125,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "documento não lido\n");
         return 1;
     }
-    gRaw = PQconnectdb(d.db.ConnInfo().c_str());
-    if (PQstatus(gRaw) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(gRaw));
+    // The floor runs on the reader's own session, so that both sides meet the same server process.
+    gRaw = korvel::test::PgHandle(con->Conn());
+    if (!gRaw) {
+        std::fprintf(stderr, "no libpq session\n");
         return 1;
     }
-    PQclear(PQexec(gRaw, "SET search_path = public, dialeto, oracle, pg_catalog"));
     if (!PreparaRaw())
         return 1;
+    for (const TStatementSent& s : gEnviados) {
+        std::vector<const char*> v;
+        for (const auto& valor : s.Values)
+            v.push_back(valor ? valor->c_str() : nullptr);
+        gValores.push_back(std::move(v));
+    }
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.Ratio("CarregaDocumentoEmitido", "LeituraRaw"); r >= 0)
         std::printf("CarregaDocumentoEmitido %.3f x floor (limit 1.50) %s\n", r, r <= 1.5 ? "ok" : "OVER");
-    PQfinish(gRaw);
     primeira.reset();
     dao.reset();
     con.reset();
