@@ -1,7 +1,7 @@
 // The save of an issued document with 50 changed items, its row and two current-account entries, through the
 // maintenance's data module (one transaction, the update objects' statements, the commit), against the same UPDATE
-// statements with the same values and the commit sent through raw libpq on the same connection, side by side in
-// one run (limit 1.5).
+// statements with the same values and the commit sent through raw libpq on the same connection, the two taking turns
+// inside each repetition (limit 1.5). Each side reads the rows again, untimed, after the other one wrote them.
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // (medians are compared).
@@ -76,15 +76,23 @@ void Altera(int pVolta) {
     }
 }
 
-void GravaRun(benchmark::State& state) {
-    // the floor wrote the rows meanwhile: the buffers read them again
-    gDm->AbreVenda("001", "1 ", "001", "  4807", 1);
-    gDm->AbreItens(mkItens);
-    gDm->AbreLancamentos();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Altera(++gVolta);
-        state.ResumeTiming();
+// Which side wrote the rows last: the other one reads them again before its next write.
+enum class TLado { Nenhum, Run, Floor };
+TLado gUltimo = TLado::Nenhum;
+
+// The run's set-up: its buffers read the rows again if the floor wrote them, then take the edits of one save.
+void PreparaRun() {
+    if (gUltimo != TLado::Run) {
+        gDm->AbreVenda("001", "1 ", "001", "  4807", 1);
+        gDm->AbreItens(mkItens);
+        gDm->AbreLancamentos();
+        gUltimo = TLado::Run;
+    }
+    Altera(++gVolta);
+}
+
+bool GravaRunUmaVez(benchmark::State& state) {
+    try {
         gConn->StartTransaction();
         for (TDataSet* d : {static_cast<TDataSet*>(&gDm->Venda), static_cast<TDataSet*>(&gDm->qrLanca),
                             static_cast<TDataSet*>(&gDm->qrDin_Itens)})
@@ -93,16 +101,21 @@ void GravaRun(benchmark::State& state) {
         for (TDataSet* d : {static_cast<TDataSet*>(&gDm->Venda), static_cast<TDataSet*>(&gDm->qrLanca),
                             static_cast<TDataSet*>(&gDm->qrDin_Itens)})
             d->CommitUpdates();
-        // the server moved the sale's version on; the next write compares against the stored one
-        state.PauseTiming();
-        TDataSet& v = gDm->Venda;
-        v.Edit();
-        v.FieldByName("SIGNAT").SetAsInteger((v.FieldByName("SIGNAT").AsInteger() + 1) % 100000);
-        v.Post();
-        v.CommitUpdates();
-        state.ResumeTiming();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return false;
     }
-    state.counters["itens"] = gDm->qrDin_Itens.RecordCount();
+    return true;
+}
+
+// The server moved the sale's version on; the next write compares against the stored one.
+bool AvancaVersaoRun() {
+    TDataSet& v = gDm->Venda;
+    v.Edit();
+    v.FieldByName("SIGNAT").SetAsInteger((v.FieldByName("SIGNAT").AsInteger() + 1) % 100000);
+    v.Post();
+    v.CommitUpdates();
+    return true;
 }
 
 // One statement of the floor: its positional text and the values by parameter name, as the server's text.
@@ -141,40 +154,60 @@ void Executa(PGconn* pCon, const TComando& pComando, const std::map<std::string,
     }
 }
 
-void GravaFloor(benchmark::State& state) {
+TComando gVenda, gItens, gLanca;
+
+// The floor's set-up: its statements and the rows as stored, read again if the run wrote them.
+void PreparaFloor() {
+    if (gUltimo == TLado::Floor)
+        return;
+    gUltimo = TLado::Floor;
     PGconn* con = korvel::test::PgHandle(gConn);
-    TComando venda{ParseSqlParams(gDm->upVenda.ModifySQL().Text()), {}};
-    TComando itens{ParseSqlParams(gDm->up_ive.ModifySQL().Text()), {}};
-    TComando lanca{ParseSqlParams(gDm->upLanca.ModifySQL().Text()), {}};
-    venda.Linhas.push_back(LeLinha(con, "SELECT * FROM KV_VEN WHERE CODFIL = '001' AND SEQUEN = '      4807'"));
+    gVenda = {ParseSqlParams(gDm->upVenda.ModifySQL().Text()), {}};
+    gItens = {ParseSqlParams(gDm->up_ive.ModifySQL().Text()), {}};
+    gLanca = {ParseSqlParams(gDm->upLanca.ModifySQL().Text()), {}};
+    gVenda.Linhas.push_back(LeLinha(con, "SELECT * FROM KV_VEN WHERE CODFIL = '001' AND SEQUEN = '      4807'"));
     for (int n = 1; n <= kItens; ++n)
-        itens.Linhas.push_back(LeLinha(con, "SELECT * FROM KV_IVE WHERE CODFIL = '001' AND SEQUEN = '      4807'"
-                                            " AND NUMITE = " +
-                                                std::to_string(n)));
+        gItens.Linhas.push_back(LeLinha(con, "SELECT * FROM KV_IVE WHERE CODFIL = '001' AND SEQUEN = '      4807'"
+                                             " AND NUMITE = " +
+                                                 std::to_string(n)));
     for (const char* s : {"      4807", "    480702"})
-        lanca.Linhas.push_back(
+        gLanca.Linhas.push_back(
             LeLinha(con, std::string("SELECT * FROM KV_CCC WHERE CODFIL = '001' AND SEQUEN = '") + s + "'"));
-    if (lanca.Linhas.front().empty())
-        lanca.Linhas.erase(lanca.Linhas.begin());
-    for (auto _ : state) {
-        const std::string marca = std::to_string(++gVolta % 2);
-        PQclear(PQexec(con, "BEGIN"));
-        Executa(con, venda, {{"OBSERV", "Observação " + marca}});
-        Executa(con, lanca, {{"COMPLE", "Complemento " + marca}});
-        Executa(con, itens, {{"CODENQ", std::to_string(301 + gVolta % 2)}});
-        PQclear(PQexec(con, "COMMIT"));
-        // the row read follows the committed values, as the cached old values do, the version moved on by the server
-        venda.Linhas.front()["OBSERV"] = "Observação " + marca;
-        auto& versao = venda.Linhas.front()["SIGNAT"];
-        versao = std::to_string((std::atoi(versao.c_str()) + 1) % 100000);
-    }
-    state.counters["itens"] = static_cast<double>(itens.Linhas.size());
+    if (gLanca.Linhas.front().empty())
+        gLanca.Linhas.erase(gLanca.Linhas.begin());
+}
+
+bool GravaFloorUmaVez() {
+    PGconn* con = korvel::test::PgHandle(gConn);
+    const std::string marca = std::to_string(++gVolta % 2);
+    PQclear(PQexec(con, "BEGIN"));
+    Executa(con, gVenda, {{"OBSERV", "Observação " + marca}});
+    Executa(con, gLanca, {{"COMPLE", "Complemento " + marca}});
+    Executa(con, gItens, {{"CODENQ", std::to_string(301 + gVolta % 2)}});
+    PQclear(PQexec(con, "COMMIT"));
+    // the row read follows the committed values, as the cached old values do, the version moved on by the server
+    gVenda.Linhas.front()["OBSERV"] = "Observação " + marca;
+    auto& versao = gVenda.Linhas.front()["SIGNAT"];
+    versao = std::to_string((std::atoi(versao.c_str()) + 1) % 100000);
+    return true;
+}
+
+const korvel::test::PairedSide kFloor{PreparaFloor, GravaFloorUmaVez};
+
+void GravaFloor(benchmark::State& state) {
+    korvel::test::RunPaired(state, kFloor, {PreparaRun, [&] { return GravaRunUmaVez(state); }, AvancaVersaoRun});
+    state.counters["itens"] = static_cast<double>(gItens.Linhas.size());
+}
+
+void GravaRun(benchmark::State& state) {
+    korvel::test::RunPaired(state, {PreparaRun, [&] { return GravaRunUmaVez(state); }, AvancaVersaoRun}, kFloor);
+    state.counters["itens"] = gDm->qrDin_Itens.RecordCount();
 }
 
 } // namespace
 
-BENCHMARK(GravaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(GravaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(GravaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(GravaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -184,6 +217,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double x = reporter.Ratio("GravaRun", "GravaFloor"); x > 0)
         std::printf("GravaRun %.3f x GravaFloor (limit 1.50) %s\n", x, x <= 1.5 ? "ok" : "OVER");
+    gVenda = gItens = gLanca = {};
     gDm.reset();
     gConn.reset();
     gDb.reset();

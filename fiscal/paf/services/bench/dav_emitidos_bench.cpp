@@ -1,7 +1,7 @@
 // The issued-DAV report of 20 000 DAVs through the service against loading the same DAVs through
-// LoadListOrcamento and writing the same bytes, side by side on one database. Server: a fresh database of the
-// test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file).
-// At the end the ratio is printed with its limit (1.3); on a busy machine use
+// LoadListOrcamento and writing the same bytes, on one database. Server: a fresh database of the test cluster
+// (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The two sides take
+// turns inside each repetition and the ratio is printed at the end with its limit (1.3); on a busy machine use
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians are compared).
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
@@ -22,32 +22,50 @@ namespace {
 constexpr int kDAVs = 20000;
 
 TConexaoLojaneBancoDAO* gLojane = nullptr;
+TServicoDAVFiscora* gServico = nullptr;
+TOrcamentoDAO* gDAO = nullptr;
 std::string gBytes; // the file the service writes, for the floor to write again
+std::string gDestinoCarrega, gDestinoGera;
 const TDateTime gDia = EncodeDate(2026, 3, 10);
 
-void CarregaEscreve(benchmark::State& state) {
-    TTempFile destino("dav_bench", ".txt");
-    auto dao = TFabricaLojaneDAO::NewOrcamentoDAO(gLojane);
-    for (auto _ : state) {
-        auto lista = dao->LoadListOrcamento("001", gDia, gDia, TEnumTipoPedido::tpDAV, false, false);
+bool CarregaEscreveUmaVez(benchmark::State& state) {
+    try {
+        auto lista = gDAO->LoadListOrcamento("001", gDia, gDia, TEnumTipoPedido::tpDAV, false, false);
         benchmark::DoNotOptimize(lista->Count());
-        std::FILE* out = std::fopen(destino.Path().c_str(), "wb");
-        std::fwrite(gBytes.data(), 1, gBytes.size(), out);
-        std::fclose(out);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return false;
     }
+    std::FILE* out = std::fopen(gDestinoCarrega.c_str(), "wb");
+    std::fwrite(gBytes.data(), 1, gBytes.size(), out);
+    std::fclose(out);
+    return true;
+}
+
+bool GeraUmaVez(benchmark::State& state) {
+    try {
+        gServico->Gera_DAVEmitidos("001", gDia, gDia, TEnumTipoPedido::tpDAV, 48, gDestinoGera);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return false;
+    }
+    return true;
+}
+
+void CarregaEscreve(benchmark::State& state) {
+    korvel::test::RunPaired(
+        state, [&] { return CarregaEscreveUmaVez(state); }, [&] { return GeraUmaVez(state); });
 }
 
 void Gera_DAVEmitidos(benchmark::State& state) {
-    TTempFile destino("dav_bench", ".txt");
-    TServicoDAVFiscora s(nullptr, nullptr, gLojane, nullptr);
-    for (auto _ : state)
-        s.Gera_DAVEmitidos("001", gDia, gDia, TEnumTipoPedido::tpDAV, 48, destino.Path());
+    korvel::test::RunPaired(
+        state, [&] { return GeraUmaVez(state); }, [&] { return CarregaEscreveUmaVez(state); });
 }
 
 } // namespace
 
-BENCHMARK(CarregaEscreve)->Unit(benchmark::kMillisecond);
-BENCHMARK(Gera_DAVEmitidos)->Unit(benchmark::kMillisecond);
+BENCHMARK(CarregaEscreve)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Gera_DAVEmitidos)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -79,6 +97,14 @@ int main(int argc, char** argv) {
         t << f.rdbuf();
         gBytes = t.str();
     }
+    TTempFile destinoCarrega("dav_bench", ".txt");
+    TTempFile destinoGera("dav_bench", ".txt");
+    gDestinoCarrega = destinoCarrega.Path();
+    gDestinoGera = destinoGera.Path();
+    auto dao = TFabricaLojaneDAO::NewOrcamentoDAO(gLojane);
+    gDAO = dao.get();
+    TServicoDAVFiscora servico(nullptr, nullptr, gLojane, nullptr);
+    gServico = &servico;
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,8 +1,8 @@
 // Writing the technical production index through the service against fetching the same rows with raw libpq
-// and writing the same bytes, side by side on one database. Server: a fresh database of the test cluster
-// (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file).
-// At the end the ratio is printed with its limit (1.5); on a busy machine use
-// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians are compared).
+// and writing the same bytes, on one database and the service's own session. Server: a fresh database of the test
+// cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). The two
+// sides take turns inside each repetition and the ratio is printed at the end with its limit (1.5); on a busy
+// machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians are compared).
 #include "fiscal/middleware/KVUArquivoConfiguracaoFiscora.h"
 #include "fiscal/paf/services/KVUServicoArquivoFiscora.h"
 #include "platform/rtl/Streams.h"
@@ -38,42 +38,55 @@ const char* const kConsulta =
     "ORDER BY PRO.DESMAT, GRA.REFPRO, PROINS.DESMAT, GRAINS.REFPRO";
 
 TConexaoLojaneBancoDAO* gLojane = nullptr;
+TServicoArquivoFiscora* gServico = nullptr;
 std::string gBytes; // the file the service writes, for the floor to write again
+std::string gDestinoRaw, gDestinoRun;
+int64_t gSoma = 0;
+
+bool BuscaLibpqEscreveUmaVez(benchmark::State& state) {
+    PGconn* c = korvel::test::PgHandle(gLojane->Conn());
+    PGresult* r = PQexecParams(c, kConsulta, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        state.SkipWithError(PQresultErrorMessage(r));
+        PQclear(r);
+        return false;
+    }
+    const int n = PQntuples(r);
+    for (int row = 0; row < n; ++row)
+        for (int f = 0; f < 7; ++f)
+            gSoma += PQgetlength(r, row, f) + static_cast<unsigned char>(*PQgetvalue(r, row, f));
+    PQclear(r);
+    std::FILE* out = std::fopen(gDestinoRaw.c_str(), "wb");
+    std::fwrite(gBytes.data(), 1, gBytes.size(), out);
+    std::fclose(out);
+    return true;
+}
+
+bool TabelaUmaVez(benchmark::State& state) {
+    try {
+        gServico->TabelaIndiceTecnicoProducao(gDestinoRun);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return false;
+    }
+    return true;
+}
 
 void BuscaLibpqEscreve(benchmark::State& state) {
-    TTempFile destino("itp_bench", ".txt");
-    PGconn* c = korvel::test::PgHandle(gLojane->Conn());
-    int64_t soma = 0;
-    for (auto _ : state) {
-        PGresult* r = PQexecParams(c, kConsulta, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            state.SkipWithError(PQresultErrorMessage(r));
-            PQclear(r);
-            break;
-        }
-        const int n = PQntuples(r);
-        for (int row = 0; row < n; ++row)
-            for (int f = 0; f < 7; ++f)
-                soma += PQgetlength(r, row, f) + static_cast<unsigned char>(*PQgetvalue(r, row, f));
-        PQclear(r);
-        std::FILE* out = std::fopen(destino.Path().c_str(), "wb");
-        std::fwrite(gBytes.data(), 1, gBytes.size(), out);
-        std::fclose(out);
-    }
-    benchmark::DoNotOptimize(soma);
+    korvel::test::RunPaired(
+        state, [&] { return BuscaLibpqEscreveUmaVez(state); }, [&] { return TabelaUmaVez(state); });
+    benchmark::DoNotOptimize(gSoma);
 }
 
 void TabelaIndiceTecnicoProducao(benchmark::State& state) {
-    TTempFile destino("itp_bench", ".txt");
-    TServicoArquivoFiscora s(nullptr, nullptr, gLojane, nullptr);
-    for (auto _ : state)
-        s.TabelaIndiceTecnicoProducao(destino.Path());
+    korvel::test::RunPaired(
+        state, [&] { return TabelaUmaVez(state); }, [&] { return BuscaLibpqEscreveUmaVez(state); });
 }
 
 } // namespace
 
-BENCHMARK(BuscaLibpqEscreve)->Unit(benchmark::kMillisecond);
-BENCHMARK(TabelaIndiceTecnicoProducao)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuscaLibpqEscreve)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TabelaIndiceTecnicoProducao)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -104,6 +117,12 @@ int main(int argc, char** argv) {
         t << f.rdbuf();
         gBytes = t.str();
     }
+    TTempFile destinoRaw("itp_bench", ".txt");
+    TTempFile destinoRun("itp_bench", ".txt");
+    gDestinoRaw = destinoRaw.Path();
+    gDestinoRun = destinoRun.Path();
+    TServicoArquivoFiscora servico(nullptr, nullptr, gLojane, nullptr);
+    gServico = &servico;
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
