@@ -1,6 +1,6 @@
 // The batch dialog's search over 50 000 seeded batches of one reference (ten suppliers, balances in two branches),
-// against its floor: the same statement with its values through raw libpq PQexecParams, every row read, in the same
-// run.
+// against its floor: the same statement with its values through raw libpq PQexecParams, every row read, the two
+// sides taking turns in one run.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
 #include "platform/db/TDbConnection.h"
@@ -36,27 +36,44 @@ TFiltroLote Filtro() {
 
 korvel::test::TPositionalStatement gLotes;
 
+bool LotesUmaVez(TdmAchaLot& dm, const TFiltroLote& f, double& linhas) {
+    dm.AbreLotes(f);
+    linhas = dm.qrLotes.RecordCount();
+    dm.qrLotes.Close();
+    return true;
+}
+
+bool FloorUmaVez(PGconn* c, const std::vector<const char*>& v) {
+    korvel::test::RunRawQuery(c, gLotes.Sql, v);
+    return true;
+}
+
 void Run(benchmark::State& state) {
     TdmAchaLot dm(gConn);
     const TFiltroLote f = Filtro();
-    for (auto _ : state) {
-        dm.AbreLotes(f);
-        state.counters["linhas"] = dm.qrLotes.RecordCount();
-        dm.qrLotes.Close();
-    }
+    PGconn* c = korvel::test::PgHandle(gConn);
+    const std::vector<const char*> v = gLotes.Pointers();
+    double linhas = 0;
+    korvel::test::RunPaired(
+        state, [&] { return LotesUmaVez(dm, f, linhas); }, [&] { return FloorUmaVez(c, v); });
+    state.counters["linhas"] = linhas;
 }
 
 void Floor(benchmark::State& state) {
+    TdmAchaLot dm(gConn);
+    const TFiltroLote f = Filtro();
     PGconn* c = korvel::test::PgHandle(gConn);
     const std::vector<const char*> v = gLotes.Pointers();
-    for (auto _ : state)
-        korvel::test::RunRawQuery(c, gLotes.Sql, v);
+    double linhas = 0;
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(c, v); }, [&] { return LotesUmaVez(dm, f, linhas); });
 }
 
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+// Each side takes turns with the other inside each repetition, timed by the wall clock.
+BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
