@@ -1,6 +1,6 @@
 // The grade search's mode-7 statement (prices, promotions, store and deposit balances) for one basic reference
 // over 100 000 grade cells, against its floor: the same statement text and values through raw libpq
-// PQexecParams, every row read, in the same run.
+// PQexecParams, every row read, the two sides taking turns in one run.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
 #include "platform/db/TDbConnection.h"
@@ -50,30 +50,45 @@ TContextoGrade Contexto() {
 
 korvel::test::TPositionalStatement gTexto;
 
+bool GradeUmaVez(TDbDataSet& q, double& linhas) {
+    MontaPesquisaGrade(q, Criterios(), Contexto());
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        benchmark::DoNotOptimize(q.FieldByName("SALREA").AsFloat());
+    linhas = q.RecordCount();
+    q.Close();
+    return true;
+}
+
+bool FloorUmaVez(PGconn* c, const std::vector<const char*>& v) {
+    korvel::test::RunRawQuery(c, gTexto.Sql, v);
+    return true;
+}
+
 void Run(benchmark::State& state) {
     TDbDataSet q(gConn);
-    for (auto _ : state) {
-        MontaPesquisaGrade(q, Criterios(), Contexto());
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            benchmark::DoNotOptimize(q.FieldByName("SALREA").AsFloat());
-        state.counters["linhas"] = q.RecordCount();
-        q.Close();
-    }
+    PGconn* c = korvel::test::PgHandle(gConn);
+    const std::vector<const char*> v = gTexto.Pointers();
+    double linhas = 0;
+    korvel::test::RunPaired(
+        state, [&] { return GradeUmaVez(q, linhas); }, [&] { return FloorUmaVez(c, v); });
+    state.counters["linhas"] = linhas;
 }
 
 void Floor(benchmark::State& state) {
+    TDbDataSet q(gConn);
     PGconn* c = korvel::test::PgHandle(gConn);
     const std::vector<const char*> v = gTexto.Pointers();
-    for (auto _ : state) {
-        korvel::test::RunRawQuery(c, gTexto.Sql, v);
-    }
+    double linhas = 0;
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(c, v); }, [&] { return GradeUmaVez(q, linhas); });
 }
 
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+// Each side takes turns with the other inside each repetition, timed by the wall clock.
+BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
