@@ -1,6 +1,7 @@
 #include "platform/dfe/NFeComponent.h"
 #include "platform/dfe/tests/support/AssinaturaDireta.h"
 #include "platform/rtl/Streams.h"
+#include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/TestCertificates.h"
 #include "platform/xml/XmlLibrary.h"
 
@@ -15,13 +16,12 @@
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmltree.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 
 // Signing and validating a 100-item NF-e through the component against the same work done by calling xmlsec1
-// and libxml2 directly on the same document and certificate, side by side in one run: the counter "ratio" is
-// ours over the floor; the limit is 1.5 for both.
+// and libxml2 directly on the same document and certificate, the two taking turns in one run: the counter "ratio"
+// is ours over the floor; the limit is 1.5 for both. The time reported is ours.
 
 namespace {
 
@@ -42,14 +42,10 @@ std::string Note100() {
     return base.substr(0, first) + items + base.substr(end);
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-void Report(benchmark::State& state, double ours, double floor, double limit) {
-    state.counters["ours_s"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
-    state.counters["floor_s"] = benchmark::Counter(floor, benchmark::Counter::kAvgIterations);
-    const double ratio = floor > 0 ? ours / floor : 0;
+// The paired ratio of the repetition, ours over the floor, against its limit.
+void Report(benchmark::State& state, double limit) {
+    const auto c = state.counters.find(korvel::test::PairedCounter);
+    const double ratio = c != state.counters.end() ? c->second.value : 0;
     state.counters["ratio"] = ratio;
     state.counters["limit"] = limit;
     if (ratio > limit)
@@ -73,31 +69,41 @@ void BM_Assinar_versus_xmlsec1(benchmark::State& state) {
     Configure(nfe);
     nfe.NotasFiscais.LoadFromString(text);
     nfe.NotasFiscais.Assinar(); // the certificate is read once, as a running component keeps it
-    double ours = 0, floor = 0;
-    for (auto _ : state) {
-        nfe.NotasFiscais.Clear();
-        nfe.NotasFiscais.LoadFromString(text);
-        xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
-
-        auto t0 = std::chrono::steady_clock::now();
-        nfe.NotasFiscais.Assinar();
-        benchmark::DoNotOptimize(nfe.NotasFiscais[0].XMLOriginal());
-        auto t1 = std::chrono::steady_clock::now();
-        korvel::test::AssinaNFeDireto(doc, key);
-        xmlChar* out = nullptr;
-        int size = 0;
-        xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
-        benchmark::DoNotOptimize(out);
-        auto t2 = std::chrono::steady_clock::now();
-        xmlFree(out);
-        xmlFreeDoc(doc);
-        ours += Seconds(t1 - t0);
-        floor += Seconds(t2 - t1);
-    }
+    xmlDocPtr doc = nullptr;
+    xmlChar* out = nullptr;
+    const korvel::test::PairedSide ours{.SetUp =
+                                            [&] {
+                                                nfe.NotasFiscais.Clear();
+                                                nfe.NotasFiscais.LoadFromString(text);
+                                            },
+                                        .Call =
+                                            [&] {
+                                                nfe.NotasFiscais.Assinar();
+                                                benchmark::DoNotOptimize(nfe.NotasFiscais[0].XMLOriginal());
+                                                return true;
+                                            }};
+    const korvel::test::PairedSide floor{
+        .SetUp =
+            [&] { doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET); },
+        .Call =
+            [&] {
+                korvel::test::AssinaNFeDireto(doc, key);
+                int size = 0;
+                xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
+                benchmark::DoNotOptimize(out);
+                return true;
+            },
+        .Check =
+            [&] {
+                xmlFree(out);
+                xmlFreeDoc(doc);
+                return true;
+            }};
+    korvel::test::RunPaired(state, ours, floor);
     xmlSecKeyDestroy(key);
-    Report(state, ours, floor, 1.5);
+    Report(state, 1.5);
 }
-BENCHMARK(BM_Assinar_versus_xmlsec1)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_Assinar_versus_xmlsec1)->Unit(benchmark::kMillisecond)->Iterations(50)->UseManualTime();
 
 void BM_Validar_versus_libxml2(benchmark::State& state) {
     EnsureXmlLibrary();
@@ -118,25 +124,31 @@ void BM_Validar_versus_libxml2(benchmark::State& state) {
         xmlSchemaFreeParserCtxt(parser);
     }
     xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
-    double ours = 0, floor = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+    int rc = 0;
+    const korvel::test::PairedSide ours{.Call = [&] {
         nfe.NotasFiscais.Validar();
-        auto t1 = std::chrono::steady_clock::now();
-        xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(schema);
-        int rc = xmlSchemaValidateDoc(ctxt, doc);
-        xmlSchemaFreeValidCtxt(ctxt);
-        auto t2 = std::chrono::steady_clock::now();
-        if (rc != 0)
-            state.SkipWithError("the note is not valid");
-        ours += Seconds(t1 - t0);
-        floor += Seconds(t2 - t1);
-    }
+        return true;
+    }};
+    const korvel::test::PairedSide floor{.Call =
+                                             [&] {
+                                                 xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(schema);
+                                                 rc = xmlSchemaValidateDoc(ctxt, doc);
+                                                 xmlSchemaFreeValidCtxt(ctxt);
+                                                 return true;
+                                             },
+                                         .Check =
+                                             [&] {
+                                                 if (rc == 0)
+                                                     return true;
+                                                 state.SkipWithError("the note is not valid");
+                                                 return false;
+                                             }};
+    korvel::test::RunPaired(state, ours, floor);
     xmlFreeDoc(doc);
     xmlSchemaFree(schema);
-    Report(state, ours, floor, 1.5);
+    Report(state, 1.5);
 }
-BENCHMARK(BM_Validar_versus_libxml2)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_Validar_versus_libxml2)->Unit(benchmark::kMillisecond)->Iterations(50)->UseManualTime();
 
 } // namespace
 

@@ -16,13 +16,15 @@
 
 // A synchronous sending of a signed note through the component against raw libcurl posting the same envelope
 // with the same client certificate to the same stand-in, a new handle per call as the component makes. The
-// stand-in's own checks are off: both sides measure the transport and the component's work around it.
+// stand-in's own checks are off: both sides measure the transport and the component's work around it. The two
+// sides take turns inside each repetition; the note is reloaded into the component untimed before each sending.
 
 namespace {
 
 std::unique_ptr<korvel::test::TSefazStandIn> StandIn;
 std::string NotaAssinada;
 std::string Envelope;
+std::string UrlAutorizacao;
 
 void Configura(TACBrNFe& nfe) {
     const auto& certs = korvel::test::TestCertificates::Get();
@@ -47,56 +49,77 @@ void Prepara() {
     NotaAssinada = nfe.NotasFiscais[0].XMLOriginal();
     nfe.Enviar(1, false, true);
     Envelope = StandIn->Servidor().Requests().back().Body;
+    UrlAutorizacao = StandIn->Url("NFeAutorizacao");
 }
 
-void BM_EnviarSincrono(benchmark::State& state) {
-    TACBrNFe nfe;
-    Configura(nfe);
-    for (auto _ : state) {
-        state.PauseTiming();
-        nfe.NotasFiscais.Clear();
-        nfe.NotasFiscais.LoadFromString(NotaAssinada);
-        state.ResumeTiming();
-        nfe.Enviar(1, false, true);
-        if (nfe.WebServices().Enviar.cStat != 100)
-            state.SkipWithError("nota não autorizada");
+bool EnviaUmaVez(benchmark::State& state, TACBrNFe& nfe) {
+    nfe.Enviar(1, false, true);
+    if (nfe.WebServices().Enviar.cStat != 100) {
+        state.SkipWithError("nota não autorizada");
+        return false;
     }
+    return true;
 }
-BENCHMARK(BM_EnviarSincrono)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 size_t Acumula(char* dados, size_t tamanho, size_t n, void* destino) {
     static_cast<std::string*>(destino)->append(dados, tamanho * n);
     return tamanho * n;
 }
 
-void BM_EnviarSincronoFloor(benchmark::State& state) {
+bool EnviaCruUmaVez(benchmark::State& state) {
     const auto& certs = korvel::test::TestCertificates::Get();
-    const std::string url = StandIn->Url("NFeAutorizacao");
-    for (auto _ : state) {
-        CURL* h = curl_easy_init();
-        std::string resposta;
-        curl_slist* cabecalhos = curl_slist_append(
-            nullptr, "Content-Type: application/soap+xml; charset=utf-8; "
-                     "action=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote\"");
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, Envelope.data());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(Envelope.size()));
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
-        curl_easy_setopt(h, CURLOPT_SSLCERT, certs.CompanyPkcs12.c_str());
-        curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
-        curl_easy_setopt(h, CURLOPT_KEYPASSWD, certs.CompanyPkcs12Password.c_str());
-        curl_easy_setopt(h, CURLOPT_CAINFO, certs.CaCert.c_str());
-        curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10000L);
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Acumula);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
-        if (curl_easy_perform(h) != CURLE_OK || resposta.find("<cStat>100</cStat>") == std::string::npos)
-            state.SkipWithError("envio cru falhou");
-        curl_slist_free_all(cabecalhos);
-        curl_easy_cleanup(h);
-    }
+    CURL* h = curl_easy_init();
+    std::string resposta;
+    curl_slist* cabecalhos = curl_slist_append(
+        nullptr, "Content-Type: application/soap+xml; charset=utf-8; "
+                 "action=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote\"");
+    curl_easy_setopt(h, CURLOPT_URL, UrlAutorizacao.c_str());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, Envelope.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(Envelope.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
+    curl_easy_setopt(h, CURLOPT_SSLCERT, certs.CompanyPkcs12.c_str());
+    curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
+    curl_easy_setopt(h, CURLOPT_KEYPASSWD, certs.CompanyPkcs12Password.c_str());
+    curl_easy_setopt(h, CURLOPT_CAINFO, certs.CaCert.c_str());
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10000L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Acumula);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
+    const bool ok = curl_easy_perform(h) == CURLE_OK && resposta.find("<cStat>100</cStat>") != std::string::npos;
+    curl_slist_free_all(cabecalhos);
+    curl_easy_cleanup(h);
+    if (!ok)
+        state.SkipWithError("envio cru falhou");
+    return ok;
 }
-BENCHMARK(BM_EnviarSincronoFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The component's side: the note is reloaded, untimed, before each sending.
+korvel::test::PairedSide LadoComponente(benchmark::State& state, TACBrNFe& nfe) {
+    return {.SetUp =
+                [&nfe] {
+                    nfe.NotasFiscais.Clear();
+                    nfe.NotasFiscais.LoadFromString(NotaAssinada);
+                },
+            .Call = [&state, &nfe] { return EnviaUmaVez(state, nfe); }};
+}
+
+korvel::test::PairedSide LadoCru(benchmark::State& state) {
+    return {.Call = [&state] { return EnviaCruUmaVez(state); }};
+}
+
+void BM_EnviarSincrono(benchmark::State& state) {
+    TACBrNFe nfe;
+    Configura(nfe);
+    korvel::test::RunPaired(state, LadoComponente(state, nfe), LadoCru(state));
+}
+BENCHMARK(BM_EnviarSincrono)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+
+void BM_EnviarSincronoFloor(benchmark::State& state) {
+    TACBrNFe nfe;
+    Configura(nfe);
+    korvel::test::RunPaired(state, LadoCru(state), LadoComponente(state, nfe));
+}
+BENCHMARK(BM_EnviarSincronoFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 } // namespace
 

@@ -1,7 +1,7 @@
-// Writing the Sintegra file from a record view against fetching the same rows with raw libpq, side by
-// side on one connection. Server: a fresh database of the test cluster (start one with
-// `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file).
-// At the end the ratio is printed with its limit (1.3); on a busy machine use
+// Writing the Sintegra file from a record view against fetching the same rows with raw libpq, on one
+// connection, the two sides taking turns inside each repetition. Server: a fresh database of the test cluster (start
+// one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its env file). At the end the ratio is
+// printed with its limit (1.3); on a busy machine use
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians are compared).
 #include "fiscal/paf/sintegra/KVUArquivoSintegra.h"
 #include "platform/db/TDbConnection.h"
@@ -24,46 +24,57 @@ const char* const kConsulta = "SELECT LINHA FROM TV_FIS_75 ORDER BY LINHA";
 
 TDbConnection* gConn = nullptr;
 
-void BuscaLibpq(benchmark::State& state) {
+bool BuscaUmaVez(benchmark::State& state) {
     PGconn* c = korvel::test::PgHandle(gConn);
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        PGresult* r = PQexecParams(c, kConsulta, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            state.SkipWithError(PQresultErrorMessage(r));
-            PQclear(r);
-            break;
-        }
-        const int f = PQfnumber(r, "linha");
-        for (int row = 0, n = PQntuples(r); row < n; ++row)
-            bytes += PQgetlength(r, row, f) + static_cast<unsigned char>(*PQgetvalue(r, row, f));
+    PGresult* r = PQexecParams(c, kConsulta, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        state.SkipWithError(PQresultErrorMessage(r));
         PQclear(r);
+        return false;
     }
+    int64_t bytes = 0;
+    const int f = PQfnumber(r, "linha");
+    for (int row = 0, n = PQntuples(r); row < n; ++row)
+        bytes += PQgetlength(r, row, f) + static_cast<unsigned char>(*PQgetvalue(r, row, f));
+    PQclear(r);
     benchmark::DoNotOptimize(bytes);
+    return true;
+}
+
+bool EscreveUmaVez(benchmark::State& state, TDbQuery& q, const std::string& destino) {
+    TArquivoSintegra arquivo(destino);
+    arquivo.Abre();
+    q.Open();
+    arquivo.EscreveConsulta(q);
+    q.Close();
+    arquivo.Fecha();
+    if (arquivo.Contadores().Contador(75) != kLinhas) {
+        state.SkipWithError("lines missing");
+        return false;
+    }
+    return true;
+}
+
+void BuscaLibpq(benchmark::State& state) {
+    TTempFile destino("sintegra_bench", ".txt");
+    TDbQuery q(gConn);
+    q.SQL().Add(kConsulta);
+    korvel::test::RunPaired(
+        state, [&] { return BuscaUmaVez(state); }, [&] { return EscreveUmaVez(state, q, destino.Path()); });
 }
 
 void EscreveArquivo(benchmark::State& state) {
     TTempFile destino("sintegra_bench", ".txt");
     TDbQuery q(gConn);
     q.SQL().Add(kConsulta);
-    for (auto _ : state) {
-        TArquivoSintegra arquivo(destino.Path());
-        arquivo.Abre();
-        q.Open();
-        arquivo.EscreveConsulta(q);
-        q.Close();
-        arquivo.Fecha();
-        if (arquivo.Contadores().Contador(75) != kLinhas) {
-            state.SkipWithError("lines missing");
-            break;
-        }
-    }
+    korvel::test::RunPaired(
+        state, [&] { return EscreveUmaVez(state, q, destino.Path()); }, [&] { return BuscaUmaVez(state); });
 }
 
 } // namespace
 
-BENCHMARK(BuscaLibpq)->Unit(benchmark::kMillisecond);
-BENCHMARK(EscreveArquivo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuscaLibpq)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(EscreveArquivo)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
