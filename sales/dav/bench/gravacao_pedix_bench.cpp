@@ -2,10 +2,11 @@
 // change of one item of a 20-item DAV (its own transaction, the item's modify statement with the version
 // check, the commit).
 // Floor: BEGIN, the server time, the item's UPDATE with its version and COMMIT, through raw libpq prepared
-// statements (limit 3).
+// statements (limit 3); the two sides take turns in each repetition.
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true.
 #include "platform/testsupport/PgHandle.h"
+#include "platform/testsupport/RatioReporter.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/bench/PedixBench.h"
 
@@ -98,22 +99,30 @@ void Prepara() {
         gConexao, dmGeral().Db, [] { MudaPreco(); }, "00000090", "00000091");
 }
 
+bool GravaUmaVez() {
+    MudaPreco();
+    return true;
+}
+
+bool GravaFloorUmaVez() {
+    gFloor.Envia();
+    return true;
+}
+
 void GravaRun(benchmark::State& state) {
-    for (auto _ : state)
-        MudaPreco();
+    korvel::test::RunPaired(state, GravaUmaVez, GravaFloorUmaVez);
     state.counters["itens"] = dmPedix().qr_Item.RecordCount();
 }
 
 void GravaFloor(benchmark::State& state) {
-    for (auto _ : state)
-        gFloor.Envia();
+    korvel::test::RunPaired(state, GravaFloorUmaVez, GravaUmaVez);
     state.counters["comandos"] = static_cast<double>(gFloor.Quantidade());
 }
 
 } // namespace
 
-BENCHMARK(GravaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(GravaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(GravaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(GravaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     return pedix_bench::Roda(argc, argv, gTela, Prepara, "GravaRun", "GravaFloor", 3.0);
