@@ -1,6 +1,6 @@
 // The stock balance pivot of one basic reference (20 cells) in 50 active branches over two stock types, with its
 // column totals, against its floor: the same pivot statement with its value through raw libpq PQexecParams, every
-// row read, in the same run.
+// row read, in the same run; the two take turns inside each repetition.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
 #include "platform/db/TDbConnection.h"
@@ -30,33 +30,50 @@ std::vector<TEstoqueAtivo> gAtivos;
 
 korvel::test::TPositionalStatement gPivo;
 
+// One pivot with its column totals, every cell read.
+bool PivoUmaVez(TdmSalEst& dm, double& linhas) {
+    dm.MontaHoje(gAtivos, "BP", TDateTime(std::floor(Now().Val)), false);
+    double soma = 0;
+    TDataSet& s = dm.qrDin_Saldo;
+    for (s.First(); !s.Eof(); s.Next())
+        for (size_t i = 1; i <= gAtivos.size(); ++i)
+            for (const char* p : {"QTD", "RES", "SLD"})
+                soma += s.FieldByName(p + std::to_string(i)).AsFloat();
+    benchmark::DoNotOptimize(soma);
+    linhas = s.RecordCount();
+    dm.qrDin_Saldo.Close();
+    return true;
+}
+
+bool FloorUmaVez(PGconn* c, const std::vector<const char*>& valores) {
+    korvel::test::RunRawQuery(c, gPivo.Sql, valores);
+    return true;
+}
+
 void Run(benchmark::State& state) {
     TdmSalEst dm(gConn);
-    for (auto _ : state) {
-        dm.MontaHoje(gAtivos, "BP", TDateTime(std::floor(Now().Val)), false);
-        double soma = 0;
-        TDataSet& s = dm.qrDin_Saldo;
-        for (s.First(); !s.Eof(); s.Next())
-            for (size_t i = 1; i <= gAtivos.size(); ++i)
-                for (const char* p : {"QTD", "RES", "SLD"})
-                    soma += s.FieldByName(p + std::to_string(i)).AsFloat();
-        benchmark::DoNotOptimize(soma);
-        state.counters["linhas"] = s.RecordCount();
-        dm.qrDin_Saldo.Close();
-    }
+    PGconn* c = korvel::test::PgHandle(gConn);
+    const std::vector<const char*> valores = gPivo.Pointers();
+    double linhas = 0;
+    korvel::test::RunPaired(
+        state, [&] { return PivoUmaVez(dm, linhas); }, [&] { return FloorUmaVez(c, valores); });
+    state.counters["linhas"] = linhas;
 }
 
 void Floor(benchmark::State& state) {
+    TdmSalEst dm(gConn);
     PGconn* c = korvel::test::PgHandle(gConn);
     const std::vector<const char*> valores = gPivo.Pointers();
-    for (auto _ : state)
-        korvel::test::RunRawQuery(c, gPivo.Sql, valores);
+    double linhas = 0;
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(c, valores); }, [&] { return PivoUmaVez(dm, linhas); });
 }
 
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+// Each side takes turns with the other inside each repetition, timed by the wall clock.
+BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
