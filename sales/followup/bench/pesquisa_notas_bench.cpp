@@ -1,9 +1,8 @@
 // The issued-document search by branch and period over 300 000 seeded sales, built and opened through the
 // search's data module, against the same final statement with the same parameters through raw PQexecParams, every
-// row fetched, side by side in one run (limit 1.2).
+// row fetched, the two taking turns inside each repetition (limit 1.2).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
-// (medians are compared).
+// env file). On a busy machine use --benchmark_repetitions=3 (medians are compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgHandle.h"
@@ -65,40 +64,65 @@ void Prepara() {
     gDm = std::make_unique<TdmLocalizaNF>(gConn.get());
 }
 
+// The floor's statement with its values in the order of its parameters.
+struct TFloor {
+    TParsedSql Sql;
+    std::vector<const char*> Valores;
+    std::vector<Oid> Tipos;
+};
+
+const std::map<std::string, std::string> kValores = {
+    {"CODFIL", "002"}, {"DATINI", "2025-06-02 00:00:00"}, {"DATFIM", "2025-06-08 23:59:59.999"}};
+
+TFloor MontaFloor() {
+    gDm->MontaPesquisa(Criterios(), std::string());
+    TFloor f{ParseSqlParams(gDm->qr_DinLocalizaNF.SQL().Text()), {}, {}};
+    for (const std::string& n : f.Sql.Names) {
+        f.Valores.push_back(kValores.at(n).c_str());
+        f.Tipos.push_back(n == "CODFIL" ? 1043 : 1114);
+    }
+    return f;
+}
+
+bool PesquisaUmaVez(const TCriteriosNota& c) {
+    gDm->MontaPesquisa(c, std::string());
+    gDm->qr_DinLocalizaNF.Open();
+    return true;
+}
+
+bool FloorUmaVez(PGconn* con, const TFloor& f, int& linhas) {
+    linhas = korvel::test::RunRawQuery(con, f.Sql.Text, f.Valores, f.Tipos);
+    return true;
+}
+
 void PesquisaRun(benchmark::State& state) {
     const TCriteriosNota c = Criterios();
-    for (auto _ : state) {
-        gDm->MontaPesquisa(c, std::string());
-        gDm->qr_DinLocalizaNF.Open();
-    }
+    const TFloor f = MontaFloor();
+    PGconn* con = korvel::test::PgHandle(gConn);
+    int linhas = 0;
+    korvel::test::RunPaired(
+        state, [&] { return PesquisaUmaVez(c); }, [&] { return FloorUmaVez(con, f, linhas); });
     state.counters["linhas"] = gDm->qr_DinLocalizaNF.RecordCount();
 }
 
 void PesquisaFloor(benchmark::State& state) {
     const TCriteriosNota c = Criterios();
-    gDm->MontaPesquisa(c, std::string());
-    const TParsedSql s = ParseSqlParams(gDm->qr_DinLocalizaNF.SQL().Text());
-    const std::map<std::string, std::string> valores = {
-        {"CODFIL", "002"}, {"DATINI", "2025-06-02 00:00:00"}, {"DATFIM", "2025-06-08 23:59:59.999"}};
-    std::vector<const char*> v;
-    std::vector<Oid> tipos;
-    for (const std::string& n : s.Names) {
-        v.push_back(valores.at(n).c_str());
-        tipos.push_back(n == "CODFIL" ? 1043 : 1114);
-    }
+    const TFloor f = MontaFloor();
     PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
-    for (auto _ : state)
-        linhas = korvel::test::RunRawQuery(con, s.Text, v, tipos);
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(con, f, linhas); }, [&] { return PesquisaUmaVez(c); });
     state.counters["linhas"] = linhas;
 }
 
 } // namespace
 
-BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// Each side takes turns with the other inside each repetition, timed by the wall clock.
+BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();

@@ -1,5 +1,6 @@
 // The finder's find and detail statements for one code over 100 000 grade cells, against their floor: the same
-// statement texts through raw libpq PQexecParams, every row read, in the same run.
+// statement texts through raw libpq PQexecParams, every row read, in the same run; the two take turns inside each
+// repetition.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
 #include "platform/db/TDbConnection.h"
@@ -56,16 +57,14 @@ TTexto Numera(const std::string& pSql, const std::map<std::string, std::string>&
 
 TTexto gBusca, gConsulta;
 
-void Run(benchmark::State& state) {
-    TDbDataSet busca(gConn), consulta(gConn);
-    for (auto _ : state) {
-        MontaBuscaGrade(busca, kCodigo, false);
-        benchmark::DoNotOptimize(busca.RecordCount());
-        MontaConsultaGrade(consulta, Grade());
-        benchmark::DoNotOptimize(consulta.RecordCount());
-        busca.Close();
-        consulta.Close();
-    }
+bool BuscaUmaVez(TDbDataSet& busca, TDbDataSet& consulta) {
+    MontaBuscaGrade(busca, kCodigo, false);
+    benchmark::DoNotOptimize(busca.RecordCount());
+    MontaConsultaGrade(consulta, Grade());
+    benchmark::DoNotOptimize(consulta.RecordCount());
+    busca.Close();
+    consulta.Close();
+    return true;
 }
 
 void LeTudo(PGconn* c, const TTexto& t) {
@@ -75,20 +74,34 @@ void LeTudo(PGconn* c, const TTexto& t) {
     korvel::test::RunRawQuery(c, t.Sql, v);
 }
 
-void Floor(benchmark::State& state) {
+bool FloorUmaVez(PGconn* c) {
+    LeTudo(c, gBusca);
+    LeTudo(c, gConsulta);
+    return true;
+}
+
+void Run(benchmark::State& state) {
+    TDbDataSet busca(gConn), consulta(gConn);
     PGconn* c = korvel::test::PgHandle(gConn);
-    for (auto _ : state) {
-        LeTudo(c, gBusca);
-        LeTudo(c, gConsulta);
-    }
+    korvel::test::RunPaired(
+        state, [&] { return BuscaUmaVez(busca, consulta); }, [&] { return FloorUmaVez(c); });
+}
+
+void Floor(benchmark::State& state) {
+    TDbDataSet busca(gConn), consulta(gConn);
+    PGconn* c = korvel::test::PgHandle(gConn);
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(c); }, [&] { return BuscaUmaVez(busca, consulta); });
 }
 
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+// Each side takes turns with the other inside each repetition, timed by the wall clock.
+BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(Run)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     korvel::test::PgTestDatabase scratch;
     TDbConnection& conn = dmGeral().Db;
