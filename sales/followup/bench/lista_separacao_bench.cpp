@@ -1,9 +1,8 @@
 // The separation list over 20 000 seeded open separation rows (10 000 DAV items and 10 000 invoice items), built and
 // opened through the screen's data module, against the same union statement with the same values through raw
-// PQexecParams, every row fetched, side by side in one run (limit 1.3).
+// PQexecParams, every row fetched, the two taking turns inside each repetition (limit 1.3).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
-// env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
-// (medians are compared).
+// env file). On a busy machine use --benchmark_repetitions=3 (medians are compared).
 #include "platform/db/SqlScanner.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/testsupport/PgHandle.h"
@@ -78,38 +77,64 @@ void Prepara() {
     gDm = std::make_unique<TdmIMPSEP>(gConn.get());
 }
 
-void ListaRun(benchmark::State& state) {
-    const TFiltrosIMPSEP f = Filtros();
-    for (auto _ : state) {
-        gDm->MontaPesquisa(f);
-        gDm->qr_ivo.Open();
+// The floor's statement with its values in the order of its parameters.
+struct TFloor {
+    TParsedSql Sql;
+    std::vector<const char*> Valores;
+    std::vector<Oid> Tipos;
+};
+
+const std::map<std::string, std::string> kValores = {{"FILCLI", "001"}, {"CODCLI", "     9"}};
+
+TFloor MontaFloor() {
+    gDm->MontaPesquisa(Filtros());
+    TFloor f{ParseSqlParams(gDm->qr_ivo.SQL().Text()), {}, {}};
+    for (const std::string& n : f.Sql.Names) {
+        f.Valores.push_back(kValores.at(n).c_str());
+        f.Tipos.push_back(25);
     }
+    return f;
+}
+
+bool ListaUmaVez(const TFiltrosIMPSEP& f) {
+    gDm->MontaPesquisa(f);
+    gDm->qr_ivo.Open();
+    return true;
+}
+
+bool FloorUmaVez(PGconn* con, const TFloor& f, int& linhas) {
+    linhas = korvel::test::RunRawQuery(con, f.Sql.Text, f.Valores, f.Tipos);
+    return true;
+}
+
+void ListaRun(benchmark::State& state) {
+    const TFiltrosIMPSEP filtros = Filtros();
+    const TFloor f = MontaFloor();
+    PGconn* con = korvel::test::PgHandle(gConn);
+    int linhas = 0;
+    korvel::test::RunPaired(
+        state, [&] { return ListaUmaVez(filtros); }, [&] { return FloorUmaVez(con, f, linhas); });
     state.counters["linhas"] = gDm->qr_ivo.RecordCount();
 }
 
 void ListaFloor(benchmark::State& state) {
-    gDm->MontaPesquisa(Filtros());
-    const TParsedSql s = ParseSqlParams(gDm->qr_ivo.SQL().Text());
-    const std::map<std::string, std::string> valores = {{"FILCLI", "001"}, {"CODCLI", "     9"}};
-    std::vector<const char*> v;
-    std::vector<Oid> tipos;
-    for (const std::string& n : s.Names) {
-        v.push_back(valores.at(n).c_str());
-        tipos.push_back(25);
-    }
+    const TFiltrosIMPSEP filtros = Filtros();
+    const TFloor f = MontaFloor();
     PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
-    for (auto _ : state)
-        linhas = korvel::test::RunRawQuery(con, s.Text, v, tipos);
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(con, f, linhas); }, [&] { return ListaUmaVez(filtros); });
     state.counters["linhas"] = linhas;
 }
 
 } // namespace
 
-BENCHMARK(ListaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(ListaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// Each side takes turns with the other inside each repetition, timed by the wall clock.
+BENCHMARK(ListaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(ListaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
+    korvel::test::InterleaveRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     Prepara();
