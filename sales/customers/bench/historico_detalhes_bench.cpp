@@ -1,7 +1,7 @@
 // The customer history's detail refresh of a sale event: the dictionary reads of the items and instalments layouts,
 // their field formats and the two pane statements, through the data module, against the same statements with the
-// same values through raw PQexecParams, side by side in one run (limit 1.5). Two sales take turns, so that every
-// refresh reopens both panes.
+// same values through raw PQexecParams, the two taking turns inside each repetition (limit 1.5). Two sales take
+// turns, so that every refresh reopens both panes.
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
 #include "platform/db/StatementObserver.h"
@@ -65,32 +65,49 @@ void Prepara() {
         }
 }
 
+bool FloorUmaVez(PGconn* c, size_t pVenda) {
+    for (const TStatementSent& s : gEnviados[pVenda]) {
+        std::vector<const char*> valores;
+        for (const auto& v : s.Values)
+            valores.push_back(v ? v->c_str() : nullptr);
+        const std::vector<Oid> tipos(s.Types.begin(), s.Types.end());
+        korvel::test::RunRawQuery(c, s.Sql, valores, tipos);
+    }
+    return true;
+}
+
+// Each side walks the two sales in turn.
 void DetalhesRun(benchmark::State& state) {
-    size_t i = 0;
-    for (auto _ : state)
-        AtualizaVenda(kVendas[i++ % kVendas.size()]);
+    PGconn* c = korvel::test::PgHandle(gConn);
+    size_t i = 0, j = 0;
+    korvel::test::RunPaired(
+        state,
+        [&] {
+            AtualizaVenda(kVendas[i++ % kVendas.size()]);
+            return true;
+        },
+        [&] { return FloorUmaVez(c, j++ % kVendas.size()); });
     state.counters["itens"] = gDm->Itens.RecordCount();
     state.counters["parcelas"] = gDm->Parcelas.RecordCount();
 }
 
 void DetalhesFloor(benchmark::State& state) {
     PGconn* c = korvel::test::PgHandle(gConn);
-    size_t i = 0;
-    for (auto _ : state)
-        for (const TStatementSent& s : gEnviados[i++ % kVendas.size()]) {
-            std::vector<const char*> valores;
-            for (const auto& v : s.Values)
-                valores.push_back(v ? v->c_str() : nullptr);
-            const std::vector<Oid> tipos(s.Types.begin(), s.Types.end());
-            korvel::test::RunRawQuery(c, s.Sql, valores, tipos);
-        }
+    size_t i = 0, j = 0;
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(c, j++ % kVendas.size()); },
+        [&] {
+            AtualizaVenda(kVendas[i++ % kVendas.size()]);
+            return true;
+        });
     state.counters["comandos"] = static_cast<double>(gEnviados[0].size());
 }
 
 } // namespace
 
-BENCHMARK(DetalhesFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(DetalhesRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+// Each side takes turns with the other inside each repetition, timed by the wall clock.
+BENCHMARK(DetalhesFloor)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(DetalhesRun)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

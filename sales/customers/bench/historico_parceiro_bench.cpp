@@ -1,6 +1,6 @@
 // The customer history's "Todos os Eventos" of a partner with 50 000 events (sales and their instalments), built by
 // the data module's events query and opened, against the same statement text and parameters through raw
-// PQexecParams, every row fetched, side by side in one run (limit 1.2).
+// PQexecParams, every row fetched, the two taking turns inside each repetition (limit 1.2).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
 #include "platform/db/SqlScanner.h"
@@ -55,37 +55,59 @@ void Prepara() {
     gDm->MontaEventos(f);
 }
 
-void EventosRun(benchmark::State& state) {
-    for (auto _ : state) {
-        gDm->DimEventos.Close();
-        gDm->DimEventos.Open();
+// The events statement with its values as libpq takes them.
+struct TFloor {
+    TParsedSql Sql;
+    std::vector<std::string> Valores;
+    std::vector<const char*> Ponteiros;
+    std::vector<Oid> Tipos;
+};
+
+TFloor MontaFloor() {
+    TDbQuery& q = gDm->DimEventos.Query();
+    TFloor f{ParseSqlParams(q.SQL().Text()), {}, {}, {}};
+    for (const std::string& n : f.Sql.Names)
+        f.Valores.push_back(q.ParamByName(n).AsString());
+    for (const std::string& x : f.Valores) {
+        f.Ponteiros.push_back(x.c_str());
+        f.Tipos.push_back(1043);
     }
+    return f;
+}
+
+bool EventosUmaVez() {
+    gDm->DimEventos.Close();
+    gDm->DimEventos.Open();
+    return true;
+}
+
+bool FloorUmaVez(PGconn* c, const TFloor& f, int& linhas) {
+    linhas = korvel::test::RunRawQuery(c, f.Sql.Text, f.Ponteiros, f.Tipos);
+    return true;
+}
+
+void EventosRun(benchmark::State& state) {
+    const TFloor f = MontaFloor();
+    PGconn* c = korvel::test::PgHandle(gConn);
+    int linhas = 0;
+    korvel::test::RunPaired(state, EventosUmaVez, [&] { return FloorUmaVez(c, f, linhas); });
     state.counters["linhas"] = gDm->DimEventos.RecordCount();
 }
 
 void EventosFloor(benchmark::State& state) {
-    TDbQuery& q = gDm->DimEventos.Query();
-    const TParsedSql s = ParseSqlParams(q.SQL().Text());
-    std::vector<std::string> valores;
-    for (const std::string& n : s.Names)
-        valores.push_back(q.ParamByName(n).AsString());
-    std::vector<const char*> v;
-    std::vector<Oid> tipos;
-    for (const std::string& x : valores) {
-        v.push_back(x.c_str());
-        tipos.push_back(1043);
-    }
+    const TFloor f = MontaFloor();
     PGconn* c = korvel::test::PgHandle(gConn);
     int linhas = 0;
-    for (auto _ : state)
-        linhas = korvel::test::RunRawQuery(c, s.Text, v, tipos);
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(c, f, linhas); }, EventosUmaVez);
     state.counters["linhas"] = linhas;
 }
 
 } // namespace
 
-BENCHMARK(EventosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(EventosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+// Each side takes turns with the other inside each repetition, timed by the wall clock.
+BENCHMARK(EventosFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(EventosRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

@@ -1,5 +1,5 @@
 // The partner search's name start over 200 000 seeded persons against the same statement text with the same
-// parameters through raw PQexecParams, every row fetched, side by side in one run (limit 1.3).
+// parameters through raw PQexecParams, every row fetched, the two taking turns inside each repetition (limit 1.3).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). The repetitions of the run and its floor are taken in random turns (medians are compared).
 #include "platform/db/SqlScanner.h"
@@ -49,38 +49,59 @@ void Prepara() {
     gDm->MontaPesquisa(f, "TV_PAR", false);
 }
 
-void PesquisaRun(benchmark::State& state) {
-    for (auto _ : state) {
-        gDm->qr_par.Close();
-        gDm->qr_par.Open();
+// The search statement with its values as libpq takes them.
+struct TFloor {
+    TParsedSql Sql;
+    std::vector<std::string> Valores;
+    std::vector<const char*> Ponteiros;
+    std::vector<Oid> Tipos;
+};
+
+TFloor MontaFloor() {
+    TDbQuery& q = gDm->qr_par.Query();
+    TFloor f{ParseSqlParams(q.SQL().Text()), {}, {}, {}};
+    for (const std::string& n : f.Sql.Names)
+        f.Valores.push_back(q.ParamByName(n).AsString());
+    for (const std::string& x : f.Valores) {
+        f.Ponteiros.push_back(x.c_str());
+        f.Tipos.push_back(1043);
     }
+    return f;
+}
+
+bool PesquisaUmaVez() {
+    gDm->qr_par.Close();
+    gDm->qr_par.Open();
+    return true;
+}
+
+bool FloorUmaVez(PGconn* c, const TFloor& f, int& linhas) {
+    linhas = korvel::test::RunRawQuery(c, f.Sql.Text, f.Ponteiros, f.Tipos);
+    return true;
+}
+
+void PesquisaRun(benchmark::State& state) {
+    const TFloor f = MontaFloor();
+    PGconn* c = korvel::test::PgHandle(gConn);
+    int linhas = 0;
+    korvel::test::RunPaired(state, PesquisaUmaVez, [&] { return FloorUmaVez(c, f, linhas); });
     state.counters["linhas"] = gDm->qr_par.RecordCount();
 }
 
 void PesquisaFloor(benchmark::State& state) {
-    TDbQuery& q = gDm->qr_par.Query();
-    const TParsedSql s = ParseSqlParams(q.SQL().Text());
-    std::vector<std::string> valores;
-    for (const std::string& n : s.Names)
-        valores.push_back(q.ParamByName(n).AsString());
-    std::vector<const char*> v;
-    std::vector<Oid> tipos;
-    for (const std::string& x : valores) {
-        v.push_back(x.c_str());
-        tipos.push_back(1043);
-    }
+    const TFloor f = MontaFloor();
     PGconn* c = korvel::test::PgHandle(gConn);
     int linhas = 0;
-    for (auto _ : state) {
-        linhas = korvel::test::RunRawQuery(c, s.Text, v, tipos);
-    }
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(c, f, linhas); }, PesquisaUmaVez);
     state.counters["linhas"] = linhas;
 }
 
 } // namespace
 
-BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+// Each side takes turns with the other inside each repetition, timed by the wall clock.
+BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

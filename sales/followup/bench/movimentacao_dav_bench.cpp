@@ -1,6 +1,6 @@
 // The DAV movement screen's DAV query by period over 100 000 seeded DAVs, built and opened through the screen's
 // data module, against the same final statement with the same parameters through raw PQexecParams, every row
-// fetched, side by side in one run (limit 1.2).
+// fetched, the two taking turns inside each repetition (limit 1.2).
 // Server: the test cluster (start one with `scripts/pgcluster start build/ci/pg db`; KORVEL_PG_ENV may name its
 // env file). On a busy machine use --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // (medians are compared).
@@ -74,36 +74,61 @@ void Prepara() {
     gDm = std::make_unique<TdmHistoricoOrcamento>(gConn.get());
 }
 
-void PesquisaRun(benchmark::State& state) {
-    const TFiltrosMovimentacao f = Filtros();
-    for (auto _ : state) {
-        gDm->MontaPesquisa(f);
-        gDm->qrOrcamento.Open();
+// The floor's statement with its values in the order of its parameters.
+struct TFloor {
+    TParsedSql Sql;
+    std::vector<const char*> Valores;
+    std::vector<Oid> Tipos;
+};
+
+const std::map<std::string, std::string> kValores = {{"DATINI", "2025-06-02"}, {"DATFIM", "2025-06-08"}};
+
+TFloor MontaFloor() {
+    gDm->MontaPesquisa(Filtros());
+    TFloor f{ParseSqlParams(gDm->qrOrcamento.SQL().Text()), {}, {}};
+    for (const std::string& n : f.Sql.Names) {
+        f.Valores.push_back(kValores.at(n).c_str());
+        f.Tipos.push_back(1082);
     }
+    return f;
+}
+
+bool PesquisaUmaVez(const TFiltrosMovimentacao& f) {
+    gDm->MontaPesquisa(f);
+    gDm->qrOrcamento.Open();
+    return true;
+}
+
+bool FloorUmaVez(PGconn* con, const TFloor& f, int& linhas) {
+    linhas = korvel::test::RunRawQuery(con, f.Sql.Text, f.Valores, f.Tipos);
+    return true;
+}
+
+void PesquisaRun(benchmark::State& state) {
+    const TFiltrosMovimentacao filtros = Filtros();
+    const TFloor f = MontaFloor();
+    PGconn* con = korvel::test::PgHandle(gConn);
+    int linhas = 0;
+    korvel::test::RunPaired(
+        state, [&] { return PesquisaUmaVez(filtros); }, [&] { return FloorUmaVez(con, f, linhas); });
     state.counters["linhas"] = gDm->qrOrcamento.RecordCount();
 }
 
 void PesquisaFloor(benchmark::State& state) {
-    gDm->MontaPesquisa(Filtros());
-    const TParsedSql s = ParseSqlParams(gDm->qrOrcamento.SQL().Text());
-    const std::map<std::string, std::string> valores = {{"DATINI", "2025-06-02"}, {"DATFIM", "2025-06-08"}};
-    std::vector<const char*> v;
-    std::vector<Oid> tipos;
-    for (const std::string& n : s.Names) {
-        v.push_back(valores.at(n).c_str());
-        tipos.push_back(1082);
-    }
+    const TFiltrosMovimentacao filtros = Filtros();
+    const TFloor f = MontaFloor();
     PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
-    for (auto _ : state)
-        linhas = korvel::test::RunRawQuery(con, s.Text, v, tipos);
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(con, f, linhas); }, [&] { return PesquisaUmaVez(filtros); });
     state.counters["linhas"] = linhas;
 }
 
 } // namespace
 
-BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+// Each side takes turns with the other inside each repetition, timed by the wall clock.
+BENCHMARK(PesquisaFloor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
+BENCHMARK(PesquisaRun)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);

@@ -1,5 +1,6 @@
 // A mode-0 label search over 100 000 purchase items of today (2 000 purchases of 50 items over 500 cells) against
-// its floor: the same statement with the same values through raw libpq PQexecParams, every row read, in one run.
+// its floor: the same statement with the same values through raw libpq PQexecParams, every row read, the two taking
+// turns inside each repetition.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
 #include "platform/db/TDbConnection.h"
@@ -62,35 +63,56 @@ void Posicional(TDbDataSet& q) {
     }
 }
 
-void Run(benchmark::State& state) {
-    TDbDataSet d(gConn);
-    for (auto _ : state) {
-        d.Close();
-        d.SQL().Clear();
-        TSqlAdd sql(&d.Query(), false);
-        MontaSelecaoEtiquetas(sql, gFiltros);
-        d.Open();
-        double soma = 0;
-        for (d.First(); !d.Eof(); d.Next())
-            soma += d.FieldByName("QTDETI").AsFloat();
-        benchmark::DoNotOptimize(soma);
-        state.counters["linhas"] = d.RecordCount();
-    }
+bool SelecaoUmaVez(TDbDataSet& d, double& linhas) {
+    d.Close();
+    d.SQL().Clear();
+    TSqlAdd sql(&d.Query(), false);
+    MontaSelecaoEtiquetas(sql, gFiltros);
+    d.Open();
+    double soma = 0;
+    for (d.First(); !d.Eof(); d.Next())
+        soma += d.FieldByName("QTDETI").AsFloat();
+    benchmark::DoNotOptimize(soma);
+    linhas = d.RecordCount();
+    return true;
 }
 
-void Floor(benchmark::State& state) {
-    PGconn* c = korvel::test::PgHandle(gConn);
+std::vector<const char*> Valores() {
     std::vector<const char*> valores;
     for (size_t i = 0; i < gValores.size(); ++i)
         valores.push_back(gNulos[i] ? nullptr : gValores[i].c_str());
-    for (auto _ : state)
-        korvel::test::RunRawQuery(c, gSql, valores);
+    return valores;
+}
+
+bool FloorUmaVez(PGconn* c, const std::vector<const char*>& valores) {
+    korvel::test::RunRawQuery(c, gSql, valores);
+    return true;
+}
+
+void Run(benchmark::State& state) {
+    TDbDataSet d(gConn);
+    PGconn* c = korvel::test::PgHandle(gConn);
+    const std::vector<const char*> valores = Valores();
+    double linhas = 0;
+    korvel::test::RunPaired(
+        state, [&] { return SelecaoUmaVez(d, linhas); }, [&] { return FloorUmaVez(c, valores); });
+    state.counters["linhas"] = linhas;
+}
+
+void Floor(benchmark::State& state) {
+    TDbDataSet d(gConn);
+    PGconn* c = korvel::test::PgHandle(gConn);
+    const std::vector<const char*> valores = Valores();
+    double linhas = 0;
+    korvel::test::RunPaired(
+        state, [&] { return FloorUmaVez(c, valores); }, [&] { return SelecaoUmaVez(d, linhas); });
 }
 
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(Run)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// Each side takes turns with the other inside each repetition, timed by the wall clock.
+BENCHMARK(Floor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+BENCHMARK(Run)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 int main(int argc, char** argv) {
     korvel::test::InterleaveRepetitions(argc, argv);
