@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/SqlScanner.h"
 #include "platform/db/StatementObserver.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,33 @@ inline int RunRawQuery(PGconn* conn, const std::string& sql, const std::vector<c
     PQclear(r);
     return rows;
 }
+
+// A floor's statement: a text with :NAMES numbered as $n, each name's value and type given by the two callables, for
+// RunRawQuery. It keeps pointers into its own values, so it is neither copied nor moved.
+class TRawStatement {
+public:
+    template <class Value, class Type> TRawStatement(const std::string& pText, Value pValue, Type pType) {
+        TParsedSql parsed = ParseSqlParams(pText);
+        sql_ = std::move(parsed.Text);
+        for (const std::string& n : parsed.Names) {
+            values_.push_back(pValue(n));
+            types_.push_back(pType(n));
+        }
+        for (const std::string& v : values_)
+            pointers_.push_back(v.c_str());
+    }
+    TRawStatement(const TRawStatement&) = delete;
+    TRawStatement& operator=(const TRawStatement&) = delete;
+
+    // The statement once through RunRawQuery; the row count.
+    int Run(PGconn* pConn) const { return RunRawQuery(pConn, sql_, pointers_, types_); }
+
+private:
+    std::string sql_;
+    std::vector<std::string> values_;
+    std::vector<const char*> pointers_;
+    std::vector<Oid> types_;
+};
 
 // Prepares a statement as the layer sent it (its text and parameter types) under pName on a raw session, as a
 // floor replays it; false when the server refuses it, its message on stderr.

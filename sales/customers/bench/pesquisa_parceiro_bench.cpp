@@ -49,24 +49,11 @@ void Prepara() {
     gDm->MontaPesquisa(f, "TV_PAR", false);
 }
 
-// The search statement with its values as libpq takes them.
-struct TFloor {
-    TParsedSql Sql;
-    std::vector<std::string> Valores;
-    std::vector<const char*> Ponteiros;
-    std::vector<Oid> Tipos;
-};
-
-TFloor MontaFloor() {
+// The search statement with the values its query holds.
+korvel::test::TRawStatement MontaFloor() {
     TDbQuery& q = gDm->qr_par.Query();
-    TFloor f{ParseSqlParams(q.SQL().Text()), {}, {}, {}};
-    for (const std::string& n : f.Sql.Names)
-        f.Valores.push_back(q.ParamByName(n).AsString());
-    for (const std::string& x : f.Valores) {
-        f.Ponteiros.push_back(x.c_str());
-        f.Tipos.push_back(1043);
-    }
-    return f;
+    return {q.SQL().Text(), [&](const std::string& n) { return q.ParamByName(n).AsString(); },
+            [](const std::string&) { return Oid{1043}; }};
 }
 
 bool PesquisaUmaVez() {
@@ -75,25 +62,20 @@ bool PesquisaUmaVez() {
     return true;
 }
 
-bool FloorUmaVez(PGconn* c, const TFloor& f, int& linhas) {
-    linhas = korvel::test::RunRawQuery(c, f.Sql.Text, f.Ponteiros, f.Tipos);
-    return true;
-}
-
 void PesquisaRun(benchmark::State& state) {
-    const TFloor f = MontaFloor();
+    const korvel::test::TRawStatement f = MontaFloor();
     PGconn* c = korvel::test::PgHandle(gConn);
     int linhas = 0;
-    korvel::test::RunPaired(state, PesquisaUmaVez, [&] { return FloorUmaVez(c, f, linhas); });
+    korvel::test::RunPaired(state, PesquisaUmaVez, [&] { return (linhas = f.Run(c)) >= 0; });
     state.counters["linhas"] = gDm->qr_par.RecordCount();
 }
 
 void PesquisaFloor(benchmark::State& state) {
-    const TFloor f = MontaFloor();
+    const korvel::test::TRawStatement f = MontaFloor();
     PGconn* c = korvel::test::PgHandle(gConn);
     int linhas = 0;
     korvel::test::RunPaired(
-        state, [&] { return FloorUmaVez(c, f, linhas); }, PesquisaUmaVez);
+        state, [&] { return (linhas = f.Run(c)) >= 0; }, PesquisaUmaVez);
     state.counters["linhas"] = linhas;
 }
 

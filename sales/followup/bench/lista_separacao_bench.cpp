@@ -77,23 +77,12 @@ void Prepara() {
     gDm = std::make_unique<TdmIMPSEP>(gConn.get());
 }
 
-// The floor's statement with its values in the order of its parameters.
-struct TFloor {
-    TParsedSql Sql;
-    std::vector<const char*> Valores;
-    std::vector<Oid> Tipos;
-};
-
 const std::map<std::string, std::string> kValores = {{"FILCLI", "001"}, {"CODCLI", "     9"}};
 
-TFloor MontaFloor() {
+korvel::test::TRawStatement MontaFloor() {
     gDm->MontaPesquisa(Filtros());
-    TFloor f{ParseSqlParams(gDm->qr_ivo.SQL().Text()), {}, {}};
-    for (const std::string& n : f.Sql.Names) {
-        f.Valores.push_back(kValores.at(n).c_str());
-        f.Tipos.push_back(25);
-    }
-    return f;
+    return {gDm->qr_ivo.SQL().Text(), [](const std::string& n) { return kValores.at(n); },
+            [](const std::string&) { return Oid{25}; }};
 }
 
 bool ListaUmaVez(const TFiltrosIMPSEP& f) {
@@ -102,28 +91,23 @@ bool ListaUmaVez(const TFiltrosIMPSEP& f) {
     return true;
 }
 
-bool FloorUmaVez(PGconn* con, const TFloor& f, int& linhas) {
-    linhas = korvel::test::RunRawQuery(con, f.Sql.Text, f.Valores, f.Tipos);
-    return true;
-}
-
 void ListaRun(benchmark::State& state) {
     const TFiltrosIMPSEP filtros = Filtros();
-    const TFloor f = MontaFloor();
+    const korvel::test::TRawStatement f = MontaFloor();
     PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
     korvel::test::RunPaired(
-        state, [&] { return ListaUmaVez(filtros); }, [&] { return FloorUmaVez(con, f, linhas); });
+        state, [&] { return ListaUmaVez(filtros); }, [&] { return (linhas = f.Run(con)) >= 0; });
     state.counters["linhas"] = gDm->qr_ivo.RecordCount();
 }
 
 void ListaFloor(benchmark::State& state) {
     const TFiltrosIMPSEP filtros = Filtros();
-    const TFloor f = MontaFloor();
+    const korvel::test::TRawStatement f = MontaFloor();
     PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
     korvel::test::RunPaired(
-        state, [&] { return FloorUmaVez(con, f, linhas); }, [&] { return ListaUmaVez(filtros); });
+        state, [&] { return (linhas = f.Run(con)) >= 0; }, [&] { return ListaUmaVez(filtros); });
     state.counters["linhas"] = linhas;
 }
 

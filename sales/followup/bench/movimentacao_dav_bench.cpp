@@ -74,23 +74,12 @@ void Prepara() {
     gDm = std::make_unique<TdmHistoricoOrcamento>(gConn.get());
 }
 
-// The floor's statement with its values in the order of its parameters.
-struct TFloor {
-    TParsedSql Sql;
-    std::vector<const char*> Valores;
-    std::vector<Oid> Tipos;
-};
-
 const std::map<std::string, std::string> kValores = {{"DATINI", "2025-06-02"}, {"DATFIM", "2025-06-08"}};
 
-TFloor MontaFloor() {
+korvel::test::TRawStatement MontaFloor() {
     gDm->MontaPesquisa(Filtros());
-    TFloor f{ParseSqlParams(gDm->qrOrcamento.SQL().Text()), {}, {}};
-    for (const std::string& n : f.Sql.Names) {
-        f.Valores.push_back(kValores.at(n).c_str());
-        f.Tipos.push_back(1082);
-    }
-    return f;
+    return {gDm->qrOrcamento.SQL().Text(), [](const std::string& n) { return kValores.at(n); },
+            [](const std::string&) { return Oid{1082}; }};
 }
 
 bool PesquisaUmaVez(const TFiltrosMovimentacao& f) {
@@ -99,28 +88,23 @@ bool PesquisaUmaVez(const TFiltrosMovimentacao& f) {
     return true;
 }
 
-bool FloorUmaVez(PGconn* con, const TFloor& f, int& linhas) {
-    linhas = korvel::test::RunRawQuery(con, f.Sql.Text, f.Valores, f.Tipos);
-    return true;
-}
-
 void PesquisaRun(benchmark::State& state) {
     const TFiltrosMovimentacao filtros = Filtros();
-    const TFloor f = MontaFloor();
+    const korvel::test::TRawStatement f = MontaFloor();
     PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
     korvel::test::RunPaired(
-        state, [&] { return PesquisaUmaVez(filtros); }, [&] { return FloorUmaVez(con, f, linhas); });
+        state, [&] { return PesquisaUmaVez(filtros); }, [&] { return (linhas = f.Run(con)) >= 0; });
     state.counters["linhas"] = gDm->qrOrcamento.RecordCount();
 }
 
 void PesquisaFloor(benchmark::State& state) {
     const TFiltrosMovimentacao filtros = Filtros();
-    const TFloor f = MontaFloor();
+    const korvel::test::TRawStatement f = MontaFloor();
     PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
     korvel::test::RunPaired(
-        state, [&] { return FloorUmaVez(con, f, linhas); }, [&] { return PesquisaUmaVez(filtros); });
+        state, [&] { return (linhas = f.Run(con)) >= 0; }, [&] { return PesquisaUmaVez(filtros); });
     state.counters["linhas"] = linhas;
 }
 

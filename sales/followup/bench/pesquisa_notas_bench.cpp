@@ -64,24 +64,13 @@ void Prepara() {
     gDm = std::make_unique<TdmLocalizaNF>(gConn.get());
 }
 
-// The floor's statement with its values in the order of its parameters.
-struct TFloor {
-    TParsedSql Sql;
-    std::vector<const char*> Valores;
-    std::vector<Oid> Tipos;
-};
-
 const std::map<std::string, std::string> kValores = {
     {"CODFIL", "002"}, {"DATINI", "2025-06-02 00:00:00"}, {"DATFIM", "2025-06-08 23:59:59.999"}};
 
-TFloor MontaFloor() {
+korvel::test::TRawStatement MontaFloor() {
     gDm->MontaPesquisa(Criterios(), std::string());
-    TFloor f{ParseSqlParams(gDm->qr_DinLocalizaNF.SQL().Text()), {}, {}};
-    for (const std::string& n : f.Sql.Names) {
-        f.Valores.push_back(kValores.at(n).c_str());
-        f.Tipos.push_back(n == "CODFIL" ? 1043 : 1114);
-    }
-    return f;
+    return {gDm->qr_DinLocalizaNF.SQL().Text(), [](const std::string& n) { return kValores.at(n); },
+            [](const std::string& n) { return n == "CODFIL" ? Oid{1043} : Oid{1114}; }};
 }
 
 bool PesquisaUmaVez(const TCriteriosNota& c) {
@@ -90,28 +79,23 @@ bool PesquisaUmaVez(const TCriteriosNota& c) {
     return true;
 }
 
-bool FloorUmaVez(PGconn* con, const TFloor& f, int& linhas) {
-    linhas = korvel::test::RunRawQuery(con, f.Sql.Text, f.Valores, f.Tipos);
-    return true;
-}
-
 void PesquisaRun(benchmark::State& state) {
     const TCriteriosNota c = Criterios();
-    const TFloor f = MontaFloor();
+    const korvel::test::TRawStatement f = MontaFloor();
     PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
     korvel::test::RunPaired(
-        state, [&] { return PesquisaUmaVez(c); }, [&] { return FloorUmaVez(con, f, linhas); });
+        state, [&] { return PesquisaUmaVez(c); }, [&] { return (linhas = f.Run(con)) >= 0; });
     state.counters["linhas"] = gDm->qr_DinLocalizaNF.RecordCount();
 }
 
 void PesquisaFloor(benchmark::State& state) {
     const TCriteriosNota c = Criterios();
-    const TFloor f = MontaFloor();
+    const korvel::test::TRawStatement f = MontaFloor();
     PGconn* con = korvel::test::PgHandle(gConn);
     int linhas = 0;
     korvel::test::RunPaired(
-        state, [&] { return FloorUmaVez(con, f, linhas); }, [&] { return PesquisaUmaVez(c); });
+        state, [&] { return (linhas = f.Run(con)) >= 0; }, [&] { return PesquisaUmaVez(c); });
     state.counters["linhas"] = linhas;
 }
 
