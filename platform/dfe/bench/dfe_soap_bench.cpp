@@ -1,12 +1,12 @@
 #include "platform/dfe/NFeComponent.h"
 #include "platform/dfe/NFeWebServices.h"
+#include "platform/dfe/tests/support/PostagemCrua.h"
 #include "platform/dfe/tests/support/SefazStandIn.h"
 #include "platform/rtl/Streams.h"
 #include "platform/testsupport/RatioReporter.h"
 #include "platform/testsupport/TestCertificates.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <cstdio>
 #include <memory>
@@ -61,33 +61,8 @@ bool EnviaUmaVez(benchmark::State& state, TACBrNFe& nfe) {
     return true;
 }
 
-size_t Acumula(char* dados, size_t tamanho, size_t n, void* destino) {
-    static_cast<std::string*>(destino)->append(dados, tamanho * n);
-    return tamanho * n;
-}
-
 bool EnviaCruUmaVez(benchmark::State& state) {
-    const auto& certs = korvel::test::TestCertificates::Get();
-    CURL* h = curl_easy_init();
-    std::string resposta;
-    curl_slist* cabecalhos = curl_slist_append(
-        nullptr, "Content-Type: application/soap+xml; charset=utf-8; "
-                 "action=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote\"");
-    curl_easy_setopt(h, CURLOPT_URL, UrlAutorizacao.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, Envelope.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(Envelope.size()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
-    curl_easy_setopt(h, CURLOPT_SSLCERT, certs.CompanyPkcs12.c_str());
-    curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
-    curl_easy_setopt(h, CURLOPT_KEYPASSWD, certs.CompanyPkcs12Password.c_str());
-    curl_easy_setopt(h, CURLOPT_CAINFO, certs.CaCert.c_str());
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10000L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Acumula);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
-    const bool ok = curl_easy_perform(h) == CURLE_OK && resposta.find("<cStat>100</cStat>") != std::string::npos;
-    curl_slist_free_all(cabecalhos);
-    curl_easy_cleanup(h);
+    const bool ok = korvel::test::PostaAutorizacaoCrua(UrlAutorizacao, Envelope);
     if (!ok)
         state.SkipWithError("envio cru falhou");
     return ok;

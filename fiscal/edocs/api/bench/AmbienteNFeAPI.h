@@ -8,11 +8,10 @@
 #include "fiscal/middleware/KVUFabricaMiddlewareDAO.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/dfe/tests/support/PostagemCrua.h"
 #include "platform/dfe/tests/support/SefazStandIn.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/TestCertificates.h"
-
-#include <curl/curl.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,37 +56,6 @@ inline std::unique_ptr<TSefazStandIn> PreparaAmbienteNFeAPI(const std::string& p
     auto loja = TFabricaMiddlewareDAO::NewConexao(bdPostGreSQL, g->host, g->database, g->usuario, "");
     TFabricaMiddlewareDAO::GetBaseDAO(loja->TransacaoBancoDAO())->MigraBase();
     return standIn;
-}
-
-// The floor's authorisation: the envelope posted with raw libcurl over the company's certificate; true when the
-// stand-in authorised the batch.
-inline bool PostaAutorizacaoCrua(const std::string& pUrl, const std::string& pEnvelope) {
-    const auto& certs = TestCertificates::Get();
-    CURL* h = curl_easy_init();
-    std::string resposta;
-    curl_slist* cabecalhos = curl_slist_append(
-        nullptr, "Content-Type: application/soap+xml; charset=utf-8; "
-                 "action=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote\"");
-    const auto acumula = +[](char* dados, size_t tamanho, size_t n, void* destino) {
-        static_cast<std::string*>(destino)->append(dados, tamanho * n);
-        return tamanho * n;
-    };
-    curl_easy_setopt(h, CURLOPT_URL, pUrl.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, pEnvelope.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(pEnvelope.size()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
-    curl_easy_setopt(h, CURLOPT_SSLCERT, certs.CompanyPkcs12.c_str());
-    curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
-    curl_easy_setopt(h, CURLOPT_KEYPASSWD, certs.CompanyPkcs12Password.c_str());
-    curl_easy_setopt(h, CURLOPT_CAINFO, certs.CaCert.c_str());
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10000L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, acumula);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
-    const bool ok = curl_easy_perform(h) == CURLE_OK && resposta.find("<cStat>100</cStat>") != std::string::npos;
-    curl_slist_free_all(cabecalhos);
-    curl_easy_cleanup(h);
-    return ok;
 }
 
 } // namespace korvel::test

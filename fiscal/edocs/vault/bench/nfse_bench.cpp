@@ -13,6 +13,7 @@
 #include "fiscal/middleware/KVUMiddleware.h"
 #include "platform/crypto/Pkcs12Certificate.h"
 #include "platform/dfe/tests/support/NFSeStandIn.h"
+#include "platform/dfe/tests/support/PostagemCrua.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestDatabase.h"
@@ -22,7 +23,6 @@
 #include "platform/xml/XmlLibrary.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <libpq-fe.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -105,34 +105,11 @@ korvel::test::PairedSide LadoRun(benchmark::State& state) {
                 }};
 }
 
-size_t Acumula(char* dados, size_t tamanho, size_t n, void* destino) {
-    static_cast<std::string*>(destino)->append(dados, tamanho * n);
-    return tamanho * n;
-}
-
 bool Posta(const std::string& pEnvelope) {
-    const auto& certs = korvel::test::TestCertificates::Get();
-    const std::string url = Cidade->Url();
-    CURL* h = curl_easy_init();
-    std::string resposta;
-    curl_slist* cabecalhos = curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
-    cabecalhos = curl_slist_append(cabecalhos, "SOAPAction: \"http://nfse.abrasf.org.br/RecepcionarLoteRps\"");
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, pEnvelope.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(pEnvelope.size()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
-    curl_easy_setopt(h, CURLOPT_SSLCERT, certs.CompanyPkcs12.c_str());
-    curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
-    curl_easy_setopt(h, CURLOPT_KEYPASSWD, certs.CompanyPkcs12Password.c_str());
-    curl_easy_setopt(h, CURLOPT_CAINFO, certs.CaCert.c_str());
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10000L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Acumula);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
-    const bool ok = curl_easy_perform(h) == CURLE_OK && resposta.find("Protocolo") != std::string::npos;
-    curl_slist_free_all(cabecalhos);
-    curl_easy_cleanup(h);
-    return ok;
+    const auto resposta = korvel::test::PostaCru(
+        Cidade->Url(), pEnvelope,
+        {"Content-Type: text/xml; charset=utf-8", "SOAPAction: \"http://nfse.abrasf.org.br/RecepcionarLoteRps\""});
+    return resposta && resposta->find("Protocolo") != std::string::npos;
 }
 
 // Signs the batch's signature template in place, the key of the certificate read once.
