@@ -55,6 +55,12 @@ void SetParamsGuarda(TSqlAdd& sql, TGuarda& g) {
     sql.SetParam("gua_datacanc", g.DataCancelamento, true);
     sql.SetParam("gua_impressaoautomatica", BoolParaTF(g.ImpressaoAutomatica));
     sql.SetParam("gua_lote", g.Lote);
+    sql.SetParam("gua_chaveduv", g.ChaveDuvida);
+    sql.SetParam("gua_sitduv", g.SituacaoDuvida == TSituacaoChaveDuvida::Nenhuma
+                                   ? std::string()
+                                   : std::string(1, static_cast<char>(g.SituacaoDuvida)));
+    sql.SetParam("gua_xmlduv", g.XMLDuvida);
+    sql.SetParam("gua_xmlcancduv", g.XMLCancelamentoDuvida);
     TGuardaNFSe* nfse = g.NFSe();
     sql.SetParam("gua_nfsenumero", nfse->Numero);
     sql.SetParam("gua_nfsecodigoverificacao", nfse->CodigoVerificacao);
@@ -197,6 +203,11 @@ std::unique_ptr<TGuarda> TGuardaDAO::CarregaGuarda(TDbQuery& q) {
     g->ExportadoTabFis = tf("gua_exptabfis");
     g->EmailPara = txt("gua_emailpara");
     g->Recibo = txt("gua_recibo");
+    g->ChaveDuvida = txt("gua_chaveduv");
+    const std::string duvida = Trim(txt("gua_sitduv"));
+    g->SituacaoDuvida = duvida.empty() ? TSituacaoChaveDuvida::Nenhuma : static_cast<TSituacaoChaveDuvida>(duvida[0]);
+    g->XMLDuvida = txt("gua_xmlduv");
+    g->XMLCancelamentoDuvida = txt("gua_xmlcancduv");
     return g;
 }
 
@@ -367,7 +378,7 @@ TRetorno TGuardaDAO::InsereGuarda(TGuarda& g) {
         sql.Add("  gua_canhoto, gua_dataautorizacao, gua_protocolocanc, gua_datacanc, gua_impressaoautomatica,");
         sql.Add("  gua_lote, gua_nfsenumero, gua_nfsecodigoverificacao, gua_nfsexmlconsulta,");
         sql.Add("  gua_nfsecodigocancelamento, gua_nfsexmlcancelamento, gua_impressora, gua_exptabfis,");
-        sql.Add("  gua_emailpara, gua_recibo");
+        sql.Add("  gua_emailpara, gua_recibo, gua_chaveduv, gua_sitduv, gua_xmlduv, gua_xmlcancduv");
         // A replica keeps the inclusion moment of its origin; a row of this store takes the default.
         sql.Add("  , gua_datinc", g.Replicacao);
         sql.Add(") VALUES (COALESCE(:gua_id, nextval('sq_gua_id')), :gua_cnpj, :gua_numecf, :gua_codser, :gua_numnot, "
@@ -378,7 +389,8 @@ TRetorno TGuardaDAO::InsereGuarda(TGuarda& g) {
         sql.Add("  :gua_mensageria, :gua_xml_aux, :gua_canhoto, :gua_dataautorizacao, :gua_protocolocanc,");
         sql.Add("  :gua_datacanc, :gua_impressaoautomatica, :gua_lote, :gua_nfsenumero, :gua_nfsecodigoverificacao,");
         sql.Add("  :gua_nfsexmlconsulta, :gua_nfsecodigocancelamento, :gua_nfsexmlcancelamento, :gua_impressora,");
-        sql.Add("  :gua_exptabfis, :gua_emailpara, :gua_recibo");
+        sql.Add("  :gua_exptabfis, :gua_emailpara, :gua_recibo, :gua_chaveduv, :gua_sitduv, :gua_xmlduv,");
+        sql.Add("  :gua_xmlcancduv");
         sql.Add("  , :gua_datinc", g.Replicacao);
         sql.Add(") RETURNING gua_id");
         SetParamsGuarda(sql, g);
@@ -415,7 +427,8 @@ TRetorno TGuardaDAO::AlteraGuarda(TGuarda& g) {
         sql.Add(
             "  gua_nfsexmlconsulta = :gua_nfsexmlconsulta, gua_nfsecodigocancelamento = :gua_nfsecodigocancelamento,");
         sql.Add("  gua_nfsexmlcancelamento = :gua_nfsexmlcancelamento, gua_impressora = :gua_impressora,");
-        sql.Add("  gua_emailpara = :gua_emailpara, gua_recibo = :gua_recibo");
+        sql.Add("  gua_emailpara = :gua_emailpara, gua_recibo = :gua_recibo, gua_chaveduv = :gua_chaveduv,");
+        sql.Add("  gua_sitduv = :gua_sitduv, gua_xmlduv = :gua_xmlduv, gua_xmlcancduv = :gua_xmlcancduv");
         if (g.Id != 0) {
             sql.Add(" WHERE gua_id = :gua_id");
         } else {
@@ -544,10 +557,26 @@ std::unique_ptr<TListaGuarda> TGuardaDAO::GetGuardasPendentes() {
     // The two sets differ in model, so UNION ALL gives the union without a duplicate pass.
     sql.Add("SELECT * FROM (");
     sql.Add("  SELECT guarda.* FROM guarda WHERE gua_situacao = 'I' AND gua_modfis = '65' AND gua_propria = 'T'");
-    sql.Add("     AND gua_datcont IS NOT NULL");
+    // an NFC-e sent in normal issue whose outcome is unknown waits here as well
+    sql.Add("     AND (gua_datcont IS NOT NULL OR gua_datenv IS NOT NULL)");
     sql.Add("  UNION ALL");
     sql.Add("  SELECT guarda.* FROM guarda WHERE gua_situacao = 'I' AND gua_modfis = '55' AND gua_propria = 'T'");
     sql.Add(") pendentes ORDER BY gua_datinc");
+    return CarregaLista(*q);
+}
+
+std::unique_ptr<TListaGuarda> TGuardaDAO::GetGuardasComChaveEmDuvida(const std::string& pCodfil,
+                                                                     const std::string& pCodser) {
+    auto q = CriaQuery(Transacao);
+    TSqlAdd sql(q.get(), false);
+    sql.Add("SELECT guarda.* FROM guarda WHERE gua_sitduv = 'P' AND gua_propria = 'T'");
+    sql.Add("   AND gua_codfil = :gua_codfil", !pCodfil.empty());
+    sql.Add("   AND gua_codser = :gua_codser", !pCodser.empty());
+    sql.Add(" ORDER BY gua_datinc");
+    if (!pCodfil.empty())
+        sql.SetParam("gua_codfil", pCodfil);
+    if (!pCodser.empty())
+        sql.SetParam("gua_codser", pCodser);
     return CarregaLista(*q);
 }
 

@@ -51,6 +51,10 @@ public:
                                         const std::string& pCodser, int pNumnot);
 
     std::unique_ptr<TListaGuarda> GetGuardasPendentes();
+    // The own records whose earlier key in doubt is still to be queried, oldest first; an empty branch or
+    // series takes them all.
+    std::unique_ptr<TListaGuarda> GetGuardasComChaveEmDuvida(const std::string& pCodfil = {},
+                                                             const std::string& pCodser = {});
     std::unique_ptr<TListaGuarda> GetGuardasInutilizacao(const std::string& pCodfil, TEnumMensageriaDfe pMensageria);
     std::unique_ptr<TListaGuarda> GetGuardasReplicacao();
     std::unique_ptr<TListaGuarda> GetGuardasIntegracaoFiscal();
