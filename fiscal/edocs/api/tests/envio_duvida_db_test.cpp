@@ -1,6 +1,4 @@
 #include "fiscal/edocs/api/tests/NFeAPITeste.h"
-#include "fiscal/edocs/nfe/KVUFabricaMensageriaDFe.h"
-#include "fiscal/edocs/nfe/KVUMensageriaDFe.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "platform/dfe/AccessKey.h"
 #include "platform/rtl/TDateTime.h"
@@ -17,14 +15,6 @@ void Troca(std::string& s, const std::string& de, const std::string& para) {
     const size_t p = s.find(de);
     ASSERT_NE(p, std::string::npos) << de;
     s.replace(p, de.size(), para);
-}
-
-std::string Assinada(const std::string& pXML) {
-    auto m = TFabricaMensageriaDFe::ObterInstancia().GetMensageriaDfe(
-        TEnumMensageriaDfe::TEnumMensageriaDfe_KorvelMiddleware, "");
-    EXPECT_TRUE(m->addNFe(pXML));
-    EXPECT_EQ(m->AssinarValidarNF(), "OK");
-    return m->XMLNota();
 }
 
 // The state services answer as a state that keeps what it authorised; the sends wait one second.
@@ -133,6 +123,24 @@ TEST_F(EnvioEmDuvida, UmaChaveAutorizadaPorNumero) {
          [](EnvioEmDuvida& t, int n) {
              t.sefaz.Roteiro("NFeRetAutorizacao", {{.Derruba = true}});
              return t.Autentica(n, NotaComChave(n, "55"));
+         },
+         false,
+         TEnumAPIResultCodNaoDefinido,
+         "I",
+         "OK",
+         "",
+         {{1, 1}},
+         1},
+        {"NF-e assíncrona: lote em processamento (105) fica em I com o recibo, que o ProcessaXMLs consulta",
+         307,
+         "55",
+         true,
+         false,
+         [](EnvioEmDuvida& t, int n) {
+             t.sefaz.Roteiro("NFeRetAutorizacao", {{.cStatLote = 105}, {.cStatLote = 105}, {.cStatLote = 105}});
+             auto r = t.Autentica(n, NotaComChave(n, "55"));
+             EXPECT_FALSE(t.Coluna(n, "gua_recibo").empty());
+             return r;
          },
          false,
          TEnumAPIResultCodNaoDefinido,
