@@ -230,16 +230,21 @@ TRetorno TGuardaDAO::GravaGuarda(const std::string& pCodfil, const std::string& 
     return GravaGuardaInterno(pCodfil, pNumecf, pCodser, pNumnot, pGuarda);
 }
 
-void TGuardaDAO::Confirma(TRetorno& r, const char* pPrefixo) {
+void TGuardaDAO::Confirma(TRetorno& r, const char* pPrefixo, bool pDoChamador) {
     try {
-        CommitAndChain(*Conn);
+        // the caller's transaction goes on after the commit; one the write opened for itself ends there, so
+        // that no idle transaction is left holding what the connection does next
+        if (pDoChamador)
+            CommitAndChain(*Conn);
+        else
+            Conn->Commit();
     } catch (const std::exception& e) {
         if (r.Tipo == tfOk)
             r = Erro(pPrefixo, e);
         else
             r.Mensagem += std::string("\r\n") + e.what();
         // A lost connection has no transaction left to open.
-        if (Conn->Connected() && !Conn->InTransaction())
+        if (pDoChamador && Conn->Connected() && !Conn->InTransaction())
             Transacao->StartTransaction();
     }
 }
@@ -249,6 +254,7 @@ TRetorno TGuardaDAO::GravaDependente(TGuarda* pGuardaReplicada, const char* pFal
     constexpr const char* kPonto = "dep_grava";
     TRetorno r = Ok();
     bool ponto = false;
+    const bool doChamador = Conn->InTransaction();
     try {
         Transacao->StartTransaction();
         // The resolution commits on its own when it stores the vault row, so the savepoint comes after it.
@@ -281,7 +287,7 @@ TRetorno TGuardaDAO::GravaDependente(TGuarda* pGuardaReplicada, const char* pFal
         if (r.Tipo == tfOk || r.Mensagem.empty())
             r = falha;
     }
-    Confirma(r, pFalha);
+    Confirma(r, pFalha, doChamador);
     return r;
 }
 
@@ -331,6 +337,7 @@ TRetorno TGuardaDAO::GravaGuardaInterno(const std::string& pCodfil, const std::s
         return r;
     }
     bool ponto = false;
+    const bool doChamador = Conn->InTransaction();
     try {
         Transacao->StartTransaction();
         bool comEscrita = true;
@@ -362,7 +369,7 @@ TRetorno TGuardaDAO::GravaGuardaInterno(const std::string& pCodfil, const std::s
         if (r.Tipo == tfOk || r.Mensagem.empty())
             r = falha;
     }
-    Confirma(r, kFalha);
+    Confirma(r, kFalha, doChamador);
     return r;
 }
 
@@ -450,6 +457,7 @@ TRetorno TGuardaDAO::GravaGuardaRetorno(TGuarda* pGuarda, int pCStat, const std:
     constexpr const char* kFalha = "Erro ao incluir na tabela de guardaretorno: ";
     TRetorno r;
     bool ponto = false;
+    const bool doChamador = Conn->InTransaction();
     try {
         Transacao->StartTransaction();
         Conn->Savepoint(kPontoGuarda);
@@ -478,12 +486,13 @@ TRetorno TGuardaDAO::GravaGuardaRetorno(TGuarda* pGuarda, int pCStat, const std:
             }
         }
     }
-    Confirma(r, kFalha);
+    Confirma(r, kFalha, doChamador);
     return r;
 }
 
 TRetorno TGuardaDAO::GravaExportacao(const char* pTabela, const char* pPrefixo, const char* pColuna, bool pValor,
                                      int pId, int pLock, const char* pFalha) {
+    const bool doChamador = Conn->InTransaction();
     try {
         Transacao->StartTransaction();
         auto q = CriaQuery(Transacao);
@@ -498,7 +507,7 @@ TRetorno TGuardaDAO::GravaExportacao(const char* pTabela, const char* pPrefixo, 
         sql.SetParam("LOCK", pLock);
         q->ExecSQL();
         TRetorno r = Ok();
-        Confirma(r, pFalha);
+        Confirma(r, pFalha, doChamador);
         return r;
     } catch (const std::exception& e) {
         TRetorno r = Erro(pFalha, e);

@@ -149,8 +149,9 @@ private:
     std::unique_ptr<TGuarda> CarregaGuardaJuntada(TDbQuery& pQuery);
     // Runs the query and reads each row into a new list.
     std::unique_ptr<TListaGuarda> CarregaLista(TDbQuery& pQuery);
-    // Commits the connection's work and opens the next transaction; a failure turns r into an error.
-    void Confirma(TRetorno& r, const char* pPrefixo);
+    // Commits the connection's work; inside the caller's transaction (pDoChamador) it opens the next one. A
+    // failure turns r into an error.
+    void Confirma(TRetorno& r, const char* pPrefixo, bool pDoChamador);
     // The situation look-up of a write, and whether the open transaction already holds writes.
     TEnumSituacaoGuarda SituacaoParaGravar(const std::string& pCodfil, const std::string& pNumecf,
                                            const std::string& pCodser, int pNumnot, const std::string& pCNPJ,
