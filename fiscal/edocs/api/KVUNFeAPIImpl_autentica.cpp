@@ -355,8 +355,10 @@ bool TAutenticacao::TrataSefaz() {
         ContingenciaOffLine = true;
         return false;
     }
-    // the normal note as sent: the normal service may hold it authorised
+    // the normal note as sent: without an answer the normal service may hold it authorised (even when the query
+    // did not find it yet)
     const std::string xmlNormal = M->XMLNota();
+    const bool normalSemResposta = ContainsStr(UpperCase(Resposta), "ERRO ENVIO SEFAZ:0-");
     PoeEmContingencia(tipo);
     const std::string assinou = M->AssinarValidarNF();
     if (!SameText(assinou, "OK")) {
@@ -376,7 +378,7 @@ bool TAutenticacao::TrataSefaz() {
     G->XMLSefaz = M->XMLNota();
     G->DataContingencia = Doc().Ide.dhCont;
     G->XMLTransacao = P.XMLTransacao;
-    if (Incerto)
+    if (normalSemResposta)
         TNFeAPIImpl::AnotaChaveDuvida(*G, xmlNormal, G->XMLSefaz);
     TNFeAPIImpl::SalvaGuardaRetornoBanco(*V->GuardaDAO, *G, cStat, MotivoRecepcao(), DhAutorizacao());
     // the contingency send's own outcome decides from here
