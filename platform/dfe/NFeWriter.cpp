@@ -4,6 +4,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/dfe/AccessKey.h"
+#include "platform/dfe/IssuerTimeZone.h"
 #include "platform/dfe/NFeNote.h"
 #include "platform/dfe/XmlDateTime.h"
 #include "platform/rtl/Format.h"
@@ -14,7 +15,6 @@ namespace {
 
 using nfe::TNFe;
 
-constexpr const char* Zona = "-03:00";
 constexpr const char* Valor2 = "0.00";
 constexpr const char* Taxa = "0.00##";
 
@@ -83,9 +83,10 @@ private:
         if (!Trim(v).empty())
             W.Value(nome, v);
     }
+    // The issuer's clock time, with the offset its zone has at that moment.
     void DataHora(const char* nome, TDateTime v) {
         if (static_cast<double>(v) > 0)
-            W.Value(nome, DateTimeToXml(v, Zona));
+            W.Value(nome, DateTimeToXml(v, IssuerZoneOffset(N.emit.enderEmit.UF, N.emit.enderEmit.cMun, v)));
     }
     void Documento(const std::string& doc) {
         if (!doc.empty())

@@ -288,6 +288,48 @@ TEST_F(GeradorNfe, CodigoNumericoEDatas) {
     EXPECT_EQ(Tag(r.Mensagem, "dhEmi"), "2026-12-18T14:05:06-03:00");
 }
 
+// Every date in the issuer's own zone at that moment, read from the system's zone data: by state, and by city
+// for the one municipality with a zone of its own; the contingency date too.
+TEST_F(GeradorNfe, DatasNoFusoDoEmitente) {
+    struct Caso {
+        const char* uf;
+        int cMun;
+        const char* cidade;
+        const char* zona;
+    };
+    const Caso casos[] = {
+        {"PR", 4106902, "CURITIBA", "-03:00"},   {"AM", 1302603, "MANAUS", "-04:00"},
+        {"AC", 1200401, "RIO BRANCO", "-05:00"}, {"PE", 2605459, "FERNANDO DE NORONHA", "-02:00"},
+        {"PE", 2611606, "RECIFE", "-03:00"},
+    };
+    auto g = NovoGerador(TEnumModeloDocumento::mdNFe, "", "", true); // beta: the test IE is SP's
+    int numero = 300;
+    for (const Caso& c : casos) {
+        TNotaTeste n(TEnumModeloDocumento::mdNFe, ++numero);
+        n.EndEmissor->SiglaUF = c.uf;
+        n.EndEmissor->CodIbg = c.cMun;
+        n.EndEmissor->Cidade = c.cidade;
+        n.Item("1", Currency(1), 10.0);
+        const TDateTime emissao = EncodeDateTime(2026, 12, 18, 10, 30, 0, 0);
+        const TDateTime contingencia = EncodeDateTime(2026, 12, 18, 10, 0, 0, 0);
+        const TRetorno r =
+            g->GeraXMLDocEmitidoEletronico(n.Emissor.get(), n.EndEmissor.get(), n.Transacao.get(), emissao, emissao,
+                                           contingencia, "SEFAZ FORA DO AR PARA TESTE", true, false, false, false);
+        ASSERT_EQ(r.Tipo, tfOk) << c.cidade << ": " << r.Mensagem;
+        Aceita(r.Mensagem, std::string("nfe_fuso_") + std::to_string(c.cMun));
+        EXPECT_EQ(Tag(r.Mensagem, "dhEmi"), std::string("2026-12-18T10:30:00") + c.zona) << c.cidade;
+        EXPECT_EQ(Tag(r.Mensagem, "dhSaiEnt"), std::string("2026-12-18T10:30:00") + c.zona) << c.cidade;
+        EXPECT_EQ(Tag(r.Mensagem, "dhCont"), std::string("2026-12-18T10:00:00") + c.zona) << c.cidade;
+    }
+
+    // Summer time as it was: the same clock time in São Paulo in December 2018 was 2 hours behind UTC.
+    TNotaTeste verao(TEnumModeloDocumento::mdNFe, 399);
+    verao.Item("1", Currency(1), 10.0);
+    const TRetorno r = verao.Gera(*g, false, false, true, EncodeDateTime(2018, 12, 18, 10, 30, 0, 0));
+    ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    EXPECT_EQ(Tag(r.Mensagem, "dhEmi"), "2018-12-18T10:30:00-02:00");
+}
+
 TEST_F(GeradorNfe, FinalidadePorCFOP) {
     for (const char* cfop : {"1201", "2919", "5202", "6918", "7556", "3211"})
         EXPECT_EQ(TGeradorNfe::FinalidadePorCFOP(cfop), 4) << cfop;
