@@ -42,6 +42,7 @@ const char* Operacao(TNFeServico s) {
         return "nfeInutilizacaoNF";
     case TNFeServico::RecepcaoEvento:
         return "nfeRecepcaoEvento";
+    case TNFeServico::QRCodeNFCe:
     case TNFeServico::ConsultaNFCe:
         break;
     }

@@ -31,6 +31,12 @@ TEST(NFeServiceAddresses, EstadoProprioAntesDoCuringaEContingencia) {
     const std::string padrao =
         TNFeServiceAddresses::Padrao().Endereco("MG", 55, TDFeEnvironment::Production, 7, TNFeServico::RecepcaoEvento);
     EXPECT_NE(padrao.find(".invalid/"), std::string::npos) << padrao;
+    // and both public NFC-e pages, apart, in each environment
+    for (const TDFeEnvironment ambiente : {TDFeEnvironment::Homologation, TDFeEnvironment::Production}) {
+        const auto& p = TNFeServiceAddresses::Padrao();
+        EXPECT_NE(p.Endereco("PR", 65, ambiente, 1, TNFeServico::QRCodeNFCe),
+                  p.Endereco("PR", 65, ambiente, 1, TNFeServico::ConsultaNFCe));
+    }
     EXPECT_EQ(UFParaCodigo("SP"), 35);
     EXPECT_EQ(CodigoParaUF(43), "RS");
 }

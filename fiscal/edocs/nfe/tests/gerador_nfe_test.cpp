@@ -645,6 +645,41 @@ TEST_F(GeradorNfe, HashesQRCodeECSRT) {
     EXPECT_EQ(log.find("senha-errada"), std::string::npos);
 }
 
+// The deployment's service file ([DFe] ArquivoServicos) reaches the generator: the QR code and urlChave carry the
+// state's two addresses; a state without them is an error naming state, model, environment and service.
+TEST_F(GeradorNfe, EnderecosNFCeDoArquivoDaImplantacao) {
+    const std::string servicos =
+        Arquivo(Pasta(), "servicos.txt",
+                "PR;65;2;1;QRCodeNFCe;http://www.fazenda.pr.teste.invalid/nfce/qrcode\n"
+                "PR;65;2;1;ConsultaNFCe;http://www.fazenda.pr.teste.invalid/nfce/consulta\n"
+                "AM;65;2;1;QRCodeNFCe;https://sistemas.sefaz.am.teste.invalid/nfceweb/consultarNFCe.jsp\n");
+    Config("[DFe]\nArquivoServicos=" + servicos + "\n");
+    auto g = NovoGerador(TEnumModeloDocumento::mdNFCe, "", "", true);
+
+    TNotaTeste pr(TEnumModeloDocumento::mdNFCe, 60);
+    pr.EndEmissor->SiglaUF = "PR";
+    pr.EndEmissor->CodIbg = 4106902;
+    pr.EndEmissor->Cidade = "CURITIBA";
+    pr.Item("1", Currency(1), 10.0);
+    const TRetorno r = pr.Gera(*g);
+    ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    Aceita(r.Mensagem, "nfce_enderecos_pr");
+    EXPECT_NE(r.Mensagem.find("<qrCode><![CDATA[http://www.fazenda.pr.teste.invalid/nfce/qrcode?p="), std::string::npos)
+        << r.Mensagem;
+    EXPECT_EQ(Tag(r.Mensagem, "urlChave"), "http://www.fazenda.pr.teste.invalid/nfce/consulta");
+
+    TNotaTeste am(TEnumModeloDocumento::mdNFCe, 61);
+    am.EndEmissor->SiglaUF = "AM";
+    am.EndEmissor->CodIbg = 1302603;
+    am.EndEmissor->Cidade = "MANAUS";
+    am.Item("1", Currency(1), 10.0);
+    const TRetorno semEndereco = am.Gera(*g);
+    EXPECT_EQ(semEndereco.Tipo, tfErro);
+    EXPECT_EQ(semEndereco.Mensagem, "**ABORTE** Erro ao Validar XML: Endereço do serviço ConsultaNFCe não encontrado "
+                                    "para a UF AM, modelo 65, ambiente 2, emissão 1 (" +
+                                        servicos + ").");
+}
+
 // Off-line NFC-e: the QR code carries the day, vNF and the hexadecimal of the signature's DigestValue.
 TEST_F(GeradorNfe, QRCodeOffline) {
     TNotaTeste n(TEnumModeloDocumento::mdNFCe, 57);
