@@ -576,6 +576,23 @@ TEST_F(GeradorNfe, Itens) {
     EXPECT_EQ(Tag(g->Out_XMLDocEmitidoEletronico(), "indPag"), "1");
 }
 
+// The purchase order of an item only when the item came with one.
+TEST_F(GeradorNfe, PedidoDoItem) {
+    TNotaTeste n;
+    auto& comPedido = n.Item("1", Currency(1), 10.0);
+    comPedido.OrcamentoItemVinculado->SetNumeroPedido("1234");
+    comPedido.OrcamentoItemVinculado->Item = 2;
+    n.Item("2", Currency(1), 10.0).OrcamentoItemVinculado->Item = 3; // a DAV item, no order number
+    const std::string xml = GeraOk(n);
+    Aceita(xml, "nfe_pedido");
+    const size_t segundo = xml.find("<det nItem=\"2\"");
+    ASSERT_NE(segundo, std::string::npos);
+    EXPECT_EQ(Tag(xml.substr(0, segundo), "xPed"), "00001234");
+    EXPECT_EQ(Tag(xml.substr(0, segundo), "nItemPed"), "000002");
+    EXPECT_FALSE(Tem(xml.substr(segundo), "xPed"));
+    EXPECT_FALSE(Tem(xml.substr(segundo), "nItemPed"));
+}
+
 TEST_F(GeradorNfe, ItensNFCeServicoEDevolucao) {
     TNotaTeste nfce(TEnumModeloDocumento::mdNFCe);
     auto& it = nfce.Item("1", Currency(1), 10.0);
