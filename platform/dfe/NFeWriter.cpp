@@ -58,6 +58,7 @@ public:
         Transp();
         Cobr();
         Pag();
+        InfIntermed();
         InfAdic();
         RespTec(chave);
         W.CloseGroup();
@@ -117,6 +118,8 @@ private:
         W.Integer("finNFe", i.finNFe);
         W.Integer("indFinal", i.indFinal);
         W.Integer("indPres", i.indPres);
+        if (V4 && i.indIntermed >= 0)
+            W.Integer("indIntermed", i.indIntermed);
         W.Integer("procEmi", i.procEmi);
         W.Value("verProc", i.verProc);
         if (i.tpEmis != 1 && static_cast<double>(i.dhCont) > 0 && !Trim(i.xJust).empty()) {
@@ -714,6 +717,15 @@ private:
             Valor("vDup", d.vDup);
             W.CloseGroup();
         }
+        W.CloseGroup();
+    }
+
+    void InfIntermed() {
+        if (!V4 || !N.TemInfIntermed)
+            return;
+        W.OpenGroup("infIntermed");
+        W.Value("CNPJ", N.infIntermed.CNPJ);
+        W.Value("idCadIntTran", N.infIntermed.idCadIntTran);
         W.CloseGroup();
     }
 

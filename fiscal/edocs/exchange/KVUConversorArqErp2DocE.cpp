@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
+#include "shared/base/KVUKorvelException.h"
 #include "shared/domain/KVUDocEmitidoEletronico.h"
 #include "shared/domain/KVUEspecie.h"
 #include "shared/domain/KVUTransacao.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr const char* kDataHora = "ddmmAAAAhhMMss";
+constexpr const char* kIndIntermed = "<cab>/<indintermed>";
+constexpr const char* kInfIntermed = "<dados>/<infintermed>";
 
 bool ExigePagamentos(const TDocEmitido& pDoc) {
     return pDoc.Modelo == TEnumModeloDocumento::mdNFCe || pDoc.Modelo == TEnumModeloDocumento::mdCFeSAT ||
@@ -44,6 +47,7 @@ std::unique_ptr<TDocEmitidoEletronico> TConversorArqErp2DocE::NewDocEmitidoEletr
     doc->SerieInterna = FCodser;
     // 2
     LeCabecalho(*doc);
+    LeIntermediador(*doc);
     // 3
     LeDocumentosReferenciados(doc.get());
     // 4
@@ -122,6 +126,24 @@ void TConversorArqErp2DocE::LeTotais(TDocEmitidoEletronico& pDoc) {
     if (s.Qtd("<dados>/<totais>/<totalissqn>") > 0) {
         pDoc.BaseISS = s.LerCurr("<dados>/<totais>/<totalissqn>/<vbc>", false);
         pDoc.ValorISS = s.LerCurr("<dados>/<totais>/<totalissqn>/<viss>", false);
+    }
+}
+
+void TConversorArqErp2DocE::LeIntermediador(TDocEmitidoEletronico& pDoc) {
+    const TSeletorDfe& s = *FSeletorDfe;
+    const std::string indicador = Trim(s.LerStr(kIndIntermed, false));
+    const bool grupo = s.Qtd(kInfIntermed) == 1;
+    if (!indicador.empty() && indicador != "0" && indicador != "1")
+        throw TKorvelException(fmt::format("Valor \"{}\" inválido em \"{}\" (0 ou 1).", indicador, kIndIntermed));
+    if (indicador == "1" && !grupo)
+        throw TKorvelException(
+            fmt::format("\"{}\" é 1 e o intermediador não foi informado em \"{}\".", kIndIntermed, kInfIntermed));
+    if (indicador == "0" && grupo)
+        throw TKorvelException(
+            fmt::format("\"{}\" é 0 e o intermediador foi informado em \"{}\".", kIndIntermed, kInfIntermed));
+    if (grupo) {
+        pDoc.IntermediadorCNPJ = s.LerStr(fmt::format("{}/<cnpj>", kInfIntermed), true);
+        pDoc.IntermediadorIdCadastro = s.LerStr(fmt::format("{}/<idcadinttran>", kInfIntermed), true);
     }
 }
 

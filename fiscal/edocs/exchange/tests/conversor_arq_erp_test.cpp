@@ -309,6 +309,26 @@ TEST(ConversorArqErp, FreteDosItens) {
     EXPECT_EQ(f.VolumeList[0]->PesoBruto, Currency(12.5));
 }
 
+// The intermediary of a sale on a third party's platform, and the indicator that must agree with it.
+TEST(ConversorArqErp, Intermediador) {
+    EXPECT_EQ(Doc(Converte(NFe())).IntermediadorCNPJ, "");
+    TLinhas v = NFe();
+    Troca(v, "", "<indpres>", "<indpres>2");
+    Insere(v, "", "<indpres>", {"<indintermed>1"});
+    EXPECT_EQ(Erro(v), "\"<cab>/<indintermed>\" é 1 e o intermediador não foi informado em \"<dados>/<infintermed>\".");
+    Insere(v, "<dup2>", "<vdup>", {"<infintermed>", "<cnpj>11222333000181", "<idcadinttran>LOJA-TESTE-01"});
+    const auto t = Converte(v);
+    EXPECT_EQ(Doc(t).IntermediadorCNPJ, "11222333000181");
+    EXPECT_EQ(Doc(t).IntermediadorIdCadastro, "LOJA-TESTE-01");
+    Troca(v, "", "<indintermed>", "<indintermed>0");
+    EXPECT_EQ(Erro(v), "\"<cab>/<indintermed>\" é 0 e o intermediador foi informado em \"<dados>/<infintermed>\".");
+    Troca(v, "", "<indintermed>", "<indintermed>2");
+    EXPECT_EQ(Erro(v), "Valor \"2\" inválido em \"<cab>/<indintermed>\" (0 ou 1).");
+    Troca(v, "", "<indintermed>", "");
+    Troca(v, "<infintermed>", "<idcadinttran>", "");
+    EXPECT_EQ(Erro(v), "Leitura de \"<dados>/<infintermed>/<idcadinttran>\" retornou vazia.");
+}
+
 TEST(ConversorArqErp, CobrancaSemParcelas) {
     TLinhas v = NFe();
     for (const char* l : {"<dup1>", "<ndup>", "<dvenc>", "<vdup>", "<dup2>", "<ndup>", "<dvenc>", "<vdup>"}) {

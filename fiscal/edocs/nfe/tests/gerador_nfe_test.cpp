@@ -593,6 +593,59 @@ TEST_F(GeradorNfe, PedidoDoItem) {
     EXPECT_FALSE(Tem(xml.substr(segundo), "nItemPed"));
 }
 
+// A sale without the buyer present carries the intermediary indicator that layout 4.00 requires: 0 without an
+// intermediary, 1 with the intermediary's group; a sale in person carries none unless it names an intermediary.
+TEST_F(GeradorNfe, IndicadorDeIntermediador) {
+    struct Caso {
+        TEnumIndicadorPresenca presenca;
+        const char* cnpj;
+        const char* indIntermed; // "" : not written
+    };
+    const Caso casos[] = {
+        {TEnumIndicadorPresenca::ipOperacaoPelaInternet, "", "0"},
+        {TEnumIndicadorPresenca::ipOperacaoPelaInternet, "11222333000181", "1"},
+        {TEnumIndicadorPresenca::ipOperacaoPorTelefone, "", "0"},
+        {TEnumIndicadorPresenca::ipOperacaoNaoPresencial, "", "0"},
+        {TEnumIndicadorPresenca::ipOperacaoPresencial, "", ""},
+        {TEnumIndicadorPresenca::ipOperacaoPresForaEstab, "", ""},
+        {TEnumIndicadorPresenca::ipOperacaoPresencial, "11222333000181", "1"},
+    };
+    int numero = 400;
+    for (const Caso& c : casos) {
+        TNotaTeste n(TEnumModeloDocumento::mdNFe, ++numero);
+        n.Doc->IndicadorPresenca = c.presenca;
+        n.Doc->IntermediadorCNPJ = c.cnpj;
+        n.Doc->IntermediadorIdCadastro = *c.cnpj ? "LOJA-TESTE-01" : "";
+        n.Item("1", Currency(1), 10.0);
+        const std::string xml = GeraOk(n);
+        const std::string caso = std::to_string(numero);
+        Aceita(xml, "nfe_intermediador_" + caso);
+        EXPECT_EQ(Tag(Grupo(xml, "ide"), "indIntermed"), c.indIntermed) << caso;
+        EXPECT_EQ(Tem(xml, "infIntermed"), *c.cnpj != 0) << caso;
+        if (*c.cnpj) {
+            EXPECT_EQ(Grupo(xml, "infIntermed"),
+                      "<infIntermed><CNPJ>11222333000181</CNPJ><idCadIntTran>LOJA-TESTE-01</idCadIntTran>")
+                << caso;
+        }
+    }
+
+    // Home delivery of an NFC-e asks for it too; once it turns into a sale in person, not any more.
+    TNotaTeste entrega(TEnumModeloDocumento::mdNFCe, 450);
+    entrega.Doc->IndicadorPresenca = TEnumIndicadorPresenca::ipNFCeEmOperacaoEntregaADomicilio;
+    entrega.Item("1", Currency(1), 10.0);
+    std::string xml = GeraOk(entrega, TEnumModeloDocumento::mdNFCe);
+    Aceita(xml, "nfce_entrega_intermediador");
+    EXPECT_EQ(Tag(xml, "indPres"), "4");
+    EXPECT_EQ(Tag(xml, "indIntermed"), "0");
+    TNotaTeste semEndereco(TEnumModeloDocumento::mdNFCe, 451);
+    semEndereco.Doc->IndicadorPresenca = TEnumIndicadorPresenca::ipNFCeEmOperacaoEntregaADomicilio;
+    semEndereco.Destinatario.Logradouro = "";
+    semEndereco.Item("1", Currency(1), 10.0);
+    xml = GeraOk(semEndereco, TEnumModeloDocumento::mdNFCe);
+    EXPECT_EQ(Tag(xml, "indPres"), "1");
+    EXPECT_FALSE(Tem(xml, "indIntermed"));
+}
+
 TEST_F(GeradorNfe, ItensNFCeServicoEDevolucao) {
     TNotaTeste nfce(TEnumModeloDocumento::mdNFCe);
     auto& it = nfce.Item("1", Currency(1), 10.0);
