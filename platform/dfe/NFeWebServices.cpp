@@ -406,8 +406,9 @@ void TNFeInutilizacao::Executar() {
     Protocolo = Trim(TextoFilho(infRet, "nProt"));
     if (cStat != 102)
         throw EDFeError(xMotivo, cStat);
-    XML_ProcInutNFe = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procInutNFe xmlns=\"") + NFeNamespace +
-                      "\" versao=\"4.00\">" + SemDeclaracao(pedido) + ElementXml(r.Elemento) + "</procInutNFe>";
+    // The root as procInutNFe_v4.00.xsd declares it (capital P, unlike nfeProc and procEventoNFe).
+    XML_ProcInutNFe = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe xmlns=\"") + NFeNamespace +
+                      "\" versao=\"4.00\">" + SemDeclaracao(pedido) + ElementXml(r.Elemento) + "</ProcInutNFe>";
 }
 
 // ---- Events ----

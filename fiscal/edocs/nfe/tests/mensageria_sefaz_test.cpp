@@ -7,6 +7,7 @@
 #include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Streams.h"
+#include "platform/testsupport/RunProgram.h"
 #include "platform/testsupport/TestCertificates.h"
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 using namespace mensageriateste;
 using korvel::test::TestCertificates;
@@ -297,6 +299,20 @@ TEST_F(Sefaz, InutilizarComOAnoCorrente) {
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_NE(pedidos[0].Mensagem.find(fmt::format("<ano>{:02}</ano>", YearOf(Date()) % 100)), std::string::npos);
     EXPECT_TRUE(FStandIn.AssinadasVerificadas()) << pedidos[0].Verificacao;
+
+    // The stored form passes its own schema, as the notes pass theirs.
+    auto guardada = Rota();
+    ASSERT_EQ(
+        guardada->Inutilizar(CNPJ, "Numeracao pulada por falha do sistema", 1, 13, 13, TEnumModeloDocumento::mdNFe)
+            .Tipo,
+        tfOk);
+    const std::string proc = guardada->GetXMLInutilizacao();
+    const std::string arquivo = Pasta() + "procInutNFe.xml";
+    std::ofstream(arquivo, std::ios::binary) << proc;
+    const auto lint = korvel::test::RunProgram(
+        {"xmllint", "--noout", "--schema",
+         std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30/procInutNFe_v4.00.xsd", arquivo});
+    EXPECT_EQ(lint.ExitCode, 0) << lint.Output << proc;
 
     FStandIn.Cenario("NFeInutilizacao", {.cStat = 241, .xMotivo = "Rejeicao: Um numero da faixa ja foi utilizado"});
     auto m = Rota();
