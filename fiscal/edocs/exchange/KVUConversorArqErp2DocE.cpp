@@ -20,6 +20,18 @@ constexpr const char* kDataHora = "ddmmAAAAhhMMss";
 constexpr const char* kIndIntermed = "<cab>/<indintermed>";
 constexpr const char* kInfIntermed = "<dados>/<infintermed>";
 
+// The instalment number as the file gives it: zeros ahead of the receivable's two positions are dropped
+// ("001" is "01"); a number that does not fit them is refused rather than cut.
+std::string NumeroParcela(const std::string& pTexto, const std::string& pCaminho) {
+    std::string numero = Trim(pTexto);
+    while (numero.size() > 2 && numero[0] == '0')
+        numero.erase(0, 1);
+    if (numero.size() > 2)
+        throw TKorvelException(
+            fmt::format("Número de parcela \"{}\" em \"{}\" tem mais de 2 posições.", Trim(pTexto), pCaminho));
+    return numero;
+}
+
 bool ExigePagamentos(const TDocEmitido& pDoc) {
     return pDoc.Modelo == TEnumModeloDocumento::mdNFCe || pDoc.Modelo == TEnumModeloDocumento::mdCFeSAT ||
            (pDoc.Modelo == TEnumModeloDocumento::mdNFe && pDoc.VersaoSchema == TEnumVersaoNfe::vn400);
@@ -402,7 +414,7 @@ std::unique_ptr<TListaRecebimento> TConversorArqErp2DocE::NewRecebimentos() {
     for (int n = 1; n <= parcelas; ++n) {
         const auto caminho = [n](const char* tag) { return fmt::format("<dados>/<cobr>/<dup{}>/<{}>", n, tag); };
         auto recebimento = std::make_unique<TRecebimento>();
-        recebimento->SetNumeroParcela(s.LerStr(caminho("ndup"), true));
+        recebimento->SetNumeroParcela(NumeroParcela(s.LerStr(caminho("ndup"), true), caminho("ndup")));
         recebimento->DataVencimento = s.LerDate(caminho("dvenc"), kDataHora, true);
         recebimento->ValorParcela = s.LerCurr(caminho("vdup"), true);
         lista->Add(std::move(recebimento));
