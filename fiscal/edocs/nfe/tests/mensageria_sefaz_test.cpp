@@ -274,6 +274,30 @@ TEST_F(Sefaz, CancelarNFePorCStatDoEvento) {
     EXPECT_TRUE(FStandIn.AssinadasVerificadas());
 }
 
+// The event's date is the machine's clock shown in the issuer's state (the key's cUF), whatever the machine's zone.
+TEST_F(Sefaz, DataDoEventoNoFusoDoEmitente) {
+    Empresa();
+    const char* antes = std::getenv("TZ");
+    const std::string tzAntes = antes ? antes : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    for (const auto& [uf, esperado] : {std::pair{"35", "<dhEvento>2024-03-05T11:00:00-03:00</dhEvento>"},
+                                       {"13", "<dhEvento>2024-03-05T10:00:00-04:00</dhEvento>"},
+                                       {"12", "<dhEvento>2024-03-05T09:00:00-05:00</dhEvento>"}}) {
+        std::string xml;
+        Rota()->CancelarNFe(uf + Chave.substr(2), CNPJ, "Cancelamento de teste da nota", "135240000000001",
+                            TEnumModeloDocumento::mdNFe, 3, EncodeDateTime(2024, 3, 5, 14, 0, 0, 0), xml);
+        const auto pedidos = FStandIn.Pedidos("NFeRecepcaoEvento");
+        ASSERT_FALSE(pedidos.empty());
+        EXPECT_NE(pedidos.back().Mensagem.find(esperado), std::string::npos) << uf << ": " << pedidos.back().Mensagem;
+    }
+    if (antes)
+        setenv("TZ", tzAntes.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 TEST_F(Sefaz, CartaCorrecaoPreencheStatusProtocoloEData) {
     Empresa();
     FStandIn.Cenario("NFeRecepcaoEvento", {.cStat = 136});
