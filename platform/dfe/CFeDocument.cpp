@@ -226,22 +226,23 @@ private:
                 i.ICMS.CSOSN = Codigo(csosn, TpcnCSOSNIcmsToCodigo, TpcnCSOSNIcms::csosnVazio, "CSOSN");
             i.ICMS.pICMS = ValorOpcional(g, "pICMS");
         }
-        const TXMLElement pis = Grupo(imposto, "PIS");
-        i.PIS.CST = Codigo(Texto(pis, "CST"), TpcnCstPisToCodigo, TpcnCstPis::pis99, "CST do PIS");
-        i.PIS.vBC = ValorOpcional(pis, "vBC");
-        i.PIS.pPIS = ValorOpcional(pis, "pPIS");
-        i.PIS.qBCProd = ValorOpcional(pis, "qBCProd");
-        i.PIS.vAliqProd = ValorOpcional(pis, "vAliqProd");
-        const TXMLElement cofins = Grupo(imposto, "COFINS");
-        i.COFINS.CST = Codigo(Texto(cofins, "CST"), TpcnCstCofinsToCodigo, TpcnCstCofins::cof99, "CST do COFINS");
-        i.COFINS.vBC = ValorOpcional(cofins, "vBC");
-        i.COFINS.pCOFINS = ValorOpcional(cofins, "pCOFINS");
-        i.COFINS.qBCProd = ValorOpcional(cofins, "qBCProd");
-        i.COFINS.vAliqProd = ValorOpcional(cofins, "vAliqProd");
+        Contribuicao(imposto, "PIS", TpcnCstPisToCodigo, TpcnCstPis::pis99, &TCFePIS::pPIS, i.PIS);
+        Contribuicao(imposto, "COFINS", TpcnCstCofinsToCodigo, TpcnCstCofins::cof99, &TCFeCOFINS::pCOFINS, i.COFINS);
         d.infAdProd = Opcional(det, "infAdProd");
         return d;
     }
-    // The one group inside PIS or COFINS (PISAliq, PISNT, ...).
+    // PIS or COFINS: the one group inside (PISAliq, PISNT, ...) and what it holds.
+    template <class T, class E>
+    void Contribuicao(const TXMLElement& imposto, const char* tributo, std::string (*paraCodigo)(E), E pUltimo,
+                      Currency T::*pAliquota, T& t) const {
+        const TXMLElement g = Grupo(imposto, tributo);
+        t.CST = Codigo(Texto(g, "CST"), paraCodigo, pUltimo, (std::string("CST do ") + tributo).c_str());
+        t.vBC = ValorOpcional(g, "vBC");
+        t.*pAliquota = ValorOpcional(g, (std::string("p") + tributo).c_str());
+        t.qBCProd = ValorOpcional(g, "qBCProd");
+        t.vAliqProd = ValorOpcional(g, "vAliqProd");
+    }
+    // The one group inside PIS or COFINS.
     TXMLElement Grupo(const TXMLElement& imposto, const char* tributo) const {
         const std::vector<TXMLElement> grupos = Filho(imposto, tributo).Elements();
         if (grupos.empty())

@@ -306,9 +306,7 @@ TEST_F(GeradorNfe, DatasNoFusoDoEmitente) {
     int numero = 300;
     for (const Caso& c : casos) {
         TNotaTeste n(TEnumModeloDocumento::mdNFe, ++numero);
-        n.EndEmissor->SiglaUF = c.uf;
-        n.EndEmissor->CodIbg = c.cMun;
-        n.EndEmissor->Cidade = c.cidade;
+        n.EmitenteEm(c.uf, c.cMun, c.cidade);
         n.Item("1", Currency(1), 10.0);
         const TDateTime emissao = EncodeDateTime(2026, 12, 18, 10, 30, 0, 0);
         const TDateTime contingencia = EncodeDateTime(2026, 12, 18, 10, 0, 0, 0);
@@ -727,9 +725,7 @@ TEST_F(GeradorNfe, EnderecosNFCeDoArquivoDaImplantacao) {
     auto g = NovoGerador(TEnumModeloDocumento::mdNFCe, "", "", true);
 
     TNotaTeste pr(TEnumModeloDocumento::mdNFCe, 60);
-    pr.EndEmissor->SiglaUF = "PR";
-    pr.EndEmissor->CodIbg = 4106902;
-    pr.EndEmissor->Cidade = "CURITIBA";
+    pr.EmitenteEm("PR", 4106902, "CURITIBA");
     pr.Item("1", Currency(1), 10.0);
     const TRetorno r = pr.Gera(*g);
     ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
@@ -739,9 +735,7 @@ TEST_F(GeradorNfe, EnderecosNFCeDoArquivoDaImplantacao) {
     EXPECT_EQ(Tag(r.Mensagem, "urlChave"), "http://www.fazenda.pr.teste.invalid/nfce/consulta");
 
     TNotaTeste am(TEnumModeloDocumento::mdNFCe, 61);
-    am.EndEmissor->SiglaUF = "AM";
-    am.EndEmissor->CodIbg = 1302603;
-    am.EndEmissor->Cidade = "MANAUS";
+    am.EmitenteEm("AM", 1302603, "MANAUS");
     am.Item("1", Currency(1), 10.0);
     const TRetorno semEndereco = am.Gera(*g);
     EXPECT_EQ(semEndereco.Tipo, tfErro);
