@@ -1,12 +1,10 @@
 #include "platform/dfe/DFeError.h"
 #include "platform/dfe/NFeServiceAddresses.h"
 #include "platform/rtl/Format.h"
+#include "platform/testsupport/ScopedTimeZone.h"
 #include "platform/xml/TXMLGroupReader.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ctime>
 
 TEST(NFeServiceAddresses, EstadoProprioAntesDoCuringaEContingencia) {
     const auto e = TNFeServiceAddresses::FromText("# comment\n"
@@ -42,10 +40,7 @@ TEST(NFeServiceAddresses, EstadoProprioAntesDoCuringaEContingencia) {
 }
 
 TEST(NFeServiceAddresses, DataHoraComZonaEmHoraLocal) {
-    const char* antes = std::getenv("TZ");
-    const std::string tzAntes = antes ? antes : "";
-    setenv("TZ", "BRT3", 1);
-    tzset();
+    korvel::test::ScopedTimeZone zona("BRT3");
     struct Caso {
         const char* texto;
         const char* local;
@@ -59,9 +54,4 @@ TEST(NFeServiceAddresses, DataHoraComZonaEmHoraLocal) {
     EXPECT_THROW(TXMLGroupReader::ParseDateTimeLocal("2024-03-05T10:00:00-3"), EConvertError);
     // the zone-blind reader keeps the clock as written
     EXPECT_EQ(DateTimeToStr(TXMLGroupReader::ParseDateTime("2024-03-05T13:00:00Z")), "05/03/2024 13:00:00");
-    if (antes)
-        setenv("TZ", tzAntes.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }

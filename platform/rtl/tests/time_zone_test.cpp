@@ -1,11 +1,10 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TimeZone.h"
+#include "platform/testsupport/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,18 +56,10 @@ TEST(TimeZone, UtcInstantsAsTheZonesClockShowsThem) {
               EncodeDateTime(2026, 12, 18, 9, 30, 59, 999));
 
     // The machine's clock follows TZ, as Now() does.
-    const char* antes = std::getenv("TZ");
-    const std::string tzAntes = antes ? antes : "";
-    for (const auto& [tz, esperado] : {std::pair{"UTC0", Em(2026, 12, 18, 10, 30)}, {"BRT3", utc}}) {
-        setenv("TZ", tz, 1);
-        tzset();
-        EXPECT_EQ(MachineTimeToUTC(Em(2026, 12, 18, 10, 30)), esperado) << tz;
-    }
-    if (antes)
-        setenv("TZ", tzAntes.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
+    korvel::test::ScopedTimeZone tz("UTC0");
+    EXPECT_EQ(MachineTimeToUTC(Em(2026, 12, 18, 10, 30)), Em(2026, 12, 18, 10, 30));
+    tz.Set("BRT3");
+    EXPECT_EQ(MachineTimeToUTC(Em(2026, 12, 18, 10, 30)), utc);
 }
 
 TEST(TimeZone, ManyThreadsReadTheZonesAtOnce) {

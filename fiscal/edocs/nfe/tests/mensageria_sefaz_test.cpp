@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Streams.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/ScopedTimeZone.h"
 #include "platform/testsupport/TestCertificates.h"
 
 #include <fmt/format.h>
@@ -105,18 +106,11 @@ TEST_F(Sefaz, EnderecoDeConsultaNFCe) {
 TEST_F(Sefaz, HoraServicoOnlineEmHoraLocal) {
     Empresa();
     FStandIn.Cenario("NFeStatusServico", {.dhRecbto = "2024-03-05T10:00:00-03:00"});
-    const char* antes = std::getenv("TZ");
-    const std::string tzAntes = antes ? antes : "";
+    korvel::test::ScopedTimeZone zona("UTC0");
     for (const auto& [tz, esperado] : {std::pair{"UTC0", "05/03/2024 13:00:00"}, {"BRT3", "05/03/2024 10:00:00"}}) {
-        setenv("TZ", tz, 1);
-        tzset();
+        zona.Set(tz);
         EXPECT_EQ(DateTimeToStr(Rota()->HoraServicoOnline(CNPJ)), esperado) << tz;
     }
-    if (antes)
-        setenv("TZ", tzAntes.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(Sefaz, EnviarNFPorCStat) {
@@ -277,10 +271,7 @@ TEST_F(Sefaz, CancelarNFePorCStatDoEvento) {
 // The event's date is the machine's clock shown in the issuer's state (the key's cUF), whatever the machine's zone.
 TEST_F(Sefaz, DataDoEventoNoFusoDoEmitente) {
     Empresa();
-    const char* antes = std::getenv("TZ");
-    const std::string tzAntes = antes ? antes : "";
-    setenv("TZ", "UTC0", 1);
-    tzset();
+    korvel::test::ScopedTimeZone zona("UTC0");
     for (const auto& [uf, esperado] : {std::pair{"35", "<dhEvento>2024-03-05T11:00:00-03:00</dhEvento>"},
                                        {"13", "<dhEvento>2024-03-05T10:00:00-04:00</dhEvento>"},
                                        {"12", "<dhEvento>2024-03-05T09:00:00-05:00</dhEvento>"}}) {
@@ -291,11 +282,6 @@ TEST_F(Sefaz, DataDoEventoNoFusoDoEmitente) {
         ASSERT_FALSE(pedidos.empty());
         EXPECT_NE(pedidos.back().Mensagem.find(esperado), std::string::npos) << uf << ": " << pedidos.back().Mensagem;
     }
-    if (antes)
-        setenv("TZ", tzAntes.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(Sefaz, CartaCorrecaoPreencheStatusProtocoloEData) {
