@@ -1,8 +1,8 @@
 #include "platform/dfe/IssuerTimeZone.h"
 
 #include "platform/dfe/DFeError.h"
+#include "platform/dfe/TimeZone.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/rtl/TimeZone.h"
 
 #include <array>
 #include <utility>

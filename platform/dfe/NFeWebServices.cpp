@@ -5,12 +5,12 @@
 #include "platform/dfe/IssuerTimeZone.h"
 #include "platform/dfe/NFeComponent.h"
 #include "platform/dfe/NFeServiceAddresses.h"
+#include "platform/dfe/TimeZone.h"
 #include "platform/dfe/XmlDateTime.h"
 #include "platform/net/NetError.h"
 #include "platform/net/SoapClient.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/rtl/TimeZone.h"
 #include "platform/xml/ElementXml.h"
 #include "platform/xml/TXMLSigner.h"
 

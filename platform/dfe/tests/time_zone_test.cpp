@@ -1,6 +1,6 @@
+#include "platform/dfe/TimeZone.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/TDateTime.h"
-#include "platform/rtl/TimeZone.h"
 #include "platform/testsupport/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/rtl/TimeZone.h"
+#include "platform/dfe/TimeZone.h"
 
 #include "platform/rtl/Exception.h"
 
