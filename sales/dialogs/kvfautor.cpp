@@ -29,6 +29,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -917,6 +919,7 @@ void TfrmAutorizacao::FormShow() {
     qrAUT.First();
     const bool temSolicitacoes = !qrAUT.IsEmpty();
     GridErros->ApplySelected();
+    MostraMensagensInteiras();
     gd_Vdd->ApplySelected();
     if (temSolicitacoes)
         GridErros->SetSelectedField("FLGEST_NOVO");
@@ -1191,6 +1194,15 @@ bool TfrmAutorizacao::AjustaVendedores() {
     }
     qr_Vdd.First();
     return true;
+}
+
+// The message column takes the grid's width and its rows grow until the whole text shows, wrapped.
+void TfrmAutorizacao::MostraMensagensInteiras() {
+    QTableView* v = GridErros->View();
+    v->setWordWrap(true);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->horizontalHeader()->setStretchLastSection(true);
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 // 17.

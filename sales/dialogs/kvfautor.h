@@ -102,6 +102,7 @@ public:
     void qr_VddAfterPost();
     void cb_VddCloseUp();
     void gd_VddFieldChanged(TField& pCampo);
+    void MostraMensagensInteiras();
     void GridErrosDrawDataCell(TGridCanvas& pCanvas, TField& pCampo);
     // The supervisor's approvals proposed in FLGEST_NOVO.
     void AprovaSolicitacoes();
