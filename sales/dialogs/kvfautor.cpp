@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -1196,13 +1197,35 @@ bool TfrmAutorizacao::AjustaVendedores() {
     return true;
 }
 
-// The message column takes the grid's width and its rows grow until the whole text shows, wrapped.
+// The message column takes the rest of the grid's width and its rows grow until the whole text shows, wrapped.
 void TfrmAutorizacao::MostraMensagensInteiras() {
     QTableView* v = GridErros->View();
     v->setWordWrap(true);
     v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    v->horizontalHeader()->setStretchLastSection(true);
     v->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (!ajustaMensagens_) {
+        v->viewport()->installEventFilter(this);
+        ajustaMensagens_ = true;
+    }
+    AjustaMensagens();
+}
+
+void TfrmAutorizacao::AjustaMensagens() {
+    QTableView* v = GridErros->View();
+    QHeaderView* h = v->horizontalHeader();
+    if (h->count() == 0)
+        return;
+    const int ultima = h->logicalIndex(h->count() - 1);
+    const int largura = v->viewport()->width() - (h->sectionPosition(ultima) - h->offset());
+    if (largura > 0 && largura != h->sectionSize(ultima))
+        h->resizeSection(ultima, largura);
+    v->resizeRowsToContents();
+}
+
+bool TfrmAutorizacao::eventFilter(QObject* pObjeto, QEvent* pEvento) {
+    if (pEvento->type() == QEvent::Resize && GridErros && pObjeto == GridErros->View()->viewport())
+        AjustaMensagens();
+    return QDialog::eventFilter(pObjeto, pEvento);
 }
 
 // 17.

@@ -103,6 +103,9 @@ public:
     void cb_VddCloseUp();
     void gd_VddFieldChanged(TField& pCampo);
     void MostraMensagensInteiras();
+    void AjustaMensagens();
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+    bool ajustaMensagens_ = false;
     void GridErrosDrawDataCell(TGridCanvas& pCanvas, TField& pCampo);
     // The supervisor's approvals proposed in FLGEST_NOVO.
     void AprovaSolicitacoes();
