@@ -8,6 +8,7 @@
 #include "sales/shell/tests/estrada/Estrada.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QGuiApplication>
@@ -113,6 +114,35 @@ protected:
         Ativa(barra, pPagina);
         QTest::mouseClick(barra, Qt::LeftButton, Qt::NoModifier, barra->tabRect(i).center());
         EXPECT_EQ(fichario->currentWidget(), pagina) << pPagina;
+    }
+
+    // The customer's commercial agreements offered for an item when the plan changes, answered with pBotao ("OK"
+    // takes the first agreement, "Cancelar" keeps the item's price).
+    void RespondeAcordo(TRoteiro& pRoteiro, const char* pBotao) {
+        pRoteiro.Interrupcao("frmAchaAcordoComercial", [this, pBotao](QWidget* pDialogo) {
+            Foto("acordo-comercial");
+            for (QAbstractButton* b : pDialogo->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text().remove(QLatin1Char('&')) == QLatin1String(pBotao)) {
+                    Clica(b, pBotao);
+                    return;
+                }
+            ADD_FAILURE() << "the agreement dialog has no " << pBotao << " button";
+        });
+    }
+
+    // The seller confirms each save with the password, and no authorisation is asked (each request a failure).
+    void ConfirmaSemAutorizacao(TRoteiro& pRoteiro) {
+        pRoteiro.Interrupcao("frmAutorizacao", [this](QWidget* pDialogo) {
+            Foto("aprovacao");
+            TDataSet* pedidos = Acha<TDbGrid>(pDialogo, "GridErros")->DataSet();
+            if (pedidos && pedidos->Active())
+                for (int r = 1; r <= pedidos->RecordCount(); ++r)
+                    pedidos->ReadRecord(r, [&] {
+                        ADD_FAILURE() << "authorisation asked: " << pedidos->FieldByName("COMPLE").AsString();
+                    });
+            Digita(Acha(pDialogo, "edSenha"), "edSenha", "Balcao48");
+            Clica(Acha(pDialogo, "BtnOk"), "BtnOk");
+        });
     }
 
     // The rows a query gives, read by psql (fields split by "|", one row a line).

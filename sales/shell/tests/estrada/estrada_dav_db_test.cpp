@@ -525,23 +525,9 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
     };
     TRoteiro roteiro(std::move(passos));
     // the customer's commercial agreements are offered for each item when the plan changes: the first is taken
-    roteiro.Interrupcao("frmAchaAcordoComercial", [&](QWidget* pDialogo) {
-        Foto("acordo-comercial");
-        for (QAbstractButton* b : pDialogo->findChildren<QAbstractButton*>())
-            if (b->isVisible() && b->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
-                Clica(b, "OK");
-                return;
-            }
-        ADD_FAILURE() << "the agreement dialog has no OK button";
-    });
+    RespondeAcordo(roteiro, "OK");
     // the seller confirms each save with the password; a configured store asks no authorisation for this DAV
-    roteiro.Interrupcao("frmAutorizacao", [&](QWidget* pDialogo) {
-        Foto("aprovacao");
-        TDataSet* pedidos = Acha<TDbGrid>(pDialogo, "GridErros")->DataSet();
-        EXPECT_TRUE(!pedidos || !pedidos->Active() || pedidos->IsEmpty());
-        Digita(Acha(pDialogo, "edSenha"), "edSenha", "Balcao48");
-        Clica(Acha(pDialogo, "BtnOk"), "BtnOk");
-    });
+    ConfirmaSemAutorizacao(roteiro);
     // the print dialog sends the DAV to the workstation's printer as a PDF file
     const TPrintDialogAnswererScope impressora([&](QPrinter& pImpressora) {
         pImpressora.setOutputFormat(QPrinter::PdfFormat);

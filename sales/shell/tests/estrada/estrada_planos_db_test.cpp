@@ -220,25 +220,9 @@ TEST_P(EstradaPlanos, TheRoadsDavPaysItsTotalWithoutAnAuthorisation) {
     TRoteiro roteiro(std::move(passos));
     // the customer's commercial agreements offered for an item when the plan changes: the salesperson keeps the
     // item's price
-    roteiro.Interrupcao("frmAchaAcordoComercial", [&](QWidget* pDialogo) {
-        for (QAbstractButton* b : pDialogo->findChildren<QAbstractButton*>())
-            if (b->isVisible() && b->text().remove(QLatin1Char('&')) == QLatin1String("Cancelar")) {
-                Clica(b, "Cancelar");
-                return;
-            }
-        ADD_FAILURE() << "the agreement dialog has no Cancelar button";
-    });
+    RespondeAcordo(roteiro, "Cancelar");
     // the seller confirms the save with the password: nothing to authorise for the plan's own split
-    roteiro.Interrupcao("frmAutorizacao", [&](QWidget* pDialogo) {
-        Foto("aprovacao");
-        TDataSet* pedidos = Acha<TDbGrid>(pDialogo, "GridErros")->DataSet();
-        if (pedidos && pedidos->Active())
-            for (int r = 1; r <= pedidos->RecordCount(); ++r)
-                pedidos->ReadRecord(
-                    r, [&] { ADD_FAILURE() << "authorisation asked: " << pedidos->FieldByName("COMPLE").AsString(); });
-        Digita(Acha(pDialogo, "edSenha"), "edSenha", "Balcao48");
-        Clica(Acha(pDialogo, "BtnOk"), "BtnOk");
-    });
+    ConfirmaSemAutorizacao(roteiro);
     roteiro.Inicia();
     (void)ExecutaVendalo(app);
     EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
