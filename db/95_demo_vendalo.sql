@@ -14,7 +14,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 
 -- Demo rows of the sales program foundation. Rows that the general demo data also makes (the branch 001,
 -- the company settings and the database identification) are only added when missing.
-CREATE FUNCTION carrega_demo_vendalo()
+CREATE OR REPLACE FUNCTION carrega_demo_vendalo()
 RETURNS void
 LANGUAGE plpgsql
 AS $$
@@ -208,7 +208,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION carrega_demo_sessao()
+CREATE OR REPLACE FUNCTION carrega_demo_sessao()
 RETURNS void
 LANGUAGE plpgsql
 AS $$

@@ -16,7 +16,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 --   O 00000018  no items;   O 00000019 concluded;  O 00000020 sold;  O 00000021 cancelled
 --   S 00000022  a service DAV with a task;   P 00000023 a pre-sale
 -- Rows that other demo data may have made are only added when missing.
-CREATE FUNCTION carrega_demo_dav()
+CREATE OR REPLACE FUNCTION carrega_demo_dav()
 RETURNS void
 LANGUAGE plpgsql
 AS $$
@@ -163,7 +163,7 @@ $$;
 -- A large catalogue for the benchmarks: pcelulas grade cells of 100 cells a product (10 colours x 10 sizes),
 -- each with a price in table 001/1 and a balance in branch 001, after the demo rows. A later call with a larger
 -- count adds the missing products.
-CREATE FUNCTION gera_catalogo_dav(pcelulas integer)
+CREATE OR REPLACE FUNCTION gera_catalogo_dav(pcelulas integer)
 RETURNS void
 LANGUAGE plpgsql
 AS $$
@@ -191,7 +191,7 @@ BEGIN
 END;
 $$;
 
-CREATE FUNCTION carrega_demo_planos()
+CREATE OR REPLACE FUNCTION carrega_demo_planos()
 RETURNS void
 LANGUAGE plpgsql
 AS $$
@@ -246,7 +246,7 @@ BEGIN
 END;
 $$;
 
-CREATE FUNCTION carrega_demo_precos()
+CREATE OR REPLACE FUNCTION carrega_demo_precos()
 RETURNS void
 LANGUAGE plpgsql
 AS $$

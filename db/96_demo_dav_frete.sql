@@ -4,7 +4,7 @@
 SET search_path = public, dialeto, oracle, pg_catalog;
 
 -- Needs carrega_demo_vendalo() and carrega_demo_dav().
-CREATE FUNCTION carrega_demo_frete() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_frete() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     -- policies: per weight (the vehicle 1 of the DAV area), per delivery, by region
     UPDATE td_fre SET tipcob = 'P', valpes = 0.5 WHERE codtab = 1;

@@ -8,7 +8,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 --   item 2  separated in the closed packing list 001/0000000041 (state 'E')
 --   item 3  bought from the supplier for the customer (an open KV_IVEXIPE row), a cancelled separation ('C')
 --   item 4  sold item 001/0000000040/1, separated through the sold item (state 'P')
-CREATE FUNCTION carrega_demo_separacao()
+CREATE OR REPLACE FUNCTION carrega_demo_separacao()
 RETURNS void
 LANGUAGE plpgsql
 AS $$

@@ -3,7 +3,7 @@
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
-CREATE FUNCTION carrega_demo_dav_tintas()
+CREATE OR REPLACE FUNCTION carrega_demo_dav_tintas()
 RETURNS void
 LANGUAGE plpgsql
 AS $$

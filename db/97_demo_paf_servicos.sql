@@ -4,7 +4,7 @@
 SET search_path = public, dialeto, oracle, pg_catalog;
 
 -- Demo: one own product (a mixed paint) with two inputs. Tests call it in their own databases.
-CREATE FUNCTION carrega_demo_paf_servicos() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_paf_servicos() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_med (codtab, unimed) VALUES (901, 'L'), (902, 'KG') ON CONFLICT DO NOTHING;
     INSERT INTO kv_pro (filmat, codmat, desmat, refbas) VALUES

@@ -3,7 +3,7 @@
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
-CREATE FUNCTION carrega_demo_retaguarda()
+CREATE OR REPLACE FUNCTION carrega_demo_retaguarda()
 RETURNS void
 LANGUAGE plpgsql
 AS $$
@@ -83,7 +83,7 @@ $$;
 
 -- The DAV counters of the demo branch (DAV, DAV-OS, pre-sale, external request) and the transaction log of its
 -- checkout 001, installation 1.
-CREATE FUNCTION carrega_demo_dav_retaguarda()
+CREATE OR REPLACE FUNCTION carrega_demo_dav_retaguarda()
 RETURNS void
 LANGUAGE plpgsql
 AS $$
@@ -99,7 +99,7 @@ END
 $$;
 
 -- Partners, addresses, cities, bonus credits, IBPT rates and the fiscal observation query of the demo.
-CREATE FUNCTION carrega_demo_parceiros()
+CREATE OR REPLACE FUNCTION carrega_demo_parceiros()
 RETURNS void
 LANGUAGE plpgsql
 AS $$
@@ -157,7 +157,7 @@ $$;
 
 -- Accounts of three banks for branch 001 (agency and account stored padded to 5 and 10), each with one wallet,
 -- its agreement and bearer, and the branch's own partner as holder with an address.
-CREATE FUNCTION carrega_demo_titulos()
+CREATE OR REPLACE FUNCTION carrega_demo_titulos()
 RETURNS void
 LANGUAGE plpgsql
 AS $$

@@ -6,7 +6,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- Demo rows of the customer's commercial settings: sales plans of APLICA 0, 1 and 2 (one of them deactivated), a
 -- seller, the discount kinds and product classes, two products, and of the first demo customer its default plan,
 -- bearer and seller, a purchase discount, a bonus rule and an agreement. Called by carrega_demo_cadastro_parceiros().
-CREATE FUNCTION carrega_demo_vendas_parceiros() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_vendas_parceiros() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO kv_pla (filpgt, codpgt, despgt, apepgt, aplica, propor, renego, signat)
     VALUES ('001', '   903', 'Compras em 30 dias', '30D COMPRA', 1, 'F', 'F', 2),
@@ -41,7 +41,7 @@ $$;
 
 -- Demo customers of the registration: a physical person and a company with addresses, relatives and contacts,
 -- a vehicle and credit limits; a small street register of Vitória (ES) for the postal-code search.
-CREATE FUNCTION carrega_demo_cadastro_parceiros() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_cadastro_parceiros() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
     INSERT INTO td_pai (codpai, despai) VALUES ('1058', 'BRASIL'), ('2496', 'ESTADOS UNIDOS'), ('0639', 'ARGENTINA')
@@ -278,7 +278,7 @@ $$;
 
 -- The demo questionnaire, apart from the registration's rows: every save of a customer asks it, so the tests that
 -- save customers over carrega_demo_cadastro_parceiros() call it only when they want it.
-CREATE FUNCTION carrega_demo_questionario() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_questionario() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     -- A questionnaire of the customer registration: a single choice with an option that needs a comment, a
     -- multiple choice, and a question asked again every two months (answered by the first customer four months ago).
@@ -311,7 +311,7 @@ $$;
 
 -- The demo customer's pharmacy lists, its linked partner, default indicator and billing form, and the loyalty
 -- programmes (the demo has no picture folder: every programme shows the built-in picture).
-CREATE FUNCTION carrega_demo_parceiro_vinculos() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_parceiro_vinculos() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO kv_cid (codcid, descid) VALUES ('E11', 'Diabetes mellitus não insulino-dependente'),
                                                ('I10', 'HIPERTENSÃO ESSENCIAL')

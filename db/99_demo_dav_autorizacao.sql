@@ -6,7 +6,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- Demo users of the authorisation dialog (called by 99_demo_dav_autorizacao.sql; tests call it themselves):
 -- the schema owner without a single permission letter, a supervisor with permissions 237 and 169 and a
 -- maximum discount of 10 %, a salesman with permission 29 and a deactivated salesman; approval reasons.
-CREATE FUNCTION carrega_demo_dav_autorizacao() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_dav_autorizacao() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO kv_usu (filusu, codusu, apeusu, codext, nomusu, csenha, permis, nivusu, supmax, cfgini, signat)
     VALUES ('001', '000040', qualdono(), '0000000040', 'Dono do Banco', upper(md5('Dono4040')),

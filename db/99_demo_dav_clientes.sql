@@ -7,7 +7,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- its highest customer code is 41230; external customers X (imported, no telephone), RESTR (restricted,
 -- already local) and LIVRE (local, no restriction); cities by postal-code range; a plan code kept by two
 -- branches; sales of customer 41230 with items, a kit and installments; the charge manager.
-CREATE FUNCTION carrega_demo_dav_clientes() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_dav_clientes() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     UPDATE kv_idf SET codloj = '001';
     UPDATE kv_cfg SET cob_fil_gerente = '001', cob_cod_gerente = '000001';

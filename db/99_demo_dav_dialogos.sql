@@ -7,7 +7,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- carrega_demo_vendalo() and carrega_demo_dav()): three levels of equipment types with equipment of the customer
 -- 000100, a CNAE section with its divisions to a full code, vehicles of the carrier 000300 and of the customer,
 -- a gift list of the customer and agreements of the customer.
-CREATE FUNCTION carrega_demo_dav_dialogos() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_dav_dialogos() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO kv_teq (codfil, sequen, filteq, seqteq, destip, imgeqp) VALUES
         ('001', '         1', NULL, NULL, 'Informática', 1),

@@ -8,7 +8,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- branches 001 and 002, the first colour with two similar products; the cement CPL with lots (one with stock at
 -- two locations, one with none, one inactive) of the supplier 000400; the kit KPT of two ESM colours; the mortar ACI
 -- sold by the bag SC and the bale FD of 10 bags, whose batch sits on the bag that keeps the stock.
-CREATE FUNCTION carrega_demo_dav_estoque() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_dav_estoque() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('004', 'Loja "Praia"', 'T', 'RJ')
         ON CONFLICT DO NOTHING;

@@ -4,7 +4,7 @@
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
-CREATE FUNCTION carrega_demo_dav_impostos()
+CREATE OR REPLACE FUNCTION carrega_demo_dav_impostos()
 RETURNS void
 LANGUAGE plpgsql
 AS $$

@@ -3,7 +3,7 @@
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
-CREATE FUNCTION carrega_demo_dav_periferia() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_dav_periferia() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     UPDATE kv_cfg SET tipfar = 'T';
     INSERT INTO kv_dou (codfil, nomdou, numcrm, sigest) VALUES

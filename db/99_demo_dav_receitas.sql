@@ -6,7 +6,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- Demo rows (after carrega_demo_vendalo, carrega_demo_dav and carrega_demo_dav_tintas): the controlled lists, a
 -- controlled-list product, two prescriptions of one number, the lost-sale reasons and business units, and DAV
 -- 00000047 (a copy of 00000012) with the values of the profitability view, its third item a tint.
-CREATE FUNCTION carrega_demo_dav_receitas() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_dav_receitas() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     UPDATE td_lpc SET deslpc = 'Antimicrobianos', lpcati = 'T', tiprce = 'T' WHERE codtab = 1;
     UPDATE td_lpc SET deslpc = 'Psicotrópicos', lpcati = 'T', tiprce = 'F' WHERE codtab = 2;

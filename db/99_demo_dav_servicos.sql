@@ -7,7 +7,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- extended warranty of 10 % of the item's price sold with 000020 (surcharge up to 20 %, 5 % commission), an
 -- insurance of 100.00 with IOF sold with 000010 (discount up to 10 %), which requires the device's IMEI, and the
 -- texts of "DSAD"/"FLGPES".
-CREATE FUNCTION carrega_demo_dav_servicos() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_dav_servicos() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_sad (codtab, dessad, sadati, sugorc, valsad, periof, percom_dsad, flgpes, tipval, valida, desmin,
                         acrmax)

@@ -6,7 +6,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- Needs carrega_demo_precos(): the putty 001/000040 suggests a brush sold in pairs (by product), a roller
 -- without price in table 1 (by product) and every product of class "ACESSORIOS" (by rule); the sandpaper
 -- suggests the tape in size "G" only. DAV 00000032 holds the putty and the tray, which is not suggested then.
-CREATE FUNCTION carrega_demo_sugestao_produtos()
+CREATE OR REPLACE FUNCTION carrega_demo_sugestao_produtos()
 RETURNS void
 LANGUAGE plpgsql
 AS $$

@@ -7,7 +7,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- and carrega_demo_dav()): an address classification, DAV series of the document kinds "C", "A" and "F", the
 -- document kinds of two products, the validity of the retail price table, a card plan without billing reserved
 -- to supervisors, the company settings of the checks and a cycle of linked customers.
-CREATE FUNCTION carrega_demo_dav_verificacoes() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_dav_verificacoes() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_arc (codtab, desarc, arcati) VALUES (1, 'ÁREA DE RISCO', 'T') ON CONFLICT DO NOTHING;
     INSERT INTO td_ser (codser, desser, serati, serord, modnot, serdoc, obslin, obscol) VALUES

@@ -6,7 +6,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- Demo of the debts summary: the company TRANSPORTES ALFA in two branches (CNPJs of one root) with open and paid
 -- invoices and their debits, debits not yet invoiced, cash sales, a returned and a pending cheque and limits; two
 -- persons whose CPFs share 8 digits, a foreign customer with a cheque and two customers without document.
-CREATE FUNCTION carrega_demo_debitos() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_debitos() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil, filati) VALUES ('001', 'Matriz', 'T') ON CONFLICT DO NOTHING;
     INSERT INTO td_ccc (codtab, desccc, cccati) VALUES (61, 'Combustível', 'T'), (62, 'Frete', 'T')
@@ -103,7 +103,7 @@ $$;
 
 -- Demo: the treasury accounts of every branch, the cash and revenue accounts of branch 001 and three waiting
 -- postings of the sale 001/0000090001 (carrega_demo_dav_clientes), one with an account that does not exist.
-CREATE FUNCTION carrega_demo_financeiro() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_financeiro() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO kv_cta (codfil, sequen, tipcta, titcta, usocta)
     VALUES ('001', '80', 'N', 'Caixa da loja', 'A'), ('001', '81', 'G', 'Receita de vendas', 'A'),

@@ -7,7 +7,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- open instalment, a settled one, a cancelled one, an open one whose open instalment was paid by card), a cheque,
 -- a DAV, a mail with two attachments, a registration change with its access register and a debt; and the two branches
 -- of a company with debts.
-CREATE FUNCTION carrega_demo_historico_parceiro() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_historico_parceiro() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil) VALUES ('001', 'Matriz') ON CONFLICT DO NOTHING;
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom, numdoc)

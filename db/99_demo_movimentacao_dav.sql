@@ -11,7 +11,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 --   DAV O 00000183  online shop, "T" payment under analysis, two receipt rows (cards)
 --   DAV O 00000184  online shop, "P" payment approved
 --   DAV O 00000185  online shop, "E" product sent, with its tracking code
-CREATE FUNCTION carrega_demo_movimentacao_dav() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_movimentacao_dav() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
     INSERT INTO td_reg (codtab, regiao, regati) VALUES (1, 'Centro', 'T'), (2, 'Litoral', 'T') ON CONFLICT DO NOTHING;

@@ -8,7 +8,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- and its customisable row; 4803 partly returned by 4802; the key 4804 under the CROs 1 and 2; the series "CC"
 -- sale 4806 billing 4807 (delivery branch of blanks) and 4808 (delivery branch NULL); the SAT coupon 4809 of a
 -- customer without addresses.
-CREATE FUNCTION carrega_demo_notas_manutencao() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_notas_manutencao() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
     INSERT INTO td_ctr (codtab, desctr, ctrati) VALUES (1, 'Varejo', 'T') ON CONFLICT DO NOTHING;

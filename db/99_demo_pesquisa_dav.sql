@@ -5,7 +5,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 
 -- The DAV search dialog: demo DAVs of branch 001 in March 2026, one in every situation, kind and approval the
 -- dialog filters by (the KV_ORC indexes it searches with are beside the table).
-CREATE FUNCTION carrega_demo_pesquisa_dav() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_pesquisa_dav() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
     INSERT INTO td_ctr (codtab, desctr, ctrati) VALUES (1, 'Varejo', 'T'), (2, 'Atacado', 'T') ON CONFLICT DO NOTHING;

@@ -3,7 +3,7 @@
 
 SET search_path = public, dialeto, oracle, pg_catalog;
 
-CREATE FUNCTION carrega_demo_pesquisas() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_pesquisas() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('001', 'Loja Centro', 'T', 'SP') ON CONFLICT DO NOTHING;
     IF NOT EXISTS (SELECT 1 FROM kv_cfg) THEN

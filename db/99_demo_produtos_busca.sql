@@ -8,7 +8,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- the three sizes, CX-PR without price; the one-cell cement CIM (EAN 7891000000019, also the grade reference
 -- of the shirt CAM-BR-P's EAN twin); the contract product CTR, the deactivated DES, the batch product LOT with
 -- two batches; a product of branch 000; price tables 001/1 and 001/2, and a promotion of CAM-PR-M today.
-CREATE FUNCTION carrega_demo_produtos_busca() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_produtos_busca() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO td_gra (codtab, nomgra, graati, coddiv, codsub) VALUES (5, 'Camisas', 'T', 5, 5);
     INSERT INTO kv_div (coddiv, codite, nomite, orddiv) VALUES (5, 'PR', 'Preta', 1), (5, 'BR', 'Branca', 2);

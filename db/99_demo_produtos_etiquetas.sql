@@ -12,7 +12,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- of REG-BR-M, one in January 2026 (no branch) and one in June 2026 (branch 001); the DAV's customer 003/ETQ001
 -- "Loja D'Ávila" with the value "Atacado\Varejo" of characteristic 3 and the value "Canelado\Liso" of the tank
 -- top's characteristic 2 (when the catalogue has them).
-CREATE FUNCTION carrega_demo_etiquetas() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_etiquetas() RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     hoje timestamp := date_trunc('day', agora());
 BEGIN

@@ -12,7 +12,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- redeemable with bonus, sold in multiples of 2, with 10 % IPI; the kit KIT-01 of two cement bags; a supplier
 -- reference of the shirt; and the plans of the values per plan: the cash plan (CODEXT
 -- "0000000001"), 1 + 4 with a 20 % entry and a 10 % increase, 3 x 33 and a plan of the customers of category 2.
-CREATE FUNCTION carrega_demo_pesquisa_grade() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_pesquisa_grade() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     UPDATE kv_cfg SET filpre = '001', codpre = 1, arredondam = 'F', prezer = 'F';
     INSERT INTO td_fil (codfil, nomfil, filati, ufloja) VALUES ('002', 'Depósito', 'T', 'SP') ON CONFLICT DO NOTHING;

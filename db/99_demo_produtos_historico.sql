@@ -7,7 +7,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- both, sales every ten days, an adjustment in 002 and the balance rows; the table "Vitrine" and the inactive
 -- table "Atacado Antigo" with their prices, two price-log rows, product and cell log rows (the product's with the
 -- access register 9001), and a competitor's prices.
-CREATE FUNCTION carrega_demo_historico_produto() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_historico_produto() RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     inicio timestamp := date_trunc('month', trunc(agora())) - interval '5 months' + interval '1 minute';
     fil varchar;

@@ -6,7 +6,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- Demo: the customer 001/ 52001 with two open sales (overdue and future instalments, items), an instalment paid
 -- by cheque and a sale in state 'Q'; three renegotiation plans, a series for the new sales and the daily interest;
 -- the nature 510200 and the account "DIVIDAS RENEGOCIADAS" of the renegotiated sales, a price table and a business unit.
-CREATE FUNCTION carrega_demo_renegociacao() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_renegociacao() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO kv_cfg (natven) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM kv_cfg);
     UPDATE kv_cfg SET jurrec = 0.1;

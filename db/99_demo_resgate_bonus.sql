@@ -7,7 +7,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- tests call it themselves): one bonus unit worth 0.50; the managerial account 001/96-G of 'RESGATE_BONUS'; the
 -- cash account 001/93-N of the branch's terminal '000' through the bearer 90; the purchase price 10.00 of the
 -- cement CIM-20 redeemable with bonus; the payment plan of the consumer sale, when unset, for the bonus DAV.
-CREATE FUNCTION carrega_demo_bonus() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_bonus() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO kv_cfg (natven) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM kv_cfg);
     UPDATE kv_cfg SET valor_bon = 0.50, dias_bonus = coalesce(dias_bonus, 90),

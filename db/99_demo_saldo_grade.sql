@@ -8,7 +8,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- names of its colours and sizes; movements on the third and on the last day before today in branches 001 and 002
 -- (also one of the box, which has no column); today's balances with reservations; the retail table 001/1 and the
 -- wholesale table 001/9 "Atacado Depósito" (VAREJO 1) meant for branch 002 (FILDES), with the shirt's prices.
-CREATE FUNCTION carrega_demo_saldo_grade() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_saldo_grade() RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     dia3 timestamp := trunc(agora()) - 3 + interval '10 hours';
     dia1 timestamp := trunc(agora()) - 1 + interval '15 hours';

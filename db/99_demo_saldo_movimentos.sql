@@ -6,7 +6,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- The shirt's CAM-PR-M in branch 001: a purchase of 12 on the third day before today (its movement row of
 -- 89_estoque_grade.sql opens the balance), a sale of 2 on the last day before today, a cancelled sale of 1 that
 -- day, and today a sale of 1 that does not move stock (LANEST 'N').
-CREATE FUNCTION carrega_demo_estoque_consultas() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_estoque_consultas() RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     dia3 timestamp := trunc(agora()) - 3 + interval '10 hours';
     dia1 timestamp := trunc(agora()) - 1 + interval '15 hours';

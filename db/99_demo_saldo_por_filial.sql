@@ -8,7 +8,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- location "Corredor 3"), and its retail price 14.90; a DAV of branch 001 reserving 1 since yesterday; the
 -- future-delivery nature 902 with an issued item of 3 still to deliver from branch 002; an open purchase order of 10
 -- from the supplier "Têxtil Sul"; and a promotion of 10.50 on the wholesale table until tomorrow.
-CREATE FUNCTION carrega_demo_saldo_estoque() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_saldo_estoque() RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     dia3 timestamp := trunc(agora()) - 3 + interval '11 hours';
     dia1 timestamp := trunc(agora()) - 1 + interval '16 hours';

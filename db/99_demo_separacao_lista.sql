@@ -7,7 +7,7 @@ SET search_path = public, dialeto, oracle, pg_catalog;
 -- call both themselves): the customer 001/000100 when missing, the names of the four class levels when unset, DAV O
 -- 00000175 with 4 of the screw PS840 (its open row counted 1, so 3 left) and the invoice 001 / 01 / 001 - 175
 -- (sequence 0000000175) with 2 of it, which the first search gives its row.
-CREATE FUNCTION carrega_demo_separacao_lista() RETURNS void LANGUAGE plpgsql AS $$
+CREATE OR REPLACE FUNCTION carrega_demo_separacao_lista() RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO kv_cli (filcli, codcli, nomcli, ultnom) VALUES ('001', '000100', 'Ana', 'Souza')
         ON CONFLICT DO NOTHING;
