@@ -82,6 +82,8 @@ TTypedDateEdit::TTypedDateEdit(QWidget* parent) : QDateEdit(parent) {
 }
 
 void TTypedDateEdit::Show() {
+    // the digits typed so far are shown, not taken: the picker would make a date of them at each one
+    const QSignalBlocker quiet(lineEdit());
     lineEdit()->setText(typed_);
     lineEdit()->setCursorPosition(typed_.size());
 }

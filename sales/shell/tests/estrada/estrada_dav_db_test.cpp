@@ -176,6 +176,13 @@ protected:
         QTest::keyClick(menu, pNivel + 1 < pCaminho.size() ? Qt::Key_Right : Qt::Key_Return);
     }
 
+    // The save menu opened with Alt+F12, the window holding the keyboard first (as after a click in it).
+    static void MenuSalvar(QWidget* pPedix) {
+        Ativa(pPedix, "frmPedix");
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && foco->window() == pPedix->window() ? foco : pPedix, Qt::Key_F12, Qt::AltModifier);
+    }
+
     // The cash plan taken in the open list of plans: Up to its top, then Down until it stands on the plan.
     static void EscolhePlanoAVista(QWidget* pPedix) {
         QAbstractItemView* lista = Acha<QComboBox>(pPedix, "cb_Plano")->view();
@@ -888,7 +895,7 @@ TEST_F(EstradaDav, APreSaleIsTypedChangedPrintedReopenedAndANewDavIsNumbered) {
         {"previsão", [&] { return semModal() && entregaDigitada; },
          [&] {
              EXPECT_EQ(Acha<QDateEdit>(pedix, "ed_Entrega")->date(), previsao);
-             Tecla(Qt::Key_F12, Qt::AltModifier);
+             MenuSalvar(pedix);
          }},
         {"menu salvar", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
          [&] { EscolheNoMenu({"Salva Pré-Venda e Imprime"}, 0); }},
@@ -934,7 +941,7 @@ TEST_F(EstradaDav, APreSaleIsTypedChangedPrintedReopenedAndANewDavIsNumbered) {
              EXPECT_EQ(Texto(Acha<QLineEdit>(pedix, "cb_CodCli")->text().trimmed()), "000100");
              EXPECT_FALSE(Acha<QLineEdit>(pedix, "DBPED_EM")->text().trimmed().isEmpty());
              // saved again in the standard format: the pre-sale becomes a DAV, its rows with it
-             Tecla(Qt::Key_F12, Qt::AltModifier);
+             MenuSalvar(pedix);
          }},
         {"menu padrão", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
          [&] {
