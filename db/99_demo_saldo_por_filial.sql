@@ -28,9 +28,9 @@ BEGIN
     INSERT INTO kv_rel (filpar, codpar, tippar) VALUES ('001', '009002', 'F') ON CONFLICT DO NOTHING;
 
     INSERT INTO kv_orc (codfil, tipped, numped, ped_em, filcli, codcli, filusu, codusu)
-    VALUES ('001', '1', 'SE000001', dia1, '001', '009001', '001', '000002');
+    VALUES ('001', '1', '00000601', dia1, '001', '009001', '001', '000002');
     INSERT INTO kv_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest, filres)
-    VALUES ('001', '1', 'SE000001', 1, '001', '000801', 'BR', 'M', 1, 'R', NULL);
+    VALUES ('001', '1', '00000601', 1, '001', '000801', 'BR', 'M', 1, 'R', NULL);
 
     INSERT INTO td_nat (codtab, nature, natati, natfud) VALUES (902, 'Venda para entrega futura', 'T', 1)
     ON CONFLICT DO NOTHING;
