@@ -181,7 +181,7 @@ function(korvel_add_tests name)
     add_executable(${name} ${ARG_SOURCES})
     korvel_register_pch(${name} test)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvel_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvel_testsupport korvel_test_main GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         KORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
     # Note: a failing SetUpTestSuite shows in ctest as skipped tests; set databases up in SetUp instead.
