@@ -6,9 +6,7 @@
 namespace {
 
 class OwnPlaces : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo& test) override {
-        korvel::test::EnterTestPlaces(std::string(test.test_suite_name()) + "." + test.name());
-    }
+    void OnTestStart(const ::testing::TestInfo&) override { korvel::test::EnterTestPlaces(); }
     void OnTestEnd(const ::testing::TestInfo&) override { korvel::test::LeaveTestPlaces(); }
 };
 

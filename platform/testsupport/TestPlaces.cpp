@@ -1,6 +1,5 @@
 #include "platform/testsupport/TestPlaces.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -48,7 +47,7 @@ struct ProcessPlaces {
     std::string Current;
     ProcessPlaces() {
         const char* tmp = std::getenv("TMPDIR");
-        Folder = MakeFolder(tmp != nullptr && *tmp != '\0' ? std::string(tmp) + "/" : "/tmp/", "korvel-test-");
+        Folder = MakeFolder(tmp != nullptr && *tmp != '\0' ? std::string(tmp) + "/" : "/tmp/", "kt-");
         Enter(Folder);
         Current = Folder;
     }
@@ -76,12 +75,10 @@ const std::string& TestFolder() {
     return Process().Current;
 }
 
-void EnterTestPlaces(const std::string& name) {
+void EnterTestPlaces() {
     ProcessPlaces& p = Process();
-    std::string prefix;
-    for (char c : name)
-        prefix += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    p.Current = MakeFolder(p.Folder, prefix.substr(0, 60) + "-");
+    // short names: code under test may refuse a long temporary folder
+    p.Current = MakeFolder(p.Folder, "t-");
     Enter(p.Current);
 }
 

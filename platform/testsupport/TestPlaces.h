@@ -15,7 +15,7 @@ namespace korvel::test {
 const std::string& ProcessFolder();
 
 // Makes the current test's places and enters them; LeaveTestPlaces removes them and returns to the process's folder.
-void EnterTestPlaces(const std::string& name);
+void EnterTestPlaces();
 void LeaveTestPlaces();
 
 // The current test's folder (with a trailing delimiter), or the process's between tests.
