@@ -26,9 +26,8 @@ function(korvel_pch_host name)
 endfunction()
 
 if(KORVEL_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC loses the system-header status of precompiled standard headers, so its flow-based warnings
-    # about the standard library's own inlined code (false positives there) would reach every file;
-    # builds without precompiled headers keep them.
+    # GCC 12's flow-based warnings on our code inlined with the standard library's (std::string above all);
+    # they fire without precompiled headers too, so they stay off only until the code they find is mended.
     add_compile_options(-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict
                         -Wno-maybe-uninitialized)
 endif()
