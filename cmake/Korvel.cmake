@@ -26,9 +26,8 @@ function(korvel_pch_host name)
 endfunction()
 
 if(KORVEL_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC loses the system-header status of precompiled standard headers, so its flow-based warnings
-    # about the standard library's own inlined code (false positives there) would reach every file;
-    # builds without precompiled headers keep them.
+    # GCC 12's flow-based warnings on our code inlined with the standard library's (std::string above all);
+    # they fire without precompiled headers too, so they stay off only until the code they find is mended.
     add_compile_options(-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict
                         -Wno-maybe-uninitialized)
 endif()
@@ -39,9 +38,51 @@ if(KORVEL_PCH)
     korvel_pch_host(korvel_pch_test_qt HEADERS std.h qt.h test.h DEPS Qt6::Widgets GTest::gtest GTest::gmock)
 endif()
 
+# Unity builds: a target's sources compiled a few at a time in one translation unit each, which saves the
+# headers and the inline code that every file would compile again. The groups are made at configuration
+# (unity_groups.py) so that no group holds two files with a file-local name alike (anonymous namespace or
+# static) or with other using-directives; a file that defines macros stays alone. A file may also be kept out
+# with the source property SKIP_UNITY_BUILD_INCLUSION. A file-local name added since the last configuration
+# that meets a neighbour's shows as a redefinition in a Unity/ file: configure again.
+option(KORVEL_UNITY "Unity builds of the libraries, tests and benchmarks" OFF)
+set(KORVEL_UNITY_BATCH 8 CACHE STRING "Sources in one unity translation unit")
+
+function(korvel_apply_unity)
+    if(NOT KORVEL_UNITY)
+        return()
+    endif()
+    get_property(entries GLOBAL PROPERTY KORVEL_PCH_TARGETS)
+    set(lines "")
+    foreach(entry IN LISTS entries)
+        string(REPLACE ":" ";" parts ${entry})
+        list(GET parts 0 name)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # GCC takes the sources a unity file includes for headers, whose types must not hold a type of an
+            # anonymous namespace; each source is its own file here
+            target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+        endif()
+        get_target_property(sources ${name} SOURCES)
+        get_target_property(dir ${name} SOURCE_DIR)
+        foreach(source IN LISTS sources)
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE)
+            string(APPEND lines "${name}\t${source}\n")
+        endforeach()
+    endforeach()
+    set(list_file ${CMAKE_BINARY_DIR}/unity_sources.txt)
+    set(groups_file ${CMAKE_BINARY_DIR}/unity_groups.cmake)
+    file(WRITE ${list_file} "${lines}")
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/unity_groups.py
+                            ${list_file} ${groups_file} ${KORVEL_UNITY_BATCH}
+                    RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "unity_groups.py failed")
+    endif()
+    include(${groups_file})
+endfunction()
+
 # KIND is lib, test or bench; the Qt set is chosen when the target reaches Qt through its libraries.
 function(korvel_register_pch name kind)
-    if(KORVEL_PCH)
+    if(KORVEL_PCH OR KORVEL_UNITY)
         set_property(GLOBAL APPEND PROPERTY KORVEL_PCH_TARGETS "${name}:${kind}")
     endif()
     if(NOT kind STREQUAL "lib")
@@ -81,6 +122,10 @@ function(korvel_qt_in deps out)
 endfunction()
 
 function(korvel_apply_pch)
+    korvel_apply_unity()
+    if(NOT KORVEL_PCH)
+        return()
+    endif()
     get_property(entries GLOBAL PROPERTY KORVEL_PCH_TARGETS)
     foreach(entry IN LISTS entries)
         string(REPLACE ":" ";" parts ${entry})
@@ -181,7 +226,7 @@ function(korvel_add_tests name)
     add_executable(${name} ${ARG_SOURCES})
     korvel_register_pch(${name} test)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvel_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvel_testsupport korvel_test_main GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         KORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
     # Note: a failing SetUpTestSuite shows in ctest as skipped tests; set databases up in SetUp instead.

@@ -247,9 +247,10 @@ std::string TLojaneUtilDAO::GetPathNFe(const std::string& pCodFil) {
     return IncluiBarraDiretorio(TextoFilial("PATNFE", pCodFil));
 }
 
+// A branch without an NF-e folder has no XML folder either: its lone delimiter would name the root's xml folder.
 std::string TLojaneUtilDAO::GetPathNFeXML(const std::string& pCodFil) {
-    const std::string pasta = GetPathNFe(pCodFil);
-    return Trim(pasta).empty() ? std::string() : pasta + "xml/";
+    const std::string pasta = TextoFilial("PATNFE", pCodFil);
+    return Trim(pasta).empty() ? std::string() : IncluiBarraDiretorio(pasta) + "xml/";
 }
 
 TDadosConexaoMiddleware TLojaneUtilDAO::GetDadosConexaoMiddleware(const std::string& pCodfil) {

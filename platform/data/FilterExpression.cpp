@@ -137,7 +137,7 @@ public:
 
 private:
     const Token& Peek() const { return toks_[pos_]; }
-    Token Take() { return toks_[pos_++]; }
+    const Token& Take() { return toks_[pos_++]; }
     [[noreturn]] void Fail(const std::string& why) const {
         throw EDatabaseError("Filtro inválido: " + why + " em \"" + src_ + "\"");
     }
@@ -181,7 +181,7 @@ private:
         return n;
     }
     Node::Operand Operand() {
-        Token t = Take();
+        const Token& t = Take();
         Node::Operand o;
         switch (t.kind) {
         case Tok::Ident:
@@ -225,7 +225,7 @@ private:
         if (Peek().kind != Tok::Op)
             Fail("operador esperado");
         n->kind = Node::Compare;
-        const std::string op = Take().text;
+        const std::string& op = Take().text;
         if (op == "=")
             n->op = Node::Eq;
         else if (op == "<>")

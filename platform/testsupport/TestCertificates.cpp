@@ -1,6 +1,7 @@
 #include "platform/testsupport/TestCertificates.h"
 
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestPlaces.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,8 +50,8 @@ struct CertFolder {
 const TestCertificates& TestCertificates::Get() {
     static CertFolder folder;
     static const TestCertificates certs = [] {
-        std::string base =
-            (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/korvel-certs-XXXXXX");
+        // kept from one test to the next: in the process's folder, not the test's
+        std::string base = ProcessFolder() + "korvel-certs-XXXXXX";
         if (mkdtemp(base.data()) == nullptr)
             throw std::runtime_error("cannot make a folder for the test certificates");
         folder.path = base;

@@ -55,7 +55,7 @@ void CalcJuros(const TTermosPlano& pPlano, double pTotal, double pPrecoPlano, in
     pValorDividir = pPlano.JURTOT || pParcelas == 0 ? pTotal : pTotal - pPrecoPlano;
 }
 
-TValoresPlano CalculeTotaisPlano(const TTermosPlano& pPlano, double pBase, double pPrecoPlano, TDateTime pHoje) {
+TTotaisPlano CalculeTotaisPlano(const TTermosPlano& pPlano, double pBase, double pPrecoPlano, TDateTime pHoje) {
     int n = std::max(0, pPlano.PARIDE);
     if (pPlano.PRIIDE > 0 && n > 0)
         --n; // one instalment is the entry
@@ -68,7 +68,7 @@ TValoresPlano CalculeTotaisPlano(const TTermosPlano& pPlano, double pBase, doubl
     CalcJuros(pPlano, total, p4, n, m, entrada0, dividir);
     const double parcela = n == 0 || dividir - entrada0 == 0 ? 0 : R2((dividir - entrada0) / n);
     const double entrada = std::max(0.0, R2(dividir - n * parcela));
-    TValoresPlano v;
+    TTotaisPlano v;
     if (parcela < 0)
         return v;
     v.Grava = true;
@@ -182,7 +182,7 @@ void TdmPlanoseProduto::CalculaPlanos(bool pAtualiza, bool pUsaBase, double pBas
         plano.PRAIDE = q.FieldByName("PRAIDE").AsInteger();
         const double base = pUsaBase ? pBase : q.FieldByName("PRECOV").AsFloat();
         const double precoPlano = pUsaBase ? 0 : q.FieldByName("PRECOP").AsFloat();
-        const TValoresPlano v = CalculeTotaisPlano(plano, base, precoPlano, hoje);
+        const TTotaisPlano v = CalculeTotaisPlano(plano, base, precoPlano, hoje);
         if (v.Grava) {
             q.FieldByName("PED_QTDPAR").SetAsFloat(v.QtdParcelas);
             q.FieldByName("PED_VLRENT").SetAsFloat(v.ValorEntrada);

@@ -19,7 +19,7 @@ struct TTermosPlano {
 
 // One plan's values for a product. Grava is false when the instalment came out negative: the row then keeps
 // the values it had.
-struct TValoresPlano {
+struct TTotaisPlano {
     bool Grava = false;
     int QtdParcelas = 0;
     double ValorParcela = 0, ValorEntrada = 0;
@@ -35,7 +35,7 @@ void CalcJuros(const TTermosPlano& pPlano, double pTotal, double pPrecoPlano, in
                double& pEntrada, double& pValorDividir);
 // A plan's values for base price pBase and plan price pPrecoPlano (0: none), the first due date counted from
 // pHoje.
-TValoresPlano CalculeTotaisPlano(const TTermosPlano& pPlano, double pBase, double pPrecoPlano, TDateTime pHoje);
+TTotaisPlano CalculeTotaisPlano(const TTermosPlano& pPlano, double pBase, double pPrecoPlano, TDateTime pHoje);
 
 // The filter of the plans a customer of these categories may use (empty: none), in the plans' own columns.
 std::string MontaFiltroCategorias(const std::string& C1, const std::string& C2, const std::string& C3);

@@ -4,6 +4,9 @@
 #include "platform/ui/TRecordView.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -17,6 +20,7 @@ constexpr int kTamanhoNome = 30;
 // Slots 1 to 15; index 0 unused. A slot is free while its name is empty.
 struct TTravas {
     std::array<std::string, kSlots + 1> containers;
+    std::array<QPointer<QWidget>, kSlots + 1> objetos;              // the locked container, gone with its form
     std::array<std::vector<std::string>, kSlots + 1> desabilitados; // names padded to 30
     int atual = 0;
 };
@@ -47,6 +51,13 @@ bool EmPainelRegistro(const QWidget* w, const QWidget* ate) {
 }
 
 int ProcuraSlot(const std::string& nome) {
+    // a form closed while locked gives its slots up: another form of the same names locks afresh
+    TTravas& t = Travas();
+    for (int i = 1; i <= kSlots; ++i)
+        if (!t.containers[i].empty() && t.objetos[i].isNull()) {
+            t.containers[i].clear();
+            t.desabilitados[i].clear();
+        }
     for (int i = 1; i <= kSlots; ++i)
         if (Travas().containers[i] == nome)
             return i;
@@ -108,6 +119,7 @@ void TravaControles(QWidget* pContainer, int pHabilita) {
             return; // fifteen containers of this form are locked: this one is left as it is
     }
     t.containers[slot] = nome;
+    t.objetos[slot] = pContainer;
     t.atual = slot;
     if (trava)
         t.desabilitados[slot].clear();

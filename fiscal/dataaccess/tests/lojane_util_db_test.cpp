@@ -138,8 +138,9 @@ TEST_F(LojaneUtil, BranchLookUps) {
         const char* Pasta;
         const char* PastaXML;
     };
-    for (const Caso& c : {Caso{"NULL", "/", "/xml/"}, Caso{"'/srv/nfe'", "/srv/nfe/", "/srv/nfe/xml/"},
-                          Caso{"'/srv/nfe/'", "/srv/nfe/", "/srv/nfe/xml/"}}) {
+    for (const Caso& c :
+         {Caso{"NULL", "/", ""}, Caso{"'  '", "  /", ""}, Caso{"'/srv/nfe'", "/srv/nfe/", "/srv/nfe/xml/"},
+          Caso{"'/srv/nfe/'", "/srv/nfe/", "/srv/nfe/xml/"}}) {
         d.Exec(std::string("UPDATE TD_FIL SET PATNFE = ") + c.Patnfe + " WHERE CODFIL = '001'");
         EXPECT_EQ(util->GetPathNFe("001"), c.Pasta);
         EXPECT_EQ(util->GetPathNFeXML("001"), c.PastaXML);

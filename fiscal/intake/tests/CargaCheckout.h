@@ -2,6 +2,7 @@
 
 #include "fiscal/intake/KVUFabricaCheckoutDAO.h"
 #include "fiscal/intake/KVUTransacaoLoadDAO.h"
+#include "fiscal/intake/tests/LeituraTransacao.h" // C
 #include "platform/rtl/Exception.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -55,8 +56,4 @@ template <class F> std::string ErroDe(F work) {
     } catch (const std::exception& e) {
         return e.what();
     }
-}
-
-inline Currency C(const char* texto) {
-    return TextoPontoParaCurr(texto);
 }

@@ -55,7 +55,7 @@ TEST(PlanosProduto, ThePerPlanCalculationFollowsItsRoundingSteps) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Nome);
-        const TValoresPlano v = CalculeTotaisPlano(c.Plano, c.Base, c.PrecoPlano, hoje);
+        const TTotaisPlano v = CalculeTotaisPlano(c.Plano, c.Base, c.PrecoPlano, hoje);
         EXPECT_EQ(v.Grava, c.Grava);
         if (!v.Grava)
             continue;

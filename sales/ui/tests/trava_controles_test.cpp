@@ -106,6 +106,22 @@ TEST_F(Trava, SlotsOfOtherFormsAreFreedWhenAllAreTaken) {
     EXPECT_FALSE(Habilitado(paineis[0]->findChild<QLineEdit*>()));
 }
 
+TEST_F(Trava, AFormClosedWhileLockedLeavesNoLockBehind) {
+    {
+        QWidget anterior;
+        anterior.setObjectName("frmTrava");
+        auto* pn = Cria<QWidget>(&anterior, "pnDados");
+        Cria<QLineEdit>(pn, "edCodigo");
+        TravaControles(pn, 0);
+    }
+    // a new form of the same names locks as the first lock would
+    TravaControles(painel, 0);
+    EXPECT_FALSE(Habilitado(e2));
+    TravaControles(painel, 1);
+    EXPECT_TRUE(Habilitado(e2));
+    EXPECT_FALSE(Habilitado(e1));
+}
+
 TEST_F(Trava, RecordViewPanelEditsAreLocked) {
     TDataSet ds;
     ds.AddField("NOME", ftString, 20);
