@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace korvel::test {
+
+// A PostgreSQL cluster of one test's own (scripts/pgcluster in a temporary folder), for the faults no other test
+// may see: a restart, a stopped server. Stopped and removed at destruction.
+class PgPrivateCluster {
+public:
+    PgPrivateCluster();
+    ~PgPrivateCluster();
+    PgPrivateCluster(const PgPrivateCluster&) = delete;
+    PgPrivateCluster& operator=(const PgPrivateCluster&) = delete;
+
+    const std::string& Host() const { return host_; }
+    int Port() const { return port_; }
+    const std::string& User() const { return user_; }
+    // The empty database every private cluster has.
+    std::string Database() const { return "postgres"; }
+    // Stops the server at once (every session cut) and starts it again on the same port.
+    void Restart();
+
+private:
+    std::string dir_;
+    std::string host_;
+    std::string user_;
+    int port_ = 0;
+};
+
+} // namespace korvel::test
