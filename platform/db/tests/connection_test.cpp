@@ -18,7 +18,6 @@
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -53,17 +52,6 @@ protected:
                                        ", 10000) THEN 1 ELSE 0 END"),
                   1);
     }
-    void AwaitBackendEnd(int pid) {
-        TDbConnection other;
-        Configure(other, db.Name());
-        other.Open();
-        const std::string sql = "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + std::to_string(pid);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (ScalarInt(other, sql) > 0 && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_EQ(ScalarInt(other, sql), 0) << "backend " << pid << " still runs";
-    }
-
     PgTestDatabase db;
     TDbConnection conn;
 };
@@ -683,7 +671,7 @@ TEST_F(PlatformDb, ASilentBackendIsCutOffAtTheStatementBound) {
             EXPECT_FALSE(c.Connected());
             EXPECT_FALSE(c.InTransaction());
         }
-        AwaitBackendEnd(pid);
+        korvel::test::AwaitBackendEnd(pid);
         if (!commit) {
             EXPECT_EQ(ScalarInt(conn, "SELECT COUNT(*) FROM T_MUDO"), 0);
         }
