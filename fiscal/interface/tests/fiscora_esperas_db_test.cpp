@@ -19,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -175,6 +176,20 @@ TEST_F(EsperasFiscora, ConnectingExportsAnswerTheirFailureWithinTheConnectTimeOu
             SCOPED_TRACE(std::string(c.Export) + (comportamento == &Mudo ? " (silent)" : " (closes)"));
             const auto inicio = std::chrono::steady_clock::now();
             const std::string r = Win1252ToUtf8(c.Chama(endereco.c_str()));
+            if (std::string(c.Export) == "ConsultarNoBancoAssinc") {
+                // answers at once; its worker leaves the failure as the answer file within the time-out
+                EXPECT_LT(std::chrono::steady_clock::now() - inicio, 300ms);
+                EXPECT_EQ(r, "");
+                const std::string resposta = Tmp.File("resposta.xml");
+                while (!std::filesystem::exists(resposta) && std::chrono::steady_clock::now() - inicio < 5s)
+                    std::this_thread::sleep_for(10ms);
+                EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s);
+                std::ifstream lido(resposta);
+                const std::string xml((std::istreambuf_iterator<char>(lido)), std::istreambuf_iterator<char>());
+                EXPECT_NE(xml.find("ErroXmlDll="), std::string::npos) << xml;
+                std::filesystem::remove(resposta);
+                continue;
+            }
             EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s);
             if (std::string(c.Export) == "TestaConexao")
                 EXPECT_EQ(r, "Erro ao conectar-se com o banco de dados.");
