@@ -1,6 +1,7 @@
 #include "platform/db/OdbcDriver.h"
 
 #include "platform/db/DriverHelpers.h"
+#include "platform/db/PgDriver.h"
 #include "platform/db/SqlScanner.h"
 
 #include <algorithm>
@@ -1191,8 +1192,12 @@ void TOdbcDriver::Rollback() {
     SetAutoCommit(true);
 }
 
-std::string TOdbcDriver::EncryptPassword(const std::string&, const std::string&) {
-    throw EDbError("A cifra de senhas de usuários do banco não está disponível pela conexão ODBC.");
+std::string TOdbcDriver::EncryptPassword(const std::string& role, const std::string& password) {
+    // Oracle takes the password itself in its ALTER USER; only PostgreSQL stores a secret built on the client.
+    if (kind_ != TOdbcServerKind::PostgreSQL)
+        throw EDbError("A cifra de senhas de usuários do banco é do PostgreSQL; no Oracle a senha vai no ALTER USER.");
+    const std::unique_ptr<TDbRows> metodo = Execute("SHOW password_encryption", {}, false);
+    return PgPasswordSecret(role, password, std::string(metodo->Value(0, 0)));
 }
 
 void TOdbcDriver::Cancel() noexcept {

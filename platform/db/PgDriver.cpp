@@ -445,16 +445,31 @@ void TPgDriver::ReleaseSavepoint(const std::string& name) {
     ExecSQL("RELEASE SAVEPOINT " + name);
 }
 
-std::string TPgDriver::EncryptPassword(const std::string& role, const std::string& password) {
-    // The server's method asked here, within the bound; libpq would ask it without one.
-    const std::unique_ptr<TDbRows> metodo = Execute("SHOW password_encryption", {}, false);
-    const std::string algoritmo(metodo->Value(0, 0));
-    char* enc = PQencryptPasswordConn(conn_, password.c_str(), role.c_str(), algoritmo.c_str());
+std::string PgPasswordSecret(const std::string& role, const std::string& password, const std::string& method,
+                             PGconn* conn) {
+    // libpq builds the secret on a connection object, which it uses only for its messages when the method is
+    // given: a session of another driver lends it one that never connected.
+    PGconn* own = nullptr;
+    if (conn == nullptr) {
+        const char* const keys[] = {"host", nullptr};
+        const char* const values[] = {"/nonexistent", nullptr};
+        own = PQconnectStartParams(keys, values, 0);
+        conn = own;
+    }
+    char* enc = conn ? PQencryptPasswordConn(conn, password.c_str(), role.c_str(), method.c_str()) : nullptr;
+    const std::string erro = conn ? Trimmed(PQerrorMessage(conn)) : "memória insuficiente";
+    PQfinish(own);
     if (enc == nullptr)
-        throw EDbError("Não foi possível cifrar a senha: " + std::string(PQerrorMessage(conn_)));
+        throw EDbError("Não foi possível cifrar a senha: " + erro);
     std::string r(enc);
     PQfreemem(enc);
     return r;
+}
+
+std::string TPgDriver::EncryptPassword(const std::string& role, const std::string& password) {
+    // The server's method asked here, within the bound; libpq would ask it without one.
+    const std::unique_ptr<TDbRows> metodo = Execute("SHOW password_encryption", {}, false);
+    return PgPasswordSecret(role, password, std::string(metodo->Value(0, 0)), conn_);
 }
 
 void TPgDriver::Cancel() noexcept {

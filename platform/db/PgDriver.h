@@ -17,6 +17,11 @@ unsigned PgTypeOid(TFieldType t) noexcept;
 // The field type, size, precision and scale of a column of that server type and modifier.
 TDbColumn PgColumn(std::string name, unsigned typeOid, int typmod);
 
+// PostgreSQL's stored form of a role's password by the server's method ("scram-sha-256", "md5"), built on the
+// client; conn may be null (a session of another driver).
+std::string PgPasswordSecret(const std::string& role, const std::string& password, const std::string& method,
+                             PGconn* conn = nullptr);
+
 struct TPgResultDeleter {
     void operator()(PGresult* r) const noexcept { PQclear(r); }
 };

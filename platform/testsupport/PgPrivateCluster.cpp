@@ -2,6 +2,8 @@
 
 #include "platform/testsupport/RunProgram.h"
 
+#include <libpq-fe.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +62,31 @@ PgPrivateCluster::~PgPrivateCluster() {
 
 void PgPrivateCluster::Restart() {
     Run({kScript, "restart", dir_ + "/cluster"});
+}
+
+void PgPrivateCluster::RequirePasswords() {
+    // The server's files are in the cluster folder, or in the private folder its location file names.
+    std::string home = dir_ + "/cluster";
+    if (std::ifstream location(home + "/location"); location)
+        std::getline(location, home);
+    std::ofstream(home + "/data/pg_hba.conf", std::ios::trunc) << "local all " << user_ << " trust\n"
+                                                               << "local all all scram-sha-256\n"
+                                                               << "host all all 127.0.0.1/32 scram-sha-256\n";
+    AdminExec("SELECT pg_reload_conf()");
+}
+
+void PgPrivateCluster::AdminExec(const std::string& sql) const {
+    const std::string port = std::to_string(port_);
+    const char* const keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* const values[] = {host_.c_str(), port.c_str(), user_.c_str(), "postgres", nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    PGresult* res = PQstatus(conn) == CONNECTION_OK ? PQexec(conn, sql.c_str()) : nullptr;
+    const bool ok = res && PQresultStatus(res) == PGRES_TUPLES_OK;
+    const std::string msg = PQerrorMessage(conn);
+    PQclear(res);
+    PQfinish(conn);
+    if (!ok)
+        throw std::runtime_error(sql + " on the private cluster: " + msg);
 }
 
 } // namespace korvel::test

@@ -18,10 +18,14 @@ public:
     const std::string& User() const { return user_; }
     // The empty database every private cluster has.
     std::string Database() const { return "postgres"; }
-    // Stops the server at once (every session cut) and starts it again on the same port.
+    // Stops the server (every session ended) and starts it again on the same port.
     void Restart();
+    // From now on every role but the cluster's superuser logs in with its password (scram-sha-256).
+    void RequirePasswords();
 
 private:
+    void AdminExec(const std::string& sql) const;
+
     std::string dir_;
     std::string host_;
     std::string user_;

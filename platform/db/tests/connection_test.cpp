@@ -680,6 +680,33 @@ TEST_F(PlatformDb, ASilentBackendIsCutOffAtTheStatementBound) {
     }
 }
 
+// A role's password changed to the stored form EncryptPassword builds (no clear password in the statement): the new
+// password logs in, the old one no longer does, on either transport.
+TEST_F(PlatformDb, APasswordChangedThroughItsStoredFormLogsInWithTheNewPasswordOnly) {
+    korvel::test::PgPrivateCluster cluster;
+    cluster.RequirePasswords();
+    const auto entra = [&](const std::string& usuario, const std::string& senha) {
+        auto c = std::make_unique<TDbConnection>();
+        c->SetServer(cluster.Host());
+        c->SetPort(cluster.Port());
+        c->SetUsername(usuario);
+        c->SetPassword(senha);
+        c->SetDatabase(cluster.Database());
+        korvel::test::ApplyTestTransport(*c);
+        c->Open();
+        return c;
+    };
+    auto admin = entra(cluster.User(), "");
+    korvel::test::Exec(*admin, "CREATE ROLE kv_troca LOGIN PASSWORD 'Antiga#1'");
+    auto usuario = entra("kv_troca", "Antiga#1");
+    const std::string guardada = usuario->EncryptPassword("kv_troca", "Nov'a#2");
+    EXPECT_EQ(guardada.rfind("SCRAM-SHA-256$", 0), 0u);
+    EXPECT_EQ(guardada.find("Nov"), std::string::npos);
+    korvel::test::Exec(*usuario, "ALTER ROLE kv_troca PASSWORD '" + guardada + "'");
+    EXPECT_NO_THROW(entra("kv_troca", "Nov'a#2"));
+    EXPECT_THROW(entra("kv_troca", "Antiga#1"), EDbConnectionError);
+}
+
 TEST_F(PlatformDb, StoredProcPassesInputsAndReadsOutputs) {
     Exec("CREATE FUNCTION F_SOMA(A INT, B NUMERIC, OUT TOTAL NUMERIC, OUT TEXTO VARCHAR) AS $$ "
          "BEGIN TOTAL := A + B; TEXTO := 'T' || (A + B); END; $$ LANGUAGE plpgsql");
