@@ -37,6 +37,21 @@ const std::array<unsigned, ftBlob + 1> kTypeCodes = [] {
     return c;
 }();
 
+// Waits on one socket until the deadline, or without one; poll's answer, an interrupted wait taken up again.
+int PollUntil(pollfd& pfd, std::chrono::steady_clock::time_point deadline, bool bounded) {
+    for (;;) {
+        int wait = -1;
+        if (bounded) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        }
+        const int r = poll(&pfd, 1, wait);
+        if (r >= 0 || errno != EINTR)
+            return r;
+    }
+}
+
 // The states a connection passes only after a server took the connection.
 bool ServerReached(ConnStatusType s) {
     return s != CONNECTION_STARTED && s != CONNECTION_BAD && s != CONNECTION_NEEDED;
@@ -177,15 +192,7 @@ TPgDriver::TPgDriver(const TDbOpenSettings& s) {
     PostgresPollingStatusType st = PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
     while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
         pollfd pfd{PQsocket(c), static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        int wait = -1;
-        if (segundos > 0) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-        }
-        const int r = poll(&pfd, 1, wait);
-        if (r < 0 && errno == EINTR)
-            continue;
+        const int r = PollUntil(pfd, deadline, segundos > 0);
         if (r == 0) {
             timedOut = true;
             break;
@@ -299,15 +306,7 @@ bool TPgDriver::AwaitInput(std::chrono::steady_clock::time_point deadline, bool 
         if (flush == 0 && !PQisBusy(conn_))
             return true;
         pollfd pfd{PQsocket(conn_), static_cast<short>(POLLIN | (flush > 0 ? POLLOUT : 0)), 0};
-        int wait = -1;
-        if (bounded) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-        }
-        const int r = poll(&pfd, 1, wait);
-        if (r < 0 && errno == EINTR)
-            continue;
+        const int r = PollUntil(pfd, deadline, bounded);
         if (r < 0)
             return false;
         if (r == 0)
