@@ -2,7 +2,10 @@
 
 #include "platform/dfe/DFeError.h"
 #include "platform/dfe/DFeSSL.h"
+#include "platform/dfe/IssuerTimeZone.h"
 #include "platform/dfe/NFeComponent.h"
+#include "platform/dfe/NFeServiceAddresses.h"
+#include "platform/dfe/TimeZone.h"
 #include "platform/dfe/XmlDateTime.h"
 #include "platform/net/NetError.h"
 #include "platform/net/SoapClient.h"
@@ -39,6 +42,7 @@ const char* Operacao(TNFeServico s) {
         return "nfeInutilizacaoNF";
     case TNFeServico::RecepcaoEvento:
         return "nfeRecepcaoEvento";
+    case TNFeServico::QRCodeNFCe:
     case TNFeServico::ConsultaNFCe:
         break;
     }
@@ -76,24 +80,11 @@ std::string TextoNFe(const TNotaFiscal& nota) {
     return texto.substr(inicio, fim + 6 - inicio);
 }
 
-// The local clock with the zone it had at that moment ("-03:00").
-std::string DataHoraLocalXml(TDateTime valor) {
-    unsigned short a, m, d, h, mi, s, ms;
-    DecodeDate(valor, a, m, d);
-    DecodeTime(valor, h, mi, s, ms);
-    std::tm tm{};
-    tm.tm_year = a - 1900;
-    tm.tm_mon = m - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    std::mktime(&tm);
-    const long deslocamento = tm.tm_gmtoff / 60;
-    const long absoluto = deslocamento < 0 ? -deslocamento : deslocamento;
-    const std::string zona = fmt::format("{}{:02}:{:02}", deslocamento < 0 ? '-' : '+', absoluto / 60, absoluto % 60);
-    return DateTimeToXml(valor, zona);
+// This machine's clock time as the issuer's state (IBGE code pCUF) shows it, with that zone's offset.
+std::string DataHoraEmitenteXml(TDateTime valor, int pCUF) {
+    const std::string uf = CodigoParaUF(pCUF);
+    const TDateTime local = IssuerTimeFromUTC(uf, 0, MachineTimeToUTC(valor));
+    return DateTimeToXml(local, IssuerZoneOffset(uf, 0, local));
 }
 
 bool Autorizada(int cStat) {
@@ -105,15 +96,15 @@ bool Denegada(int cStat) {
 }
 
 // The protocols of a processed batch: each authorised or denied note becomes its nfeProc. Answers whether
-// every protocol was one of those; the first protocol's cStat and reason go to the service.
-bool ProcessaProtocolos(TACBrNFe& nfe, const TNFeRespostaSOAP& r, TNFeWebService& ws) {
+// every protocol was one of those; the first protocol's cStat and reason go to pCStat and pMotivo.
+bool ProcessaProtocolos(TACBrNFe& nfe, const TNFeRespostaSOAP& r, int& pCStat, std::string& pMotivo) {
     bool todas = true, primeiro = true;
     for (TXMLElement prot : r.Elemento.Elements("protNFe")) {
         const TXMLElement inf = prot.FirstElementNS("infProt", NFeNamespace);
         const int cStat = StrToIntDef(Trim(TextoFilho(inf, "cStat")), 0);
         if (primeiro) {
-            ws.cStat = cStat;
-            ws.xMotivo = TextoFilho(inf, "xMotivo");
+            pCStat = cStat;
+            pMotivo = TextoFilho(inf, "xMotivo");
             primeiro = false;
         }
         if (!Autorizada(cStat) && !Denegada(cStat)) {
@@ -278,6 +269,8 @@ void TNFeRecepcao::Executar() {
     Limpar();
     Recibo.clear();
     TMed = 0;
+    cStatProtocolo = 0;
+    xMotivoProtocolo.clear();
     if (FOwner.NotasFiscais.Count() == 0)
         throw EDFeError("Nenhuma NF-e carregada.");
     std::string msg = std::string("<enviNFe xmlns=\"") + NFeNamespace + "\" versao=\"4.00\"><idLote>" + Trim(Lote) +
@@ -296,13 +289,18 @@ void TNFeRecepcao::Executar() {
     }
     if (cStat != 104)
         throw EDFeError(xMotivo, cStat);
-    if (!ProcessaProtocolos(FOwner, r, *this))
+    const bool aceitas = ProcessaProtocolos(FOwner, r, cStatProtocolo, xMotivoProtocolo);
+    cStat = cStatProtocolo;
+    xMotivo = xMotivoProtocolo;
+    if (!aceitas)
         throw EDFeError(xMotivo, cStat);
 }
 
 bool TNFeRetRecepcao::Executar() {
     Limpar();
     NotasAceitas = false;
+    cStatProtocolo = 0;
+    xMotivoProtocolo.clear();
     if (Trim(Recibo).empty())
         throw EDFeError("Recibo não informado.");
     const std::string msg = std::string("<consReciNFe xmlns=\"") + NFeNamespace + "\" versao=\"4.00\"><tpAmb>" +
@@ -311,7 +309,7 @@ bool TNFeRetRecepcao::Executar() {
     TMed = r.CampoInteiro("tMed");
     if (cStat != 104)
         return false;
-    NotasAceitas = ProcessaProtocolos(FOwner, r, *this);
+    NotasAceitas = ProcessaProtocolos(FOwner, r, cStatProtocolo, xMotivoProtocolo);
     return true;
 }
 
@@ -337,8 +335,11 @@ void TWebServicesNFe::Envia(const std::string& pLote, bool pSincrono) {
     if (pSincrono)
         return;
     Retorno.Recibo = Enviar.Recibo;
-    if (!Retorno.ConsultarComTentativas(Enviar.TMed) || !Retorno.NotasAceitas)
+    if (!Retorno.ConsultarComTentativas(Enviar.TMed))
         throw EDFeError(Retorno.xMotivo, Retorno.cStat);
+    // a processed batch whose note was refused fails with the note's own code
+    if (!Retorno.NotasAceitas)
+        throw EDFeError(Retorno.xMotivoProtocolo, Retorno.cStatProtocolo);
 }
 
 // ---- Note query ----
@@ -415,8 +416,9 @@ void TNFeInutilizacao::Executar() {
     Protocolo = Trim(TextoFilho(infRet, "nProt"));
     if (cStat != 102)
         throw EDFeError(xMotivo, cStat);
-    XML_ProcInutNFe = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procInutNFe xmlns=\"") + NFeNamespace +
-                      "\" versao=\"4.00\">" + SemDeclaracao(pedido) + ElementXml(r.Elemento) + "</procInutNFe>";
+    // The root as procInutNFe_v4.00.xsd declares it (capital P, unlike nfeProc and procEventoNFe).
+    XML_ProcInutNFe = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe xmlns=\"") + NFeNamespace +
+                      "\" versao=\"4.00\">" + SemDeclaracao(pedido) + ElementXml(r.Elemento) + "</ProcInutNFe>";
 }
 
 // ---- Events ----
@@ -445,7 +447,7 @@ std::string EventoAssinado(const TACBrNFe& nfe, const TInfEventoNFe& ev) {
     Adiciona(inf, "tpAmb", Ambiente(nfe));
     Adiciona(inf, "CNPJ", Trim(ev.CNPJ));
     Adiciona(inf, "chNFe", chave);
-    Adiciona(inf, "dhEvento", DataHoraLocalXml(ev.dhEvento));
+    Adiciona(inf, "dhEvento", DataHoraEmitenteXml(ev.dhEvento, StrToIntDef(chave.substr(0, 2), 0)));
     Adiciona(inf, "tpEvento", ev.tpEvento);
     Adiciona(inf, "nSeqEvento", std::to_string(ev.nSeqEvento));
     Adiciona(inf, "verEvento", "1.00");
