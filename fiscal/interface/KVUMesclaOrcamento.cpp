@@ -271,10 +271,12 @@ void CancelaOrigens(TDbConnection& pConn, const TListaOrcamentos& pLista) {
     Marco("Canceladas ORCs de origem.");
 }
 
-// Step 5: the counter's next number, eight digits; 0 without a counter row. Nothing is locked.
+// Step 5: the counter's next number, eight digits; 0 without a counter row. Read inside the merge's transaction
+// with the row locked until it commits, so that merges at once (and the DAV writer, which raises the counter only
+// over the value it read) wait for each other instead of taking one number twice.
 std::string ProximoNumero(TDbConnection& pConn, const std::string& pContador, const std::string& pFilial) {
     TDbQuery q(&pConn);
-    q.SQL().SetText("SELECT ULTCOD + 1 AS CODIGO FROM KV_COD WHERE CODTAB = :CODTAB AND FILCOD = :FILCOD");
+    q.SQL().SetText("SELECT ULTCOD + 1 AS CODIGO FROM KV_COD WHERE CODTAB = :CODTAB AND FILCOD = :FILCOD FOR UPDATE");
     q.ParamByName("CODTAB").SetAsString(pContador);
     q.ParamByName("FILCOD").SetAsString(pFilial);
     q.Open();
@@ -309,15 +311,16 @@ std::string Mescla(const TCfgBancodeDados& pCfg, const std::string& pArquivo) {
     Marco("Busca pelo orçamento.");
 
     const std::string contador = primeiro.Tipo == "O" ? "ORC" : "PRE";
+    PassoExportacao(Prefixo + "ao criar novo orçamento: ", [&] {
+        if (!conn.InTransaction())
+            conn.StartTransaction();
+    });
     const TChaveOrcamento novo{primeiro.Filial, primeiro.Tipo,
                                PassoExportacao(Prefixo + "ao buscar próximo código: ",
                                                [&] { return ProximoNumero(conn, contador, primeiro.Filial); })};
     Marco("Busca pelo código do orçamento. " + novo.Numero);
 
     return PassoExportacao(Prefixo + "ao criar novo orçamento: ", [&] {
-        if (!conn.InTransaction())
-            conn.StartTransaction();
-
         PassoExportacao(Prefixo + "ao inserir orçamento: ", [&] {
             TDbQuery q(&conn);
             q.SQL().SetText(CopiaLinha("KV_ORC", ColunasOrc, ColunasOrc150, versao150, ValoresOrc) +

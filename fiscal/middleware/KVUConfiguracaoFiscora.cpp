@@ -115,6 +115,7 @@ TDbWaits TConfiguracaoFiscora::EsperasBanco() const {
     e.KeepAliveInterval = naoNegativo("KeepAliveIntervalo", 10);
     e.KeepAliveCount = naoNegativo("KeepAliveTentativas", 3);
     e.StatementTimeout = naoNegativo("TempoComando", 120);
+    e.StatementMargin = naoNegativo("MargemComando", 5);
     return e;
 }
 

@@ -46,8 +46,9 @@ public:
     int PausaRetornoNFeMs() const;
     // [BancoDados]: the waits of every connection the library opens. TempoConexao (seconds to connect, 10),
     // KeepAlive (on), KeepAliveOcioso (30), KeepAliveIntervalo (10), KeepAliveTentativas (3) and TempoComando
-    // (the server's statement time-out in seconds, 120; 0 leaves the server's own). A negative value keeps
-    // the default.
+    // (the server's statement time-out in seconds, 120; 0 leaves the server's own) and MargemComando (seconds
+    // past it before a silent server's statement is cancelled and its connection closed, 5). A negative value
+    // keeps the default.
     TDbWaits EsperasBanco() const;
     // [BancoDados] transport, odbc_driver and dsn, as in a workstation's connection profile: an Oracle database is
     // reached through the ODBC driver registered under odbc_driver in odbcinst.ini (or the data source dsn); a

@@ -5,6 +5,10 @@ std::string CommitInDoubtMessage(const std::string& cause) {
            cause + ")";
 }
 
+std::string TransactionLostNote() {
+    return "\nA conexão caiu durante a transação: a transação foi perdida e nada dela foi gravado.";
+}
+
 void ThrowCommitRolledBack() {
     TDbErrorInfo info;
     info.Message = "A transação foi desfeita pelo servidor por causa de um erro anterior: nada foi gravado.";

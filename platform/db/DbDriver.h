@@ -71,16 +71,21 @@ struct TDbOpenSettings {
     int KeepAliveInterval = 10;
     int KeepAliveCount = 3;
     int StatementTimeout = 0;
+    int StatementMargin = 5;
     // ODBC: the driver's name as registered, or a data source name.
     std::string OdbcDriver;
     std::string Dsn;
 };
 
-// One open session of a database kind. The connection and query classes speak only to this.
+// One open session of a database kind. The connection and query classes speak only to this. With a
+// StatementTimeout, a driver that can wait on its link answers every statement and commit within StatementTimeout
+// + StatementMargin: past it the statement is cancelled and the link closed (a commit is then in doubt). A
+// statement that fails because the link dropped inside a transaction says that the transaction was lost.
 class TDbDriver {
 public:
     virtual ~TDbDriver() = default;
 
+    // False once the link failed or the server ended the session; a session ended while idle counts too.
     virtual bool Connected() const noexcept = 0;
     // One statement with positional parameters; raises EDbError with what the server reported. Prepared:
     // the text is prepared once per session for the same text and parameter types.
@@ -109,5 +114,7 @@ public:
 
 // The message of a commit whose answer never came.
 std::string CommitInDoubtMessage(const std::string& cause);
+// What a failed statement's message gains when the link dropped inside a transaction.
+std::string TransactionLostNote();
 // A commit that the server turned into a rollback.
 [[noreturn]] void ThrowCommitRolledBack();

@@ -1,6 +1,7 @@
 #include "platform/db/OdbcDriver.h"
 
 #include "platform/db/DriverHelpers.h"
+#include "platform/db/PgDriver.h"
 #include "platform/db/SqlScanner.h"
 
 #include <algorithm>
@@ -428,6 +429,8 @@ private:
     std::unique_ptr<TDbRows> Results(SQLHSTMT h, THandleState& state);
     void Fetch(SQLHSTMT h, THandleState& state, TOdbcRows& rows, std::vector<TColumnPlan>& plans);
     [[noreturn]] void StatementFailed(SQLHSTMT h);
+    // Whether the error says that the session is gone.
+    bool LinkLost(const TDbErrorInfo& info) const;
     void EndTransaction(SQLSMALLINT completion);
     void SetAutoCommit(bool on);
 
@@ -688,12 +691,30 @@ SQLHSTMT TOdbcDriver::NewStatement() {
 void TOdbcDriver::StatementFailed(SQLHSTMT h) {
     TDbErrorInfo info = ErrorInfo(SQL_HANDLE_STMT, h, "O comando falhou no driver ODBC.");
     SQLFreeStmt(h, SQL_CLOSE);
-    if (info.SqlState.rfind("08", 0) == 0 || !Connected())
-        lost_ = info.SqlState.rfind("08", 0) == 0 || lost_;
+    if (LinkLost(info) || !Connected()) {
+        lost_ = true;
+        if (inTransaction_) {
+            inTransaction_ = false;
+            info.Message += TransactionLostNote();
+        }
+    }
     // PostgreSQL refuses the rest of a transaction after an error; Oracle undoes only the statement.
     if (inTransaction_ && kind_ == TOdbcServerKind::PostgreSQL)
         failed_ = true;
     throw EDbError(std::move(info));
+}
+
+bool TOdbcDriver::LinkLost(const TDbErrorInfo& info) const {
+    // Connection exceptions, and PostgreSQL's sessions ended by the server (terminated, shut down, crashed).
+    if (info.SqlState.rfind("08", 0) == 0 || info.SqlState == "57P01" || info.SqlState == "57P02" ||
+        info.SqlState == "57P03")
+        return true;
+    // Oracle: end of file on the channel, not connected, session killed, connection lost.
+    if (kind_ == TOdbcServerKind::Oracle)
+        for (const char* code : {"ORA-03113", "ORA-03114", "ORA-00028", "ORA-03135"})
+            if (info.Message.find(code) != std::string::npos)
+                return true;
+    return false;
 }
 
 void TOdbcDriver::Plain(const std::string& sql) {
@@ -899,6 +920,13 @@ std::unique_ptr<TDbRows> TOdbcDriver::Execute(const std::string& sql, const std:
         if (!Ok(SQLPrepareW(st.Handle, w.data(), static_cast<SQLINTEGER>(w.size())))) {
             TDbErrorInfo info = ErrorInfo(SQL_HANDLE_STMT, st.Handle, "O comando falhou no driver ODBC.");
             SQLFreeHandle(SQL_HANDLE_STMT, st.Handle);
+            if (LinkLost(info)) {
+                lost_ = true;
+                if (inTransaction_) {
+                    inTransaction_ = false;
+                    info.Message += TransactionLostNote();
+                }
+            }
             if (inTransaction_ && kind_ == TOdbcServerKind::PostgreSQL)
                 failed_ = true;
             throw EDbError(std::move(info));
@@ -1126,7 +1154,7 @@ void TOdbcDriver::EndTransaction(SQLSMALLINT completion) {
     if (Ok(r))
         return;
     TDbErrorInfo info = ErrorInfo(SQL_HANDLE_DBC, dbc_, "O fim da transação falhou no driver ODBC.");
-    if (info.SqlState.rfind("08", 0) == 0 || !Connected()) {
+    if (LinkLost(info) || !Connected()) {
         lost_ = true;
         inTransaction_ = false;
         if (completion == SQL_COMMIT) {
@@ -1164,8 +1192,12 @@ void TOdbcDriver::Rollback() {
     SetAutoCommit(true);
 }
 
-std::string TOdbcDriver::EncryptPassword(const std::string&, const std::string&) {
-    throw EDbError("A cifra de senhas de usuários do banco não está disponível pela conexão ODBC.");
+std::string TOdbcDriver::EncryptPassword(const std::string& role, const std::string& password) {
+    // Oracle takes the password itself in its ALTER USER; only PostgreSQL stores a secret built on the client.
+    if (kind_ != TOdbcServerKind::PostgreSQL)
+        throw EDbError("A cifra de senhas de usuários do banco é do PostgreSQL; no Oracle a senha vai no ALTER USER.");
+    const std::unique_ptr<TDbRows> metodo = Execute("SHOW password_encryption", {}, false);
+    return PgPasswordSecret(role, password, std::string(metodo->Value(0, 0)));
 }
 
 void TOdbcDriver::Cancel() noexcept {

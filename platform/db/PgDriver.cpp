@@ -1,6 +1,7 @@
 #include "platform/db/PgDriver.h"
 #include "platform/db/DriverHelpers.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -35,6 +36,21 @@ const std::array<unsigned, ftBlob + 1> kTypeCodes = [] {
         c[static_cast<size_t>(i)] = PgParamType(static_cast<TFieldType>(i)).Oid;
     return c;
 }();
+
+// Waits on one socket until the deadline, or without one; poll's answer, an interrupted wait taken up again.
+int PollUntil(pollfd& pfd, std::chrono::steady_clock::time_point deadline, bool bounded) {
+    for (;;) {
+        int wait = -1;
+        if (bounded) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        }
+        const int r = poll(&pfd, 1, wait);
+        if (r >= 0 || errno != EINTR)
+            return r;
+    }
+}
 
 // The states a connection passes only after a server took the connection.
 bool ServerReached(ConnStatusType s) {
@@ -176,15 +192,7 @@ TPgDriver::TPgDriver(const TDbOpenSettings& s) {
     PostgresPollingStatusType st = PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
     while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
         pollfd pfd{PQsocket(c), static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        int wait = -1;
-        if (segundos > 0) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-        }
-        const int r = poll(&pfd, 1, wait);
-        if (r < 0 && errno == EINTR)
-            continue;
+        const int r = PollUntil(pfd, deadline, segundos > 0);
         if (r == 0) {
             timedOut = true;
             break;
@@ -194,7 +202,11 @@ TPgDriver::TPgDriver(const TDbOpenSettings& s) {
     }
     if (st == PGRES_POLLING_OK && PQstatus(c) == CONNECTION_OK) {
         PQsetNoticeProcessor(c, IgnoreNotice, nullptr);
+        // Sends that never block, so that every wait on the socket is one of ours, with its limit.
+        PQsetnonblocking(c, 1);
         conn_ = c;
+        if (s.StatementTimeout > 0)
+            boundMs_ = (s.StatementTimeout + std::max(s.StatementMargin, 0)) * 1000;
         return;
     }
     std::string msg =
@@ -235,9 +247,92 @@ TDbErrorInfo TPgDriver::ErrorInfo(const PGresult* res) const {
 TPgResult TPgDriver::Checked(PGresult* raw) const {
     TPgResult res(raw);
     const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY)
-        throw EDbError(ErrorInfo(res.get()));
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY) {
+        TDbErrorInfo info = ErrorInfo(res.get());
+        if (inTransactionAtSend_ && PQstatus(conn_) == CONNECTION_BAD)
+            info.Message += TransactionLostNote();
+        throw EDbError(std::move(info));
+    }
     return res;
+}
+
+bool TPgDriver::Connected() const noexcept {
+    if (broken_ || PQstatus(conn_) != CONNECTION_OK)
+        return false;
+    // A server that ended an idle session left its last word, or the end of the stream, in the socket.
+    // Each read takes what is there: the message first, the end of the stream on a later one.
+    if (PQtransactionStatus(conn_) != PQTRANS_ACTIVE)
+        for (int i = 0; i < 8 && PQstatus(conn_) == CONNECTION_OK; ++i) {
+            pollfd pfd{PQsocket(conn_), POLLIN, 0};
+            if (poll(&pfd, 1, 0) <= 0 || !PQconsumeInput(conn_))
+                break;
+        }
+    return PQstatus(conn_) == CONNECTION_OK;
+}
+
+template <class F> PGresult* TPgDriver::Exchange(F&& send, bool commit) {
+    const PGTransactionStatusType tx = PQtransactionStatus(conn_);
+    inTransactionAtSend_ = tx == PQTRANS_INTRANS || tx == PQTRANS_INERROR;
+    if (broken_ || !send())
+        return nullptr;
+    const auto deadline = boundMs_ < 0 ? std::chrono::steady_clock::time_point::max()
+                                       : std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs_);
+    TPgResult last;
+    while (AwaitInput(deadline, commit)) {
+        PGresult* r = PQgetResult(conn_);
+        if (!r)
+            break;
+        last.reset(r);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH || PQstatus(conn_) == CONNECTION_BAD)
+            break;
+    }
+    // A link that failed while reading leaves its error as the next result.
+    if (PQstatus(conn_) == CONNECTION_BAD && (!last || PQresultStatus(last.get()) != PGRES_FATAL_ERROR))
+        if (PGresult* r = PQgetResult(conn_))
+            last.reset(r);
+    return last.release();
+}
+
+bool TPgDriver::AwaitInput(std::chrono::steady_clock::time_point deadline, bool commit) {
+    const bool bounded = deadline != std::chrono::steady_clock::time_point::max();
+    for (;;) {
+        // A dropped link has no socket left to wait on.
+        if (PQstatus(conn_) == CONNECTION_BAD || PQsocket(conn_) < 0)
+            return false;
+        const int flush = PQflush(conn_);
+        if (flush < 0)
+            return false;
+        if (flush == 0 && !PQisBusy(conn_))
+            return true;
+        pollfd pfd{PQsocket(conn_), static_cast<short>(POLLIN | (flush > 0 ? POLLOUT : 0)), 0};
+        const int r = PollUntil(pfd, deadline, bounded);
+        if (r < 0)
+            return false;
+        if (r == 0)
+            Unanswered(commit);
+        if ((pfd.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(conn_))
+            return false;
+    }
+}
+
+void TPgDriver::Unanswered(bool commit) {
+    Cancel();
+    BreakLink();
+    broken_ = true;
+    // libpq reads the end of the stream and drops the link.
+    PQconsumeInput(conn_);
+    TDbErrorInfo info;
+    info.SqlState = "08006"; // connection failure
+    info.Message = "O servidor de banco de dados não respondeu em " + std::to_string(boundMs_ / 1000) +
+                   " s: o comando foi cancelado e a conexão, fechada.";
+    if (commit) {
+        info.Message = CommitInDoubtMessage(info.Message);
+        throw EDbCommitInDoubt(std::move(info));
+    }
+    if (inTransactionAtSend_)
+        info.Message += TransactionLostNote();
+    throw EDbError(std::move(info));
 }
 
 std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::vector<TDbBind>& params, bool prepared) {
@@ -254,12 +349,18 @@ std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::v
         formats_[i] = params[i].Type == ftBlob ? 1 : 0;
     }
     const int np = static_cast<int>(n);
+    const auto run = [&](const std::string& name) {
+        return Checked(Exchange([&] {
+            return PQsendQueryPrepared(conn_, name.c_str(), np, values_.data(), lengths_.data(), formats_.data(), 0);
+        }));
+    };
     if (!prepared)
-        return std::make_unique<TPgRows>(Checked(
-            PQexecParams(conn_, sql.c_str(), np, types_.data(), values_.data(), lengths_.data(), formats_.data(), 0)));
+        return std::make_unique<TPgRows>(Checked(Exchange([&] {
+            return PQsendQueryParams(conn_, sql.c_str(), np, types_.data(), values_.data(), lengths_.data(),
+                                     formats_.data(), 0);
+        })));
     if (lastName_ && lastSql_ == sql && lastTypes_ == types_)
-        return std::make_unique<TPgRows>(Checked(
-            PQexecPrepared(conn_, lastName_->c_str(), np, values_.data(), lengths_.data(), formats_.data(), 0)));
+        return std::make_unique<TPgRows>(run(*lastName_));
     std::string& key = key_;
     key.assign(sql);
     key.push_back('\0');
@@ -273,26 +374,26 @@ std::unique_ptr<TDbRows> TPgDriver::Execute(const std::string& sql, const std::v
                 if (lastName_ == &old->second)
                     lastName_ = nullptr;
                 // Best effort: a failed transaction refuses it, and the statement then lives until the session ends.
-                TPgResult(PQexec(conn_, ("DEALLOCATE " + old->second).c_str()));
+                const std::string deallocate = "DEALLOCATE " + old->second;
+                TPgResult(Exchange([&] { return PQsendQuery(conn_, deallocate.c_str()); }));
                 prepared_.erase(old);
             }
             preparedOrder_.pop_front();
         }
         std::string name = "kv_stmt_" + std::to_string(++preparedSeq_);
-        Checked(PQprepare(conn_, name.c_str(), sql.c_str(), np, types_.data()));
+        Checked(Exchange([&] { return PQsendPrepare(conn_, name.c_str(), sql.c_str(), np, types_.data()); }));
         it = prepared_.emplace(key, std::move(name)).first;
         preparedOrder_.push_back(key);
     }
     lastSql_.assign(sql);
     lastTypes_.assign(types_.begin(), types_.end());
     lastName_ = &it->second;
-    return std::make_unique<TPgRows>(
-        Checked(PQexecPrepared(conn_, it->second.c_str(), np, values_.data(), lengths_.data(), formats_.data(), 0)));
+    return std::make_unique<TPgRows>(run(it->second));
 }
 
 void TPgDriver::ExecSQL(const std::string& sql) {
     // The simple protocol, so that one text may hold several statements.
-    Checked(PQexec(conn_, sql.c_str()));
+    Checked(Exchange([&] { return PQsendQuery(conn_, sql.c_str()); }));
 }
 
 TDbTransactionState TPgDriver::TransactionState() const noexcept {
@@ -312,7 +413,7 @@ void TPgDriver::StartTransaction() {
 }
 
 void TPgDriver::Commit(bool chain) {
-    TPgResult res(PQexec(conn_, chain ? "COMMIT AND CHAIN" : "COMMIT"));
+    TPgResult res(Exchange([&] { return PQsendQuery(conn_, chain ? "COMMIT AND CHAIN" : "COMMIT"); }, true));
     const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK) {
         TDbErrorInfo info = ErrorInfo(res.get());
@@ -343,13 +444,31 @@ void TPgDriver::ReleaseSavepoint(const std::string& name) {
     ExecSQL("RELEASE SAVEPOINT " + name);
 }
 
-std::string TPgDriver::EncryptPassword(const std::string& role, const std::string& password) {
-    char* enc = PQencryptPasswordConn(conn_, password.c_str(), role.c_str(), nullptr);
+std::string PgPasswordSecret(const std::string& role, const std::string& password, const std::string& method,
+                             PGconn* conn) {
+    // libpq builds the secret on a connection object, which it uses only for its messages when the method is
+    // given: a session of another driver lends it one that never connected.
+    PGconn* own = nullptr;
+    if (conn == nullptr) {
+        const char* const keys[] = {"host", nullptr};
+        const char* const values[] = {"/nonexistent", nullptr};
+        own = PQconnectStartParams(keys, values, 0);
+        conn = own;
+    }
+    char* enc = conn ? PQencryptPasswordConn(conn, password.c_str(), role.c_str(), method.c_str()) : nullptr;
+    const std::string erro = conn ? Trimmed(PQerrorMessage(conn)) : "memória insuficiente";
+    PQfinish(own);
     if (enc == nullptr)
-        throw EDbError("Não foi possível cifrar a senha: " + std::string(PQerrorMessage(conn_)));
+        throw EDbError("Não foi possível cifrar a senha: " + erro);
     std::string r(enc);
     PQfreemem(enc);
     return r;
+}
+
+std::string TPgDriver::EncryptPassword(const std::string& role, const std::string& password) {
+    // The server's method asked here, within the bound; libpq would ask it without one.
+    const std::unique_ptr<TDbRows> metodo = Execute("SHOW password_encryption", {}, false);
+    return PgPasswordSecret(role, password, std::string(metodo->Value(0, 0)), conn_);
 }
 
 void TPgDriver::Cancel() noexcept {

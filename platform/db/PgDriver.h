@@ -2,6 +2,7 @@
 
 #include "platform/db/DbDriver.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -15,6 +16,11 @@
 unsigned PgTypeOid(TFieldType t) noexcept;
 // The field type, size, precision and scale of a column of that server type and modifier.
 TDbColumn PgColumn(std::string name, unsigned typeOid, int typmod);
+
+// PostgreSQL's stored form of a role's password by the server's method ("scram-sha-256", "md5"), built on the
+// client; conn may be null (a session of another driver).
+std::string PgPasswordSecret(const std::string& role, const std::string& password, const std::string& method,
+                             PGconn* conn = nullptr);
 
 struct TPgResultDeleter {
     void operator()(PGresult* r) const noexcept { PQclear(r); }
@@ -46,7 +52,7 @@ public:
     explicit TPgDriver(const TDbOpenSettings& s);
     ~TPgDriver() override;
 
-    bool Connected() const noexcept override { return PQstatus(conn_) == CONNECTION_OK; }
+    bool Connected() const noexcept override;
     std::unique_ptr<TDbRows> Execute(const std::string& sql, const std::vector<TDbBind>& params,
                                      bool prepared) override;
     void ExecSQL(const std::string& sql) override;
@@ -67,8 +73,21 @@ private:
     TDbErrorInfo ErrorInfo(const PGresult* res) const;
     // Owns the result; raises EDbError when it reports a failure.
     TPgResult Checked(PGresult* raw) const;
+    // Runs send (a PQsend* call), then flushes and reads within the bound; the last result, as PQexec gives it, or
+    // null when nothing could be sent.
+    template <class F> PGresult* Exchange(F&& send, bool commit = false);
+    // Waits until a result can be read without blocking; false when the link failed.
+    bool AwaitInput(std::chrono::steady_clock::time_point deadline, bool commit);
+    // The bound passed: the statement is cancelled and the link closed.
+    [[noreturn]] void Unanswered(bool commit);
 
     PGconn* conn_ = nullptr;
+    // Milliseconds each statement may take on the client; -1 without a bound.
+    int boundMs_ = -1;
+    // The link was closed here after a silent server; libpq may not have noticed.
+    bool broken_ = false;
+    // Whether a transaction was open when the statement running now was sent.
+    bool inTransactionAtSend_ = false;
     // Bind arrays, reused from one run to the next.
     std::vector<Oid> types_;
     std::vector<const char*> values_;

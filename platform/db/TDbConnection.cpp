@@ -145,8 +145,10 @@ void SetStatementValuesObserver(const TDbConnection& conn, TStatementValuesObser
 }
 
 void TDbConnection::Open() {
-    if (driver_)
+    if (driver_ && driver_->Connected())
         return;
+    // A session that is gone is closed first, so that the new one starts clean.
+    driver_.reset();
     TDbOpenSettings settings;
     settings.Provider = provider_;
     settings.Server = server_;
@@ -160,6 +162,7 @@ void TDbConnection::Open() {
     settings.KeepAliveInterval = waits_.KeepAliveInterval;
     settings.KeepAliveCount = waits_.KeepAliveCount;
     settings.StatementTimeout = waits_.StatementTimeout;
+    settings.StatementMargin = waits_.StatementMargin;
     // The connection's own options, else the process's default.
     const TDbTransport padrao = DefaultDbTransport();
     const auto option = [&](const char* name, const std::string& fallback) {

@@ -22,8 +22,11 @@ struct TDbWaits {
     int KeepAliveIdle = 30;
     int KeepAliveInterval = 10;
     int KeepAliveCount = 3;
-    // The server's statement_timeout in seconds; 0 leaves the server's own.
+    // The server's statement_timeout in seconds; 0 leaves the server's own and sets no bound on the client.
     int StatementTimeout = 0;
+    // Seconds past StatementTimeout that the client waits for a silent server's answer before it cancels the
+    // statement and closes the connection (a commit is then in doubt).
+    int StatementMargin = 5;
 };
 
 void SetDefaultDbWaits(const TDbWaits& waits);
@@ -66,9 +69,11 @@ public:
     // Runs inside Open, after the session is up; an error it raises fails the opening and closes the session.
     void SetAfterConnect(std::function<void(TDbConnection&)> handler) { afterConnect_ = std::move(handler); }
 
-    // Raises EDbConnectionError; a connection already open is left as it is.
+    // Raises EDbConnectionError; a live session is left as it is, one the server or the network ended is
+    // replaced by a new one.
     void Open();
     void Close() noexcept;
+    // False once the link failed or the server ended the session, whether or not a statement noticed it.
     bool Connected() const noexcept;
     void SetConnected(bool v);
 

@@ -85,6 +85,23 @@ void PgAdminExec(const std::string& sql) {
         throw std::runtime_error(sql + ": " + msg);
 }
 
+void AwaitBackendEnd(int pid, int limitSeconds) {
+    PGconn* conn = PQconnectdb(ConnInfoFor("postgres").c_str());
+    const std::string sql = "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + std::to_string(pid);
+    for (int i = 0; PQstatus(conn) == CONNECTION_OK && i < limitSeconds * 50; ++i) {
+        PGresult* res = PQexec(conn, sql.c_str());
+        const bool gone = PQresultStatus(res) == PGRES_TUPLES_OK && std::string(PQgetvalue(res, 0, 0)) == "0";
+        PQclear(res);
+        if (gone) {
+            PQfinish(conn);
+            return;
+        }
+        ::usleep(20'000);
+    }
+    PQfinish(conn);
+    throw std::runtime_error("backend " + std::to_string(pid) + " still runs");
+}
+
 namespace {
 
 std::string NewDatabaseName() {

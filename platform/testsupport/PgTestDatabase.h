@@ -55,4 +55,8 @@ private:
 // Runs one statement on the cluster's maintenance database; throws on error.
 void PgAdminExec(const std::string& sql);
 
+// Waits until the cluster's backend of that process id has ended (a session cut by its client or the server);
+// throws when it still runs after the limit.
+void AwaitBackendEnd(int pid, int limitSeconds = 20);
+
 } // namespace korvel::test

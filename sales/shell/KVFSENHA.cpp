@@ -584,13 +584,12 @@ bool TfrmSenha::ConectaSessao(int pTipo) {
         bde.SetUsername(ToStdString(edtUsuario->text()));
         bde.SetPassword(ToStdString(edtSenha->text()));
         bde.SetLoginPrompt(false);
-        if (temPerfil) {
-            // this connection and every later one of the program wait as the profile says, and go through the
-            // driver it names
-            SetDefaultDbWaits(perfil.Esperas);
-            bde.SetWaits(perfil.Esperas);
+        // this connection and every later one of the program wait as the profile says (a server typed without
+        // one, as a profile that says nothing), and go through the driver it names
+        SetDefaultDbWaits(perfil.Esperas);
+        bde.SetWaits(perfil.Esperas);
+        if (temPerfil)
             SetDefaultDbTransport(TransportePerfil(perfil));
-        }
         bde.Open();
     } catch (const std::exception& e) {
         const std::string mensagem = MensagemErroConexao(e.what());

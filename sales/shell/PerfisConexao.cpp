@@ -7,6 +7,13 @@
 #include <exception>
 #include <utility>
 
+TDbWaits EsperasPadraoPerfil() {
+    TDbWaits w;
+    w.StatementTimeout = 120;
+    w.StatementMargin = 5;
+    return w;
+}
+
 std::string ArquivoPerfisConexao() {
     return ConfigDirectory() + "aliases.ini";
 }
@@ -41,6 +48,8 @@ std::vector<TPerfilConexao> PerfisConexao() {
             espera("keepalives_idle", p.Esperas.KeepAliveIdle);
             espera("keepalives_interval", p.Esperas.KeepAliveInterval);
             espera("keepalives_count", p.Esperas.KeepAliveCount);
+            espera("statement_timeout", p.Esperas.StatementTimeout);
+            espera("statement_margin", p.Esperas.StatementMargin);
             p.Esperas.KeepAlives = keepalives != 0;
             perfis.push_back(std::move(p));
         }

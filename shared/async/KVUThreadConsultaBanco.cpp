@@ -36,12 +36,19 @@ extern TTrabalhadores trabalhadores;
 
 class TTrabalhadores {
 public:
-    void Registra(TDbConnection* pConexao) {
-        // runs ahead of the destructors of what existed when the first worker started, which the workers use
+    // Called once the worker's connection is open; false when the library is being unloaded, and the worker then
+    // runs nothing.
+    bool Registra(TDbConnection* pConexao) {
+        std::lock_guard<std::mutex> g(FTrava);
+        if (FEncerrando)
+            return false;
+        FConexoes.insert(pConexao);
+        return true;
+    }
+    // Before the first worker starts: runs ahead of the destructors of what existed then, which the workers use.
+    void Prepara() {
         static std::once_flag uma;
         std::call_once(uma, [] { std::atexit([] { trabalhadores.Cancela(); }); });
-        std::lock_guard<std::mutex> g(FTrava);
-        FConexoes.insert(pConexao);
     }
     void Retira(TDbConnection* pConexao) {
         {
@@ -53,6 +60,7 @@ public:
 
     void Cancela() noexcept {
         std::unique_lock<std::mutex> g(FTrava);
+        FEncerrando = true;
         for (TDbConnection* c : FConexoes)
             c->Cancel();
         FFim.wait_for(g, std::chrono::milliseconds(500), [&] { return FConexoes.empty(); });
@@ -65,6 +73,7 @@ private:
     std::mutex FTrava;
     std::condition_variable FFim;
     std::set<TDbConnection*> FConexoes;
+    bool FEncerrando = false;
 };
 
 TTrabalhadores trabalhadores;
@@ -92,19 +101,30 @@ void TThreadConsultaBanco::Create(const std::string& pArqSQL, const std::string&
         return;
     }
     t->FDB = TFabricaConexaoUni::GetNewConexao(pServidor, pDataBase, pServerType, pUserName, pPassword);
-    THelperConexaoUni::Conecta(*t->FDB);
 
-    // The thread owns the object and frees it when Execute ends; nobody else holds it.
-    TDbConnection* conexao = t->FDB.get();
-    trabalhadores.Registra(conexao);
-    std::thread([t = std::move(t), conexao, aoTerminar = std::move(pAoTerminar)]() mutable {
+    // The thread owns the object and frees it when Execute ends; nobody else holds it. It connects itself, so that
+    // the caller has its answer at once whatever the server does.
+    trabalhadores.Prepara();
+    std::thread([t = std::move(t), aoTerminar = std::move(pAoTerminar)]() mutable {
         std::exception_ptr fim;
+        TDbConnection* conexao = t->FDB.get();
+        bool registrado = false;
         try {
-            t->Execute();
+            bool conectado = false;
+            try {
+                THelperConexaoUni::Conecta(*conexao);
+                conectado = true;
+            } catch (const std::exception& e) {
+                t->GravaErro(e);
+            }
+            registrado = conectado && trabalhadores.Registra(conexao);
+            if (registrado)
+                t->Execute();
         } catch (...) {
             fim = std::current_exception(); // the thread's fatal error, handed to the end notice
         }
-        trabalhadores.Retira(conexao);
+        if (registrado)
+            trabalhadores.Retira(conexao);
         t.reset();
         if (aoTerminar)
             aoTerminar(fim);

@@ -21,9 +21,9 @@ public:
     // exception that ended it (null after a normal end, the error answer included). Must not throw.
     using TAoTerminar = std::function<void(std::exception_ptr)>;
 
-    // Reads pArqSQL (8-bit code page), connects and starts the thread, which frees itself when done.
-    // A file that cannot be read leaves the error answer and starts nothing; connection errors are
-    // raised here. pRegistraAcesso is accepted and not used.
+    // Reads pArqSQL (8-bit code page) and starts the thread, which connects, runs and frees itself when done.
+    // A file that cannot be read leaves the error answer and starts nothing; a failed connection leaves
+    // the error answer too. pRegistraAcesso is accepted and not used.
     static void Create(const std::string& pArqSQL, const std::string& pPathRetorno, const std::string& pServidor,
                        const std::string& pDataBase, const std::string& pServerType, const std::string& pUserName,
                        const std::string& pPassword, const std::string& pVERSAO_DLL, bool pRegistraAcesso,

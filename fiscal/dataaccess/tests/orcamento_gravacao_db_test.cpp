@@ -1,6 +1,7 @@
 #include "fiscal/dataaccess/KVUFabricaLojaneDAO.h"
 #include "fiscal/dataaccess/KVUOrcamentoDAO.h"
 #include "platform/rtl/Format.h"
+#include "platform/testsupport/StoppedProcess.h"
 #include "shared/dao/tests/support/DaoTestDatabase.h"
 #include "shared/domain/KVUCancelamento.h"
 #include "shared/domain/KVUCupomFiscal.h"
@@ -148,6 +149,49 @@ TEST_F(OrcamentoGravacao, ANewHeaderDrawsItsNumberFromTheCounterOfItsTypeOrKeeps
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "TIPPED inválido para gerar novo código de orçamento na KV_COD.");
     }
+}
+
+// A backend that stops answering under a save: the save fails within the statement time-out plus its margin,
+// nothing of the DAV or its counter is written, and after Reconecta the next save goes through.
+TEST_F(OrcamentoGravacao, ASaveOnASilentBackendFailsWithinTheBoundAndTheNextOneGoesThrough) {
+    TDbWaits w;
+    w.StatementTimeout = 1;
+    w.StatementMargin = 1;
+    con->Conn()->SetWaits(w);
+    con->Desconecta();
+    con->Reconecta();
+    auto pid = con->NewQuery();
+    pid->SQL().Add("SELECT pg_backend_pid() AS PID");
+    pid->Open();
+    const int backend = pid->FieldByName("PID").AsInteger();
+    pid->Close();
+    const std::string contador = Texto("SELECT ultcod FROM kv_cod WHERE filcod = '001' AND codtab = 'ORC'");
+    auto o = Cabecalho("001", TEnumTipoPedido::tpDAV, "");
+    {
+        StoppedProcess parado(backend);
+        const auto inicio = std::chrono::steady_clock::now();
+        try {
+            con->StartTransaction();
+            dao->InserirOrcamento(*o);
+            ADD_FAILURE() << "saved on a stopped backend";
+        } catch (const std::exception& e) {
+            EXPECT_THAT(e.what(), HasSubstr("não respondeu em 2 s"));
+        }
+        const auto passou = std::chrono::steady_clock::now() - inicio;
+        EXPECT_GE(passou, std::chrono::milliseconds(1900));
+        EXPECT_LT(passou, std::chrono::seconds(4));
+        EXPECT_FALSE(con->VerificaConexao());
+        EXPECT_NO_THROW(con->Rollback());
+    }
+    AwaitBackendEnd(backend);
+    EXPECT_EQ(d.Inteiro("SELECT COUNT(*) FROM kv_orc"), 0);
+    EXPECT_EQ(Texto("SELECT ultcod FROM kv_cod WHERE filcod = '001' AND codtab = 'ORC'"), contador);
+
+    con->Reconecta();
+    auto depois = Cabecalho("001", TEnumTipoPedido::tpDAV, "");
+    dao->InserirOrcamento(*depois);
+    EXPECT_EQ(depois->NumeroPedido(), "00000001");
+    EXPECT_EQ(d.Inteiro("SELECT COUNT(*) FROM kv_orc"), 1);
 }
 
 TEST_F(OrcamentoGravacao, TheHeaderBindingWritesNullForRecordsWithoutKeyZeroForZeroAndTheResolvedSeller) {

@@ -200,10 +200,18 @@ TEST_F(PassagemSQL, AsynchronousQueryAnswersAtOnceAndLeavesAWholeFile) {
     EXPECT_EQ(XPath(Resposta, "count(//*[local-name()='row'])"), "3");
     EXPECT_FALSE(std::filesystem::exists(Resposta + "_"));
 
-    const std::string r =
-        Chama(Assinc, "PG", Arquivo("SELECT 1 AS UM FROM DUAL"), Tmp.File("outra.xml"), "F", "nao_existe_base");
-    EXPECT_TRUE(StartsStr("ERRO: [Consultar no Banco Assinc] não foi possível consultar.\r\n", r)) << r;
-    EXPECT_FALSE(std::filesystem::exists(Tmp.File("outra.xml")));
+    // a database that is not there: answered at once too, the failure is the worker's answer file
+    const std::string outra = Tmp.File("outra.xml");
+    EXPECT_EQ(Chama(Assinc, "PG", Arquivo("SELECT 1 AS UM FROM DUAL"), outra, "F", "nao_existe_base"), "");
+    std::string erro;
+    for (int i = 0; i < 12000 && erro.empty(); ++i) {
+        if (std::filesystem::exists(outra))
+            erro = ReadFile(outra);
+        else
+            std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(XPath(outra, "count(//*[local-name()='row'])"), "1");
+    EXPECT_NE(erro.find("nao_existe_base"), std::string::npos) << erro;
     // the worker may still be closing its connection: the library stays loaded for the process's life, as in
     // the checkout program (held, so it is no leak)
     D.SessoesDoPapel(D.Papel());

@@ -12,11 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -177,6 +181,67 @@ TEST_F(MesclaOrcamento, MergesChosenItemsIntoANewQuote) {
     EXPECT_EQ(D().Texto("SELECT string_agg(CODFIL || FILPED || TIPPED || NUMPED || FILVDD || CODVDD || TIPVDD, ' '"
                         " ORDER BY CODVDD) FROM KV_VDD WHERE NUMPED = '00000100'"),
               "001001O00000100001000001O 001001O00000100001000002O");
+}
+
+// Eight processes merging at once, as eight checkouts do: every merge succeeds with a number of its own, and the
+// counter ends at the last one.
+TEST_F(MesclaOrcamento, EightProcessesMergingAtOnceTakeANumberEach) {
+    DuasOrigens();
+    const std::string arquivo = Arquivo(LinhasDuasOrigens);
+    const std::string servidor = D().Servidor(), nome = D().Nome(), papel = D().Papel();
+    constexpr int kProcessos = 8, kMesclas = 10;
+    int largada[2], respostas[2];
+    ASSERT_EQ(::pipe(largada), 0);
+    ASSERT_EQ(::pipe(respostas), 0);
+    std::vector<pid_t> filhos;
+    for (int p = 0; p < kProcessos; ++p) {
+        const pid_t f = ::fork();
+        if (f < 0)
+            break;
+        if (f == 0) {
+            ::close(largada[1]);
+            ::close(respostas[0]);
+            char c;
+            // all start when the parent closes its end
+            [[maybe_unused]] const ssize_t lido = ::read(largada[0], &c, 1);
+            for (int i = 0; i < kMesclas; ++i) {
+                std::string r =
+                    Mesclar(servidor.c_str(), nome.c_str(), "PG", papel.c_str(), "Teste12", arquivo.c_str());
+                r += '\x1e';
+                [[maybe_unused]] const ssize_t escrito = ::write(respostas[1], r.data(), r.size());
+            }
+            ::_exit(0);
+        }
+        filhos.push_back(f);
+    }
+    ::close(largada[0]);
+    ::close(respostas[1]);
+    ::close(largada[1]);
+    std::string todas;
+    char bloco[4096];
+    for (ssize_t n; (n = ::read(respostas[0], bloco, sizeof bloco)) > 0;)
+        todas.append(bloco, static_cast<size_t>(n));
+    ::close(respostas[0]);
+    for (pid_t f : filhos)
+        ::waitpid(f, nullptr, 0);
+    ASSERT_EQ(filhos.size(), static_cast<size_t>(kProcessos));
+
+    std::set<std::string> numeros;
+    int falhas = 0;
+    std::istringstream lidas(todas);
+    for (std::string r; std::getline(lidas, r, '\x1e');) {
+        if (r.size() == 10 && r.rfind("00", 0) == 0)
+            numeros.insert(r);
+        else if (++falhas <= 3)
+            ADD_FAILURE() << Win1252ToUtf8(r);
+    }
+    EXPECT_EQ(falhas, 0);
+    EXPECT_EQ(numeros.size(), static_cast<size_t>(kProcessos * kMesclas));
+    EXPECT_EQ(*numeros.begin(), "0000000100");
+    EXPECT_EQ(*numeros.rbegin(), "0000000179");
+    EXPECT_EQ(D().Texto("SELECT ULTCOD FROM KV_COD WHERE CODTAB = 'ORC'"), "179");
+    EXPECT_EQ(D().Inteiro("SELECT COUNT(*) FROM KV_ORC WHERE NUMPED BETWEEN '00000100' AND '00000179'"),
+              kProcessos * kMesclas);
 }
 
 TEST_F(MesclaOrcamento, FirstSourceKindsCountersAndVersions) {

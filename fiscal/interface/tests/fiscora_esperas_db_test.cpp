@@ -7,7 +7,9 @@
 
 #include "platform/rtl/Encoding.h"
 #include "platform/testsupport/LoopbackServer.h"
+#include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/SharedLibrary.h"
+#include "platform/testsupport/StoppedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -173,6 +176,20 @@ TEST_F(EsperasFiscora, ConnectingExportsAnswerTheirFailureWithinTheConnectTimeOu
             SCOPED_TRACE(std::string(c.Export) + (comportamento == &Mudo ? " (silent)" : " (closes)"));
             const auto inicio = std::chrono::steady_clock::now();
             const std::string r = Win1252ToUtf8(c.Chama(endereco.c_str()));
+            if (std::string(c.Export) == "ConsultarNoBancoAssinc") {
+                // answers at once; its worker leaves the failure as the answer file within the time-out
+                EXPECT_LT(std::chrono::steady_clock::now() - inicio, 300ms);
+                EXPECT_EQ(r, "");
+                const std::string resposta = Tmp.File("resposta.xml");
+                while (!std::filesystem::exists(resposta) && std::chrono::steady_clock::now() - inicio < 5s)
+                    std::this_thread::sleep_for(10ms);
+                EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s);
+                std::ifstream lido(resposta);
+                const std::string xml((std::istreambuf_iterator<char>(lido)), std::istreambuf_iterator<char>());
+                EXPECT_NE(xml.find("ErroXmlDll="), std::string::npos) << xml;
+                std::filesystem::remove(resposta);
+                continue;
+            }
             EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s);
             if (std::string(c.Export) == "TestaConexao")
                 EXPECT_EQ(r, "Erro ao conectar-se com o banco de dados.");
@@ -227,6 +244,52 @@ TEST_F(EsperasFiscora, ProcessExitsAtOnceWhileAWorkerWaitsOnItsQuery) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // the server let the query go with the session
     EXPECT_EQ(d.SessoesDoPapel(d.Papel()), 0);
+}
+
+// A backend that stops answering under the numbering export: the export answers its failure within the statement
+// time-out plus the margin of the settings file, the counter stays as it was, and the next call numbers on.
+TEST_F(EsperasFiscora, ASilentBackendUnderTheNumberingIsGivenUpWithinTheStatementBound) {
+    std::ofstream(Tmp.File("fiscora.ini")) << "[BancoDados]\nTempoConexao=5\nTempoComando=2\nMargemComando=1\n";
+    FiscoraTestDatabase d;
+    d.Exec("INSERT INTO KV_COD (FILCOD, CODTAB, CODSER, CODCHV, ULTCOD) VALUES ('001', 'NFE', '1', NULL, 41)");
+    auto* gera = Get<Export9>("GeraProximoNumeroSequencial");
+    const auto proximo = [&] {
+        return Win1252ToUtf8(
+            gera(d.Servidor().c_str(), d.Nome().c_str(), "PG", d.Papel().c_str(), "Teste12", "001", "NFE", "1", ""));
+    };
+    // The test holds the counter row, so that the export's backend waits where it can be stopped.
+    d.conn.StartTransaction();
+    d.Exec("SELECT ULTCOD FROM KV_COD WHERE CODTAB = 'NFE' FOR UPDATE");
+    TDbConnection olho;
+    OpenTestConnection(olho, d.db);
+    std::string resposta;
+    std::thread chamada([&] { resposta = proximo(); });
+    int backend = 0;
+    for (int i = 0; i < 500 && backend == 0; ++i) {
+        backend = ScalarInt(olho, "SELECT COALESCE(MAX(pid), 0) FROM pg_stat_activity WHERE datname = "
+                                  "current_database() AND wait_event_type = 'Lock'");
+        if (backend == 0)
+            std::this_thread::sleep_for(10ms);
+    }
+    std::chrono::steady_clock::duration passou{};
+    if (backend != 0) {
+        StoppedProcess parado(backend);
+        const auto inicio = std::chrono::steady_clock::now();
+        d.conn.Rollback();
+        chamada.join();
+        passou = std::chrono::steady_clock::now() - inicio;
+    } else {
+        d.conn.Rollback();
+        chamada.join();
+        ADD_FAILURE() << "the export never waited on the counter row";
+    }
+    EXPECT_EQ(resposta.rfind("ERRO [Gera Proximo Numero Sequencial]", 0), 0u) << resposta;
+    EXPECT_NE(resposta.find("não respondeu em 3 s"), std::string::npos) << resposta;
+    EXPECT_LT(passou, 3s + 1500ms);
+    if (backend != 0)
+        AwaitBackendEnd(backend);
+    EXPECT_EQ(d.Inteiro("SELECT ULTCOD FROM KV_COD WHERE CODTAB = 'NFE'"), 41);
+    EXPECT_EQ(proximo(), "42");
 }
 
 } // namespace

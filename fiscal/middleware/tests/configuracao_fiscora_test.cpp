@@ -73,20 +73,23 @@ TEST(ConfiguracaoFiscora, ConnectionWaitsAndUnpackLimitsKeepTheirDefaultsForMiss
     EXPECT_EQ(padrao.KeepAliveInterval, 10);
     EXPECT_EQ(padrao.KeepAliveCount, 3);
     EXPECT_EQ(padrao.StatementTimeout, 120);
+    EXPECT_EQ(padrao.StatementMargin, 5);
     const TZipLimits limites = vazia.LimitesDescompactacao();
     EXPECT_EQ(limites.MaxTotalSize, TZipLimits{}.MaxTotalSize);
     EXPECT_EQ(limites.MaxEntries, TZipLimits{}.MaxEntries);
     EXPECT_EQ(limites.MaxRatio, TZipLimits{}.MaxRatio);
 
-    WriteFileBytes(arquivo, "[BancoDados]\r\nTempoConexao=-5\r\nKeepAlive=0\r\nKeepAliveOcioso=7\r\n"
-                            "TempoComando=0\r\n[Descompactacao]\r\nLimiteTotal=4096\r\nLimiteEntradas=0\r\n"
-                            "LimiteTaxa=-1\r\n");
+    WriteFileBytes(arquivo,
+                   "[BancoDados]\r\nTempoConexao=-5\r\nKeepAlive=0\r\nKeepAliveOcioso=7\r\n"
+                   "TempoComando=0\r\nMargemComando=2\r\n[Descompactacao]\r\nLimiteTotal=4096\r\nLimiteEntradas=0\r\n"
+                   "LimiteTaxa=-1\r\n");
     const TConfiguracaoFiscora c(arquivo);
     const TDbWaits e = c.EsperasBanco();
     EXPECT_EQ(e.ConnectTimeout, 10);
     EXPECT_FALSE(e.KeepAlives);
     EXPECT_EQ(e.KeepAliveIdle, 7);
     EXPECT_EQ(e.StatementTimeout, 0);
+    EXPECT_EQ(e.StatementMargin, 2);
     const TZipLimits l = c.LimitesDescompactacao();
     EXPECT_EQ(l.MaxTotalSize, 4096u);
     EXPECT_EQ(l.MaxEntries, TZipLimits{}.MaxEntries);

@@ -405,6 +405,10 @@ int main(int argc, char** argv) {
         conn.SetUsername(scratch->User());
         conn.SetDatabase(scratch->Name());
     }
+    // As the counter programs' connections: every statement waited on within the client's bound.
+    TDbWaits esperas;
+    esperas.StatementTimeout = 120;
+    conn.SetWaits(esperas);
     conn.Open();
     // A table of its own, not a temporary one: the ODBC sessions read it too.
     conn.ExecSQL("DROP TABLE IF EXISTS TP_BENCH");

@@ -4,8 +4,10 @@
 #include "platform/db/TDbScript.h"
 #include "platform/db/TDbStoredProc.h"
 #include "platform/testsupport/PgHandle.h"
+#include "platform/testsupport/PgPrivateCluster.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/StoppedProcess.h"
 #include "platform/testsupport/TestSql.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,11 @@
 namespace {
 
 using korvel::test::PgTestDatabase;
+using korvel::test::ScalarInt;
+
+int BackendPid(TDbConnection& c) {
+    return ScalarInt(c, "SELECT pg_backend_pid() AS PID");
+}
 
 class PlatformDb : public ::testing::Test {
 protected:
@@ -36,7 +43,15 @@ protected:
         korvel::test::ApplyTestTransport(c);
     }
     void Exec(const std::string& sql) { korvel::test::Exec(conn, sql); }
-
+    // Ends that backend from another session and waits until it is gone.
+    void Terminate(int pid) {
+        TDbConnection other;
+        Configure(other, db.Name());
+        other.Open();
+        ASSERT_EQ(ScalarInt(other, "SELECT CASE WHEN pg_terminate_backend(" + std::to_string(pid) +
+                                       ", 10000) THEN 1 ELSE 0 END"),
+                  1);
+    }
     PgTestDatabase db;
     TDbConnection conn;
 };
@@ -546,6 +561,150 @@ TEST_F(PlatformDb, CommitOnALostConnectionIsInDoubt) {
     other.ExecSQL("SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
     EXPECT_THROW(conn.Commit(), EDbCommitInDoubt);
     EXPECT_FALSE(conn.Connected());
+}
+
+// A session the server ended, idle or inside a transaction, is noticed and replaced by the next Open; a statement of
+// a lost transaction says it was lost, and nothing of it stays.
+TEST_F(PlatformDb, ASessionTheServerEndedIsReopenedByOpen) {
+    Exec("CREATE TABLE T_VOLTA (CODIGO INT)");
+    for (const bool transacao : {false, true}) {
+        SCOPED_TRACE(transacao ? "inside a transaction" : "idle");
+        if (transacao) {
+            conn.StartTransaction();
+            Exec("INSERT INTO T_VOLTA VALUES (1)");
+        }
+        Terminate(BackendPid(conn));
+        try {
+            Exec("INSERT INTO T_VOLTA VALUES (2)");
+            ADD_FAILURE() << "a statement ran on an ended session";
+        } catch (const EDbError& e) {
+            EXPECT_EQ(e.Message().find("transação foi perdida") != std::string::npos, transacao) << e.Message();
+        }
+        EXPECT_FALSE(conn.Connected());
+        EXPECT_FALSE(conn.InTransaction());
+        conn.Open();
+        EXPECT_TRUE(conn.Connected());
+        Exec("INSERT INTO T_VOLTA VALUES (3)");
+    }
+    EXPECT_EQ(korvel::test::Scalar(conn, "SELECT STRING_AGG(CAST(CODIGO AS TEXT), ',') FROM T_VOLTA"), "3,3");
+
+    // ended while idle, with no statement to notice it: Connected says so and Open replaces it (libpq watches its
+    // socket; an ODBC driver only learns it from the next statement, as above)
+    if (korvel::test::TestOverOdbc())
+        return;
+    const int antes = BackendPid(conn);
+    Terminate(antes);
+    EXPECT_FALSE(conn.Connected());
+    conn.Open();
+    EXPECT_NE(BackendPid(conn), antes);
+}
+
+// A server restarted under long-lived connections: the next Open works, whether a statement met the restart first.
+TEST_F(PlatformDb, AServerRestartIsSurvivedByTheNextOpen) {
+    korvel::test::PgPrivateCluster cluster;
+    const auto aponta = [&](TDbConnection& c) {
+        c.SetServer(cluster.Host());
+        c.SetPort(cluster.Port());
+        c.SetUsername(cluster.User());
+        c.SetDatabase(cluster.Database());
+        korvel::test::ApplyTestTransport(c);
+        c.Open();
+    };
+    TDbConnection ociosa, ativa;
+    aponta(ociosa);
+    aponta(ativa);
+    korvel::test::Exec(ativa, "CREATE TABLE T_REINICIO (CODIGO INT)");
+    cluster.Restart();
+    EXPECT_THROW(korvel::test::Exec(ativa, "INSERT INTO T_REINICIO VALUES (1)"), EDbError);
+    // an ODBC driver learns of the restart from a statement only
+    if (korvel::test::TestOverOdbc()) {
+        EXPECT_THROW(korvel::test::Exec(ociosa, "SELECT 1"), EDbError);
+    }
+    for (TDbConnection* c : {&ociosa, &ativa}) {
+        EXPECT_FALSE(c->Connected()) << (c == &ociosa ? "idle" : "after a failed statement");
+        c->Open();
+        korvel::test::Exec(*c, "INSERT INTO T_REINICIO VALUES (2)");
+    }
+    EXPECT_EQ(ScalarInt(ociosa, "SELECT COUNT(*) FROM T_REINICIO WHERE CODIGO = 2"), 2);
+}
+
+// A backend that takes the statement and never answers (stopped): with a statement time-out the client gives up at
+// the time-out plus its margin, cancels, closes the link and reports the transaction lost or the commit in doubt;
+// nothing of a lost transaction stays and the next Open works.
+TEST_F(PlatformDb, ASilentBackendIsCutOffAtTheStatementBound) {
+    Exec("CREATE TABLE T_MUDO (CODIGO INT)");
+    TDbWaits w;
+    w.StatementTimeout = 1;
+    w.StatementMargin = 1;
+    TDbConnection c;
+    Configure(c, db.Name());
+    c.SetWaits(w);
+    c.Open();
+    // a statement inside the server's time-out is not cut
+    korvel::test::Exec(c, "SELECT pg_sleep(0.5)");
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "statement");
+        c.StartTransaction();
+        korvel::test::Exec(c, "INSERT INTO T_MUDO VALUES (1)");
+        const int pid = BackendPid(c);
+        {
+            korvel::test::StoppedProcess parado(pid);
+            const auto inicio = std::chrono::steady_clock::now();
+            try {
+                if (commit)
+                    c.Commit();
+                else
+                    korvel::test::Exec(c, "INSERT INTO T_MUDO VALUES (2)");
+                ADD_FAILURE() << "a stopped backend answered";
+            } catch (const EDbCommitInDoubt& e) {
+                EXPECT_TRUE(commit) << e.Message();
+                EXPECT_NE(e.Message().find("não respondeu em 2 s"), std::string::npos) << e.Message();
+            } catch (const EDbError& e) {
+                EXPECT_FALSE(commit) << e.Message();
+                EXPECT_NE(e.Message().find("não respondeu em 2 s"), std::string::npos) << e.Message();
+                EXPECT_NE(e.Message().find("transação foi perdida"), std::string::npos) << e.Message();
+                EXPECT_EQ(e.SqlState(), "08006");
+            }
+            const auto passou = std::chrono::steady_clock::now() - inicio;
+            EXPECT_GE(passou, std::chrono::milliseconds(1900));
+            EXPECT_LT(passou, std::chrono::seconds(4));
+            EXPECT_FALSE(c.Connected());
+            EXPECT_FALSE(c.InTransaction());
+        }
+        korvel::test::AwaitBackendEnd(pid);
+        if (!commit) {
+            EXPECT_EQ(ScalarInt(conn, "SELECT COUNT(*) FROM T_MUDO"), 0);
+        }
+        c.Open();
+        EXPECT_EQ(ScalarInt(c, "SELECT 7"), 7);
+    }
+}
+
+// A role's password changed to the stored form EncryptPassword builds (no clear password in the statement): the new
+// password logs in, the old one no longer does, on either transport.
+TEST_F(PlatformDb, APasswordChangedThroughItsStoredFormLogsInWithTheNewPasswordOnly) {
+    korvel::test::PgPrivateCluster cluster;
+    cluster.RequirePasswords();
+    const auto entra = [&](const std::string& usuario, const std::string& senha) {
+        auto c = std::make_unique<TDbConnection>();
+        c->SetServer(cluster.Host());
+        c->SetPort(cluster.Port());
+        c->SetUsername(usuario);
+        c->SetPassword(senha);
+        c->SetDatabase(cluster.Database());
+        korvel::test::ApplyTestTransport(*c);
+        c->Open();
+        return c;
+    };
+    auto admin = entra(cluster.User(), "");
+    korvel::test::Exec(*admin, "CREATE ROLE kv_troca LOGIN PASSWORD 'Antiga#1'");
+    auto usuario = entra("kv_troca", "Antiga#1");
+    const std::string guardada = usuario->EncryptPassword("kv_troca", "Nov'a#2");
+    EXPECT_EQ(guardada.rfind("SCRAM-SHA-256$", 0), 0u);
+    EXPECT_EQ(guardada.find("Nov"), std::string::npos);
+    korvel::test::Exec(*usuario, "ALTER ROLE kv_troca PASSWORD '" + guardada + "'");
+    EXPECT_NO_THROW(entra("kv_troca", "Nov'a#2"));
+    EXPECT_THROW(entra("kv_troca", "Antiga#1"), EDbConnectionError);
 }
 
 TEST_F(PlatformDb, StoredProcPassesInputsAndReadsOutputs) {

@@ -13,9 +13,11 @@ TEST(PerfisConexao, WaitsOfEachAliasWithTheirDefaults) {
     const char* antes = std::getenv("XDG_CONFIG_HOME");
     const std::string anterior = antes ? antes : "";
     ::setenv("XDG_CONFIG_HOME", pasta.Path().c_str(), 1);
-    std::ofstream(ArquivoPerfisConexao()) << "[LOJA]\ndriver=PostgreSQL\nhost=/tmp\nport=5433\ndatabase=korvel\n"
-                                             "connect_timeout=3\nkeepalives=0\nkeepalives_idle=-4\n"
-                                             "[PADRAO]\ndriver=PostgreSQL\nhost=servidor\ndatabase=korvel\n";
+    std::ofstream(ArquivoPerfisConexao())
+        << "[LOJA]\ndriver=PostgreSQL\nhost=/tmp\nport=5433\ndatabase=korvel\n"
+           "connect_timeout=3\nkeepalives=0\nkeepalives_idle=-4\nstatement_timeout=0\n"
+           "statement_margin=2\n"
+           "[PADRAO]\ndriver=PostgreSQL\nhost=servidor\ndatabase=korvel\n";
     TPerfilConexao loja, padrao;
     ASSERT_TRUE(LocalizaPerfilConexao("loja", loja));
     ASSERT_TRUE(LocalizaPerfilConexao("PADRAO", padrao));
@@ -33,7 +35,11 @@ TEST(PerfisConexao, WaitsOfEachAliasWithTheirDefaults) {
     EXPECT_EQ(padrao.Esperas.KeepAliveIdle, 30);
     EXPECT_EQ(padrao.Esperas.KeepAliveInterval, 10);
     EXPECT_EQ(padrao.Esperas.KeepAliveCount, 3);
-    EXPECT_EQ(padrao.Esperas.StatementTimeout, 0);
+    EXPECT_EQ(loja.Esperas.StatementTimeout, 0);
+    EXPECT_EQ(loja.Esperas.StatementMargin, 2);
+    // a profile silent on it still bounds every statement
+    EXPECT_EQ(padrao.Esperas.StatementTimeout, 120);
+    EXPECT_EQ(padrao.Esperas.StatementMargin, 5);
 }
 
 // An Oracle profile reaches the ODBC driver manager with the driver it names; one that is not registered is named

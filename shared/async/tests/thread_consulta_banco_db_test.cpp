@@ -291,7 +291,7 @@ TEST_F(ConsultaAssincrona, ErrorAnswerThatCannotBeWrittenEndsTheThreadWithoutAFi
     EXPECT_FALSE(FileExists(retorno));
 }
 
-TEST_F(ConsultaAssincrona, CreatorSeesMissingFileAsAnswerAndConnectionErrorsAsExceptions) {
+TEST_F(ConsultaAssincrona, MissingFilesAndFailedConnectionsAreAnsweredWithoutHoldingTheCreator) {
     bool terminou = false;
     TThreadConsultaBanco::Create(pasta->Path() + "nao-ha.sql", retorno, Servidor(), db->Name(), "PG", db->User(), "",
                                  "5.7-R0", true, [&terminou](std::exception_ptr) { terminou = true; });
@@ -300,14 +300,23 @@ TEST_F(ConsultaAssincrona, CreatorSeesMissingFileAsAnswerAndConnectionErrorsAsEx
     EXPECT_FALSE(terminou);
     EXPECT_EQ(XmlLido(ReadFileBytes(retorno)).Texto("string(//z:row/@TipoXmlDll)"), "EFOpenError");
 
+    // the worker connects: a connection that fails is its answer, and Create has returned before
     DeleteFile(retorno);
     const std::string sql = ArquivoSQL("SELECT 1 AS UM FROM DUAL");
-    try {
-        TThreadConsultaBanco::Create(sql, retorno, Servidor(), "nao_existe_base", "PG", db->User(), "", "5.7-R0", true);
-        ADD_FAILURE() << "no error";
-    } catch (const TKorvelException& e) {
-        EXPECT_TRUE(StartsStr("Base de dados nao_existe_base não existe!", e.Message())) << e.Message();
-    }
+    auto fim = std::make_shared<std::promise<std::exception_ptr>>();
+    auto futuro = fim->get_future();
+    TThreadConsultaBanco::Create(sql, retorno, Servidor(), "nao_existe_base", "PG", db->User(), "", "5.7-R0", true,
+                                 [fim](std::exception_ptr e) { fim->set_value(e); });
+    ASSERT_EQ(futuro.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(futuro.get(), nullptr);
+    ASSERT_TRUE(FileExists(retorno));
+    const XmlLido x(ReadFileBytes(retorno));
+    EXPECT_TRUE(StartsStr("Base de dados nao_existe_base não existe!", x.Texto("string(//z:row/@ErroXmlDll)")))
+        << x.Texto("string(//z:row/@ErroXmlDll)");
+    EXPECT_EQ(x.Texto("string(//z:row/@TipoXmlDll)"), "TKorvelException");
+
+    // a server kind it does not know is refused before any thread starts
+    DeleteFile(retorno);
     EXPECT_THROW(
         TThreadConsultaBanco::Create(sql, retorno, Servidor(), db->Name(), "pg", db->User(), "", "5.7-R0", true),
         TKorvelException);

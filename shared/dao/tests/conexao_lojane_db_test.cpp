@@ -132,6 +132,21 @@ TEST_F(ConexaoLojane, TransactionsQueriesAndReconnection) {
     c->Reconecta();
     EXPECT_TRUE(c->VerificaConexao());
     EXPECT_EQ(d.Inteiro("SELECT COUNT(*) FROM KV_UID"), 2); // every opening registers
+
+    // a session the server ended comes back with Reconecta alone, registered again
+    auto pid = c->NewQuery();
+    pid->SQL().Add("SELECT pg_backend_pid() AS PID");
+    pid->Open();
+    const std::string backend = pid->FieldByName("PID").AsString();
+    pid->Close();
+    EXPECT_EQ(d.Inteiro("SELECT CASE WHEN pg_terminate_backend(" + backend + ", 10000) THEN 1 ELSE 0 END"), 1);
+    c->Reconecta();
+    EXPECT_TRUE(c->VerificaConexao());
+    auto depois = c->NewQuery();
+    depois->SQL().Add("INSERT INTO KV_FUN (NOMFUN) VALUES ('Y')");
+    depois->ExecSQL();
+    EXPECT_EQ(d.Inteiro("SELECT COUNT(*) FROM KV_FUN WHERE NOMFUN = 'Y'"), 1);
+    EXPECT_EQ(d.Inteiro("SELECT COUNT(*) FROM KV_UID"), 3);
 }
 
 TEST_F(ConexaoLojane, SettingsAndLoggedInUser) {
