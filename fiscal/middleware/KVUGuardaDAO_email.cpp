@@ -168,6 +168,8 @@ std::unique_ptr<TListaEmailGuarda> TGuardaDAO::GetEmailsPendentes() {
     sql.Add(" WHERE (ema_situacao = 'P'");
     sql.Add("        OR (ema_situacao = 'X' AND ema_datinc > CURRENT_TIMESTAMP - INTERVAL '48 hours'))");
     sql.Add("   AND ema_isowner = 'T'");
+    // sent in the order they were registered
+    sql.Add(" ORDER BY ema_id");
     auto lista = std::make_unique<TListaEmailGuarda>();
     q->Open();
     for (q->First(); !q->Eof(); q->Next()) {

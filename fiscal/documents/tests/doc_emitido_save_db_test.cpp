@@ -105,6 +105,9 @@ TEST_F(DocEmitidoSave, CouponRowsAsTheCouponWriterSetsThem) {
     EXPECT_EQ(Coluna("codser || '|' || numnot || '|' || cnt_ro || '|' || tipnot || '|' || codnat", "kv_ven", *t->Doc),
               "CF|   123|2|A|5");
     EXPECT_EQ(Coluna("financ || tribut || lanven", "kv_ven", *t->Doc), "TTT");
+    // the flag reads back as written, never padded
+    EXPECT_EQ(d.Texto("SELECT ufloja FROM kv_ven WHERE codfil = '001' AND sequen = '" + t->Doc->Sequen.Texto() + "'"),
+              "T");
     EXPECT_EQ(Coluna("coalesce(chavea, flgnfe, '<null>')", "kv_ven", *t->Doc), "<null>");
     EXPECT_EQ(Coluna("tax002 || '|' || vlr002", "kv_ive", *t->Doc, " AND numite = 1"), "10.0000|2.0000");
     EXPECT_EQ(Coluna("tax002 || '|' || vlr002", "kv_ive", *t->Doc, " AND numite = 2"), "0.0000|0.0000");

@@ -142,6 +142,24 @@ protected:
 
 } // namespace
 
+// The queue is sent in the order the mails were registered, also after a mail was rewritten (its row then
+// lies last in the table).
+TEST_F(Emails, PendingMailsComeInTheOrderTheyWereRegistered) {
+    std::vector<std::unique_ptr<TEmailGuarda>> mails;
+    std::vector<int> registrados;
+    for (int i = 0; i < 3; ++i) {
+        mails.push_back(Email());
+        ASSERT_EQ(dao->GravaEmail(*mails.back()).Tipo, tfOk);
+        registrados.push_back(mails.back()->Id);
+    }
+    mails[0]->Situacao = TEnumEmailSituacao::esErroNoEnvio;
+    ASSERT_EQ(dao->GravaEmail(*mails[0]).Tipo, tfOk);
+    std::vector<int> lidos;
+    for (const auto& m : *dao->GetEmailsPendentes())
+        lidos.push_back(m->Id);
+    EXPECT_EQ(lidos, registrados);
+}
+
 TEST_F(Emails, AttachmentsStoredWithTheMailComeBackByteIdenticalWithThePendingMail) {
     TTempDirectory dir;
     std::string binario;
