@@ -11,6 +11,16 @@
 #include <memory>
 #include <string>
 
+// What became of a key sent earlier whose outcome was unknown when the note was issued again under another
+// key; stored as one character.
+enum class TSituacaoChaveDuvida : char {
+    Nenhuma = 0,
+    Pendente = 'P',           // to be queried at the normal service
+    NaoAutorizada = 'N',      // the state does not hold it authorised: nothing more to do
+    Cancelada = 'C',          // it was authorised and was cancelled by an event
+    CancelamentoFalhou = 'F', // it was authorised and its cancellation was refused
+};
+
 // One electronic fiscal document of the vault (a row of guarda). Its key is the row identifier as
 // text when read from the store, empty otherwise. It owns its SAT, NFS-e and message objects, each
 // created on first read when missing.
@@ -63,6 +73,12 @@ public:
     bool ExportadoTabFis = false;
     std::string EmailPara;
     std::string Recibo;
+    // The earlier key in doubt (the normal-issue key of a note issued again in contingency), its note as sent
+    // (with the state's protocol once found authorised) and the cancellation event of it.
+    std::string ChaveDuvida;
+    TSituacaoChaveDuvida SituacaoDuvida = TSituacaoChaveDuvida::Nenhuma;
+    std::string XMLDuvida;
+    std::string XMLCancelamentoDuvida;
 
     void SetObjSAT(std::unique_ptr<TGuardaSAT> Value) { FSAT = std::move(Value); }
     void SetObjNFSe(std::unique_ptr<TGuardaNFSe> Value) { FNFSe = std::move(Value); }

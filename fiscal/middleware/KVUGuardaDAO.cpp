@@ -55,6 +55,12 @@ void SetParamsGuarda(TSqlAdd& sql, TGuarda& g) {
     sql.SetParam("gua_datacanc", g.DataCancelamento, true);
     sql.SetParam("gua_impressaoautomatica", BoolParaTF(g.ImpressaoAutomatica));
     sql.SetParam("gua_lote", g.Lote);
+    sql.SetParam("gua_chaveduv", g.ChaveDuvida);
+    sql.SetParam("gua_sitduv", g.SituacaoDuvida == TSituacaoChaveDuvida::Nenhuma
+                                   ? std::string()
+                                   : std::string(1, static_cast<char>(g.SituacaoDuvida)));
+    sql.SetParam("gua_xmlduv", g.XMLDuvida);
+    sql.SetParam("gua_xmlcancduv", g.XMLCancelamentoDuvida);
     TGuardaNFSe* nfse = g.NFSe();
     sql.SetParam("gua_nfsenumero", nfse->Numero);
     sql.SetParam("gua_nfsecodigoverificacao", nfse->CodigoVerificacao);
@@ -197,6 +203,11 @@ std::unique_ptr<TGuarda> TGuardaDAO::CarregaGuarda(TDbQuery& q) {
     g->ExportadoTabFis = tf("gua_exptabfis");
     g->EmailPara = txt("gua_emailpara");
     g->Recibo = txt("gua_recibo");
+    g->ChaveDuvida = txt("gua_chaveduv");
+    const std::string duvida = Trim(txt("gua_sitduv"));
+    g->SituacaoDuvida = duvida.empty() ? TSituacaoChaveDuvida::Nenhuma : static_cast<TSituacaoChaveDuvida>(duvida[0]);
+    g->XMLDuvida = txt("gua_xmlduv");
+    g->XMLCancelamentoDuvida = txt("gua_xmlcancduv");
     return g;
 }
 
@@ -219,16 +230,21 @@ TRetorno TGuardaDAO::GravaGuarda(const std::string& pCodfil, const std::string& 
     return GravaGuardaInterno(pCodfil, pNumecf, pCodser, pNumnot, pGuarda);
 }
 
-void TGuardaDAO::Confirma(TRetorno& r, const char* pPrefixo) {
+void TGuardaDAO::Confirma(TRetorno& r, const char* pPrefixo, bool pDoChamador) {
     try {
-        CommitAndChain(*Conn);
+        // the caller's transaction goes on after the commit; one the write opened for itself ends there, so
+        // that no idle transaction is left holding what the connection does next
+        if (pDoChamador)
+            CommitAndChain(*Conn);
+        else
+            Conn->Commit();
     } catch (const std::exception& e) {
         if (r.Tipo == tfOk)
             r = Erro(pPrefixo, e);
         else
             r.Mensagem += std::string("\r\n") + e.what();
         // A lost connection has no transaction left to open.
-        if (Conn->Connected() && !Conn->InTransaction())
+        if (pDoChamador && Conn->Connected() && !Conn->InTransaction())
             Transacao->StartTransaction();
     }
 }
@@ -238,6 +254,7 @@ TRetorno TGuardaDAO::GravaDependente(TGuarda* pGuardaReplicada, const char* pFal
     constexpr const char* kPonto = "dep_grava";
     TRetorno r = Ok();
     bool ponto = false;
+    const bool doChamador = Conn->InTransaction();
     try {
         Transacao->StartTransaction();
         // The resolution commits on its own when it stores the vault row, so the savepoint comes after it.
@@ -270,7 +287,7 @@ TRetorno TGuardaDAO::GravaDependente(TGuarda* pGuardaReplicada, const char* pFal
         if (r.Tipo == tfOk || r.Mensagem.empty())
             r = falha;
     }
-    Confirma(r, pFalha);
+    Confirma(r, pFalha, doChamador);
     return r;
 }
 
@@ -320,6 +337,7 @@ TRetorno TGuardaDAO::GravaGuardaInterno(const std::string& pCodfil, const std::s
         return r;
     }
     bool ponto = false;
+    const bool doChamador = Conn->InTransaction();
     try {
         Transacao->StartTransaction();
         bool comEscrita = true;
@@ -351,7 +369,7 @@ TRetorno TGuardaDAO::GravaGuardaInterno(const std::string& pCodfil, const std::s
         if (r.Tipo == tfOk || r.Mensagem.empty())
             r = falha;
     }
-    Confirma(r, kFalha);
+    Confirma(r, kFalha, doChamador);
     return r;
 }
 
@@ -367,7 +385,7 @@ TRetorno TGuardaDAO::InsereGuarda(TGuarda& g) {
         sql.Add("  gua_canhoto, gua_dataautorizacao, gua_protocolocanc, gua_datacanc, gua_impressaoautomatica,");
         sql.Add("  gua_lote, gua_nfsenumero, gua_nfsecodigoverificacao, gua_nfsexmlconsulta,");
         sql.Add("  gua_nfsecodigocancelamento, gua_nfsexmlcancelamento, gua_impressora, gua_exptabfis,");
-        sql.Add("  gua_emailpara, gua_recibo");
+        sql.Add("  gua_emailpara, gua_recibo, gua_chaveduv, gua_sitduv, gua_xmlduv, gua_xmlcancduv");
         // A replica keeps the inclusion moment of its origin; a row of this store takes the default.
         sql.Add("  , gua_datinc", g.Replicacao);
         sql.Add(") VALUES (COALESCE(:gua_id, nextval('sq_gua_id')), :gua_cnpj, :gua_numecf, :gua_codser, :gua_numnot, "
@@ -378,7 +396,8 @@ TRetorno TGuardaDAO::InsereGuarda(TGuarda& g) {
         sql.Add("  :gua_mensageria, :gua_xml_aux, :gua_canhoto, :gua_dataautorizacao, :gua_protocolocanc,");
         sql.Add("  :gua_datacanc, :gua_impressaoautomatica, :gua_lote, :gua_nfsenumero, :gua_nfsecodigoverificacao,");
         sql.Add("  :gua_nfsexmlconsulta, :gua_nfsecodigocancelamento, :gua_nfsexmlcancelamento, :gua_impressora,");
-        sql.Add("  :gua_exptabfis, :gua_emailpara, :gua_recibo");
+        sql.Add("  :gua_exptabfis, :gua_emailpara, :gua_recibo, :gua_chaveduv, :gua_sitduv, :gua_xmlduv,");
+        sql.Add("  :gua_xmlcancduv");
         sql.Add("  , :gua_datinc", g.Replicacao);
         sql.Add(") RETURNING gua_id");
         SetParamsGuarda(sql, g);
@@ -415,7 +434,8 @@ TRetorno TGuardaDAO::AlteraGuarda(TGuarda& g) {
         sql.Add(
             "  gua_nfsexmlconsulta = :gua_nfsexmlconsulta, gua_nfsecodigocancelamento = :gua_nfsecodigocancelamento,");
         sql.Add("  gua_nfsexmlcancelamento = :gua_nfsexmlcancelamento, gua_impressora = :gua_impressora,");
-        sql.Add("  gua_emailpara = :gua_emailpara, gua_recibo = :gua_recibo");
+        sql.Add("  gua_emailpara = :gua_emailpara, gua_recibo = :gua_recibo, gua_chaveduv = :gua_chaveduv,");
+        sql.Add("  gua_sitduv = :gua_sitduv, gua_xmlduv = :gua_xmlduv, gua_xmlcancduv = :gua_xmlcancduv");
         if (g.Id != 0) {
             sql.Add(" WHERE gua_id = :gua_id");
         } else {
@@ -437,6 +457,7 @@ TRetorno TGuardaDAO::GravaGuardaRetorno(TGuarda* pGuarda, int pCStat, const std:
     constexpr const char* kFalha = "Erro ao incluir na tabela de guardaretorno: ";
     TRetorno r;
     bool ponto = false;
+    const bool doChamador = Conn->InTransaction();
     try {
         Transacao->StartTransaction();
         Conn->Savepoint(kPontoGuarda);
@@ -465,12 +486,13 @@ TRetorno TGuardaDAO::GravaGuardaRetorno(TGuarda* pGuarda, int pCStat, const std:
             }
         }
     }
-    Confirma(r, kFalha);
+    Confirma(r, kFalha, doChamador);
     return r;
 }
 
 TRetorno TGuardaDAO::GravaExportacao(const char* pTabela, const char* pPrefixo, const char* pColuna, bool pValor,
                                      int pId, int pLock, const char* pFalha) {
+    const bool doChamador = Conn->InTransaction();
     try {
         Transacao->StartTransaction();
         auto q = CriaQuery(Transacao);
@@ -485,7 +507,7 @@ TRetorno TGuardaDAO::GravaExportacao(const char* pTabela, const char* pPrefixo, 
         sql.SetParam("LOCK", pLock);
         q->ExecSQL();
         TRetorno r = Ok();
-        Confirma(r, pFalha);
+        Confirma(r, pFalha, doChamador);
         return r;
     } catch (const std::exception& e) {
         TRetorno r = Erro(pFalha, e);
@@ -544,10 +566,26 @@ std::unique_ptr<TListaGuarda> TGuardaDAO::GetGuardasPendentes() {
     // The two sets differ in model, so UNION ALL gives the union without a duplicate pass.
     sql.Add("SELECT * FROM (");
     sql.Add("  SELECT guarda.* FROM guarda WHERE gua_situacao = 'I' AND gua_modfis = '65' AND gua_propria = 'T'");
-    sql.Add("     AND gua_datcont IS NOT NULL");
+    // an NFC-e sent in normal issue whose outcome is unknown waits here as well
+    sql.Add("     AND (gua_datcont IS NOT NULL OR gua_datenv IS NOT NULL)");
     sql.Add("  UNION ALL");
     sql.Add("  SELECT guarda.* FROM guarda WHERE gua_situacao = 'I' AND gua_modfis = '55' AND gua_propria = 'T'");
     sql.Add(") pendentes ORDER BY gua_datinc");
+    return CarregaLista(*q);
+}
+
+std::unique_ptr<TListaGuarda> TGuardaDAO::GetGuardasComChaveEmDuvida(const std::string& pCodfil,
+                                                                     const std::string& pCodser) {
+    auto q = CriaQuery(Transacao);
+    TSqlAdd sql(q.get(), false);
+    sql.Add("SELECT guarda.* FROM guarda WHERE gua_sitduv = 'P' AND gua_propria = 'T'");
+    sql.Add("   AND gua_codfil = :gua_codfil", !pCodfil.empty());
+    sql.Add("   AND gua_codser = :gua_codser", !pCodser.empty());
+    sql.Add(" ORDER BY gua_datinc");
+    if (!pCodfil.empty())
+        sql.SetParam("gua_codfil", pCodfil);
+    if (!pCodser.empty())
+        sql.SetParam("gua_codser", pCodser);
     return CarregaLista(*q);
 }
 

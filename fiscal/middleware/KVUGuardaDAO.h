@@ -51,6 +51,10 @@ public:
                                         const std::string& pCodser, int pNumnot);
 
     std::unique_ptr<TListaGuarda> GetGuardasPendentes();
+    // The own records whose earlier key in doubt is still to be queried, oldest first; an empty branch or
+    // series takes them all.
+    std::unique_ptr<TListaGuarda> GetGuardasComChaveEmDuvida(const std::string& pCodfil = {},
+                                                             const std::string& pCodser = {});
     std::unique_ptr<TListaGuarda> GetGuardasInutilizacao(const std::string& pCodfil, TEnumMensageriaDfe pMensageria);
     std::unique_ptr<TListaGuarda> GetGuardasReplicacao();
     std::unique_ptr<TListaGuarda> GetGuardasIntegracaoFiscal();
@@ -145,8 +149,9 @@ private:
     std::unique_ptr<TGuarda> CarregaGuardaJuntada(TDbQuery& pQuery);
     // Runs the query and reads each row into a new list.
     std::unique_ptr<TListaGuarda> CarregaLista(TDbQuery& pQuery);
-    // Commits the connection's work and opens the next transaction; a failure turns r into an error.
-    void Confirma(TRetorno& r, const char* pPrefixo);
+    // Commits the connection's work; inside the caller's transaction (pDoChamador) it opens the next one. A
+    // failure turns r into an error.
+    void Confirma(TRetorno& r, const char* pPrefixo, bool pDoChamador);
     // The situation look-up of a write, and whether the open transaction already holds writes.
     TEnumSituacaoGuarda SituacaoParaGravar(const std::string& pCodfil, const std::string& pNumecf,
                                            const std::string& pCodser, int pNumnot, const std::string& pCNPJ,

@@ -36,6 +36,13 @@ TJSONValue TGuardaHelper::toJSON(TGuarda& g) {
     o["gua_export"] = J::SetBool(g.Exportado);
     o["gua_propria"] = J::SetBool(g.Propria);
     o["gua_xml_aux"] = J::SetStr(g.XMLSefazAuxiliar, true);
+    // only a record with an earlier key in doubt carries these
+    if (!g.ChaveDuvida.empty()) {
+        o["gua_chaveduv"] = J::SetStr(g.ChaveDuvida);
+        o["gua_sitduv"] = J::SetStr(std::string(1, static_cast<char>(g.SituacaoDuvida)));
+        o["gua_xmlduv"] = J::SetStr(g.XMLDuvida, true);
+        o["gua_xmlcancduv"] = J::SetStr(g.XMLCancelamentoDuvida, true);
+    }
     o["gua_lock"] = J::SetInt(g.Lock);
     o["gua_canhoto"] = J::SetStr(g.Canhoto);
     o["gua_dataautorizacao"] = J::SetDateTime(g.DataAutorizacao);
@@ -89,6 +96,11 @@ std::unique_ptr<TGuarda> TGuardaHelper::fromJSON(const TJSONValue* o) {
     g->Exportado = J::GetBool(o, "gua_export");
     g->Propria = J::GetBool(o, "gua_propria");
     g->XMLSefazAuxiliar = J::GetStr(o, "gua_xml_aux", "", true);
+    g->ChaveDuvida = J::GetStr(o, "gua_chaveduv");
+    if (const std::string duvida = J::GetStr(o, "gua_sitduv"); !duvida.empty())
+        g->SituacaoDuvida = static_cast<TSituacaoChaveDuvida>(duvida[0]);
+    g->XMLDuvida = J::GetStr(o, "gua_xmlduv", "", true);
+    g->XMLCancelamentoDuvida = J::GetStr(o, "gua_xmlcancduv", "", true);
     g->Lock = J::GetInt(o, "gua_lock");
     g->Canhoto = J::GetStr(o, "gua_canhoto");
     g->DataAutorizacao = J::GetDateTime(o, "gua_dataautorizacao");

@@ -27,6 +27,18 @@ void TNumeroLoteDAO::Insert(const TNumeroLote& pNumeroLote) {
     q->ExecSQL();
 }
 
+int TNumeroLoteDAO::InsertSeAusente(const TNumeroLote& pNumeroLote) {
+    auto q = CriaQuery(Transacao);
+    TSqlAdd sql(q.get(), false);
+    sql.Add("INSERT INTO numerolote (numlot_modfis, numlot_codfil, numlot_codser, numlot_ultcod)");
+    sql.Add(" VALUES (:MODFIS, :CODFIL, :CODSER, :ULTCOD)");
+    // the unique counter index decides between processes inserting at once; the loser's row count is 0
+    sql.Add(" ON CONFLICT (numlot_modfis, numlot_codfil, numlot_codser) DO NOTHING");
+    SetParamsChave(sql, pNumeroLote);
+    q->ExecSQL();
+    return q->RowsAffected();
+}
+
 int TNumeroLoteDAO::SelectUltimoCodigo(const TNumeroLote& pNumeroLote) {
     auto q = CriaQuery(Transacao);
     TSqlAdd sql(q.get(), false);

@@ -12,6 +12,8 @@ public:
     TTransacaoBancoDAO* Transacao = nullptr; // not owned
 
     void Insert(const TNumeroLote& pNumeroLote);
+    // Inserts the counter unless it exists; the rows inserted (0 when another connection holds it).
+    int InsertSeAusente(const TNumeroLote& pNumeroLote);
     // Raises when the key has no row.
     int SelectUltimoCodigo(const TNumeroLote& pNumeroLote);
     // Adds 1 in one statement, which locks the row; the rows changed (0 without a row for the key).

@@ -105,15 +105,15 @@ bool Denegada(int cStat) {
 }
 
 // The protocols of a processed batch: each authorised or denied note becomes its nfeProc. Answers whether
-// every protocol was one of those; the first protocol's cStat and reason go to the service.
-bool ProcessaProtocolos(TACBrNFe& nfe, const TNFeRespostaSOAP& r, TNFeWebService& ws) {
+// every protocol was one of those; the first protocol's cStat and reason go to pCStat and pMotivo.
+bool ProcessaProtocolos(TACBrNFe& nfe, const TNFeRespostaSOAP& r, int& pCStat, std::string& pMotivo) {
     bool todas = true, primeiro = true;
     for (TXMLElement prot : r.Elemento.Elements("protNFe")) {
         const TXMLElement inf = prot.FirstElementNS("infProt", NFeNamespace);
         const int cStat = StrToIntDef(Trim(TextoFilho(inf, "cStat")), 0);
         if (primeiro) {
-            ws.cStat = cStat;
-            ws.xMotivo = TextoFilho(inf, "xMotivo");
+            pCStat = cStat;
+            pMotivo = TextoFilho(inf, "xMotivo");
             primeiro = false;
         }
         if (!Autorizada(cStat) && !Denegada(cStat)) {
@@ -278,6 +278,8 @@ void TNFeRecepcao::Executar() {
     Limpar();
     Recibo.clear();
     TMed = 0;
+    cStatProtocolo = 0;
+    xMotivoProtocolo.clear();
     if (FOwner.NotasFiscais.Count() == 0)
         throw EDFeError("Nenhuma NF-e carregada.");
     std::string msg = std::string("<enviNFe xmlns=\"") + NFeNamespace + "\" versao=\"4.00\"><idLote>" + Trim(Lote) +
@@ -296,13 +298,18 @@ void TNFeRecepcao::Executar() {
     }
     if (cStat != 104)
         throw EDFeError(xMotivo, cStat);
-    if (!ProcessaProtocolos(FOwner, r, *this))
+    const bool aceitas = ProcessaProtocolos(FOwner, r, cStatProtocolo, xMotivoProtocolo);
+    cStat = cStatProtocolo;
+    xMotivo = xMotivoProtocolo;
+    if (!aceitas)
         throw EDFeError(xMotivo, cStat);
 }
 
 bool TNFeRetRecepcao::Executar() {
     Limpar();
     NotasAceitas = false;
+    cStatProtocolo = 0;
+    xMotivoProtocolo.clear();
     if (Trim(Recibo).empty())
         throw EDFeError("Recibo não informado.");
     const std::string msg = std::string("<consReciNFe xmlns=\"") + NFeNamespace + "\" versao=\"4.00\"><tpAmb>" +
@@ -311,7 +318,7 @@ bool TNFeRetRecepcao::Executar() {
     TMed = r.CampoInteiro("tMed");
     if (cStat != 104)
         return false;
-    NotasAceitas = ProcessaProtocolos(FOwner, r, *this);
+    NotasAceitas = ProcessaProtocolos(FOwner, r, cStatProtocolo, xMotivoProtocolo);
     return true;
 }
 
@@ -337,8 +344,11 @@ void TWebServicesNFe::Envia(const std::string& pLote, bool pSincrono) {
     if (pSincrono)
         return;
     Retorno.Recibo = Enviar.Recibo;
-    if (!Retorno.ConsultarComTentativas(Enviar.TMed) || !Retorno.NotasAceitas)
+    if (!Retorno.ConsultarComTentativas(Enviar.TMed))
         throw EDFeError(Retorno.xMotivo, Retorno.cStat);
+    // a processed batch whose note was refused fails with the note's own code
+    if (!Retorno.NotasAceitas)
+        throw EDFeError(Retorno.xMotivoProtocolo, Retorno.cStatProtocolo);
 }
 
 // ---- Note query ----

@@ -71,6 +71,9 @@ public:
     bool Sincrono = true;
     std::string Recibo;
     int TMed = 0;
+    // The first protocol's cStat and reason of a processed batch; 0 without one.
+    int cStatProtocolo = 0;
+    std::string xMotivoProtocolo;
     // Synchronous: the batch cStat 104 leaves the first protocol's cStat in cStat. Raises EDFeError with the
     // cStat unless every note is authorised or denied; the authorised notes become their nfeProc.
     void Executar();
@@ -82,10 +85,13 @@ public:
     using TNFeWebService::TNFeWebService;
     std::string Recibo;
     int TMed = 0;
-    // One query: true when the batch was processed (104); its first protocol's cStat is then in cStat, the
-    // authorised and denied notes become their nfeProc, and NotasAceitas says whether every note was one of those.
+    // One query: true when the batch was processed (104); cStat stays the batch's, its first protocol's cStat
+    // and reason are in cStatProtocolo and xMotivoProtocolo, the authorised and denied notes become their
+    // nfeProc, and NotasAceitas says whether every note was one of those.
     bool Executar();
     bool NotasAceitas = false;
+    int cStatProtocolo = 0;
+    std::string xMotivoProtocolo;
     // The queries of a sending: waits AguardarConsultaRet (or the mean time), then at most Tentativas queries
     // IntervaloTentativas apart while the batch is in processing. True once the batch was processed.
     bool ConsultarComTentativas(int pTMedEnvio);

@@ -7,6 +7,7 @@
 #include <string>
 
 class TIniMiddleware;
+class TMensageriaDFe;
 
 namespace nfeapi {
 
@@ -30,5 +31,9 @@ TIniMiddleware& Ini();
 std::string ChaveNota(const std::string& pCodfil, const std::string& pNumecf, const std::string& pCodser, int pNumnot);
 void Falha(TAPIResult& r, const std::string& pMsg,
            TEnumAPIResultCod pCod = TEnumAPIResultCod::TEnumAPIResultCodNaoDefinido);
+// The queried protocol joined to the loaded note, as its nfeProc, when the note has none yet.
+void AnexaProtocoloConsulta(TMensageriaDFe& m);
+// The access key of a note's XML (its infNFe Id without "NFe"); empty when it has none.
+std::string ChaveDoXML(const std::string& pXML);
 
 } // namespace nfeapi

@@ -52,18 +52,6 @@ bool SituacaoFinal(TEnumSituacaoGuarda s) {
     return SituacaoUm(s, {sgEnviado, sgEnviadoContingencia, sgSefazInoperante, sgDenegado, sgCancelada, sgInutilizada});
 }
 
-// The queried protocol joined to the loaded note, as its nfeProc, when the note has none yet.
-void AnexaProtocoloConsulta(TMensageriaDFe& m) {
-    const std::string prot = m.NFeConsulta().XMLprotNFe;
-    if (prot.empty() || !m.NFe() || !m.NFe()->NFe().procNFe.nProt.empty())
-        return;
-    std::string nfe = m.NFe()->XMLOriginal();
-    if (nfe.rfind("<?xml", 0) == 0)
-        nfe.erase(0, nfe.find("?>") + 2);
-    m.ACBrNFe().NotasFiscais.Replace(0, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"") +
-                                            NFeNamespace + "\" versao=\"4.00\">" + Trim(nfe) + prot + "</nfeProc>");
-}
-
 void Sucesso(TAPIResult& r, const std::string& pMsg = "OK",
              TEnumAPIResultCod pCod = TEnumAPIResultCod::TEnumAPIResultCodNaoDefinido) {
     r.Controle().Err = false;
@@ -551,6 +539,14 @@ std::string TNFeAPIImpl::ConsultaNF(const std::string& pCodfil, const std::strin
                 g->Mensagem = consulta.Mensagem;
                 SalvaGuardaBanco(*v.GuardaDAO, *g);
                 resposta = consulta.Mensagem;
+            }
+        }
+        // an earlier key of the note left in doubt by a contingency issue is queried as well
+        if (g->SituacaoDuvida == TSituacaoChaveDuvida::Pendente) {
+            try {
+                ResolveChaveDuvida(*v.GuardaDAO, *v.UtilDAO, *g);
+            } catch (const Exception& e) {
+                GravaLog("ConsultaNota - chave em dúvida [" + g->ChaveDuvida + "]: " + e.what(), true);
             }
         }
         // 6.

@@ -16,6 +16,7 @@ class TEmailGuarda;
 class TEventoNfe;
 class TGuarda;
 class TGuardaDAO;
+class TUtilDAO;
 class TInutilizacao;
 class TMensageriaDFe;
 
@@ -142,4 +143,15 @@ private:
     static TRetorno RegistraEmailNota(TConexaoMiddlewareBancoDAO* pConexao, const std::string& pCNPJ,
                                       const TGuarda& pGuarda, const std::string& pPara);
     static void TrocaXMLSefazAuxiliar(TGuardaDAO& pGuardaDAO, TGuarda& pGuarda);
+
+    // A note issued again under another key after a send whose outcome is unknown: the earlier key is kept as
+    // in doubt, to be queried once the normal service answers (nothing when the key did not change).
+    static void AnotaChaveDuvida(TGuarda& pGuarda, const std::string& pXMLAnterior, const std::string& pXMLNovo);
+    // Queries the record's key in doubt; when the state holds it authorised it is cancelled, since the customer
+    // holds the other note. True when the record was written.
+    static bool ResolveChaveDuvida(TGuardaDAO& pGuardaDAO, TUtilDAO& pUtilDAO, TGuarda& pGuarda);
+    // Every own record (of the branch and series, when given) with a key in doubt; the message of the last
+    // refused cancellation, "" when none.
+    static std::string ResolveChavesDuvida(TGuardaDAO& pGuardaDAO, TUtilDAO& pUtilDAO, const std::string& pCodfil = {},
+                                           const std::string& pCodser = {});
 };

@@ -36,6 +36,12 @@ constexpr int EsperaCurta = 5000;
 constexpr const char* RegraContingencia = "55_NFE_CONTINGENCIA";
 constexpr const char* MsgContingencia = "Nota em contingência gravada para envio futuro";
 
+// The send answered nothing (time-out, dropped connection, unreadable answer) and the query found neither the
+// note nor its absence.
+bool SemDesfecho(const std::string& pResposta, int pcStatConsulta) {
+    return ContainsStr(UpperCase(pResposta), "ERRO ENVIO SEFAZ:0-") && pcStatConsulta != 217;
+}
+
 } // namespace
 
 // One run of AutenticaSEFAZ: its parameters, what it opened and the marks its steps set.
@@ -87,6 +93,8 @@ public:
     int cStat = 0;
     // marks of steps 14 and 15
     bool LotePendente = false, Sefaz999 = false, Assincrono = false, ContingenciaOffLine = false;
+    // the send got no answer and the query did not settle it: the note may be authorised
+    bool Incerto = false;
 
     // The answer getters of the send: the external emitter's route has only some of them, the rest read empty.
     template <class F, class T> T Le(F pGetter, T pVazio) {
@@ -115,6 +123,9 @@ public:
     std::unique_ptr<TGuarda> NovoRegistro(const std::string& pEmailPara) const;
     void Salva() { TNFeAPIImpl::SalvaGuardaBanco(*V->GuardaDAO, *G); }
     void CarregaRegistro() { G = V->GuardaDAO->LoadGuarda(P.Codfil, P.Numecf, P.Codser, P.NumNot); }
+    // ConsultaNF writes the record on a connection of its own: what it may have settled of a key in doubt
+    // comes back into the record in hand.
+    std::string ConsultaNF(int& pcStat, int pTimeOut);
     std::string UF() const { return TEnum::UFToSigla(TEnum::UFFromCodigoIbge(Doc().Ide.cUF)); }
     // The contingency emission type of the model and UF, when SEFAZ answers for it; false otherwise.
     bool TipoContingenciaOnLine(TEnumTipoEmissao& pTipo);
@@ -125,6 +136,7 @@ public:
     // True when the operation ends there.
     bool TrataSefaz();
     void Desfecho();
+    void ResolveDuvidasDaSerie();
 };
 
 std::unique_ptr<TGuarda> TAutenticacao::NovoRegistro(const std::string& pEmailPara) const {
@@ -143,6 +155,20 @@ std::unique_ptr<TGuarda> TAutenticacao::NovoRegistro(const std::string& pEmailPa
     g->SetImpressora(P.Impressora);
     g->EmailPara = pEmailPara;
     return g;
+}
+
+std::string TAutenticacao::ConsultaNF(int& pcStat, int pTimeOut) {
+    TNFeAPIImpl api;
+    const std::string r = api.ConsultaNF(P.Codfil, P.Numecf, P.Codser, P.NumNot, pcStat, pTimeOut);
+    if (G) {
+        if (std::unique_ptr<TGuarda> guardado = V->GuardaDAO->LoadGuarda(P.Codfil, P.Numecf, P.Codser, P.NumNot)) {
+            G->ChaveDuvida = guardado->ChaveDuvida;
+            G->SituacaoDuvida = guardado->SituacaoDuvida;
+            G->XMLDuvida = guardado->XMLDuvida;
+            G->XMLCancelamentoDuvida = guardado->XMLCancelamentoDuvida;
+        }
+    }
+    return r;
 }
 
 bool TAutenticacao::TipoContingenciaOnLine(TEnumTipoEmissao& pTipo) {
@@ -220,9 +246,14 @@ bool TAutenticacao::DecideSituacao() {
         {[](const TAutenticacao& a) { return a.Contingencia && a.Anterior != sgNulo && !a.JanelaSVC; },
          [](TAutenticacao& a) {
              a.Trace("AutenticaSEFAZ - Contingência sem envio anterior");
-             if (a.Anterior != sgSefazInoperante && a.Anterior != sgCancelada && a.Anterior != sgInutilizada) {
-                 std::unique_ptr<TGuarda> guardado =
-                     a.V->GuardaDAO->LoadGuarda(a.P.Codfil, a.P.Numecf, a.P.Codser, a.P.NumNot);
+             std::unique_ptr<TGuarda> guardado =
+                 a.V->GuardaDAO->LoadGuarda(a.P.Codfil, a.P.Numecf, a.P.Codser, a.P.NumNot);
+             // a record in I without a contingency date is a normal send in doubt: the contingency note replaces
+             // it, keeping it as the earlier XML
+             const bool normalEmDuvida =
+                 a.Anterior == sgSefazInoperante && guardado && guardado->DataContingencia.Val == 0;
+             if ((a.Anterior != sgSefazInoperante && a.Anterior != sgCancelada && a.Anterior != sgInutilizada) ||
+                 normalEmDuvida) {
                  a.G = a.NovoRegistro(a.P.EmailPara);
                  if (guardado) {
                      a.G->Id = guardado->Id;
@@ -259,8 +290,7 @@ void TAutenticacao::TrataDuplicidade() {
     if (cStat == 539)
         TNFeAPIImpl::TrocaXMLSefazAuxiliar(*V->GuardaDAO, *G);
     int cStatConsulta = 0;
-    TNFeAPIImpl api;
-    const std::string consulta = api.ConsultaNF(G->Codfil(), G->Numecf(), G->Codser(), G->Numnot, cStatConsulta, -1);
+    const std::string consulta = ConsultaNF(cStatConsulta, -1);
     GravaLog("Retorno ConsultaNF [" + Chave + "]: " + consulta, true);
     if (TNFeHelper::XMLComAutorizacaoDeUso(consulta) || TNFeHelper::StatusDenegado(cStatConsulta)) {
         if (M->addNFe(consulta)) {
@@ -300,8 +330,7 @@ bool TAutenticacao::TrataSefaz() {
         return false;
     }
     int cStatConsulta = 0;
-    TNFeAPIImpl api;
-    const std::string consulta = api.ConsultaNF(P.Codfil, P.Numecf, P.Codser, P.NumNot, cStatConsulta, EsperaCurta);
+    const std::string consulta = ConsultaNF(cStatConsulta, EsperaCurta);
     GravaLog("Retorno ConsultaNF [" + Chave + "]: " + consulta, true);
     if (TNFeHelper::XMLComAutorizacaoDeUso(consulta) || TNFeHelper::XMLComUsoDenegado(consulta) ||
         TNFeHelper::StatusDenegado(cStatConsulta)) {
@@ -312,7 +341,9 @@ bool TAutenticacao::TrataSefaz() {
             cStat = cStatConsulta;
         return false;
     }
-    if (NFCe())
+    Incerto = SemDesfecho(Resposta, cStatConsulta);
+    // a note already sent in contingency is not issued again: ProcessaXMLs sends it once more under its key
+    if (NFCe() || M->NFeContingencia())
         return false;
     // the SVC contingency of an NF-e
     if (!TParamsFiscais::ConsultaRegraUF(UF(), RegraContingencia)) {
@@ -324,6 +355,10 @@ bool TAutenticacao::TrataSefaz() {
         ContingenciaOffLine = true;
         return false;
     }
+    // the normal note as sent: without an answer the normal service may hold it authorised (even when the query
+    // did not find it yet)
+    const std::string xmlNormal = M->XMLNota();
+    const bool normalSemResposta = ContainsStr(UpperCase(Resposta), "ERRO ENVIO SEFAZ:0-");
     PoeEmContingencia(tipo);
     const std::string assinou = M->AssinarValidarNF();
     if (!SameText(assinou, "OK")) {
@@ -343,10 +378,22 @@ bool TAutenticacao::TrataSefaz() {
     G->XMLSefaz = M->XMLNota();
     G->DataContingencia = Doc().Ide.dhCont;
     G->XMLTransacao = P.XMLTransacao;
+    if (normalSemResposta)
+        TNFeAPIImpl::AnotaChaveDuvida(*G, xmlNormal, G->XMLSefaz);
     TNFeAPIImpl::SalvaGuardaRetornoBanco(*V->GuardaDAO, *G, cStat, MotivoRecepcao(), DhAutorizacao());
+    // the contingency send's own outcome decides from here
+    Incerto = ContainsStr(UpperCase(Resposta), "ERRO ENVIO SEFAZ:0-");
     if (TNFeHelper::RetornoSefazOffLine(Resposta))
         ContingenciaOffLine = true;
     return false;
+}
+
+void TAutenticacao::ResolveDuvidasDaSerie() {
+    try {
+        TNFeAPIImpl::ResolveChavesDuvida(*V->GuardaDAO, *V->UtilDAO, P.Codfil, P.Codser);
+    } catch (const Exception& e) {
+        GravaLog("AutenticaSEFAZ - chaves em dúvida [" + Chave + "]: " + e.what(), true);
+    }
 }
 
 // Step 16.
@@ -374,6 +421,8 @@ void TAutenticacao::Desfecho() {
             Salva();
         } else {
             G->Situacao = sgEnviado;
+            // what an earlier failed send wrote no longer holds
+            G->Mensagem.clear();
             Salva();
             if ((NFCe() && Contingencia) || externo) {
                 R.Conteudo().Str = "OK";
@@ -389,16 +438,19 @@ void TAutenticacao::Desfecho() {
             GravaLog("Registrando e-mail [" + Chave + "]", true);
             TNFeAPIImpl::RegistraEmailNota(V->Conexao.get(), P.Cnpj, *G, Destinatario);
         }
+        // the normal service answers again: the series' keys in doubt can be settled
+        if (G->Situacao == sgEnviado && !externo && !M->NFeContingencia())
+            ResolveDuvidasDaSerie();
         return;
     }
     // a failed send: the first row that applies gives the answer and the state
-    enum class TAnswer { Contingencia, OffLine, Erro };
+    enum class TAnswer { Contingencia, OffLine, Incerto, Erro };
     struct TLinha {
         bool (*Aplica)(const TAutenticacao&);
         TAnswer Resposta;
         TEnumSituacaoGuarda Situacao;
     };
-    static constexpr std::array<TLinha, 4> tabela{{
+    static constexpr std::array<TLinha, 5> tabela{{
         {[](const TAutenticacao& a) { return a.NFCe() && a.Contingencia; }, TAnswer::Contingencia, sgSefazInoperante},
         {[](const TAutenticacao& a) {
              return !a.NFCe() && ((a.ContingenciaOffLine && a.P.PermiteNFeOffLine) || a.Assincrono || a.LotePendente);
@@ -406,6 +458,8 @@ void TAutenticacao::Desfecho() {
          TAnswer::Contingencia, sgSefazInoperante},
         {[](const TAutenticacao& a) { return a.P.PermiteNFeOffLine && a.Sefaz999; }, TAnswer::OffLine,
          sgSefazInoperante},
+        // no answer and nothing settled: kept for ProcessaXMLs, which sends it again, never taken as refused
+        {[](const TAutenticacao& a) { return a.Incerto; }, TAnswer::Incerto, sgSefazInoperante},
         {[](const TAutenticacao&) { return true; }, TAnswer::Erro, sgErroEnvio},
     }};
     for (const TLinha& linha : tabela) {
@@ -420,6 +474,9 @@ void TAutenticacao::Desfecho() {
             R.Controle().Err = false;
             R.Controle().Cod = TEnumAPIResultCod::TEnumAPIResultCodNaoDefinido;
             R.Controle().Msg = Resposta;
+            break;
+        case TAnswer::Incerto:
+            Falha(R, Resposta, TEnumAPIResultCod::TEnumAPIResultCodNFeSefazOffline);
             break;
         case TAnswer::Erro:
             Falha(R, Resposta);
@@ -512,6 +569,9 @@ void TAutenticacao::Executa() {
         G->Canhoto = P.Canhoto;
     }
     if (JanelaSVC) {
+        // an earlier send of another key had no settled outcome
+        if (Anterior == sgSefazInoperante || Anterior == sgErroEnvio)
+            TNFeAPIImpl::AnotaChaveDuvida(*G, G->XMLSefaz, M->XMLNota());
         G->XMLSefaz = M->XMLNota();
         G->DataContingencia = Doc().Ide.dhCont;
     }
@@ -568,6 +628,7 @@ void TAutenticacao::Falhou(const Exception& e) {
         R.Controle().Err = false;
         R.Controle().Cod = TEnumAPIResultCod::TEnumAPIResultCodNaoDefinido;
         R.Controle().Msg = "OK";
+        R.Conteudo().Int = cStat;
         if (Tipo == TEnumMensageriaDfe::TEnumMensageriaDfe_KorvelMiddleware)
             R.Conteudo().Str = guardado->XMLSefaz;
     } else {

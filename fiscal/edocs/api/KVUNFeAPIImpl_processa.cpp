@@ -76,8 +76,17 @@ private:
     }
     const TNFe& Doc() const { return M->NFe()->NFe(); }
     std::string UF() const { return TEnum::UFToSigla(TEnum::UFFromCodigoIbge(Doc().Ide.cUF)); }
+    // ConsultaNF writes on a connection of its own: what it settled of a key in doubt comes back into g.
     std::string Consulta(TGuarda& g, int& cStat) {
-        return Api.ConsultaNF(g.Codfil(), g.Numecf(), g.Codser(), g.Numnot, cStat, -1);
+        const std::string r = Api.ConsultaNF(g.Codfil(), g.Numecf(), g.Codser(), g.Numnot, cStat, -1);
+        if (std::unique_ptr<TGuarda> guardado =
+                V->GuardaDAO->LoadGuarda(g.Codfil(), g.Numecf(), g.Codser(), g.Numnot)) {
+            g.ChaveDuvida = guardado->ChaveDuvida;
+            g.SituacaoDuvida = guardado->SituacaoDuvida;
+            g.XMLDuvida = guardado->XMLDuvida;
+            g.XMLCancelamentoDuvida = guardado->XMLCancelamentoDuvida;
+        }
+        return r;
     }
     static bool SemAutorizacao(const std::string& xml, int cStat) {
         return !TNFeHelper::XMLComAutorizacaoDeUso(xml) && !TNFeHelper::XMLComUsoDenegado(xml) &&
@@ -109,6 +118,10 @@ std::string TReenvio::Executa() {
         bool parou = false;
         for (int i = 0; lista && i < lista->Count() && !parou; ++i)
             parou = Processa(*lista->Items(i)) == TPasso::Para;
+        // the normal service answered this run: the keys left in doubt by contingency issues are settled
+        if (!parou)
+            if (const std::string falha = TNFeAPIImpl::ResolveChavesDuvida(*V->GuardaDAO, *V->UtilDAO); !falha.empty())
+                Resposta = falha;
         // 3.
         if (!parou && V->Conexao->InTransaction())
             V->Conexao->Commit();
@@ -178,6 +191,9 @@ TReenvio::TPasso TReenvio::Processa(TGuarda& g) {
                 Log("XML gerado em contingência - Início");
                 GravaLog(M->XMLNota(), true);
                 Log("XML gerado em contingência - Fim");
+                // the note sent before under the normal key may be authorised there
+                if (g.DataEnvio.Val != 0)
+                    TNFeAPIImpl::AnotaChaveDuvida(g, g.XMLSefaz, M->XMLNota());
                 g.XMLSefazAuxiliar = g.XMLSefaz;
                 g.XMLSefaz = M->XMLNota();
                 g.DataContingencia = Doc().Ide.dhCont;
@@ -229,6 +245,11 @@ TReenvio::TPasso TReenvio::Processa(TGuarda& g) {
         GravaLog(std::string(Prefixo) + "Retorno envio NF (cStat= " + std::to_string(cStat) + ") [" + Chave +
                      "]: " + resposta,
                  true);
+        if (Um(cStat, {103, 105}) && !Trim(g.Recibo).empty()) {
+            // a batch received or in processing: its receipt and the note it carries are what the next run queries
+            Salva(g);
+            return TPasso::Proximo;
+        }
         // nothing of the send stays in the record
         g.XMLSefaz = xmlAntes;
         g.Recibo = reciboAntes;

@@ -46,6 +46,22 @@ std::string Texto(int pValor) {
     return std::to_string(pValor);
 }
 
+// The receiving body of an event of a note authorised in contingency (SVC-AN, SVC-RS), by the emission-type
+// digit of its key; empty for the others, whose events go to the key's state.
+std::string OrgaoDoEvento(const std::string& pChave) {
+    const std::string chave = Trim(pChave);
+    if (chave.size() != 44)
+        return {};
+    switch (chave[34]) {
+    case '6':
+        return "91";
+    case '7':
+        return "90";
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 TDateTime TMensageriaDFeSefaz::HoraAtual() {
@@ -142,7 +158,10 @@ std::string TMensageriaDFeSefaz::AssinarValidarNF() {
 
 int TMensageriaDFeSefaz::CStatEnvio() {
     TWebServicesNFe& ws = FACBrNFe->WebServices();
-    return FWebServicesSincrono ? ws.Enviar.cStat : ws.Retorno.cStat;
+    if (FWebServicesSincrono)
+        return ws.Enviar.cStat;
+    // a processed batch answers with its note's code, one not processed with the batch's
+    return ws.Retorno.cStatProtocolo != 0 ? ws.Retorno.cStatProtocolo : ws.Retorno.cStat;
 }
 
 std::string TMensageriaDFeSefaz::EnviarNF(int pLote, bool pForcaSEFAZOffline, int& pcStat) {
@@ -180,6 +199,11 @@ std::string TMensageriaDFeSefaz::Envia(int pLote, int& pcStat) {
         TConfiguracoesNFe& cfg = FACBrNFe->Configuracoes();
         if (nota != nullptr)
             cfg.Geral.FormaEmissao = FormaDoCodigo(nota->NFe().Ide.tpEmis);
+        // every send waits the company's time for its model, whatever a status check or query left set
+        if (CfgEmpresa != nullptr)
+            cfg.WebServices.TimeOut = (modelo == TEnumModeloDocumento::mdNFCe ? CfgEmpresa->WebService->TimeOutNFCe
+                                                                              : CfgEmpresa->WebService->TimeOutNFe) *
+                                      1000;
         // 6.
         if (modelo == TEnumModeloDocumento::mdNFe) {
             FWebServicesSincrono = !(CfgEmpresa != nullptr && CfgEmpresa->WebService->ProcessamentoAssincronoNFe);
@@ -293,6 +317,8 @@ int TMensageriaDFeSefaz::EnviaEvento(const TInfEventoNFe& pEvento, const std::st
     TNFeEnvEvento& envio = NFeEnvEvento();
     envio.Evento.clear();
     envio.Evento.push_back(pEvento);
+    if (Trim(envio.Evento.back().cOrgao).empty())
+        envio.Evento.back().cOrgao = OrgaoDoEvento(pEvento.chNFe);
     if (EmpresaTeste(pCNPJ))
         SetWebServiceLaboratorio(pModeloDoc);
     ConfiguraTransporte();
@@ -460,12 +486,13 @@ TDateTime TMensageriaDFeSefaz::GetDhRecebimentoAutorizacao() {
     return NFe() != nullptr ? NFe()->NFe().procNFe.dhRecbto : TDateTime();
 }
 int TMensageriaDFeSefaz::GetStatusRecepcao() {
-    TWebServicesNFe& ws = FACBrNFe->WebServices();
-    return FWebServicesSincrono ? ws.Enviar.cStat : ws.Retorno.cStat;
+    return CStatEnvio();
 }
 std::string TMensageriaDFeSefaz::GetMotivoRecepcao() {
     TWebServicesNFe& ws = FACBrNFe->WebServices();
-    return FWebServicesSincrono ? ws.Enviar.xMotivo : ws.Retorno.xMotivo;
+    if (FWebServicesSincrono)
+        return ws.Enviar.xMotivo;
+    return ws.Retorno.cStatProtocolo != 0 ? ws.Retorno.xMotivoProtocolo : ws.Retorno.xMotivo;
 }
 std::string TMensageriaDFeSefaz::GetReciboRecepcao() {
     TWebServicesNFe& ws = FACBrNFe->WebServices();

@@ -75,6 +75,11 @@ void TServicoConsultaProximoCodigoGuarda::Prepara(const std::string& pCodfil, co
         throw Exception("Filial não informada.");
     if (FCodSer.empty())
         throw Exception("Série não informada.");
+    // the counter's columns hold three characters: a longer code would be cut on insert and then never matched
+    if (Length(FCodFil) > 3)
+        throw Exception("Filial informada tem mais de 3 caracteres: " + FCodFil + ".");
+    if (Length(FCodSer) > 3)
+        throw Exception("Série informada tem mais de 3 caracteres: " + FCodSer + ".");
 }
 
 void TServicoConsultaProximoCodigoGuarda::DesfazComMensagem(TRetorno& pRetorno, const std::string& pPrefixo,
@@ -193,6 +198,8 @@ TRetorno TServicoConsultaProximoCodigoGuarda::SetProximaNota(const std::string& 
             sql.SetParam("numnot_ultcod", FUltCod);
             sql.SetParam("numnot_confirmado", Confirmado);
             FQuery->ExecSQL();
+            if (FQuery->RowsAffected() != 1)
+                throw Exception("Contador da série " + FCodSer + " da filial " + FCodFil + " não foi gravado.");
         }
         // 7.
         Commit();

@@ -46,7 +46,9 @@ int TServicoProximoLote::GetNumeroLote(TEnumModeloDocumento pModeloFiscal, const
         DB()->StartTransaction();
         if (FNumeroLoteDAO->UpdateIncUltimoCodigo(lote) == 0) {
             lote.UltimoCodigo = 1;
-            FNumeroLoteDAO->Insert(lote);
+            // the lock above covers this process only: another one may create the counter meanwhile
+            if (FNumeroLoteDAO->InsertSeAusente(lote) == 0 && FNumeroLoteDAO->UpdateIncUltimoCodigo(lote) == 0)
+                throw Exception("Registro da tabela NumeroLote não encontrado.");
         }
         const int numero = FNumeroLoteDAO->SelectUltimoCodigo(lote);
         DB()->Commit();

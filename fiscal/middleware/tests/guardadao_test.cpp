@@ -113,17 +113,22 @@ TEST_F(GuardaDAO, NewRecordIsInsertedWithItsNewIdAndStoredAgainByIt) {
                     " || coalesce(gua_datcont::text, 'null') || ',' || (gua_satcfe IS NULL) || ',' ||"
                     " coalesce(gua_impressora, 'null') || ',' || gua_xml_canc, ';') FROM guarda"),
               std::to_string(g->Id) + ",N,V,0,FTFTF,null,true,null,<canc/>");
-    // The write committed and left a transaction open for the caller.
-    EXPECT_TRUE(con->InTransaction());
+    // The write committed and, the caller having no transaction, left none open.
+    EXPECT_FALSE(con->InTransaction());
     auto outra = Conecta();
     TDbQuery fora(outra->Conn());
     fora.SQL().Add("SELECT count(*) FROM guarda");
     fora.Open();
     EXPECT_EQ(fora.Fields(0).AsInteger(), 1);
 
+    // Inside the caller's transaction the write commits at once and the caller's transaction goes on.
+    con->StartTransaction();
     g->Mensagem = "Autorizado";
     g->Situacao = TEnumSituacaoGuarda::sgEnviado;
     ASSERT_EQ(dao->GravaGuarda(g.get()).Tipo, tfOk);
+    EXPECT_TRUE(con->InTransaction());
+    EXPECT_EQ(korvel::test::Scalar(*outra->Conn(), "SELECT min(gua_msg) FROM guarda", ""), "Autorizado");
+    con->Commit();
     EXPECT_EQ(Texto("SELECT count(*) || ',' || min(gua_msg) || ',' || min(gua_situacao) || ',' || min(gua_lock) ||"
                     " ',' || bool_and(gua_atu_em >= gua_datinc) FROM guarda"),
               "1,Autorizado,1,1,true");
@@ -250,11 +255,11 @@ TEST_F(GuardaDAO, AFailedWriteKeepsTheCallersWorkAndReportsTheError) {
     fora.Open();
     EXPECT_EQ(fora.Fields(0).AsString(), "1,1");
 
-    // The same failure in a transaction holding nothing of the caller's; the connection goes on working.
+    // The same failure without a transaction of the caller's leaves none open; the connection goes on working.
     r = dao->GravaGuarda(duplicada.get());
     EXPECT_EQ(r.Tipo, tfErro);
     EXPECT_EQ(r.Mensagem.rfind("Erro ao incluir na tabela de guarda: ", 0), 0u) << r.Mensagem;
-    EXPECT_TRUE(con->InTransaction());
+    EXPECT_FALSE(con->InTransaction());
     auto seguinte = Nota(31);
     EXPECT_EQ(dao->GravaGuarda(seguinte.get()).Tipo, tfOk);
     EXPECT_EQ(Inteiro("SELECT count(*) FROM guarda"), 2);

@@ -211,7 +211,7 @@ TEST_F(Inutilizacoes, StoringARangeAgainCountsItAndTheStoredRowReadsBack) {
                     " || ',' || (inu_datinc > now() - interval '1 hour') FROM inutilizacao"),
               "null,1,TFF,2,55,2026-12-17 09:00:00,true");
     EXPECT_EQ(ConfirmadasFora("inutilizacao"), 1);
-    EXPECT_TRUE(con->InTransaction());
+    EXPECT_FALSE(con->InTransaction()); // the write opened its own transaction and closed it
 
     semNota->Motivo = "Registrada de novo";
     ASSERT_EQ(Grava(*semNota).Tipo, tfOk);

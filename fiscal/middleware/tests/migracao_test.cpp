@@ -3,7 +3,6 @@
 #include "platform/testsupport/RunProgram.h"
 #include "shared/base/KVUKorvelException.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -56,13 +55,13 @@ TEST_F(Migracao, EmptyDatabaseBecomesTheCurrentStoreWithOnlyItsSeedRows) {
     }
 
     dao->MigraBase();
-    EXPECT_EQ(dao->GetVersaoBase(), 61);
+    EXPECT_EQ(dao->GetVersaoBase(), 62);
     auto base = dao->GetBase();
-    EXPECT_EQ(base->Versao, 61);
+    EXPECT_EQ(base->Versao, 62);
     EXPECT_EQ(base->VersaoConsultaRetaguarda, 0);
     EXPECT_EQ(base->VersaoBaseSistema, 0);
     EXPECT_EQ(Texto("SELECT string_agg(bas_verbas || ',' || bas_vercon || ',' || bas_verbassis, ';') FROM base"),
-              "61,0,0");
+              "62,0,0");
     EXPECT_EQ(Texto("SELECT count(*) || ',' || count(cfg_config) FROM configuracao"), "1,0");
     EXPECT_EQ(Texto("SELECT count(*) || ',' || count(gir_numerosat) FROM girosat"), "1,0");
     EXPECT_EQ(Texto("SELECT string_agg(x, ',') FROM dual"), "X");
@@ -104,7 +103,7 @@ TEST_F(Migracao, SchemaEqualsTheCheckedInStore) {
 TEST_F(Migracao, StoreWithoutVersionRecordIsConvertedAndASecondRunOnlyRenewsTheControlTriggers) {
     Exec(LeArquivo(KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/loja_sem_versao.sql"));
     Migra();
-    EXPECT_EQ(BaseDAO()->GetVersaoBase(), 61);
+    EXPECT_EQ(BaseDAO()->GetVersaoBase(), 62);
     EXPECT_EQ(Texto("SELECT string_agg(gua_numnot || ':' || gua_modfis || ':' || gua_codser || ':' || gua_mensageria "
                     "|| ':' || coalesce(gua_satserie::text, '-'), ' ' ORDER BY gua_numnot) FROM guarda"),
               "10:59:001:0:900001 11:65:001:0:- 12:55:002:1:- 13:65:----------:0:-");
@@ -127,9 +126,11 @@ TEST_F(Migracao, StoreWithoutVersionRecordIsConvertedAndASecondRunOnlyRenewsTheC
 
 TEST_F(Migracao, FailedStepLeavesNothingOfItselfAndALaterRunResumesThere) {
     Migra();
-    // Step 61 will fail at its third statement: the column it adds second is already there.
+    // Step 61 will fail at its third statement: the column it adds second is already there. The later steps are
+    // undone as well, so that the resumed run takes them again.
     Exec("ALTER TABLE guarda DROP COLUMN gua_oricodfil, DROP COLUMN gua_oricodser, DROP COLUMN gua_orinumnot, "
-         "DROP COLUMN gua_orimodfis, DROP COLUMN gua_orichavea; UPDATE base SET bas_verbas = 60");
+         "DROP COLUMN gua_orimodfis, DROP COLUMN gua_orichavea, DROP COLUMN gua_chaveduv, DROP COLUMN gua_sitduv, "
+         "DROP COLUMN gua_xmlduv, DROP COLUMN gua_xmlcancduv; UPDATE base SET bas_verbas = 60");
     const size_t logAntes = LogAplicacao().size();
     try {
         Migra();
@@ -149,7 +150,7 @@ TEST_F(Migracao, FailedStepLeavesNothingOfItselfAndALaterRunResumesThere) {
 
     Exec("ALTER TABLE guarda DROP COLUMN gua_orinumecf");
     Migra();
-    EXPECT_EQ(BaseDAO()->GetVersaoBase(), 61);
+    EXPECT_EQ(BaseDAO()->GetVersaoBase(), 62);
     EXPECT_EQ(Inteiro("SELECT count(*) FROM information_schema.columns WHERE column_name LIKE 'gua\\_ori%'"), 6);
     EXPECT_EQ(GatilhosLog(), 9);
 }

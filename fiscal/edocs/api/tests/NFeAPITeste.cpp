@@ -1,5 +1,8 @@
 #include "fiscal/edocs/api/tests/NFeAPITeste.h"
 
+#include "fiscal/edocs/nfe/KVUFabricaMensageriaDFe.h"
+#include "fiscal/edocs/nfe/KVUMensageriaDFe.h"
+
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
@@ -21,6 +24,14 @@ void Troca(std::string& s, const std::string& de, const std::string& para) {
 }
 
 } // namespace
+
+std::string Assinada(const std::string& pXML) {
+    auto m = TFabricaMensageriaDFe::ObterInstancia().GetMensageriaDfe(
+        TEnumMensageriaDfe::TEnumMensageriaDfe_KorvelMiddleware, "");
+    EXPECT_TRUE(m->addNFe(pXML));
+    EXPECT_EQ(m->AssinarValidarNF(), "OK");
+    return m->XMLNota();
+}
 
 void TNFeAPI::SetUp() {
     LojaMigrada::SetUp();

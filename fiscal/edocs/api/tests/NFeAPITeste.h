@@ -15,6 +15,9 @@ namespace nfeapiteste {
 
 inline constexpr const char* CNPJ = "11222333000181"; // the issuer of the test note and of the test certificate
 
+// The note signed, as the external emitter or an off-line host takes it.
+std::string Assinada(const std::string& pXML);
+
 // A migrated store reached through the middleware's vault settings, the state services' stand-in, the test
 // company in the middleware configuration, and a fresh current folder with the schemas.
 class TNFeAPI : public LojaMigrada {

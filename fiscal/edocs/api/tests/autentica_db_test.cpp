@@ -1,6 +1,4 @@
 #include "fiscal/edocs/api/tests/NFeAPITeste.h"
-#include "fiscal/edocs/nfe/KVUFabricaMensageriaDFe.h"
-#include "fiscal/edocs/nfe/KVUMensageriaDFe.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,15 +11,6 @@ using korvel::test::TSefazCenario;
 namespace {
 
 const std::string Chave = "35240311222333000181550010000012341202403150";
-
-// The external emitter takes the note signed.
-std::string Assinada(const std::string& pXML) {
-    auto m = TFabricaMensageriaDFe::ObterInstancia().GetMensageriaDfe(
-        TEnumMensageriaDfe::TEnumMensageriaDfe_KorvelMiddleware, "");
-    EXPECT_TRUE(m->addNFe(pXML));
-    EXPECT_EQ(m->AssinarValidarNF(), "OK");
-    return m->XMLNota();
-}
 
 bool Comeca(const std::string& s, const std::string& p) {
     return s.rfind(p, 0) == 0;
@@ -140,6 +129,20 @@ TEST_F(Autorizacao, CenariosDeAutorizacao) {
              EXPECT_NE(r.ConteudoAtual()->Str.find("<protNFe"), std::string::npos);
              EXPECT_NE(t.Texto("SELECT gua_xml FROM guarda WHERE gua_numnot = " + N(n)).find("<protNFe"),
                        std::string::npos);
+         }},
+        {"uso denegado (302) fica em D com o motivo", 27,
+         [](Autorizacao& t, int) {
+             t.sefaz.Cenario("NFeAutorizacao",
+                             {.cStat = 302, .xMotivo = "Uso Denegado: Irregularidade fiscal do destinatario"});
+         },
+         padrao, true,
+         "**ABORTE** A nota foi denegada na SEFAZ. Motivo: 302 - Uso Denegado: Irregularidade fiscal do "
+         "destinatario [IdNFe=*",
+         "D", 1,
+         [](Autorizacao& t, int n, const TAPIResult& r) {
+             EXPECT_EQ(r.ControleAtual()->Cod, TEnumAPIResultCod::TEnumAPIResultCodNotaDenegada);
+             EXPECT_EQ(r.ConteudoAtual()->Int, 302);
+             EXPECT_EQ(t.Texto("SELECT gua_msg FROM guarda WHERE gua_numnot = " + N(n)), r.ControleAtual()->Msg);
          }},
         {"108 não grava retorno", 21,
          [](Autorizacao& t, int) {

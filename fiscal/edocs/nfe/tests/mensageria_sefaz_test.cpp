@@ -196,11 +196,25 @@ TEST_F(Sefaz, EnviarNFAssincronaPeloRecibo) {
         EXPECT_EQ(m->EnviarNF(8, false, cStat), c.resposta);
         EXPECT_EQ(cStat, c.cStat);
         EXPECT_EQ(m->GetStatusRecepcao(), c.cStat);
+        // the batch's own status stays apart from its note's
+        EXPECT_EQ(m->GetStatusRecibo(), 104);
         EXPECT_EQ(m->GetReciboRecepcao().size(), 15u);
         EXPECT_EQ(m->XMLNota().find("<nfeProc") != std::string::npos, c.cStat == 100);
         ASSERT_EQ(FStandIn.Pedidos("NFeRetAutorizacao").size(), 1u);
         EXPECT_NE(FStandIn.Pedidos("NFeAutorizacao")[0].Mensagem.find("<indSinc>0</indSinc>"), std::string::npos);
     }
+}
+
+// A query with a long wait of its own does not lengthen the next send: each send waits the company's time.
+TEST_F(Sefaz, EnviarNFComOTempoDaEmpresa) {
+    Empresa().WebService->TimeOutNFe = 1;
+    FStandIn.Cenario("NFeAutorizacao", {.Pendura = true});
+    auto m = ComNota();
+    m->ConsultaNota(CNPJ, TEnumModeloDocumento::mdNFe, Chave, 20000);
+    const auto inicio = std::chrono::steady_clock::now();
+    int cStat = -1;
+    EXPECT_EQ(m->EnviarNF(9, false, cStat).rfind("ERRO ENVIO SEFAZ:0-", 0), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(8));
 }
 
 TEST_F(Sefaz, EnviarNFPelaValidadeDoCertificado) {

@@ -93,7 +93,7 @@ TEST_F(ConsultaGuarda, PropertiesNotSetRaiseTheirMessage) {
     EXPECT_EQ(Mensagem([&] { semDAO.Guarda(); }), "Propriedade GuardaDAO não definida.");
 }
 
-TEST_F(ConsultaGuarda, ARefusedWriteRaisesIsLoggedAndLeavesANewTransactionWithEarlierWritesKept) {
+TEST_F(ConsultaGuarda, ARefusedWriteRaisesIsLoggedAndLeavesNoTransactionOpenWithEarlierWritesKept) {
     ServicoGravacao s;
     s.SetDB(con.get());
     s.SetGuardaDAO(dao.get());
@@ -106,7 +106,7 @@ TEST_F(ConsultaGuarda, ARefusedWriteRaisesIsLoggedAndLeavesANewTransactionWithEa
     const std::string erro = Mensagem([&] { s.GravaNaGuarda("001", "5", "1", 31, longa.get()); });
     EXPECT_NE(erro, "(nada)");
     EXPECT_NE(LogAplicacao().find("Erro em GravaNaGuarda: " + erro), std::string::npos) << erro;
-    EXPECT_TRUE(con->InTransaction());
+    EXPECT_FALSE(con->InTransaction());
     EXPECT_EQ(ConfirmadasFora("guarda"), 1);
     // The connection goes on working.
     auto outra = NotaTeste(32);

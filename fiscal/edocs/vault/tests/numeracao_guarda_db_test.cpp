@@ -14,14 +14,61 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// Each child process waits for the start, runs pFilho on connections of its own and writes its numbers to a pipe;
+// every number of every child, with each child's success checked.
+std::vector<int> NumerosDeProcessos(int pProcessos, const std::function<std::vector<int>()>& pFilho) {
+    int canal[2], largada[2];
+    EXPECT_EQ(::pipe(canal), 0);
+    EXPECT_EQ(::pipe(largada), 0);
+    std::vector<pid_t> filhos;
+    for (int p = 0; p < pProcessos; ++p) {
+        const pid_t pid = ::fork();
+        EXPECT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(canal[0]);
+            ::close(largada[1]);
+            char c = 0;
+            int falhas = ::read(largada[0], &c, 1) == 1 ? 0 : 1;
+            try {
+                for (const int n : pFilho())
+                    falhas += ::write(canal[1], &n, sizeof n) == sizeof n ? 0 : 1;
+            } catch (const std::exception&) {
+                falhas = 1;
+            }
+            ::_exit(falhas == 0 ? 0 : 1);
+        }
+        filhos.push_back(pid);
+    }
+    ::close(canal[1]);
+    ::close(largada[0]);
+    // all of them at once
+    const std::string partida(static_cast<size_t>(pProcessos), 'x');
+    EXPECT_EQ(::write(largada[1], partida.data(), partida.size()), static_cast<ssize_t>(partida.size()));
+    ::close(largada[1]);
+    std::vector<int> numeros;
+    int n = 0;
+    while (::read(canal[0], &n, sizeof n) == sizeof n)
+        numeros.push_back(n);
+    ::close(canal[0]);
+    for (const pid_t pid : filhos) {
+        int estado = 0;
+        ::waitpid(pid, &estado, 0);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    }
+    std::sort(numeros.begin(), numeros.end());
+    return numeros;
+}
 
 template <class F> std::string Mensagem(F&& f) {
     try {
@@ -186,6 +233,13 @@ TEST_F(NumeracaoGuarda, BadInputGivesItsTextWithTheOperationsPrefix) {
     r = s->SetProximaNota("1", "1", -1);
     EXPECT_EQ(r.Mensagem, "Erro ao inserir próxima nota: Número da nota deve ser maior ou igual à zero.");
     EXPECT_EQ(s->SetProximaNota("1", "1", 0).Tipo, tfOk);
+    // the counter holds three characters: a longer series or branch is refused, not cut and then missed
+    r = s->SetProximaNota("1", "1234", 10);
+    EXPECT_EQ(r.Tipo, tfErro);
+    EXPECT_EQ(r.Mensagem, "Erro ao inserir próxima nota: Série informada tem mais de 3 caracteres: 1234.");
+    EXPECT_EQ(s->SetProximaNota("1001", "1", 10).Mensagem,
+              "Erro ao inserir próxima nota: Filial informada tem mais de 3 caracteres: 1001.");
+    EXPECT_EQ(Inteiro("SELECT count(*) FROM numeronota WHERE numnot_codser LIKE '123%'"), 0);
     r = s->ZerarNumeroNota(" ");
     EXPECT_EQ(r.Tipo, tfErro);
     EXPECT_EQ(r.Mensagem, "Erro ao zerar numeração de nota da Filial  : Filial não informada.");
@@ -229,42 +283,15 @@ TEST_F(NumeracaoGuarda, OnALentConnectionTheTransactionIsTheLenders) {
 TEST_F(NumeracaoGuarda, ProcessesReservingBlocksOnOneCounterReceiveDisjointBlocks) {
     ASSERT_EQ(Servico()->SetProximaNota("1", "1", 100).Tipo, tfOk);
     constexpr int Processos = 8, Blocos = 5, Tamanho = 10;
-    int canal[2];
-    ASSERT_EQ(::pipe(canal), 0);
-    std::vector<pid_t> filhos;
-    for (int p = 0; p < Processos; ++p) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(canal[0]);
-            int falhas = 0;
-            try {
-                TServicoConsultaProximoCodigoGuarda s(nullptr, &local);
-                for (int b = 0; b < Blocos; ++b) {
-                    const int primeira = s.GetProximaNota("001", "1", Tamanho);
-                    falhas += ::write(canal[1], &primeira, sizeof primeira) == sizeof primeira ? 0 : 1;
-                }
-            } catch (const std::exception&) {
-                falhas = 1;
-            }
-            ::_exit(falhas == 0 ? 0 : 1);
-        }
-        filhos.push_back(pid);
-    }
-    ::close(canal[1]);
-    std::vector<int> primeiras;
-    int n = 0;
-    while (::read(canal[0], &n, sizeof n) == sizeof n)
-        primeiras.push_back(n);
-    ::close(canal[0]);
-    for (const pid_t pid : filhos) {
-        int estado = 0;
-        ::waitpid(pid, &estado, 0);
-        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
-    }
+    const std::vector<int> primeiras = NumerosDeProcessos(Processos, [&] {
+        TServicoConsultaProximoCodigoGuarda s(nullptr, &local);
+        std::vector<int> r;
+        for (int b = 0; b < Blocos; ++b)
+            r.push_back(s.GetProximaNota("001", "1", Tamanho));
+        return r;
+    });
 
     ASSERT_EQ(primeiras.size(), static_cast<size_t>(Processos * Blocos));
-    std::sort(primeiras.begin(), primeiras.end());
     for (size_t i = 0; i < primeiras.size(); ++i)
         EXPECT_EQ(primeiras[i], 101 + static_cast<int>(i) * Tamanho);
     EXPECT_EQ(Contador("001", "1"), std::to_string(100 + Processos * Blocos * Tamanho) + "/T");
@@ -293,6 +320,21 @@ TEST_F(NumeracaoGuarda, BatchNumbersStartAtOneAndThreadsReceiveDistinctNumbers) 
         t.join();
     std::sort(numeros.begin(), numeros.end());
     EXPECT_EQ(numeros, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// Processes creating the same batch counter at once: the store's unique counter decides, every number is distinct.
+TEST_F(NumeracaoGuarda, ProcessesTakingTheFirstBatchNumbersReceiveDistinctNumbers) {
+    constexpr int Processos = 6, Lotes = 3;
+    const std::vector<int> numeros = NumerosDeProcessos(Processos, [&] {
+        TServicoProximoLote s(&local);
+        std::vector<int> r;
+        for (int i = 0; i < Lotes; ++i)
+            r.push_back(s.GetNumeroLote(TEnumModeloDocumento::mdNFe, "003", "7"));
+        return r;
+    });
+    std::vector<int> esperados(Processos * Lotes);
+    std::iota(esperados.begin(), esperados.end(), 1);
+    EXPECT_EQ(numeros, esperados);
 }
 
 TEST_F(NumeracaoGuarda, TheBatchServiceRefusesALentConnectionAndMissingVaultData) {

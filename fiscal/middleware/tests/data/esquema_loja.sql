@@ -533,6 +533,10 @@ BEGIN
             INSERT INTO logs (log_tabela, log_idtab, log_datope, log_coluna, log_de, log_para, log_operacao)
             VALUES ('guarda', NEW.gua_id, statement_timestamp(), 'gua_chavea', OLD.gua_chavea::text, NEW.gua_chavea::text, 'A');
         END IF;
+        IF Equal(OLD.gua_chaveduv, NEW.gua_chaveduv) <> 1 THEN
+            INSERT INTO logs (log_tabela, log_idtab, log_datope, log_coluna, log_de, log_para, log_operacao)
+            VALUES ('guarda', NEW.gua_id, statement_timestamp(), 'gua_chaveduv', OLD.gua_chaveduv::text, NEW.gua_chaveduv::text, 'A');
+        END IF;
         IF Equal(OLD.gua_cnpj, NEW.gua_cnpj) <> 1 THEN
             INSERT INTO logs (log_tabela, log_idtab, log_datope, log_coluna, log_de, log_para, log_operacao)
             VALUES ('guarda', NEW.gua_id, statement_timestamp(), 'gua_cnpj', OLD.gua_cnpj::text, NEW.gua_cnpj::text, 'A');
@@ -705,6 +709,10 @@ BEGIN
             INSERT INTO logs (log_tabela, log_idtab, log_datope, log_coluna, log_de, log_para, log_operacao)
             VALUES ('guarda', NEW.gua_id, statement_timestamp(), 'gua_satsessao', OLD.gua_satsessao::text, NEW.gua_satsessao::text, 'A');
         END IF;
+        IF Equal(OLD.gua_sitduv, NEW.gua_sitduv) <> 1 THEN
+            INSERT INTO logs (log_tabela, log_idtab, log_datope, log_coluna, log_de, log_para, log_operacao)
+            VALUES ('guarda', NEW.gua_id, statement_timestamp(), 'gua_sitduv', OLD.gua_sitduv::text, NEW.gua_sitduv::text, 'A');
+        END IF;
         IF Equal(OLD.gua_situacao, NEW.gua_situacao) <> 1 THEN
             INSERT INTO logs (log_tabela, log_idtab, log_datope, log_coluna, log_de, log_para, log_operacao)
             VALUES ('guarda', NEW.gua_id, statement_timestamp(), 'gua_situacao', OLD.gua_situacao::text, NEW.gua_situacao::text, 'A');
@@ -720,6 +728,14 @@ BEGIN
         IF Equal(OLD.gua_xml_canc, NEW.gua_xml_canc) <> 1 THEN
             INSERT INTO logs (log_tabela, log_idtab, log_datope, log_coluna, log_de, log_para, log_operacao)
             VALUES ('guarda', NEW.gua_id, statement_timestamp(), 'gua_xml_canc', OLD.gua_xml_canc::text, NEW.gua_xml_canc::text, 'A');
+        END IF;
+        IF Equal(OLD.gua_xmlcancduv, NEW.gua_xmlcancduv) <> 1 THEN
+            INSERT INTO logs (log_tabela, log_idtab, log_datope, log_coluna, log_de, log_para, log_operacao)
+            VALUES ('guarda', NEW.gua_id, statement_timestamp(), 'gua_xmlcancduv', OLD.gua_xmlcancduv::text, NEW.gua_xmlcancduv::text, 'A');
+        END IF;
+        IF Equal(OLD.gua_xmlduv, NEW.gua_xmlduv) <> 1 THEN
+            INSERT INTO logs (log_tabela, log_idtab, log_datope, log_coluna, log_de, log_para, log_operacao)
+            VALUES ('guarda', NEW.gua_id, statement_timestamp(), 'gua_xmlduv', OLD.gua_xmlduv::text, NEW.gua_xmlduv::text, 'A');
         END IF;
         IF Equal(OLD.gua_xmltrn, NEW.gua_xmltrn) <> 1 THEN
             INSERT INTO logs (log_tabela, log_idtab, log_datope, log_coluna, log_de, log_para, log_operacao)
@@ -1375,6 +1391,10 @@ CREATE TABLE public.guarda (
     gua_orinumnot integer,
     gua_orimodfis character(2),
     gua_orichavea character varying(44),
+    gua_chaveduv character varying(44),
+    gua_sitduv character(1),
+    gua_xmlduv text,
+    gua_xmlcancduv text,
     CONSTRAINT ck_gua_export CHECK (((gua_export)::text = ANY ((ARRAY['T'::character varying, 'F'::character varying])::text[]))),
     CONSTRAINT ck_gua_exptabfis CHECK (((gua_exptabfis)::text = ANY ((ARRAY['T'::character varying, 'F'::character varying])::text[]))),
     CONSTRAINT ck_gua_mensageria CHECK ((gua_mensageria = ANY (ARRAY[0, 1]))),
@@ -2021,6 +2041,13 @@ CREATE INDEX ilc_gua_satserie ON public.guarda USING btree (gua_satserie);
 --
 
 CREATE INDEX ilc_gua_satsessao ON public.guarda USING btree (gua_satsessao);
+
+
+--
+-- Name: ilc_gua_sitduv; Type: INDEX; Schema: public; Owner: -
+--
+
+CREATE INDEX ilc_gua_sitduv ON public.guarda USING btree (gua_sitduv) WHERE (gua_sitduv = 'P'::bpchar);
 
 
 --

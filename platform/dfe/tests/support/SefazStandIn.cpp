@@ -4,6 +4,7 @@
 #include "platform/testsupport/TestCertificates.h"
 #include "platform/xml/TXMLDocument.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +63,12 @@ std::string Motivo(int cStat, const std::string& dado) {
         return "Rejeicao: Falha no Schema XML";
     case 297:
         return "Rejeicao: Assinatura difere do calculado";
+    case 204:
+        return "Rejeicao: Duplicidade de NF-e";
+    case 217:
+        return "Rejeicao: NF-e nao consta na base de dados da SEFAZ";
+    case 573:
+        return "Rejeicao: Duplicidade de evento";
     default:
         return "Rejeicao: codigo " + std::to_string(cStat) + " do teste";
     }
@@ -124,6 +131,15 @@ void Verifica(TSefazPedido& p) {
     std::filesystem::remove(arquivo);
 }
 
+// Issuer CNPJ, model, series and number of an access key: what the state keeps unique.
+std::string NumeroDaChave(const std::string& chave) {
+    return chave.size() == 44 ? chave.substr(6, 28) : chave;
+}
+
+bool Autoriza(int cStat) {
+    return cStat == 100 || cStat == 150;
+}
+
 std::string Protocolo(int seq) {
     char b[32];
     std::snprintf(b, sizeof b, "1422400%08d", seq);
@@ -148,9 +164,10 @@ TSefazStandIn::TSefazStandIn() : FServidor(TestHttpServer::Tls::Server, true) {
     for (const char* modelo : {"55", "65"})
         for (const char* ambiente : {"1", "2"})
             for (const char* emissao : {"1", "6", "7"}) {
+                const bool svc = std::string(emissao) != "1";
                 for (const char* servico : Servicos)
                     linhas += std::string("*;") + modelo + ";" + ambiente + ";" + emissao + ";" + servico + ";" +
-                              Url(servico, std::string(ambiente) == "1") + "\n";
+                              Url(servico, std::string(ambiente) == "1", svc) + "\n";
                 linhas += std::string("*;") + modelo + ";" + ambiente + ";" + emissao + ";ConsultaNFCe;" +
                           "https://nfce.teste.invalid/consulta/" + ambiente + "\n";
             }
@@ -159,13 +176,67 @@ TSefazStandIn::TSefazStandIn() : FServidor(TestHttpServer::Tls::Server, true) {
     Grava(FArquivoServicos, linhas);
 }
 
-std::string TSefazStandIn::Url(const std::string& pServico, bool pProducao) const {
-    return FServidor.Url(std::string(pProducao ? "/prod" : "") + "/ws/" + pServico + "4");
+std::string TSefazStandIn::Url(const std::string& pServico, bool pProducao, bool pSvc) const {
+    return FServidor.Url(std::string(pProducao ? "/prod" : "") + (pSvc ? "/svc" : "") + "/ws/" + pServico + "4");
 }
 
 void TSefazStandIn::Cenario(const std::string& pServico, TSefazCenario pCenario) {
     std::lock_guard<std::mutex> trava(FTrava);
     FCenarios[pServico] = std::move(pCenario);
+    FRoteiros.erase(pServico);
+}
+
+void TSefazStandIn::Roteiro(const std::string& pServico, std::vector<TSefazCenario> pCenarios) {
+    std::lock_guard<std::mutex> trava(FTrava);
+    FRoteiros[pServico] = std::move(pCenarios);
+}
+
+void TSefazStandIn::Estado(bool pLigado) {
+    std::lock_guard<std::mutex> trava(FTrava);
+    FEstado = pLigado;
+    FChaves.clear();
+}
+
+std::map<std::string, TSefazChave> TSefazStandIn::Chaves() const {
+    std::lock_guard<std::mutex> trava(FTrava);
+    return FChaves;
+}
+
+std::vector<std::string> TSefazStandIn::AutorizadasDoNumero(const std::string& pChave) const {
+    std::vector<std::string> r;
+    for (const auto& [chave, estado] : Chaves())
+        if (NumeroDaChave(chave) == NumeroDaChave(pChave) && estado.cStat == 100)
+            r.push_back(chave);
+    return r;
+}
+
+int TSefazStandIn::Autorizacao(const std::string& pChave, bool pSvc, int pForcado, int pRejeicao,
+                               std::string& pMotivo) {
+    TSefazChave& k = FChaves[pChave];
+    ++k.Envios;
+    if (pRejeicao) {
+        if (k.cStat != 100 && k.cStat != 101)
+            k.cStat = pRejeicao;
+        return pRejeicao;
+    }
+    if (pForcado && !Autoriza(pForcado)) {
+        if (k.cStat != 100 && k.cStat != 101)
+            k.cStat = pForcado;
+        return pForcado;
+    }
+    if (!pForcado) {
+        if (k.cStat == 100 || k.cStat == 101)
+            return 204;
+        for (const auto& [chave, outra] : FChaves)
+            if (chave != pChave && NumeroDaChave(chave) == NumeroDaChave(pChave) && outra.Svc == pSvc &&
+                (outra.cStat == 100 || outra.cStat == 101)) {
+                pMotivo = "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [chNFe: " + chave + "]";
+                return 539;
+            }
+    }
+    k.cStat = 100;
+    k.Svc = pSvc;
+    return pForcado ? pForcado : 100;
 }
 
 std::vector<TSefazPedido> TSefazStandIn::Pedidos() const {
@@ -204,6 +275,9 @@ TestHttpServer::Answer TSefazStandIn::Responde(const TestHttpServer::Request& q)
     p.Producao = p.Servico.rfind("/prod/", 0) == 0;
     if (p.Producao)
         p.Servico = p.Servico.substr(5);
+    p.Svc = p.Servico.rfind("/svc/", 0) == 0;
+    if (p.Svc)
+        p.Servico = p.Servico.substr(4);
     if (p.Servico.rfind("/ws/", 0) == 0)
         p.Servico = p.Servico.substr(4);
     if (!p.Servico.empty() && p.Servico.back() == '4')
@@ -215,23 +289,44 @@ TestHttpServer::Answer TSefazStandIn::Responde(const TestHttpServer::Request& q)
 
     TSefazCenario c;
     int seq = 0;
+    bool estado = false;
     {
         std::lock_guard<std::mutex> trava(FTrava);
         FPedidos.push_back(p);
-        if (auto i = FCenarios.find(p.Servico); i != FCenarios.end())
+        if (auto r = FRoteiros.find(p.Servico); r != FRoteiros.end() && !r->second.empty()) {
+            c = r->second.front();
+            r->second.erase(r->second.begin());
+        } else if (auto i = FCenarios.find(p.Servico); i != FCenarios.end()) {
             c = i->second;
+        }
         seq = ++FSequencia;
+        estado = FEstado;
     }
     TestHttpServer::Answer a;
     a.ExtraHeaders.emplace_back("Content-Type", "application/soap+xml; charset=utf-8");
     a.DelayMs = c.DelayMs;
-    if (c.Derruba) {
-        a.Drop = true;
-        return a;
-    }
-    if (!c.Corpo.empty()) {
-        a.Body = c.Corpo;
-        return a;
+    // an answer that never arrives, after the state processed the request or before
+    const auto perdida = [&c](TestHttpServer::Answer r) {
+        r.Drop = c.Derruba;
+        r.Never = c.Pendura;
+        if (!c.Corpo.empty())
+            r.Body = c.Corpo;
+        return r;
+    };
+    if ((c.Derruba || c.Pendura || !c.Corpo.empty()) && !(c.Efetiva && estado)) {
+        // a send lost before the state processed it still counts as one of its key
+        if (estado && p.Servico == "NFeAutorizacao")
+            try {
+                const TXMLDocument enviado = TXMLDocument::Parse(p.Mensagem, true);
+                std::lock_guard<std::mutex> trava(FTrava);
+                for (TXMLElement nfe : enviado.DocumentElement().Elements("NFe")) {
+                    const std::string id = nfe.FirstElementNS("infNFe", Nfe).Attribute("Id");
+                    ++FChaves[id.size() > 3 ? id.substr(3) : id].Envios;
+                }
+            } catch (const std::exception&) {
+                // an unreadable message has no key to count
+            }
+        return perdida(a);
     }
     const std::string dh = c.dhRecbto.empty() ? "2024-03-05T10:00:00-03:00" : c.dhRecbto;
     TXMLDocument doc;
@@ -265,6 +360,17 @@ TestHttpServer::Answer TSefazStandIn::Responde(const TestHttpServer::Request& q)
         }
         const bool sincrono = Campo(raiz, "indSinc") == "1";
         const int cStat = rejeicao ? rejeicao : (c.cStat ? c.cStat : 100);
+        // each key's answer: the scenario's, or with Estado what the state holds of its number
+        std::vector<int> cStats(chaves.size(), cStat);
+        std::vector<std::string> motivos(chaves.size(), Motivo(cStat, c.xMotivo));
+        if (estado) {
+            std::lock_guard<std::mutex> trava(FTrava);
+            for (size_t i = 0; i < chaves.size(); ++i) {
+                std::string motivo;
+                cStats[i] = Autorizacao(chaves[i], p.Svc, rejeicao ? 0 : c.cStat, rejeicao, motivo);
+                motivos[i] = Motivo(cStats[i], motivo.empty() ? c.xMotivo : motivo);
+            }
+        }
         int lote = c.cStatLote ? c.cStatLote : (sincrono ? 104 : 103);
         if (rejeicao)
             lote = sincrono ? 104 : 103;
@@ -277,32 +383,45 @@ TestHttpServer::Answer TSefazStandIn::Responde(const TestHttpServer::Request& q)
             std::lock_guard<std::mutex> trava(FTrava);
             FLotes[recibo] = chaves;
             FRejeicoes[recibo] = rejeicao;
+            if (estado)
+                FLotesCStat[recibo] = cStats;
         } else if (lote == 104) {
-            for (const auto& ch : chaves)
-                corpo += ProtNFe(ch, cStat, Motivo(cStat, c.xMotivo), dh, Protocolo(seq));
+            for (size_t i = 0; i < chaves.size(); ++i)
+                corpo += ProtNFe(chaves[i], cStats[i], motivos[i], dh, Protocolo(seq));
         }
         corpo += "</retEnviNFe>";
     } else if (p.Servico == "NFeRetAutorizacao") {
         const std::string recibo = Campo(raiz, "nRec");
         std::vector<std::string> chaves;
+        std::vector<int> cStats;
         int rejeitado = 0;
         {
             std::lock_guard<std::mutex> trava(FTrava);
             chaves = FLotes[recibo];
             rejeitado = FRejeicoes[recibo];
+            if (auto i = FLotesCStat.find(recibo); i != FLotesCStat.end())
+                cStats = i->second;
         }
         const int cStat = rejeitado ? rejeitado : (c.cStat ? c.cStat : 100);
+        cStats.resize(chaves.size(), cStat);
+        if (c.cStat)
+            std::fill(cStats.begin(), cStats.end(), c.cStat);
         const int lote = c.cStatLote ? c.cStatLote : 104;
         corpo = std::string("<retConsReciNFe xmlns=\"") + Nfe + "\" versao=\"4.00\">" + comum + "<nRec>" + recibo +
                 "</nRec><cStat>" + std::to_string(lote) + "</cStat><xMotivo>" + Motivo(lote, "") +
                 "</xMotivo><cUF>35</cUF><dhRecbto>" + dh + "</dhRecbto>";
         if (lote == 104)
-            for (const auto& ch : chaves)
-                corpo += ProtNFe(ch, cStat, Motivo(cStat, c.xMotivo), dh, Protocolo(seq));
+            for (size_t i = 0; i < chaves.size(); ++i)
+                corpo += ProtNFe(chaves[i], cStats[i], Motivo(cStats[i], c.xMotivo), dh, Protocolo(seq));
         corpo += "</retConsReciNFe>";
     } else if (p.Servico == "NFeConsultaProtocolo") {
-        const int cStat = c.cStat ? c.cStat : 100;
         const std::string chave = Campo(raiz, "chNFe");
+        int cStat = c.cStat ? c.cStat : 100;
+        if (estado && !c.cStat) {
+            std::lock_guard<std::mutex> trava(FTrava);
+            const auto k = FChaves.find(chave);
+            cStat = k != FChaves.end() && (k->second.cStat == 100 || k->second.cStat == 101) ? k->second.cStat : 217;
+        }
         corpo = std::string("<retConsSitNFe xmlns=\"") + Nfe + "\" versao=\"4.00\">" + comum + "<cStat>" +
                 std::to_string(cStat) + "</cStat><xMotivo>" + Motivo(cStat, c.xMotivo) +
                 "</xMotivo><cUF>35</cUF><dhRecbto>" + dh + "</dhRecbto><chNFe>" + chave + "</chNFe>";
@@ -329,7 +448,17 @@ TestHttpServer::Answer TSefazStandIn::Responde(const TestHttpServer::Request& q)
             for (TXMLElement ev : raiz.Elements("evento")) {
                 const TXMLElement inf = ev.FirstElementNS("infEvento", Nfe);
                 const std::string tp = Campo(inf, "tpEvento");
-                const int cStat = rejeicao ? rejeicao : (c.cStat ? c.cStat : 135);
+                int cStat = rejeicao ? rejeicao : (c.cStat ? c.cStat : 135);
+                if (estado && !rejeicao && tp == "110111") {
+                    std::lock_guard<std::mutex> trava(FTrava);
+                    auto k = FChaves.find(Campo(inf, "chNFe"));
+                    if (!c.cStat)
+                        cStat = k == FChaves.end() ? 217 : (k->second.cStat == 100 ? 135 : 573);
+                    if (cStat == 135 && k != FChaves.end()) {
+                        k->second.cStat = 101;
+                        k->second.cOrgaoCancelamento = Campo(inf, "cOrgao");
+                    }
+                }
                 corpo += "<retEvento versao=\"1.00\"><infEvento>" + comum + "<cOrgao>35</cOrgao><cStat>" +
                          std::to_string(cStat) + "</cStat><xMotivo>" + Motivo(cStat, c.xMotivo) + "</xMotivo><chNFe>" +
                          Campo(inf, "chNFe") + "</chNFe><tpEvento>" + tp + "</tpEvento><xEvento>" +
@@ -345,6 +474,8 @@ TestHttpServer::Answer TSefazStandIn::Responde(const TestHttpServer::Request& q)
         return a;
     }
     a.Body = Envelope(p.Servico, corpo);
+    if (c.Derruba || c.Pendura || !c.Corpo.empty())
+        return perdida(a);
     return a;
 }
 

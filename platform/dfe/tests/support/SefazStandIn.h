@@ -18,7 +18,18 @@ struct TSefazCenario {
     std::string dhRecbto{}; // empty: "2024-03-05T10:00:00-03:00"
     int DelayMs = 0;
     bool Derruba = false; // close the connection without answering
+    bool Pendura = false; // never answer (the client's time-out ends the call)
     std::string Corpo{};  // non-empty: answer this text as it is
+    // With Derruba, Pendura or Corpo: the state still processes the request before its answer is lost.
+    bool Efetiva = false;
+};
+
+// What the state holds of one access key (with Estado on).
+struct TSefazChave {
+    int cStat = 0;    // 100 authorised, 101 cancelled, or the rejection of its last send
+    bool Svc = false; // authorised by the contingency authoriser
+    int Envios = 0;   // sends of the key
+    std::string cOrgaoCancelamento;
 };
 
 // One request the stand-in received: the service (NFeStatusServico, ...), the message inside nfeDadosMsg, and
@@ -28,6 +39,7 @@ struct TSefazPedido {
     std::string Mensagem;
     std::string ClientSubject;
     bool Producao = false; // reached through a production address
+    bool Svc = false;      // reached through a contingency (SVC) address
     bool Assinada = false; // a message the services require signed
     bool AssinaturaVerificada = false;
     bool SchemaVerificado = false; // true also when no schema for it is installed
@@ -41,12 +53,24 @@ class TSefazStandIn {
 public:
     TSefazStandIn();
 
-    // The production addresses of the file differ from the homologation ones by their path only.
-    std::string Url(const std::string& pServico, bool pProducao = false) const;
+    // The production and contingency (SVC) addresses of the file differ from the homologation ones by their
+    // path only.
+    std::string Url(const std::string& pServico, bool pProducao = false, bool pSvc = false) const;
     // A service-address file whose every state, model, environment and emission form points here.
     std::string ArquivoServicos() const { return FArquivoServicos; }
 
     void Cenario(const std::string& pServico, TSefazCenario pCenario);
+    // Scenarios for the next requests of the service, one each, in order; then the service's scenario again.
+    void Roteiro(const std::string& pServico, std::vector<TSefazCenario> pCenarios);
+    // On: the stand-in answers as a state that keeps what it authorised. A number already authorised by the
+    // same authoriser is refused 204 (same key) or 539 (another key), a query answers the key's state or 217,
+    // a cancellation marks the key cancelled. A scenario's cStat still overrides the answer.
+    void Estado(bool pLigado);
+    // With Estado: every key received, by key.
+    std::map<std::string, TSefazChave> Chaves() const;
+    // With Estado: the keys authorised and not cancelled of one number (issuer CNPJ, model, series, number),
+    // whichever authoriser gave them.
+    std::vector<std::string> AutorizadasDoNumero(const std::string& pChave) const;
     std::vector<TSefazPedido> Pedidos() const;
     std::vector<TSefazPedido> Pedidos(const std::string& pServico) const;
     // True when every signed message received passed both checks (and at least one was received).
@@ -59,14 +83,20 @@ public:
 
 private:
     TestHttpServer::Answer Responde(const TestHttpServer::Request& pPedido);
+    // With Estado, under FTrava: the answer to one key of a sending.
+    int Autorizacao(const std::string& pChave, bool pSvc, int pForcado, int pRejeicao, std::string& pMotivo);
 
     TestHttpServer FServidor;
     std::string FArquivoServicos;
     mutable std::mutex FTrava;
     std::map<std::string, TSefazCenario> FCenarios;
+    std::map<std::string, std::vector<TSefazCenario>> FRoteiros;
+    bool FEstado = false;
+    std::map<std::string, TSefazChave> FChaves;
     std::vector<TSefazPedido> FPedidos;
     std::map<std::string, std::vector<std::string>> FLotes; // receipt -> keys
     std::map<std::string, int> FRejeicoes;                  // receipt -> rejection of its signed message
+    std::map<std::string, std::vector<int>> FLotesCStat;    // receipt -> each key's answer, with Estado
     int FSequencia = 0;
 };
 
