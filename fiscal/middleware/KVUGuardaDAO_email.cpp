@@ -39,23 +39,22 @@ void AddLinhaEmail(TSqlAdd& sql, bool pReplica) {
 } // namespace
 
 TRetorno TGuardaDAO::GravaEmail(TEmailGuarda& ema) {
-    return GravaDependente(ema.Replicacao ? ema.Guarda() : nullptr, kFalhaInclusao,
-                           [&](const TProtegeEscrita& pProtege) {
-                               int existentes = 0;
-                               try {
-                                   // Run for every mail stored, as the update: prepared once per session.
-                                   existentes = ContaDependentes(
-                                       "email",
-                                       [&](TSqlAdd& sql) {
-                                           AddLinhaEmail(sql, ema.Replicacao);
-                                           SetParamsEmail(sql, ema);
-                                       },
-                                       pProtege, true);
-                               } catch (const std::exception& e) {
-                                   return Erro(kFalhaInclusao, e);
-                               }
-                               return existentes > 0 ? AlteraEmail(ema) : InsereEmail(ema);
-                           });
+    return GravaDependente(ema.Replicacao ? ema.Guarda() : nullptr, kFalhaInclusao, [&] {
+        int existentes = 0;
+        try {
+            // Run for every mail stored, as the update: prepared once per session.
+            existentes = ContaDependentes(
+                "email",
+                [&](TSqlAdd& sql) {
+                    AddLinhaEmail(sql, ema.Replicacao);
+                    SetParamsEmail(sql, ema);
+                },
+                true);
+        } catch (const std::exception& e) {
+            return Erro(kFalhaInclusao, e);
+        }
+        return existentes > 0 ? AlteraEmail(ema) : InsereEmail(ema);
+    });
 }
 
 TRetorno TGuardaDAO::InsereEmail(TEmailGuarda& m) {

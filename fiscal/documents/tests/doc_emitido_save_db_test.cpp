@@ -167,6 +167,25 @@ TEST_F(DocEmitidoSaveCasos, NfceSeriesIsWrittenUnpaddedAndFoundAgain) {
     EXPECT_EQ(Grava(*dao, *outra).Tipo, tfJaExiste);
 }
 
+// A package sale keeps the package it sold (read back in packages by the returns), and an item with nothing
+// pending keeps 0, which "QTDPEN < QTDMOV" still finds.
+TEST_F(DocEmitidoSaveCasos, PackageAndPendingQuantityReadBackAsWritten) {
+    auto t = NovaNFeImportacao(2);
+    TDocEmitidoItem& pacote = *(*t->Doc->Itens())[0];
+    pacote.EmbOri = 2;
+    pacote.EmbQtd = 1;
+    pacote.QuantidadePendente = 0;
+    (*t->Doc->Itens())[1]->QuantidadePendente = 4;
+    ASSERT_EQ(Grava(*NFe(), *t).Tipo, tfOk);
+    EXPECT_EQ(Coluna("string_agg(coalesce(embori, '<null>') || '|' || coalesce(CAST(qtdpen AS VARCHAR), '<null>'), "
+                     "' ' ORDER BY numite)",
+                     "kv_ive", *t->Doc),
+              "2|0.0000 <null>|4.0000");
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ive WHERE codfil = '001' AND sequen = '" + t->Doc->Sequen.Texto() +
+                        "' AND qtdpen < qtdmov"),
+              1);
+}
+
 TEST_F(DocEmitidoSaveCasos, RedefinedNumberingGivesOneTwoThreeWrittenBack) {
     auto t = NovaNFeImportacao(3);
     const int numeros[] = {7, 9, 0};
