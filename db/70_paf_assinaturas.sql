@@ -243,7 +243,7 @@ CREATE TABLE kv_ven (
     codpgt   VARCHAR(6),
     codcli   VARCHAR(6),
     autent   VARCHAR(60),
-    ufloja   CHAR(2),
+    ufloja   VARCHAR(2),                -- 'T' when the sale stays within the branch's state
     tribut   CHAR(1),
     financ   CHAR(1),
     emides   CHAR(1),

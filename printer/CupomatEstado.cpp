@@ -35,6 +35,9 @@ void LiberaEstadoCupomat() {
 
 const TConfiguracaoCupomat& ConfiguracaoAtual() {
     auto& estado = EstadoCupomat();
+    // read once, by whichever export asks first; the others wait for it
+    static std::mutex guardaConfiguracao;
+    std::lock_guard trava(guardaConfiguracao);
     if (!estado.Configuracao)
         estado.Configuracao = LeConfiguracaoCupomat(ArquivoConfiguracaoCupomat());
     return *estado.Configuracao;

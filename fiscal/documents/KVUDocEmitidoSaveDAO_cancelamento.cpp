@@ -93,16 +93,17 @@ void TDocEmitidoSaveDAO::Cancela(const TCancelamento& pCancelamento, TTransacao&
     }
 
     const bool pendencia = pCancelamento.TipoDaTransacaoCancelada == TEnumTipoTransacao::ttRecebePendencia;
+    MarcaDocumentoCancelado(pCancelamento, modelo, pendencia, pTransacao);
     if (!pendencia) {
+        // once the sale is marked, so that a cancelled sale is never the customer's last purchase
         auto q = CriaQuery();
         TSqlAdd sql(q.get(), false);
         sql.Add("UPDATE KV_CLI SET ULTCOM = (SELECT MAX(DATHOR) FROM KV_VEN WHERE FILCLI = :FILCLI AND CODCLI = "
-                ":CODCLI) WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
+                ":CODCLI AND COALESCE(FLGEST, ' ') <> 'C') WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
         sql.SetParam("FILCLI", pCancelamento.Participante->FilCli);
         sql.SetParam("CODCLI", pCancelamento.Participante->CodCli);
         q->ExecSQL();
     }
-    MarcaDocumentoCancelado(pCancelamento, modelo, pendencia, pTransacao);
 }
 
 namespace {

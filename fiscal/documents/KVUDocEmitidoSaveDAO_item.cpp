@@ -96,6 +96,8 @@ const auto Colunas = std::to_array<TColunaSQL<C>>({
     {"REDITE", [](const C& c) -> V { return c.Item.AliquotaReducao; }},
     {"COMISS", [](const C& c) -> V { return c.Item.ValorComissao; }},
     {"EMBQTD", [](const C& c) -> V { return c.Item.EmbQtd; }},
+    // the package sold (its size code); NULL for a sale in base units
+    {"EMBORI", [](const C& c) -> V { return c.Item.EmbOri; }, Zero},
     {"NUMEXT", [](const C& c) -> V { return c.Item.CodigoExterno; }},
     {"CODMUL", [](const C& c) -> V { return c.Item.Estoque ? StrParaIntPadrao(c.Item.Estoque->Chave, 0) : 0; }},
     {"ICMTIP", [](const C& c) -> V { return TEnum::TipoTributacaoToStr(c.Item.TipoTributacao); }},
@@ -131,7 +133,8 @@ const auto Colunas = std::to_array<TColunaSQL<C>>({
     {"BASICM", [](const C& c) -> V { return c.Item.BaseICMS; }},
     {"VLRICM", [](const C& c) -> V { return c.Item.ValorICMS; }},
     {"QTDFUT", [](const C& c) -> V { return c.Item.QuantidadeEntregaFut; }, Zero},
-    {"QTDPEN", [](const C& c) -> V { return c.Item.QuantidadePendente; }, Zero},
+    // 0 is kept: "QTDPEN < QTDMOV" must still find an item with nothing pending
+    {"QTDPEN", [](const C& c) -> V { return c.Item.QuantidadePendente; }},
     {"FLGFUT", [](const C& c) -> V { return TEnum::EntregaFuturaToStr(c.Item.EntregaFutura); }},
     {"SIGNAT", [](const C&) -> V { return 1; }},
     {"VLRUNI", [](const C& c) -> V { return Unitario(c.VlrMov.ToDouble(), c.Item.Quantidade); }},
@@ -292,7 +295,7 @@ const auto Colunas = std::to_array<TColunaSQL<C>>({
 });
 
 constexpr size_t ColunasICMSEfetivo = 4;
-static_assert(Colunas.size() == 207);
+static_assert(Colunas.size() == 208);
 
 bool Vazio(const TProdutoServico* p) {
     return !p || (p->Filmat.empty() && p->Codmat.empty());

@@ -66,7 +66,9 @@ bool TTrnPendenteSaveDAO::ExisteTrnPendente(const TTrnPendente& pTrnPendente) {
     auto q = CriaQuery();
     TSqlAdd sql(q.get(), false);
     sql.Add("SELECT COUNT(*) AS QTD FROM KV_TRN");
-    sql.Add(" WHERE CODFIL = :CODFIL AND NUMECF = :NUMECF AND TRN_ID = :TRN_ID AND CODSER = :CODSER");
+    // an empty series is stored as null: compared so that it finds its own row again
+    sql.Add(" WHERE CODFIL = :CODFIL AND NUMECF = :NUMECF AND TRN_ID = :TRN_ID AND COALESCE(CODSER, ' ') = "
+            "COALESCE(:CODSER, ' ')");
     sql.Add("   AND CUPFIS = :CUPFIS");
     sql.SetParam("CODFIL", pTrnPendente.Filial);
     sql.SetParam("NUMECF", pTrnPendente.NumeroECF);

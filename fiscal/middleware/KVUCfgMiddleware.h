@@ -21,6 +21,8 @@ public:
     }
     S* operator->() const { return Get(); }
     void SetObj(std::unique_ptr<S> pObjeto) { FObjeto = std::move(pObjeto); }
+    // Whether the settings hold it (read, set or used), without making it.
+    bool Existe() const noexcept { return FObjeto != nullptr; }
 
 private:
     mutable std::unique_ptr<S> FObjeto;

@@ -92,7 +92,7 @@ int TConfiguracaoFiscora::MonitorReplicacaoPorta() const {
 }
 
 std::string TConfiguracaoFiscora::MiddlewareSenha() const {
-    return Texto("Middleware", "Senha", "590847");
+    return Texto("Middleware", "Senha", TClientWS::SenhaPadrao);
 }
 
 int TConfiguracaoFiscora::TentativasRetornoNFe() const {

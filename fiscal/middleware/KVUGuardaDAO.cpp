@@ -250,7 +250,7 @@ void TGuardaDAO::Confirma(TRetorno& r, const char* pPrefixo, bool pDoChamador) {
 }
 
 TRetorno TGuardaDAO::GravaDependente(TGuarda* pGuardaReplicada, const char* pFalha,
-                                     const std::function<TRetorno(const TProtegeEscrita&)>& pEscrita) {
+                                     const std::function<TRetorno()>& pEscrita) {
     constexpr const char* kPonto = "dep_grava";
     TRetorno r = Ok();
     bool ponto = false;
@@ -261,12 +261,13 @@ TRetorno TGuardaDAO::GravaDependente(TGuarda* pGuardaReplicada, const char* pFal
         if (pGuardaReplicada)
             r = ResolveGuardaReplicada(pGuardaReplicada);
         if (r.Tipo == tfOk) {
-            r = pEscrita([&](bool pComEscrita) {
-                if (pComEscrita) {
-                    Conn->Savepoint(kPonto);
-                    ponto = true;
-                }
-            });
+            // Whatever of the write fails, its first read included, aborts the whole PostgreSQL transaction:
+            // in the caller's, the savepoint keeps the caller's work.
+            if (doChamador) {
+                Conn->Savepoint(kPonto);
+                ponto = true;
+            }
+            r = pEscrita();
             if (r.Tipo != tfOk) {
                 if (ponto)
                     Conn->RollbackToSavepoint(kPonto);
@@ -298,33 +299,25 @@ std::unique_ptr<TGuarda> TGuardaDAO::CarregaGuardaJuntada(TDbQuery& q) {
 }
 
 int TGuardaDAO::ContaDependentes(const char* pTabela, const std::function<void(TSqlAdd&)>& pFiltro,
-                                 const TProtegeEscrita& pProtege, bool pPreparaUmaVez) {
+                                 bool pPreparaUmaVez) {
     auto q = CriaQuery(Transacao);
     TSqlAdd sql(q.get(), false);
-    // Also whether the open transaction holds writes: only those need a savepoint.
-    sql.Add("SELECT COUNT(*) AS QTD,");
-    sql.Add(std::string("       CASE WHEN txid_current_if_assigned() IS NULL THEN 'F' ELSE 'T' END AS ESCRITA FROM ") +
-            pTabela);
+    sql.Add(std::string("SELECT COUNT(*) AS QTD FROM ") + pTabela);
     pFiltro(sql);
     q->SetAutoPrepare(pPreparaUmaVez);
     q->Open();
-    pProtege(q->FieldByName("ESCRITA").AsString() == "T");
     return q->FieldByName("QTD").AsInteger();
 }
 
 TEnumSituacaoGuarda TGuardaDAO::SituacaoParaGravar(const std::string& pCodfil, const std::string& pNumecf,
-                                                   const std::string& pCodser, int pNumnot, const std::string& pCNPJ,
-                                                   bool& pTransacaoComEscrita) {
+                                                   const std::string& pCodser, int pNumnot, const std::string& pCNPJ) {
     auto q = CriaQuery(Transacao);
     TSqlAdd sql(q.get(), false);
-    // Also whether the open transaction has written anything: only then is there work of the caller to keep.
-    sql.Add("SELECT MIN(gua_situacao) AS gua_situacao,");
-    sql.Add("       CASE WHEN txid_current_if_assigned() IS NULL THEN 'F' ELSE 'T' END AS ESCRITA FROM guarda");
+    sql.Add("SELECT MIN(gua_situacao) AS gua_situacao FROM guarda");
     AddChave(sql, pCodfil, pNumecf, pCodser, pNumnot, pCNPJ);
     // Run for every row stored: prepared once per session, like the insert.
     q->SetAutoPrepare(true);
     q->Open();
-    pTransacaoComEscrita = q->FieldByName("ESCRITA").AsString() == "T";
     return TEnum::SituacaoGuardaFromStr(q->FieldByName("gua_situacao").AsString());
 }
 
@@ -340,15 +333,15 @@ TRetorno TGuardaDAO::GravaGuardaInterno(const std::string& pCodfil, const std::s
     const bool doChamador = Conn->InTransaction();
     try {
         Transacao->StartTransaction();
-        bool comEscrita = true;
-        const TEnumSituacaoGuarda situacao = SituacaoParaGravar(pCodfil, pNumecf, pCodser, pNumnot,
-                                                                pGuarda->Replicacao ? pGuarda->CNPJ : "", comEscrita);
-        // A failed statement aborts the whole PostgreSQL transaction: the caller's earlier writes are kept
-        // by rolling back to this savepoint, so that the commit below still takes them.
-        if (comEscrita) {
+        // A failed statement, the situation look-up included, aborts the whole PostgreSQL transaction: the
+        // caller's earlier work is kept by rolling back to this savepoint, so that the commit below still
+        // takes it. A transaction the write opened for itself holds nothing else.
+        if (doChamador) {
             Conn->Savepoint(kPontoGuarda);
             ponto = true;
         }
+        const TEnumSituacaoGuarda situacao =
+            SituacaoParaGravar(pCodfil, pNumecf, pCodser, pNumnot, pGuarda->Replicacao ? pGuarda->CNPJ : "");
         r = situacao != TEnumSituacaoGuarda::sgNulo ? AlteraGuarda(*pGuarda) : InsereGuarda(*pGuarda);
         if (r.Tipo != tfOk) {
             if (ponto)

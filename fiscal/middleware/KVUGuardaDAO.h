@@ -124,16 +124,12 @@ private:
     TRetorno GravaExportacao(const char* pTabela, const char* pPrefixo, const char* pColuna, bool pValor, int pId,
                              int pLock, const char* pFalha);
     // The write of a dependent row: a replica's vault row resolved first (a failure stops the write),
-    // then pEscrita. Its first read tells through the function it is given whether the open transaction
-    // already holds writes; only then is the write put behind a savepoint, so that its failure leaves the
-    // caller's earlier work to the commit that follows.
-    using TProtegeEscrita = std::function<void(bool pComEscrita)>;
-    TRetorno GravaDependente(TGuarda* pGuardaReplicada, const char* pFalha,
-                             const std::function<TRetorno(const TProtegeEscrita&)>& pEscrita);
+    // then pEscrita. Inside the caller's transaction the write, its first read included, is put behind a
+    // savepoint, so that its failure leaves the caller's earlier work to the commit that follows.
+    TRetorno GravaDependente(TGuarda* pGuardaReplicada, const char* pFalha, const std::function<TRetorno()>& pEscrita);
     // The first read of a dependent write: the count of pTabela's rows that pFiltro selects (it adds the WHERE and
-    // sets its values), telling pProtege whether the open transaction already holds writes.
-    int ContaDependentes(const char* pTabela, const std::function<void(TSqlAdd&)>& pFiltro,
-                         const TProtegeEscrita& pProtege, bool pPreparaUmaVez);
+    // sets its values).
+    int ContaDependentes(const char* pTabela, const std::function<void(TSqlAdd&)>& pFiltro, bool pPreparaUmaVez);
     TRetorno InsereInutilizacao(TInutilizacao& pInutilizacao);
     TRetorno AlteraInutilizacao(TInutilizacao& pInutilizacao);
     std::unique_ptr<TInutilizacao> CarregaInutilizacao(TDbQuery& pQuery);
@@ -152,10 +148,9 @@ private:
     // Commits the connection's work; inside the caller's transaction (pDoChamador) it opens the next one. A
     // failure turns r into an error.
     void Confirma(TRetorno& r, const char* pPrefixo, bool pDoChamador);
-    // The situation look-up of a write, and whether the open transaction already holds writes.
+    // The situation look-up of a write.
     TEnumSituacaoGuarda SituacaoParaGravar(const std::string& pCodfil, const std::string& pNumecf,
-                                           const std::string& pCodser, int pNumnot, const std::string& pCNPJ,
-                                           bool& pTransacaoComEscrita);
+                                           const std::string& pCodser, int pNumnot, const std::string& pCNPJ);
 
     std::unique_ptr<TUtilDAO> FUtilDAO;
     std::function<TDateTime()> FRelogio;

@@ -39,23 +39,22 @@ void AddLinhaEmail(TSqlAdd& sql, bool pReplica) {
 } // namespace
 
 TRetorno TGuardaDAO::GravaEmail(TEmailGuarda& ema) {
-    return GravaDependente(ema.Replicacao ? ema.Guarda() : nullptr, kFalhaInclusao,
-                           [&](const TProtegeEscrita& pProtege) {
-                               int existentes = 0;
-                               try {
-                                   // Run for every mail stored, as the update: prepared once per session.
-                                   existentes = ContaDependentes(
-                                       "email",
-                                       [&](TSqlAdd& sql) {
-                                           AddLinhaEmail(sql, ema.Replicacao);
-                                           SetParamsEmail(sql, ema);
-                                       },
-                                       pProtege, true);
-                               } catch (const std::exception& e) {
-                                   return Erro(kFalhaInclusao, e);
-                               }
-                               return existentes > 0 ? AlteraEmail(ema) : InsereEmail(ema);
-                           });
+    return GravaDependente(ema.Replicacao ? ema.Guarda() : nullptr, kFalhaInclusao, [&] {
+        int existentes = 0;
+        try {
+            // Run for every mail stored, as the update: prepared once per session.
+            existentes = ContaDependentes(
+                "email",
+                [&](TSqlAdd& sql) {
+                    AddLinhaEmail(sql, ema.Replicacao);
+                    SetParamsEmail(sql, ema);
+                },
+                true);
+        } catch (const std::exception& e) {
+            return Erro(kFalhaInclusao, e);
+        }
+        return existentes > 0 ? AlteraEmail(ema) : InsereEmail(ema);
+    });
 }
 
 TRetorno TGuardaDAO::InsereEmail(TEmailGuarda& m) {
@@ -168,6 +167,8 @@ std::unique_ptr<TListaEmailGuarda> TGuardaDAO::GetEmailsPendentes() {
     sql.Add(" WHERE (ema_situacao = 'P'");
     sql.Add("        OR (ema_situacao = 'X' AND ema_datinc > CURRENT_TIMESTAMP - INTERVAL '48 hours'))");
     sql.Add("   AND ema_isowner = 'T'");
+    // sent in the order they were registered
+    sql.Add(" ORDER BY ema_id");
     auto lista = std::make_unique<TListaEmailGuarda>();
     q->Open();
     for (q->First(); !q->Eof(); q->Next()) {

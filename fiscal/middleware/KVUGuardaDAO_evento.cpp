@@ -52,22 +52,21 @@ constexpr const char* kSelectEvento = "SELECT evento.*, guarda.* FROM evento INN
 } // namespace
 
 TRetorno TGuardaDAO::GravaEventoNfe(TEventoNfe& eve) {
-    return GravaDependente(eve.Replicacao ? eve.Guarda() : nullptr, kFalhaInclusao,
-                           [&](const TProtegeEscrita& pProtege) {
-                               int existentes = 0;
-                               try {
-                                   existentes = ContaDependentes(
-                                       "evento",
-                                       [&](TSqlAdd& sql) {
-                                           AddLinhaEvento(sql, eve.Replicacao);
-                                           SetParamsEvento(sql, eve);
-                                       },
-                                       pProtege, false);
-                               } catch (const std::exception& e) {
-                                   return Erro(kFalhaInclusao, e);
-                               }
-                               return existentes > 0 ? AlteraEventoNfe(eve) : InsereEventoNfe(eve);
-                           });
+    return GravaDependente(eve.Replicacao ? eve.Guarda() : nullptr, kFalhaInclusao, [&] {
+        int existentes = 0;
+        try {
+            existentes = ContaDependentes(
+                "evento",
+                [&](TSqlAdd& sql) {
+                    AddLinhaEvento(sql, eve.Replicacao);
+                    SetParamsEvento(sql, eve);
+                },
+                false);
+        } catch (const std::exception& e) {
+            return Erro(kFalhaInclusao, e);
+        }
+        return existentes > 0 ? AlteraEventoNfe(eve) : InsereEventoNfe(eve);
+    });
 }
 
 TRetorno TGuardaDAO::InsereEventoNfe(TEventoNfe& e) {

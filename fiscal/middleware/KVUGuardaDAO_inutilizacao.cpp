@@ -98,22 +98,21 @@ std::unique_ptr<TInutilizacao> TGuardaDAO::CriaInutilizacao(
 
 TRetorno TGuardaDAO::GravaInutilizacao(const std::string& pCNPJ, int pSerie, int pNumIni, int pNumFim, int pCStat,
                                        TInutilizacao& inu) {
-    return GravaDependente(inu.Replicacao ? inu.Guarda() : nullptr, kFalhaInclusao,
-                           [&](const TProtegeEscrita& pProtege) {
-                               int existentes = 0;
-                               try {
-                                   existentes = ContaDependentes(
-                                       "inutilizacao",
-                                       [&](TSqlAdd& sql) {
-                                           AddChaveInutilizacao(sql);
-                                           SetChaveInutilizacao(sql, pCNPJ, pSerie, pNumIni, pNumFim, pCStat);
-                                       },
-                                       pProtege, false);
-                               } catch (const std::exception& e) {
-                                   return Erro(kFalhaInclusao, e);
-                               }
-                               return existentes > 0 ? AlteraInutilizacao(inu) : InsereInutilizacao(inu);
-                           });
+    return GravaDependente(inu.Replicacao ? inu.Guarda() : nullptr, kFalhaInclusao, [&] {
+        int existentes = 0;
+        try {
+            existentes = ContaDependentes(
+                "inutilizacao",
+                [&](TSqlAdd& sql) {
+                    AddChaveInutilizacao(sql);
+                    SetChaveInutilizacao(sql, pCNPJ, pSerie, pNumIni, pNumFim, pCStat);
+                },
+                false);
+        } catch (const std::exception& e) {
+            return Erro(kFalhaInclusao, e);
+        }
+        return existentes > 0 ? AlteraInutilizacao(inu) : InsereInutilizacao(inu);
+    });
 }
 
 TRetorno TGuardaDAO::InsereInutilizacao(TInutilizacao& i) {

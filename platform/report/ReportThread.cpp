@@ -1,8 +1,10 @@
 #include "platform/report/ReportThread.h"
 
 #include "platform/report/ReportError.h"
+#include "platform/rtl/TaskPool.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -96,6 +98,18 @@ bool OwnThreadStarted(bool start) {
     }
     return started;
 }
+
+// The application's thread, waiting for the pool, still runs the graphic jobs the pool's tasks hand it (and
+// nothing else, so that no screen event comes in between).
+bool ServeGraphicJobs() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread())
+        return false;
+    QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+    return true;
+}
+
+[[maybe_unused]] const bool kPumpSet = (TTaskPool::SetWaitPump(&ServeGraphicJobs), true);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/rtl/TaskPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 TTaskPool::TTaskPool(std::size_t threads) : threads_(std::max<std::size_t>(1, threads)) {}
@@ -25,8 +26,23 @@ void TTaskPool::Run(std::function<void()> task) {
 }
 
 void TTaskPool::WaitIdle() {
+    const WaitPump pump = pump_.load();
     std::unique_lock lock(m_);
-    idle_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
+    const auto idle = [&] { return queue_.empty() && running_ == 0; };
+    while (!idle()) {
+        lock.unlock();
+        const bool served = pump && pump();
+        lock.lock();
+        if (!served) {
+            idle_.wait(lock, idle);
+            return;
+        }
+        idle_.wait_for(lock, std::chrono::milliseconds(5), idle);
+    }
+}
+
+void TTaskPool::SetWaitPump(WaitPump pump) noexcept {
+    pump_.store(pump);
 }
 
 void TTaskPool::Work(std::stop_token stop) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -20,8 +21,14 @@ public:
 
     // Queues the task and returns at once.
     void Run(std::function<void()> task);
-    // Waits until no task is queued or running (for tests and orderly shutdowns).
+    // Waits until no task is queued or running (for tests and orderly shutdowns). On a thread the wait pump
+    // serves, it keeps serving while it waits, so that a task handing work to that thread still ends.
     void WaitIdle();
+
+    // Serves the work other threads handed to the calling thread and answers true, or answers false at once on
+    // a thread it does not serve. A host whose tasks block on one of its threads (a GUI thread) sets it once.
+    using WaitPump = bool (*)();
+    static void SetWaitPump(WaitPump pump) noexcept;
 
     // The process-wide pool of the run time.
     static TTaskPool& Default();
@@ -36,4 +43,5 @@ private:
     std::deque<std::function<void()>> queue_;
     std::size_t running_ = 0;
     std::vector<std::jthread> workers_;
+    static inline std::atomic<WaitPump> pump_{nullptr};
 };

@@ -538,6 +538,8 @@ void TXMLDocument::SaveToFile(const std::string& path, bool declaration) const {
     if (!out)
         throw EXMLError("Não foi possível criar o arquivo XML \"" + path + "\"");
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    // a short text stays in the stream's buffer: only the close tells whether it reached the disk
+    out.close();
     if (!out)
         throw EXMLError("Erro ao gravar o arquivo XML \"" + path + "\"");
 }

@@ -63,6 +63,9 @@ void TXMLGroupReader::SetArquivo(std::string text) {
 }
 
 bool TXMLGroupReader::Locate(const std::string& name, int occurrence, size_t begin, size_t end, TLevel& found) const {
+    // no element has an empty name (it would match every "<" without moving on)
+    if (name.empty())
+        return false;
     size_t pos = begin;
     for (int n = 1;; ++n) {
         size_t at = FindStartTag(FText, name, pos, end);

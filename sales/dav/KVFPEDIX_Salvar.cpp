@@ -1084,8 +1084,7 @@ void TfrmPedix::btnOkClick(TRBMenuItem* Sender) {
     // 3.
     if (RelatorioPersonalizado(modo)) {
         const std::string pasta = PastaRelatorios(dm.qr_CFG) + "ORCAMENT/";
-        const std::string relatorio =
-            pasta + (Sender ? SemEComercial(Sender->Caption) + Sender->Extensao : PopupMenuPrincipal->NomeEscolhido());
+        const std::string relatorio = pasta + (Sender ? Sender->NomeArquivo() : PopupMenuPrincipal->NomeEscolhido());
         const std::string assinatura = ChangeFileExt(relatorio, ".ass");
         if (modo != 14) {
             if (!ConfigLogico("Config", "DavConfiguravel")) {

@@ -279,7 +279,9 @@ void TfrmPedix::ConfereEnderecosPedido() {
             if (!q.Active() || Campo(cab, e.Numero).empty())
                 continue;
             TLinhaLembrada linha(q);
-            if (q.Locate("FILCODEND", Variant(Campo(cab, e.Numero))) && !Campo(q, "TIPARC").empty())
+            // 'T' leaves the address unmarked, as the customer screen reads the mark
+            if (q.Locate("FILCODEND", Variant(Campo(cab, e.Numero))) && !Campo(q, "TIPARC").empty() &&
+                Campo(q, "TIPARC") != "T")
                 Solicita(e.Regra, {Campo(q, "DESARC")});
         }
     }

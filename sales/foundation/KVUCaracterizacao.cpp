@@ -182,7 +182,8 @@ std::string MontaSQLCaracterizacao(TDbConnection& pConexao, char pUso, const std
             valores[q.FieldByName("CODCRT").AsString()] = q.FieldByName("VLRCRT").AsString();
     }
     fechaLinha();
-    return StringReplace(resultado, "\\", "/", rfReplaceAll);
+    // the literals are quoted for the server as they are: a backslash prints as stored
+    return resultado;
 }
 
 std::string MontaSQLCaracterizacaoProduto(TDbConnection& pConexao, const TChaveCaracterizacao& pValores) {

@@ -110,7 +110,7 @@ const std::vector<TChaveConfig> kTabela = {
     {"_ConfigBigMessage", "Riscado", T::Logico, "0", "", E::Outra},
     {"_ConfigBigMessage", "Cor", T::Texto, "", "", E::Outra},
     // password of the branch middleware's basic authentication, the fiscal library's key and default
-    {"Middleware", "Senha", T::Texto, "590847", "", E::Outra},
+    {"Middleware", "Senha", T::Texto, TClientWS::SenhaPadrao, "", E::Outra},
 };
 
 using C = TCondicaoColuna;

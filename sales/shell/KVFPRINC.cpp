@@ -110,6 +110,10 @@ private:
 
 } // namespace
 
+std::string MensagemSemPermissao(int pPermissao) {
+    return "Usuário sem a permissão: " + IntToStr(pPermissao);
+}
+
 IServicosPesquisa& ServicosPesquisaMenu() {
     static TServicosPesquisaMenu servicos;
     return servicos;
@@ -735,7 +739,7 @@ void TfrmMenu::ExecutaNoArvore() {
         return;
     const int n = Tag(componente);
     if (n != 0 && !Sessao().Permitido(n)) {
-        ExibeMensagem("Usuário sem a permissão: " + IntToStr(n), "Aviso", TTipoMensagem::Aviso);
+        ExibeMensagem(MensagemSemPermissao(n), "Aviso", TTipoMensagem::Aviso);
         return;
     }
     componente->trigger();

@@ -45,6 +45,17 @@ struct TMenuKorvel {
 };
 const std::vector<TMenuKorvel>& MenuKorvel();
 
+// The warning of a command refused for a permission that has no text of its own.
+std::string MensagemSemPermissao(int pPermissao);
+
+// The permission each menu item, tool-bar button and action carries, with the command it runs.
+struct TPermissaoEntrada {
+    std::string Entrada;
+    std::string Executa;
+    int Permissao = 0;
+};
+std::vector<TPermissaoEntrada> PermissoesDasEntradas();
+
 // A bookkeeping record of a menu built at run time: it owns its items, freed with it.
 struct TRegistroMenu {
     std::vector<std::unique_ptr<QAction>> Itens;

@@ -209,6 +209,18 @@ QString Q(const char* pTexto) {
 
 } // namespace
 
+std::vector<TPermissaoEntrada> PermissoesDasEntradas() {
+    std::vector<TPermissaoEntrada> entradas;
+    for (const TDefAcao& a : kAcoes)
+        entradas.push_back({a.Nome, a.Nome, a.Tag});
+    for (const TDefItem& d : kItens)
+        if (d.Nome[0] != '-' && d.Nome[0] != '>')
+            entradas.push_back({d.Nome, *d.Executa ? d.Executa : d.Nome, d.Tag});
+    for (const TDefItemBarra& d : kItensBarra)
+        entradas.push_back({d.Nome, d.Executa, d.Tag});
+    return entradas;
+}
+
 const std::vector<TMenuKorvel>& MenuKorvel() {
     static const std::vector<TMenuKorvel> tabela = [] {
         std::vector<TMenuKorvel> linhas;

@@ -82,8 +82,9 @@ enum class TEspecial {
     AtualizaFinanc
 };
 
-// The commands of the menus and tool bars: the permission tested (0 none), the warning of a refusal and
-// the screen opened, or the special handling.
+// The commands of the menus and tool bars: the permission tested (0 none; the same as the menu item that runs
+// the command carries, so every way to a screen tests it), the warning of a refusal (empty: the tree menu's)
+// and the screen opened, or the special handling.
 struct TComandoTela {
     const char* Nome;
     int Permissao;
@@ -97,18 +98,18 @@ constexpr TComandoTela kComandos[] = {
     {"acHistPar", 323, "Usuário sem permissão 323 - Consultar Histórico de Parceiro.", "frmHistParc",
      TEspecial::Nenhum},
     {"acHistPro", 201, "Usuário sem permissão 201 - Visualizar Dados de Produtos.", "frmHisPro", TEspecial::Nenhum},
-    {"acDebitos", 0, "", "frmDebitos", TEspecial::Nenhum},
+    {"acDebitos", 286, "", "frmDebitos", TEspecial::Nenhum},
     {"ac_ConsultaServicosAdicionais", 365,
      "Usuário sem permissão 365 - Acessar tela de consulta de serviços adicionais pós-venda.",
      "frmConsultaServicosAdicionais", TEspecial::Nenhum},
-    {"acSaldo", 0, "", "", TEspecial::Saldo},
+    {"acSaldo", 40, "", "", TEspecial::Saldo},
     {"acSaldoPorGrade", 428, "Usuário não tem permissão para acessar Saldo Por Grade!", "frmSaldoGrade",
      TEspecial::Nenhum},
-    {"acSepMe", 0, "", "", TEspecial::Separacao},
-    {"ConfernciadeMercadorias1", 0, "", "", TEspecial::Conferencia},
-    {"acEtiquetas", 0, "", "frmetiquetasprod", TEspecial::Nenhum},
-    {"ac_impsep", 0, "", "frmimpsep", TEspecial::Nenhum},
-    {"acMovimentacao", 0, "", "frmHisMov", TEspecial::Nenhum},
+    {"acSepMe", 83, "", "", TEspecial::Separacao},
+    {"ConfernciadeMercadorias1", 306, "", "", TEspecial::Conferencia},
+    {"acEtiquetas", 235, "", "frmetiquetasprod", TEspecial::Nenhum},
+    {"ac_impsep", 203, "", "frmimpsep", TEspecial::Nenhum},
+    {"acMovimentacao", 201, "", "frmHisMov", TEspecial::Nenhum},
     {"acPedix", 29, "Usuário não tem permissão para acessar a tela de DAV/Pré-Venda!", "", TEspecial::Pedix},
     {"ac_ServicosAvulsos", 364, "Usuário sem permissão 364 - Acessar tela de venda de serviços adicionais avulsos.",
      "frmSERAVU", TEspecial::Nenhum},
@@ -123,7 +124,7 @@ constexpr TComandoTela kComandos[] = {
     {"acResgateBonus", 374, "Usuário não tem permissão para Resgatar Bônus!", "frmResgateBonus", TEspecial::Nenhum},
     {"acReneg", 141, "Usuário sem permissão 141 - Renegociar contas a receber.", "frmRenegocia", TEspecial::Nenhum},
     {"acAtualizaFinanc", 0, "", "", TEspecial::AtualizaFinanc},
-    {"acConNot", 0, "", "frmConNot", TEspecial::Nenhum},
+    {"acConNot", 38, "", "frmConNot", TEspecial::Nenhum},
     {"acAcesso", 0, "", "", TEspecial::Acesso},
     {"ac_receitas", 0, "", "frmcadrct", TEspecial::Nenhum},
 };
@@ -336,7 +337,8 @@ void TfrmMenu::ComandoTela(const std::string& pNome) {
     if (!c)
         return;
     if (c->Permissao != 0 && !Sessao().Permitido(c->Permissao)) {
-        ExibeMensagem(c->Recusa, "Aviso", TTipoMensagem::Aviso);
+        ExibeMensagem(*c->Recusa ? std::string(c->Recusa) : MensagemSemPermissao(c->Permissao), "Aviso",
+                      TTipoMensagem::Aviso);
         return;
     }
     switch (c->Especial) {

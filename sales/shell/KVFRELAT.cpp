@@ -17,6 +17,7 @@
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFLCDIR.h"
 #include "sales/shell/LOPanelWidget.h"
+#include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/kvfreeml.h"
 
 #include <QAction>
@@ -208,6 +209,9 @@ TFRMRELATORIOS::TFRMRELATORIOS(QWidget* AOwner, const TClasseFormularioRelatorio
         if (fs::is_regular_file(Modelo, ec)) {
             relatorio_->LoadFromFile(Modelo);
             diretorioModelo_.clear();
+        } else if (ExtensaoDeModelo(fs::path(Modelo).extension().string())) {
+            // a chosen template that is not there never prints the built-in layout in its place
+            throw Exception("Modelo de relatório não encontrado: " + Modelo);
         }
     }
     designer_ = formulario_->LocalizaDesigner(NomeDesigner);

@@ -52,11 +52,6 @@ std::string ComBarraFinal(const std::string& pCaminho) {
     return pCaminho.empty() || pCaminho.back() == PathDelim ? pCaminho : pCaminho + PathDelim;
 }
 
-bool ExtensaoDeModelo(const std::string& pExtensao) {
-    const std::string e = UpperCase(pExtensao);
-    return e == ".RTM" || e == ".R80" || e == ".R40";
-}
-
 std::string FiguraDaExtensao(const std::string& pExtensao) {
     const std::string e = UpperCase(pExtensao);
     return e == ".R80" ? "RBFILE80" : e == ".R40" ? "RBFILE40" : "RBFILE";
@@ -76,6 +71,15 @@ bool AlgumMarcado(const TRBMenuItem& pItem) {
 }
 
 } // namespace
+
+bool ExtensaoDeModelo(const std::string& pExtensao) {
+    const std::string e = UpperCase(pExtensao);
+    return e == ".RTM" || e == ".R80" || e == ".R40";
+}
+
+std::string TRBMenuItem::NomeArquivo() const {
+    return Arquivo.empty() ? SemEComercial(Caption + Extensao) : Arquivo;
+}
 
 TRBMenuItem& TRBMenuItem::Add(std::string pName, std::string pCaption) {
     auto item = std::make_unique<TRBMenuItem>();
@@ -292,11 +296,12 @@ void TRBPopupMenu::AtualizaMenu() {
                 alvo->Add("RBMenuItem" + std::to_string(++contador_), UpperCase(arquivo.stem().string()));
             item.Tag = TRBMenuItem::TagGerado;
             item.Extensao = arquivo.extension().string();
+            item.Arquivo = arquivo.filename().string();
             item.RadioItem = true;
             item.Picture = FiguraDaExtensao(item.Extensao);
             item.OnClick = [this](TRBMenuItem& pItem) { RBMenuItemClick(pItem); };
             if (i == 0 && marca) {
-                const std::string caminho = DiretorioDaLinha(alvo->Name) + SemEComercial(item.Caption + item.Extensao);
+                const std::string caminho = DiretorioDaLinha(alvo->Name) + item.NomeArquivo();
                 if (SameText(caminho, caminhoLembrado)) {
                     item.Checked = true;
                     alvo->Checked = true;
@@ -318,7 +323,7 @@ void TRBPopupMenu::DoPopup() {
 }
 
 void TRBPopupMenu::RBMenuItemClick(TRBMenuItem& pItem) {
-    nomeEscolhido_ = SemEComercial(pItem.Caption + pItem.Extensao);
+    nomeEscolhido_ = pItem.NomeArquivo();
     TRBMenuItem* pai = pItem.Parent();
     caminhoEscolhido_ =
         DiretorioDaLinha(pai && pai != &raiz_ ? pai->Name : std::string(RBList.Count() ? RBList[0] : "")) +

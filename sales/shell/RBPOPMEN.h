@@ -15,11 +15,16 @@ class TDataSet;
 
 // An item of the report popup menu: a designed item of the screen, or a generated one that stands for a
 // report file of a folder (Extensao is its extension as spelled on disk, with the dot).
+// True for the extensions of report templates (".rtm", ".r80", ".r40", in any case).
+bool ExtensaoDeModelo(const std::string& pExtensao);
+
 class TRBMenuItem {
 public:
     static constexpr int TagGerado = -9876;
 
     std::string Name, Caption, Extensao;
+    // The template's file name as it is on disk (the caption is upper-cased); empty for designed items.
+    std::string Arquivo;
     int Tag = 0;
     bool Checked = false;
     bool RadioItem = false;
@@ -36,6 +41,8 @@ public:
     void Remove(TRBMenuItem& pItem);
     bool Separador() const { return Caption == "-"; }
     bool Gerado() const { return Tag == TagGerado; }
+    // The file an item names: its own for a template item, else the caption with the extension.
+    std::string NomeArquivo() const;
     void Click() {
         if (OnClick)
             OnClick(*this);

@@ -31,6 +31,8 @@ public:
     // Where the password of the basic authentication comes from, asked on every request: each program sets
     // its own at start-up (Fiscora its settings file, Vendalo the workstation settings).
     using TFonteSenha = std::function<std::string()>;
+    // The password when a program's settings name none (key Senha of section Middleware).
+    static constexpr const char* SenhaPadrao = "590847";
     static void DefineFonteSenha(TFonteSenha pFonte);
 
     // Opens a new session and returns its id; -1 when the service answered with a status other than 200

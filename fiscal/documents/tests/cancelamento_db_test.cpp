@@ -72,7 +72,8 @@ TEST_F(Cancelamento, CasesOfTheDecision) {
              t.Tipo = TEnumTipoTransacao::ttCancelamentoUltimoCF;
              c.Situacao = TEnumSituacaoCancelamento::scVendaCanceladaNoECF;
          },
-         "", 0, "C~ A1 2026-03-15"},
+         // the cancelled coupon no longer counts as the last purchase: the SAT sale of 2020 does
+         "", 0, "C~ A1 2020-01-01"},
         {"any other coupon cancellation is a return of the whole coupon",
          [](TCancelamento& c, TTransacao& t) {
              c.TipoDaTransacaoCancelada = TEnumTipoTransacao::ttCupomFiscal;

@@ -105,6 +105,9 @@ TEST_F(DocEmitidoSave, CouponRowsAsTheCouponWriterSetsThem) {
     EXPECT_EQ(Coluna("codser || '|' || numnot || '|' || cnt_ro || '|' || tipnot || '|' || codnat", "kv_ven", *t->Doc),
               "CF|   123|2|A|5");
     EXPECT_EQ(Coluna("financ || tribut || lanven", "kv_ven", *t->Doc), "TTT");
+    // the flag reads back as written, never padded
+    EXPECT_EQ(d.Texto("SELECT ufloja FROM kv_ven WHERE codfil = '001' AND sequen = '" + t->Doc->Sequen.Texto() + "'"),
+              "T");
     EXPECT_EQ(Coluna("coalesce(chavea, flgnfe, '<null>')", "kv_ven", *t->Doc), "<null>");
     EXPECT_EQ(Coluna("tax002 || '|' || vlr002", "kv_ive", *t->Doc, " AND numite = 1"), "10.0000|2.0000");
     EXPECT_EQ(Coluna("tax002 || '|' || vlr002", "kv_ive", *t->Doc, " AND numite = 2"), "0.0000|0.0000");
@@ -162,6 +165,25 @@ TEST_F(DocEmitidoSaveCasos, NfceSeriesIsWrittenUnpaddedAndFoundAgain) {
     auto outra = NovaNFeImportacao(1);
     outra->Doc->Modelo = TEnumModeloDocumento::mdNFCe;
     EXPECT_EQ(Grava(*dao, *outra).Tipo, tfJaExiste);
+}
+
+// A package sale keeps the package it sold (read back in packages by the returns), and an item with nothing
+// pending keeps 0, which "QTDPEN < QTDMOV" still finds.
+TEST_F(DocEmitidoSaveCasos, PackageAndPendingQuantityReadBackAsWritten) {
+    auto t = NovaNFeImportacao(2);
+    TDocEmitidoItem& pacote = *(*t->Doc->Itens())[0];
+    pacote.EmbOri = 2;
+    pacote.EmbQtd = 1;
+    pacote.QuantidadePendente = 0;
+    (*t->Doc->Itens())[1]->QuantidadePendente = 4;
+    ASSERT_EQ(Grava(*NFe(), *t).Tipo, tfOk);
+    EXPECT_EQ(Coluna("string_agg(coalesce(embori, '<null>') || '|' || coalesce(CAST(qtdpen AS VARCHAR), '<null>'), "
+                     "' ' ORDER BY numite)",
+                     "kv_ive", *t->Doc),
+              "2|0.0000 <null>|4.0000");
+    EXPECT_EQ(d.Inteiro("SELECT count(*) FROM kv_ive WHERE codfil = '001' AND sequen = '" + t->Doc->Sequen.Texto() +
+                        "' AND qtdpen < qtdmov"),
+              1);
 }
 
 TEST_F(DocEmitidoSaveCasos, RedefinedNumberingGivesOneTwoThreeWrittenBack) {

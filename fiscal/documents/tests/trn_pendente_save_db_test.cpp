@@ -102,6 +102,16 @@ TEST_F(TrnPendenteSave, WrittenOnceWithItsSeriesSituationAndMaskedMarkup) {
     EXPECT_EQ(d.Texto("SELECT string_agg(trn_id || ':' || codser || ':' || flgest, ',' ORDER BY trn_id) FROM kv_trn"),
               "5001:--:P,5002:CF:1,5003:3:C");
     EXPECT_NE(pc.Sequen, p.Sequen);
+
+    // a document without a series is stored with none and still found again
+    auto semSerie = NovaTransacao(5004);
+    TDocEmitidoEletronico semSerieDoc;
+    semSerie->DocEmitido = &semSerieDoc;
+    TTrnPendente ps(*semSerie);
+    ASSERT_EQ(ps.Serie, "");
+    ASSERT_EQ(Persiste(ps).Tipo, tfOk);
+    EXPECT_EQ(Persiste(ps).Tipo, tfJaExiste);
+    EXPECT_EQ(d.Inteiro("SELECT COUNT(*) FROM kv_trn WHERE trn_id = 5004 AND codser IS NULL"), 1);
 }
 
 TEST_F(TrnPendenteSave, SituationCodesAndAFailedInsert) {

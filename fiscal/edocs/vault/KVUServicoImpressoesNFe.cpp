@@ -143,13 +143,13 @@ const TCfgEmpresa* TServicoImpressoesNFe::ObtemCfgEmpresa(const std::string& pCN
     const TCfgEmpresa* cfg = GetMiddleware().Config()->getCfgEmpresa(pCNPJ);
     if (!cfg)
         throw Exception(Format("Configurações da empresa não encontradas para CNPJ %s.", pCNPJ));
-    if (!cfg->Certificado.Get())
+    if (!cfg->Certificado.Existe())
         throw Exception(Format("Configurações de certificado não encontradas para CNPJ %s.", pCNPJ));
     if (Trim(cfg->Certificado->Caminho).empty())
         throw Exception(Format("Caminho do certificado não configurado para CNPJ %s.", pCNPJ));
     if (Trim(cfg->Certificado->Senha).empty())
         throw Exception(Format("Senha do certificado não configurada para CNPJ %s.", pCNPJ));
-    if (!cfg->ImpressaoNFe.Get())
+    if (!cfg->ImpressaoNFe.Existe())
         throw Exception(Format("Configurações de impressão de NF-e não encontradas para CNPJ %s.", pCNPJ));
     return cfg;
 }

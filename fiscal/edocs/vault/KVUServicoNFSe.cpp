@@ -193,13 +193,13 @@ void TServicoNFSe::CancelaNFSePeloRPS(const std::string& pCodfil, const std::str
         GravaLog("TServicoNFSe.CancelaNFSePeloRPS - Erro ao consultar retorno de NFS-e: " + std::string(e.what()),
                  true);
         const TNFSeRetornoCancelamento& canc = FACBrNFSe->WebServices().CancNfse;
-        g->Situacao = sgCancelamentoRejeitado;
+        // The note is still authorised, and the store lets an authorised row move only to cancelled: the row
+        // keeps its state and records the refusal, which also goes to the caller.
         g->Mensagem = !canc.Msg.empty() ? canc.Msg : std::string(e.what());
-        // the store keeps an authorised row unchanged unless cancelled: the refusal goes to the caller then
         const TRetorno r = GuardaDAO()->GravaGuarda(g.get());
         if (r.Tipo != tfOk)
             throw Exception(g->Mensagem + "\r\n" + r.Mensagem);
-        return;
+        throw Exception(g->Mensagem);
     }
     // 5.
     Salva(*g);

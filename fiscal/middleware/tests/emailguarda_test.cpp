@@ -142,6 +142,61 @@ protected:
 
 } // namespace
 
+// The queue is sent in the order the mails were registered, also after a mail was rewritten (its row then
+// lies last in the table).
+TEST_F(Emails, PendingMailsComeInTheOrderTheyWereRegistered) {
+    std::vector<std::unique_ptr<TEmailGuarda>> mails;
+    std::vector<int> registrados;
+    for (int i = 0; i < 3; ++i) {
+        mails.push_back(Email());
+        ASSERT_EQ(dao->GravaEmail(*mails.back()).Tipo, tfOk);
+        registrados.push_back(mails.back()->Id);
+    }
+    mails[0]->Situacao = TEnumEmailSituacao::esErroNoEnvio;
+    ASSERT_EQ(dao->GravaEmail(*mails[0]).Tipo, tfOk);
+    std::vector<int> lidos;
+    const auto pendentes = dao->GetEmailsPendentes();
+    for (const auto& m : *pendentes)
+        lidos.push_back(m->Id);
+    EXPECT_EQ(lidos, registrados);
+}
+
+// A vault write whose very first read fails (here: the table is locked by another session past the lock
+// time-out) inside the caller's transaction leaves the caller's earlier work to its commit, for the vault row
+// and for a mail alike.
+TEST_F(Emails, AWriteWhoseFirstReadFailsKeepsTheCallersWork) {
+    const auto bloqueia = [&](const char* tabela) {
+        auto outra = Conecta();
+        outra->StartTransaction();
+        korvel::test::Exec(*outra->Conn(), std::string("LOCK TABLE ") + tabela + " IN ACCESS EXCLUSIVE MODE");
+        return outra;
+    };
+    con->StartTransaction();
+    Exec("SET LOCAL lock_timeout = '200ms'");
+    Exec("INSERT INTO numerolote (numlot_modfis, numlot_codfil, numlot_codser, numlot_ultcod) VALUES ('65', '001', "
+         "'1', 7)");
+    {
+        auto outra = bloqueia("guarda");
+        auto nota = NotaTeste(40);
+        EXPECT_EQ(dao->GravaGuarda(nota.get()).Tipo, tfErro);
+        outra->Rollback();
+    }
+    ASSERT_TRUE(con->InTransaction());
+    Exec("SET LOCAL lock_timeout = '200ms'");
+    {
+        auto outra = bloqueia("email");
+        auto m = Email();
+        const TRetorno r = dao->GravaEmail(*m);
+        EXPECT_EQ(r.Tipo, tfErro);
+        EXPECT_EQ(r.Mensagem.rfind("Erro ao incluir e-mail: ", 0), 0u) << r.Mensagem;
+        outra->Rollback();
+    }
+    ASSERT_TRUE(con->InTransaction());
+    con->Commit();
+    EXPECT_EQ(ConfirmadasFora("numerolote"), 1);
+    EXPECT_EQ(ConfirmadasFora("guarda") + ConfirmadasFora("email"), 0);
+}
+
 TEST_F(Emails, AttachmentsStoredWithTheMailComeBackByteIdenticalWithThePendingMail) {
     TTempDirectory dir;
     std::string binario;

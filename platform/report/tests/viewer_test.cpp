@@ -4,6 +4,7 @@
 #include "platform/report/TReportTemplateEditor.h"
 #include "platform/report/TReportViewer.h"
 #include "platform/report/tests/ReportTestData.h"
+#include "platform/rtl/TaskPool.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/tests/UiTestApp.h"
@@ -167,5 +168,14 @@ TEST_F(ViewerFixture, GraphicJobsOfOtherThreadsRunOnTheApplicationsThread) {
     while (!pronto)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     outro.join();
+    EXPECT_EQ(onde, QCoreApplication::instance()->thread());
+}
+
+// The application's thread waiting for the pool does not stop a task that hands it graphic work.
+TEST_F(ViewerFixture, WaitingForThePoolStillRunsTheGraphicJobsOfItsTasks) {
+    TTaskPool pool(1);
+    QThread* onde = nullptr;
+    pool.Run([&] { RunGraphicJob([&] { onde = QThread::currentThread(); }); });
+    pool.WaitIdle();
     EXPECT_EQ(onde, QCoreApplication::instance()->thread());
 }

@@ -105,6 +105,18 @@ TEST(XmlDocument, BuildChangeRemoveAndSerialise) {
     EXPECT_THROW(readOnly.DocumentElement().SetAttribute("x", "1"), EXMLError);
 }
 
+// A file the disk refuses (/dev/full answers every write with ENOSPC) is an error, even for a text that fits
+// in the stream's buffer.
+TEST(XmlDocument, SavingToAFullDiskRaises) {
+    TXMLDocument doc = TXMLDocument::Parse("<a/>");
+    try {
+        doc.SaveToFile("/dev/full");
+        ADD_FAILURE() << "saved to a full disk";
+    } catch (const EXMLError& e) {
+        EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+    }
+}
+
 TEST(XmlDocument, LookUpsByNamespaceIgnoreThePrefix) {
     TXMLDocument doc = TXMLDocument::Parse(
         "<s:Envelope xmlns:s=\"urn:env\"><s:Body><r xmlns=\"urn:a\"><x>sem</x>"

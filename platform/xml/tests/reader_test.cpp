@@ -80,6 +80,11 @@ TEST(XmlGroupReader, NestedNamesAndBadValues) {
     r.GoUp();
     ASSERT_TRUE(r.FindGroup("b", 3));
     EXPECT_EQ(r.Group(), "x");
+    // an empty name is no element: answered at once, the group unchanged
+    EXPECT_FALSE(r.FindGroup(""));
+    EXPECT_FALSE(r.HasField(""));
+    EXPECT_EQ(r.ReadText(""), "");
+    EXPECT_EQ(r.Group(), "x");
 
     TXMLGroupReader bad("<r><n>12a</n><d>2024-13-01</d><t>2024-01-01T25:00:00</t><v>1,5</v></r>");
     EXPECT_THROW(bad.ReadInteger("n"), EConvertError);

@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
     setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 0);
     TSigningSettings::Reload();
-    TClientWS::DefineFonteSenha([] { return std::string("590847"); });
+    TClientWS::DefineFonteSenha([] { return std::string(TClientWS::SenhaPadrao); });
     const TMessageAnswerer anterior = SetMessageAnswerer([](const TMessageRequest&) { return 1; });
     Prepara();
     korvel::test::RatioReporter reporter;

@@ -62,13 +62,18 @@ TValores Endereco(const char* tipent, const char* cobranca, int signatFatura) {
             {"EFAT_SIGNAT", Variant(signatFatura)}};
 }
 
-void EnderecoClassificado(VerificacoesPedix&, TPedixVerificacoes&) {
-    dmGeral().Db.ExecSQL("UPDATE kv_end SET codarc = 1, tiparc = 'F' WHERE codcli = '000100' AND numend = 1");
-    TdmPedix& dm = dmPedix();
-    dm.AbreQueryEndereco("001", "000100");
-    dm.AbreQueryEndCob("001", "000100");
-    dm.AbreQueryEndFat("001", "000100");
+// The address's return-of-mail mark: 'F' marks it, 'T' (or none) leaves it unmarked.
+std::function<void(VerificacoesPedix&, TPedixVerificacoes&)> EnderecoComMarca(const char* tiparc) {
+    return [=](VerificacoesPedix&, TPedixVerificacoes&) {
+        dmGeral().Db.ExecSQL(std::string("UPDATE kv_end SET codarc = 1, tiparc = '") + tiparc +
+                             "' WHERE codcli = '000100' AND numend = 1");
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryEndereco("001", "000100");
+        dm.AbreQueryEndCob("001", "000100");
+        dm.AbreQueryEndFat("001", "000100");
+    };
 }
+const auto EnderecoClassificado = EnderecoComMarca("F");
 
 std::function<void(VerificacoesPedix&, TPedixVerificacoes&)> Placa(const char* usa, const char* vinculo,
                                                                    const char* placa) {
@@ -118,6 +123,11 @@ const std::vector<TCaso>& Casos() {
          std::nullopt,
          {{67, Mensagem(R::EnderecoEntregaClassificado, {"ÁREA DE RISCO"}), 0},
           {67, Mensagem(R::EnderecoFaturaClassificado, {"ÁREA DE RISCO"}), 0}}},
+        {"entrega 6 com o endereço devolvido 'T': não marcado",
+         Endereco("6", "", -2),
+         EnderecoComMarca("T"),
+         std::nullopt,
+         {}},
         {"cobrança ausente",
          Endereco("1", "", 2),
          EnderecoClassificado,

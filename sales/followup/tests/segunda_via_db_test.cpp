@@ -190,8 +190,9 @@ TEST_F(SegundaViaDb, OkAndALaterF12SaveWithoutPrintingUntilSaveAndPrintTurnsItOn
     EXPECT_TRUE(f.ImprimeAposGravar());
 }
 
-TEST_F(SegundaViaDb, AChosenTemplateIsLoadedAndAMissingOneFallsBackToTheBuiltInLayout) {
-    std::ofstream(relatorios + "/SEGVIA/SIMPLES.rtm") << R"({"pipeline": "ItensPedido", "bands": [
+TEST_F(SegundaViaDb, AChosenTemplateIsLoadedByItsOwnNameAndAMissingOneIsNamed) {
+    // named in mixed case: the menu shows it upper-cased, the file is found as it is named
+    std::ofstream(relatorios + "/SEGVIA/Simples.rtm") << R"({"pipeline": "ItensPedido", "bands": [
         {"band": "title", "height": 8, "elements": [{"kind": "text", "text": "MODELO DO CLIENTE",
           "x": 0, "y": 0, "width": 80, "height": 6}]},
         {"band": "detail", "height": 6, "elements": [{"kind": "field", "field": "REFPRO",
@@ -209,11 +210,15 @@ TEST_F(SegundaViaDb, AChosenTemplateIsLoadedAndAMissingOneFallsBackToTheBuiltInL
     EXPECT_NE(texto.find("MODELO DO CLIENTE"), std::string::npos) << texto;
     EXPECT_EQ(texto.find("2ª VIA"), std::string::npos);
 
-    fs::remove(relatorios + "/SEGVIA/SIMPLES.rtm");
+    fs::remove(relatorios + "/SEGVIA/Simples.rtm");
     ASSERT_TRUE(Carrega(f));
     Altera(f, "Modelo ausente");
+    ambiente.Mensagens.clear();
     texto = Imprime([&] { f.Menu->RBMenuItemClick(*modelo); });
-    EXPECT_NE(texto.find("2ª VIA"), std::string::npos) << texto;
+    EXPECT_EQ(texto, "");
+    EXPECT_EQ(janelas, 0);
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{"Modelo de relatório não encontrado: " + relatorios + "/SEGVIA/Simples.rtm"});
 }
 
 TEST_F(SegundaViaDb, APrintFailureLeavesTheSavedRowCommittedAndTheScreenReset) {

@@ -45,13 +45,15 @@ TEST_F(CaracterizacaoBanco, CataloguePerUse) {
 
 TEST_F(CaracterizacaoBanco, ValuesBecomeColumns) {
     const std::string sql = MontaSQLCaracterizacaoProduto(conn, {"001", "000001", "", ""});
-    EXPECT_EQ(sql, "SELECT '001' AS \"FILMAT\",'000001' AS \"CODMAT\", 'Fosco/Acetinado' AS \"Acabamento\", 'Brancos' "
-                   "AS \"Família de cor\" FROM DUAL");
+    EXPECT_EQ(sql, "SELECT '001' AS \"FILMAT\",'000001' AS \"CODMAT\", 'Fosco\\Acetinado' AS \"Acabamento\", "
+                   "'Brancos' AS \"Família de cor\" FROM DUAL");
     TDbDataSet q(&conn);
     q.SQL().SetText(sql);
     q.Open();
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_EQ(q.FieldByName("Família de cor").AsString(), "Brancos");
+    // a "\\" reads back as it is stored
+    EXPECT_EQ(q.FieldByName("Acabamento").AsString(), "Fosco\\Acetinado");
 
     // Without values: one null column per characterisation of the use.
     EXPECT_EQ(MontaSQLCaracterizacaoProduto(conn, {"001", "000002", "", ""}),

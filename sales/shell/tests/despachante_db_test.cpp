@@ -226,13 +226,34 @@ TEST_F(Despachante, EveryCommandTestsItsPermission) {
     EXPECT_TRUE(parceiro->isVisible());
     EXPECT_TRUE(parceiro->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(Filhas(), (std::vector<std::string>{"frmPedix"}));
-    // the balance needs no permission and floats the same way
+    // the balance, with the permission of its menu item, floats the same way
+    Sessao().Permissoes[40 - 1] = true;
     frm.ExecutaComando("acSaldo");
     EXPECT_TRUE(LocalizaFormulario("frmSalEst")->Janela()->isVisible());
     EXPECT_EQ(Filhas(), (std::vector<std::string>{"frmPedix"}));
-    // a command without a test opens its screen
+    // a command with the permission its menu item carries opens its screen
+    Sessao().Permissoes[286 - 1] = true;
     frm.ExecutaComando("acDebitos");
     EXPECT_EQ(Filhas(), (std::vector<std::string>{"frmPedix", "frmDebitos"}));
+}
+
+// The classic menu, the tool bars and the actions run the dispatcher's commands directly: each command
+// refuses a user without the permission that its menu item, button or action carries.
+TEST_F(Despachante, EveryWayToACommandTestsThePermissionOfItsMenuItem) {
+    DefineConfig("Config", "SenhaOperacao", std::string("0"));
+    for (const TPermissaoEntrada& e : PermissoesDasEntradas()) {
+        if (e.Permissao == 0)
+            continue;
+        ambiente.Mensagens.clear();
+        frm.ExecutaComando(e.Executa);
+        ASSERT_EQ(ambiente.Mensagens.size(), 1u) << e.Entrada << " -> " << e.Executa;
+        EXPECT_EQ(ambiente.Mensagens[0].Caption, "Aviso") << e.Entrada;
+        EXPECT_TRUE(Filhas().empty()) << e.Entrada;
+        EXPECT_EQ(LocalizaFormulario("frmSalEst"), nullptr) << e.Entrada;
+    }
+    ambiente.Mensagens.clear();
+    frm.ExecutaComando("acDebitos");
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Usuário sem a permissão: 286"}));
 }
 
 TEST_F(Despachante, TheDavScreenNeedsAPriceTableWithoutCategories) {

@@ -78,9 +78,11 @@ TEST_F(RBPopupMenu, ListsTemplatesByNameAndTheChosenOneFirst) {
 
     Imprime().Items(2).Click();
     EXPECT_EQ(eventos, std::vector<std::string>{"ORCAMENTO"});
-    EXPECT_EQ(menu->NomeEscolhido(), "ORCAMENTO.rtm");
-    EXPECT_EQ(menu->CaminhoEscolhido(), (base / "ORCAMENT" / "ORCAMENTO.rtm").string());
-    EXPECT_EQ(Le("PopupMenuPrincipal"), "ORCAMENTO.rtm");
+    // the caption is upper-cased, the chosen file keeps its name as it is on disk
+    EXPECT_EQ(menu->NomeEscolhido(), "Orcamento.rtm");
+    EXPECT_EQ(menu->CaminhoEscolhido(), (base / "ORCAMENT" / "Orcamento.rtm").string());
+    EXPECT_TRUE(fs::is_regular_file(menu->CaminhoEscolhido()));
+    EXPECT_EQ(Le("PopupMenuPrincipal"), "Orcamento.rtm");
     EXPECT_EQ(Le("PopupMenuPrincipal_MenuItem"), "?"); // only with a tool button
 
     menu->DoPopup();
@@ -134,7 +136,7 @@ TEST_F(RBPopupMenu, ToolButtonRemembersFileAndDesignedItem) {
     menu->SetRBToolButton(botao.get(), [&] { ++proprios; });
     menu->DoPopup();
     Imprime().Items(2).Click();
-    const std::string caminho = (base / "ORCAMENT" / "ORCAMENTO.rtm").string();
+    const std::string caminho = (base / "ORCAMENT" / "Orcamento.rtm").string();
     EXPECT_EQ(Le("PopupMenuPrincipal_MenuItem"), caminho);
 
     // Next run: the file is marked at load and repeated once by the button.

@@ -99,13 +99,13 @@ void Comando(PGconn* pRaw, const char* pSql) {
     PQclear(r);
 }
 
-// One write of the vault as the store brackets it: the situation of the key looked up, the write, the commit that
-// starts a new transaction and the caller's commit.
+// One write of the vault as the store brackets it: the savepoint that keeps the caller's work, the situation of the
+// key looked up, the write, the commit that starts a new transaction and the caller's commit.
 void Grava(PGconn* pRaw, const std::string& pNumero, const char* pEscrita, const std::vector<const char*>& pValores) {
     Comando(pRaw, "BEGIN");
+    Comando(pRaw, "SAVEPOINT gua_grava");
     korvel::test::RunRawQuery(pRaw,
-                              "SELECT MIN(gua_situacao) AS gua_situacao, CASE WHEN txid_current_if_assigned() IS "
-                              "NULL THEN 'F' ELSE 'T' END AS ESCRITA FROM guarda WHERE gua_codfil = '001' AND "
+                              "SELECT MIN(gua_situacao) AS gua_situacao FROM guarda WHERE gua_codfil = '001' AND "
                               "gua_numecf = '003' AND gua_codser = '1' AND gua_numnot = $1",
                               {pNumero.c_str()});
     korvel::test::RunRawQuery(pRaw, pEscrita, pValores);
@@ -122,9 +122,9 @@ void BM_AutenticaFloor(benchmark::State& state) {
                                   "gua_codser = '1' AND gua_numnot = $1",
                                   {num.c_str()});
         Comando(Raw, "BEGIN");
+        Comando(Raw, "SAVEPOINT gua_grava");
         korvel::test::RunRawQuery(Raw,
-                                  "SELECT MIN(gua_situacao) AS gua_situacao, CASE WHEN txid_current_if_assigned() IS "
-                                  "NULL THEN 'F' ELSE 'T' END AS ESCRITA FROM guarda WHERE gua_codfil = '001' AND "
+                                  "SELECT MIN(gua_situacao) AS gua_situacao FROM guarda WHERE gua_codfil = '001' AND "
                                   "gua_numecf = '003' AND gua_codser = '1' AND gua_numnot = $1",
                                   {num.c_str()});
         PGresult* ins = PQexecParams(

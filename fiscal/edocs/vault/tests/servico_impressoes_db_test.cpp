@@ -382,6 +382,17 @@ TEST_F(ServicoImpressoes, NoPDFPathNoPrinterAndNoPasswordBehaveAsSet) {
     EXPECT_EQ(CupsJobs(CupsSchedulers::Get().Local, "BOBINA").size(), antes);
 }
 
+// A company whose settings lack the certificate or the NF-e print part is refused by name.
+TEST_F(ServicoImpressoes, CompanySettingsWithoutCertificateOrPrintPartAreRefused) {
+    EXPECT_EQ(TServicoImpressoesNFe::ObtemCfgEmpresa(kCNPJ), empresa);
+    empresa->ImpressaoNFe.SetObj(nullptr);
+    EXPECT_EQ(Mensagem([] { TServicoImpressoesNFe::ObtemCfgEmpresa(kCNPJ); }),
+              "Configurações de impressão de NF-e não encontradas para CNPJ 11222333000181.");
+    empresa->Certificado.SetObj(nullptr);
+    EXPECT_EQ(Mensagem([] { TServicoImpressoesNFe::ObtemCfgEmpresa(kCNPJ); }),
+              "Configurações de certificado não encontradas para CNPJ 11222333000181.");
+}
+
 TEST_F(ServicoImpressoes, ACorrectionLetterPrintsAndItsPDFHoldsTheCorrection) {
     auto g = Autorizada(40);
     TEventoNfe evento;

@@ -194,11 +194,10 @@ TEST_F(ServicoNFSe, ARefusedCancellationIsKeptInTheRow) {
     Servico()->EnviaRPSsParaPrefeitura();
     Servico()->ConsultaRPSsNaPrefeitura();
     cidade.Recusa("CancelarNfse", "E79", "NFS-e já cancelada");
-    // the store keeps an authorised row as it is: the refusal reaches the caller with the store's reason
-    const std::string falha = Falha([&] { Servico()->CancelaNFSePeloRPS("001", "5", "1", 1, "x"); });
-    EXPECT_EQ(falha.rfind("E79 - NFS-e já cancelada\r\n", 0), 0u) << falha;
-    EXPECT_NE(falha.find("RV-00001"), std::string::npos);
-    EXPECT_EQ(Coluna("gua_situacao", 1), "1");
+    // the note stays authorised: the row keeps its state, records the refusal and the caller gets it, never
+    // a refusal of the store's own for the row's save
+    EXPECT_EQ(Falha([&] { Servico()->CancelaNFSePeloRPS("001", "5", "1", 1, "x"); }), "E79 - NFS-e já cancelada");
+    EXPECT_EQ(Coluna("gua_situacao || '|' || gua_msg", 1), "1|E79 - NFS-e já cancelada");
     EXPECT_NE(LogAplicacao().find("TServicoNFSe.CancelaNFSePeloRPS - Erro ao consultar retorno de NFS-e: E79"),
               std::string::npos);
 }
