@@ -4,6 +4,8 @@ find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(fmt REQUIRED)
+# Time zones read from the system's tzdata.
+find_package(date REQUIRED)
 find_package(PostgreSQL REQUIRED)
 find_package(ODBC REQUIRED)
 find_package(OpenSSL REQUIRED)

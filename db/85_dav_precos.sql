@@ -34,9 +34,10 @@ BEGIN
                ('001', 'D''AGU', 'Rolo D''Água', 'Rolo D''Água', 'RDA', 0, 0.3, 0.3, 1, 'F', 'F', NULL, 911, 1, 911, 911,
                 1)
         ON CONFLICT DO NOTHING;
-    INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES
-        ('001', '000040', '00', 'UN', 'MC25'), ('001', '000050', '00', 'UN', 'LX120'),
-        ('001', 'D''AGU', '00', 'UN', 'RDA''9')
+    -- each cell keeps its retail price, the one of table 1 below, as the back office writes it
+    INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro, precov) VALUES
+        ('001', '000040', '00', 'UN', 'MC25', 100), ('001', '000050', '00', 'UN', 'LX120', 10),
+        ('001', 'D''AGU', '00', 'UN', 'RDA''9', 50)
         ON CONFLICT DO NOTHING;
     -- Table 1 prices every product, table 4 all but the sandpaper; the sandpaper may be sold 5 % below its price.
     INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, sequen, deside, desmax) VALUES

@@ -54,9 +54,11 @@ BEGIN
     ON CONFLICT DO NOTHING;
     INSERT INTO kv_tpr (codfil, codpre, despre, varejo, signat) VALUES ('001', 1, 'Varejo', 2, 2)
     ON CONFLICT DO NOTHING;
+    -- the store's own formats replace the placeholder rows of the look-up lists
     INSERT INTO td_eti (codtab, deseti, etiati, rbfile) VALUES (0, 'Padrão', 'T', NULL),
         (1, 'Gôndola', 'T', 'EtiquetaGondola.rtm')
-    ON CONFLICT DO NOTHING;
+    ON CONFLICT (codtab) DO UPDATE SET deseti = excluded.deseti, etiati = excluded.etiati, rbfile = excluded.rbfile;
+    UPDATE td_eti SET deseti = 'Etiqueta antiga' WHERE deseti = 'Segundo de td_eti';
     INSERT INTO kv_pro (filmat, codmat, desmat, espmat, refbas, tippro, contra, usalot, signat, codgra, etique,
                         fatcon, desecf)
     VALUES ('001', '000880', 'Regata Listrada', 'Malha canelada', 'REG', 0, 'N', 'F', 1, 5, 1, 0, 'REGATA LISTRADA');

@@ -6,4 +6,6 @@ SELECT current_database() <> 'korvel_template' AS carrega_demo \gset
 SET search_path = public, dialeto, oracle, pg_catalog;
 SELECT carrega_demo_cadastro_parceiros();
 SELECT carrega_demo_questionario();
+-- a configured store requires the partner's document and refuses an invalid one of an active partner
+UPDATE kv_cfg SET usadoc = 'T', valida_numdoc = 'T';
 \endif

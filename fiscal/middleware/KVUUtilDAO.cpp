@@ -90,6 +90,13 @@ TDateTime TUtilDAO::GetAgora() {
     return q->FieldByName("DATA_ATUAL").AsDateTime();
 }
 
+TDateTime TUtilDAO::GetAgoraUTC() {
+    auto q = CriaQuery(Transacao);
+    q->SQL().Add("SELECT CAST(CURRENT_TIMESTAMP AT TIME ZONE 'UTC' AS timestamp) AS DATA_ATUAL");
+    q->Open();
+    return q->FieldByName("DATA_ATUAL").AsDateTime();
+}
+
 TCfgSAT* TUtilDAO::ProximoSAT(const TListaCfgSAT& pListaCfgSAT, const TListaSAT& pListaSATsPermitidos) {
     int ultimo = 0;
     {

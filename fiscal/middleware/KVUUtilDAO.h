@@ -38,6 +38,8 @@ public:
 
     // The server's CURRENT_TIMESTAMP: on PostgreSQL, the start of the current transaction.
     TDateTime GetAgora();
+    // The same instant in UTC, whatever the session's zone.
+    TDateTime GetAgoraUTC();
 
     // The configured SAT for the next sale, in turn after the one chosen last (girosat, locked until
     // the caller's transaction ends), among the allowed ones (all when the allowed list is empty).

@@ -39,7 +39,7 @@ void TACBrSAT::InicializaCFe() {
 
 std::string TACBrSAT::GerarXMLCFe() {
     std::string xml = ::GerarXMLCFe(FCFe, Identacao());
-    FCFe.LoadInputFromString(xml);
+    FCFe.LoadWrittenInput(xml);
     return xml;
 }
 

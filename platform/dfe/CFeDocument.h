@@ -63,7 +63,12 @@ public:
     TCFe() : TCFeDocument("CFe") {}
     // Loads a CF-e returned by the device (infCFe with Id) as LoadFromString, or else the application's input.
     void LoadAny(std::string text);
-    using TCFeDocument::LoadInputFromString;
+    // The application's input as LoadInputFromString of the document, and every group the writer fills read
+    // back from it; a value that does not read raises EDFeError and nothing changes.
+    void LoadInputFromString(std::string text);
+    // The text just written from these groups becomes the document held; the groups stay as filled, the
+    // values the input layout leaves to the device (cRegTrib, vRatAcr, ...) included.
+    void LoadWrittenInput(std::string text) { TCFeDocument::LoadInputFromString(std::move(text)); }
     // Both the loaded document and the filled groups.
     void Clear() override;
 };
@@ -72,6 +77,7 @@ public:
 class TCFeCanc : public TCFeDocument, public TCFeCancelamento {
 public:
     TCFeCanc() : TCFeDocument("CFeCanc") {}
-    using TCFeDocument::LoadInputFromString;
+    // As TCFe's: the cancelled key, ide and the buyer's document read back too.
+    void LoadInputFromString(std::string text);
     void Clear() override;
 };

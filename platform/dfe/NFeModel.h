@@ -53,6 +53,7 @@ struct TIde {
     int finNFe = 1;
     int indFinal = 0;
     int indPres = 1;
+    int indIntermed = -1; // 4.00 only; -1: not written
     int procEmi = 0;
     std::string verProc = "1.0";
     TDateTime dhCont;
@@ -277,6 +278,10 @@ struct TPag {
     Currency vTroco;
 };
 
+struct TInfIntermed {
+    std::string CNPJ, idCadIntTran;
+};
+
 struct TInfRespTec {
     std::string CNPJ, xContato, email, fone;
 };
@@ -295,6 +300,8 @@ struct TNFe {
     TCobr cobr;
     bool TemPag = true;
     TPag pag;
+    bool TemInfIntermed = false;
+    TInfIntermed infIntermed;
     std::string infAdFisco, infCpl;
     bool TemInfRespTec = false;
     TInfRespTec infRespTec;

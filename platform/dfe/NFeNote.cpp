@@ -2,6 +2,7 @@
 
 #include "platform/dfe/AccessKey.h"
 #include "platform/dfe/DFeError.h"
+#include "platform/dfe/IssuerTimeZone.h"
 #include "platform/dfe/XmlDateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/Canonical.h"
@@ -202,12 +203,16 @@ void TNotaFiscal::SetTpEmis(int codigo) {
     Alterou();
 }
 
-void TNotaFiscal::SetDhCont(TDateTime valor) {
-    if (valor == 0) {
+void TNotaFiscal::SetDhContUTC(TDateTime instanteUTC) {
+    if (instanteUTC == 0) {
         if (TXMLElement e = FilhoIde("dhCont", false))
             e.Remove();
     } else {
-        FilhoIde("dhCont", true).SetText(DateTimeToXml(valor, XmlDateTimeZone(Text(Ide(), {"dhEmi"}))));
+        TXMLElement emit = FInfNFe.FirstElementNS("emit", NFeNamespace);
+        const std::string uf = Text(emit, {"enderEmit", "UF"});
+        const int cMun = Int(emit, {"enderEmit", "cMun"});
+        const TDateTime local = IssuerTimeFromUTC(uf, cMun, instanteUTC);
+        FilhoIde("dhCont", true).SetText(DateTimeToXml(local, IssuerZoneOffset(uf, cMun, local)));
     }
     Alterou();
 }

@@ -112,10 +112,10 @@ public:
     const TXMLDocument& Documento() const { return FDocumento; }
 
     // Edits of the contingency fields. A new emission form (a code of the layout: 1 to 7 or 9) moves the key's
-    // position 35, its check digit, infNFe@Id and ide/cDV with it; dhCont takes the zone of dhEmi; a zero date
-    // or an empty justification removes its element.
+    // position 35, its check digit, infNFe@Id and ide/cDV with it; dhCont is the UTC instant as the issuer's
+    // clock shows it, with that zone's offset; a zero date or an empty justification removes its element.
     void SetTpEmis(int codigo);
-    void SetDhCont(TDateTime valor);
+    void SetDhContUTC(TDateTime instanteUTC);
     void SetXJust(const std::string& valor);
 
     // The note's own signature, checked with the certificate it carries; false with the reason otherwise.

@@ -70,8 +70,9 @@ TNotaFiscal& TNotasFiscais::Add(const nfe::TNFe& nfe) {
             nfe.ide.tpAmb == 1 ? TDFeEnvironment::Production : TDFeEnvironment::Homologation;
         o.IdCSC = cfg.Geral.IdCSC;
         o.CSC = cfg.Geral.CSC;
-        o.URLQRCode = enderecos->Endereco(CodigoParaUF(nfe.ide.cUF), 65, ambiente, 1, TNFeServico::ConsultaNFCe);
-        o.URLChave = o.URLQRCode;
+        const std::string uf = CodigoParaUF(nfe.ide.cUF);
+        o.URLQRCode = enderecos->Endereco(uf, 65, ambiente, 1, TNFeServico::QRCodeNFCe);
+        o.URLChave = enderecos->Endereco(uf, 65, ambiente, 1, TNFeServico::ConsultaNFCe);
     }
     if (nfe.ide.mod == 65 && nfe.ide.tpEmis == 9) {
         // Off-line, the QR code carries the digest that the signature of infNFe will hold.

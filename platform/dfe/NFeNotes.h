@@ -25,7 +25,8 @@ public:
     TNotaFiscal& LoadFromString(std::string text);
     TNotaFiscal& LoadFromFile(const std::string& path);
     // Adds the note written from the model with the component's settings: layout version, accents, the
-    // rejection-938 group, the NFC-e QR code (CSC, and the state's query addresses for the note's environment)
+    // rejection-938 group, the NFC-e QR code (CSC, and the state's QR-code and key-query addresses for the note's
+    // environment, from WebServices.ArquivoServicos or the built-in file)
     // and the CSRT hash of infRespTec. The note is not signed.
     TNotaFiscal& Add(const nfe::TNFe& nfe);
     // The note at index becomes the one of the text (its nfeProc after authorisation); a text that does not

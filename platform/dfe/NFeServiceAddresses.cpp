@@ -21,9 +21,9 @@ constexpr std::array<std::pair<const char*, int>, 27> CodigosUF{{
     {"RJ", 33}, {"SP", 35}, {"PR", 41}, {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53},
 }};
 
-constexpr std::array<const char*, 7> NomesServico{"NFeStatusServico",     "NFeAutorizacao",  "NFeRetAutorizacao",
+constexpr std::array<const char*, 8> NomesServico{"NFeStatusServico",     "NFeAutorizacao",  "NFeRetAutorizacao",
                                                   "NFeConsultaProtocolo", "NFeInutilizacao", "NFeRecepcaoEvento",
-                                                  "ConsultaNFCe"};
+                                                  "QRCodeNFCe",           "ConsultaNFCe"};
 
 int Ambiente(TDFeEnvironment a) {
     return a == TDFeEnvironment::Production ? 1 : 2;

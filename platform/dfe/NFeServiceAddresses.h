@@ -15,7 +15,8 @@ enum class TNFeServico {
     ConsultaProtocolo,
     Inutilizacao,
     RecepcaoEvento,
-    ConsultaNFCe
+    QRCodeNFCe,  // the address the NFC-e QR code opens
+    ConsultaNFCe // the key-query page printed on the NFC-e receipt (urlChave)
 };
 // The name the address file uses ("NFeStatusServico", ...).
 std::string NFeServicoNome(TNFeServico pServico);

@@ -2,7 +2,10 @@
 
 #include "platform/dfe/DFeError.h"
 #include "platform/dfe/DFeSSL.h"
+#include "platform/dfe/IssuerTimeZone.h"
 #include "platform/dfe/NFeComponent.h"
+#include "platform/dfe/NFeServiceAddresses.h"
+#include "platform/dfe/TimeZone.h"
 #include "platform/dfe/XmlDateTime.h"
 #include "platform/net/NetError.h"
 #include "platform/net/SoapClient.h"
@@ -39,6 +42,7 @@ const char* Operacao(TNFeServico s) {
         return "nfeInutilizacaoNF";
     case TNFeServico::RecepcaoEvento:
         return "nfeRecepcaoEvento";
+    case TNFeServico::QRCodeNFCe:
     case TNFeServico::ConsultaNFCe:
         break;
     }
@@ -76,24 +80,11 @@ std::string TextoNFe(const TNotaFiscal& nota) {
     return texto.substr(inicio, fim + 6 - inicio);
 }
 
-// The local clock with the zone it had at that moment ("-03:00").
-std::string DataHoraLocalXml(TDateTime valor) {
-    unsigned short a, m, d, h, mi, s, ms;
-    DecodeDate(valor, a, m, d);
-    DecodeTime(valor, h, mi, s, ms);
-    std::tm tm{};
-    tm.tm_year = a - 1900;
-    tm.tm_mon = m - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    std::mktime(&tm);
-    const long deslocamento = tm.tm_gmtoff / 60;
-    const long absoluto = deslocamento < 0 ? -deslocamento : deslocamento;
-    const std::string zona = fmt::format("{}{:02}:{:02}", deslocamento < 0 ? '-' : '+', absoluto / 60, absoluto % 60);
-    return DateTimeToXml(valor, zona);
+// This machine's clock time as the issuer's state (IBGE code pCUF) shows it, with that zone's offset.
+std::string DataHoraEmitenteXml(TDateTime valor, int pCUF) {
+    const std::string uf = CodigoParaUF(pCUF);
+    const TDateTime local = IssuerTimeFromUTC(uf, 0, MachineTimeToUTC(valor));
+    return DateTimeToXml(local, IssuerZoneOffset(uf, 0, local));
 }
 
 bool Autorizada(int cStat) {
@@ -425,8 +416,9 @@ void TNFeInutilizacao::Executar() {
     Protocolo = Trim(TextoFilho(infRet, "nProt"));
     if (cStat != 102)
         throw EDFeError(xMotivo, cStat);
-    XML_ProcInutNFe = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procInutNFe xmlns=\"") + NFeNamespace +
-                      "\" versao=\"4.00\">" + SemDeclaracao(pedido) + ElementXml(r.Elemento) + "</procInutNFe>";
+    // The root as procInutNFe_v4.00.xsd declares it (capital P, unlike nfeProc and procEventoNFe).
+    XML_ProcInutNFe = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe xmlns=\"") + NFeNamespace +
+                      "\" versao=\"4.00\">" + SemDeclaracao(pedido) + ElementXml(r.Elemento) + "</ProcInutNFe>";
 }
 
 // ---- Events ----
@@ -455,7 +447,7 @@ std::string EventoAssinado(const TACBrNFe& nfe, const TInfEventoNFe& ev) {
     Adiciona(inf, "tpAmb", Ambiente(nfe));
     Adiciona(inf, "CNPJ", Trim(ev.CNPJ));
     Adiciona(inf, "chNFe", chave);
-    Adiciona(inf, "dhEvento", DataHoraLocalXml(ev.dhEvento));
+    Adiciona(inf, "dhEvento", DataHoraEmitenteXml(ev.dhEvento, StrToIntDef(chave.substr(0, 2), 0)));
     Adiciona(inf, "tpEvento", ev.tpEvento);
     Adiciona(inf, "nSeqEvento", std::to_string(ev.nSeqEvento));
     Adiciona(inf, "verEvento", "1.00");

@@ -4,6 +4,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/dfe/AccessKey.h"
+#include "platform/dfe/IssuerTimeZone.h"
 #include "platform/dfe/NFeNote.h"
 #include "platform/dfe/XmlDateTime.h"
 #include "platform/rtl/Format.h"
@@ -14,7 +15,6 @@ namespace {
 
 using nfe::TNFe;
 
-constexpr const char* Zona = "-03:00";
 constexpr const char* Valor2 = "0.00";
 constexpr const char* Taxa = "0.00##";
 
@@ -58,6 +58,7 @@ public:
         Transp();
         Cobr();
         Pag();
+        InfIntermed();
         InfAdic();
         RespTec(chave);
         W.CloseGroup();
@@ -83,9 +84,10 @@ private:
         if (!Trim(v).empty())
             W.Value(nome, v);
     }
+    // The issuer's clock time, with the offset its zone has at that moment.
     void DataHora(const char* nome, TDateTime v) {
         if (static_cast<double>(v) > 0)
-            W.Value(nome, DateTimeToXml(v, Zona));
+            W.Value(nome, DateTimeToXml(v, IssuerZoneOffset(N.emit.enderEmit.UF, N.emit.enderEmit.cMun, v)));
     }
     void Documento(const std::string& doc) {
         if (!doc.empty())
@@ -116,6 +118,8 @@ private:
         W.Integer("finNFe", i.finNFe);
         W.Integer("indFinal", i.indFinal);
         W.Integer("indPres", i.indPres);
+        if (V4 && i.indIntermed >= 0)
+            W.Integer("indIntermed", i.indIntermed);
         W.Integer("procEmi", i.procEmi);
         W.Value("verProc", i.verProc);
         if (i.tpEmis != 1 && static_cast<double>(i.dhCont) > 0 && !Trim(i.xJust).empty()) {
@@ -713,6 +717,15 @@ private:
             Valor("vDup", d.vDup);
             W.CloseGroup();
         }
+        W.CloseGroup();
+    }
+
+    void InfIntermed() {
+        if (!V4 || !N.TemInfIntermed)
+            return;
+        W.OpenGroup("infIntermed");
+        W.Value("CNPJ", N.infIntermed.CNPJ);
+        W.Value("idCadIntTran", N.infIntermed.idCadIntTran);
         W.CloseGroup();
     }
 

@@ -26,6 +26,28 @@
 
 namespace {
 
+// A report's number mask writes "$" for the currency symbol of the workstation ("R$"), as the report
+// designers' own masks do; a "$" inside quotes stays a dollar sign.
+std::string NumberMask(const std::string& format) {
+    std::string out;
+    char quote = 0;
+    for (char c : format) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '$') {
+            out += '"';
+            out += FormatSettings.CurrencyString;
+            out += '"';
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 constexpr double kEps = 1e-6;
 // Character cell of a text report on graphic devices: 10 characters an inch, 6 lines an inch.
 constexpr double kCellWidthMm = 2.54;
@@ -152,9 +174,9 @@ struct Accumulator {
     }
     std::string Text(const std::string& format) const {
         if (AllMoney)
-            return format.empty() ? CurrToStr(Money) : FormatCurr(format, Money);
+            return format.empty() ? CurrToStr(Money) : FormatCurr(NumberMask(format), Money);
         const double total = Number + Money.ToDouble();
-        return format.empty() ? FloatToStr(total) : FormatFloat(format, total);
+        return format.empty() ? FloatToStr(total) : FormatFloat(NumberMask(format), total);
     }
 };
 
@@ -254,11 +276,11 @@ private:
         if (v.IsClear())
             text = e.Text;
         else if (v.VarType() == varCurrency)
-            text = e.Format.empty() ? CurrToStr(v.AsCurrency()) : FormatCurr(e.Format, v.AsCurrency());
+            text = e.Format.empty() ? CurrToStr(v.AsCurrency()) : FormatCurr(NumberMask(e.Format), v.AsCurrency());
         else if (v.VarType() == varString)
             text = v.AsString();
         else
-            text = e.Format.empty() ? FloatToStr(v.AsDouble()) : FormatFloat(e.Format, v.AsDouble());
+            text = e.Format.empty() ? FloatToStr(v.AsDouble()) : FormatFloat(NumberMask(e.Format), v.AsDouble());
         if (events_)
             if (auto it = events_->GetText.find(e.Name); it != events_->GetText.end() && it->second)
                 it->second(text);
@@ -282,11 +304,11 @@ private:
             return p->DisplayText(field);
         switch (v.VarType()) {
         case varCurrency:
-            return FormatCurr(format, v.AsCurrency());
+            return FormatCurr(NumberMask(format), v.AsCurrency());
         case varInteger:
         case varInt64:
         case varDouble:
-            return FormatFloat(format, v.AsDouble());
+            return FormatFloat(NumberMask(format), v.AsDouble());
         case varDate:
             return FormatDateTime(format, v.AsDateTime());
         default:

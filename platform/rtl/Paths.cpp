@@ -52,22 +52,36 @@ std::string ModuleDirectory() {
     return ExecutableDirectory();
 }
 
-std::string ConfigDirectory() {
-    const char* x = std::getenv("XDG_CONFIG_HOME");
+namespace {
+
+// A folder of the XDG layout: the variable's value, else the fallback under the home folder.
+std::string XdgDirectory(const char* pVariavel, const char* pSobHome) {
+    const char* x = std::getenv(pVariavel);
     if (x && *x)
         return WithDelimiter(x);
     const char* home = std::getenv("HOME");
-    return WithDelimiter(std::string(home && *home ? home : "/tmp") + "/.config");
+    return WithDelimiter(std::string(home && *home ? home : "/tmp") + pSobHome);
 }
 
-std::string CacheDirectory() {
-    const char* x = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    const std::string pasta =
-        x && *x ? WithDelimiter(x) : WithDelimiter(std::string(home && *home ? home : "/tmp") + "/.cache");
+std::string XdgDirectoryMade(const char* pVariavel, const char* pSobHome) {
+    const std::string pasta = XdgDirectory(pVariavel, pSobHome);
     std::error_code ec;
     fs::create_directories(pasta, ec);
     return pasta;
+}
+
+} // namespace
+
+std::string ConfigDirectory() {
+    return XdgDirectory("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string CacheDirectory() {
+    return XdgDirectoryMade("XDG_CACHE_HOME", "/.cache");
+}
+
+std::string DataDirectory() {
+    return XdgDirectoryMade("XDG_DATA_HOME", "/.local/share");
 }
 
 std::string GetCurrentDir() {

@@ -19,6 +19,8 @@ std::string ModuleDirectory();
 std::string ConfigDirectory();
 // The user's cache folder ($XDG_CACHE_HOME, or ~/.cache), with a trailing delimiter; made when missing.
 std::string CacheDirectory();
+// The user's data folder ($XDG_DATA_HOME, or ~/.local/share), with a trailing delimiter; made when missing.
+std::string DataDirectory();
 std::string GetCurrentDir();
 
 bool FileExists(const std::string& path);

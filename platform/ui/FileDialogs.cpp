@@ -1,11 +1,14 @@
 #include "platform/ui/FileDialogs.h"
 
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -44,11 +47,20 @@ std::string DialogFilter(const std::string& filter) {
     return out;
 }
 
+std::string DocumentsFolder() {
+    QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (pasta.isEmpty())
+        pasta = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return IncludeTrailingPathDelimiter(pasta.toStdString());
+}
+
 bool PromptForSaveFile(const TSaveFileRequest& request, std::string& fileName) {
     if (SaveAnswerer())
         return SaveAnswerer()(request, fileName);
+    const std::string proposto =
+        request.FileName.find('/') == std::string::npos ? DocumentsFolder() + request.FileName : request.FileName;
     QString chosen = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), QString(), QString::fromStdString(request.FileName),
+        QApplication::activeWindow(), QString(), QString::fromStdString(proposto),
         QString::fromStdString(DialogFilter(request.Filter)), nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return false;
@@ -66,7 +78,8 @@ bool PromptForOpenFile(const TOpenFileRequest& request, std::string& fileName) {
     if (OpenAnswerer())
         return OpenAnswerer()(request, fileName);
     QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString::fromStdString(request.Title),
-                                                  QString(), QString::fromStdString(DialogFilter(request.Filter)));
+                                                  QString::fromStdString(DocumentsFolder()),
+                                                  QString::fromStdString(DialogFilter(request.Filter)));
     if (chosen.isEmpty())
         return false;
     fileName = chosen.toStdString();
@@ -86,7 +99,10 @@ void OpenDocument(const std::string& pathOrUrl) {
     }
     QString s = QString::fromStdString(pathOrUrl);
     QUrl url = s.contains("://") ? QUrl(s) : QUrl::fromLocalFile(s);
-    QDesktopServices::openUrl(url);
+    // a desktop without a browser or viewer for it says so on the terminal only: the user is told here
+    if (!QDesktopServices::openUrl(url))
+        ShowMessageBox({"Não foi possível abrir \"" + pathOrUrl + "\": nenhum programa do sistema abre este endereço.",
+                        "Aviso", miWarning, mbOK});
 }
 
 namespace {

@@ -9,8 +9,12 @@ class QFont;
 // A save-file question: filter in the "Description|pattern|Description|pattern" form.
 struct TSaveFileRequest {
     std::string Filter;
-    std::string FileName; // proposed name
+    std::string FileName; // proposed name; one without a folder is proposed in the documents folder
 };
+
+// The user's documents folder (the desktop's, else the home folder), with a trailing delimiter: where file
+// questions start, never the program's current folder.
+std::string DocumentsFolder();
 
 // Answers in place of the user: true with the chosen path, false when cancelled.
 using TSaveFileAnswerer = std::function<bool(const TSaveFileRequest&, std::string& fileName)>;
@@ -38,7 +42,8 @@ TFontAnswerer SetFontAnswerer(TFontAnswerer answerer);
 // The font dialog over the active window, starting at the font and colour given, which hold the choice on OK.
 bool PromptForFont(QFont& font, QColor& color);
 
-// Opens a file or address with the program the desktop associates with it (never through a shell).
+// Opens a file or address with the program the desktop associates with it (never through a shell); when none
+// opens it, a warning box says so.
 using TDocumentOpener = std::function<void(const std::string& pathOrUrl)>;
 TDocumentOpener SetDocumentOpener(TDocumentOpener opener);
 void OpenDocument(const std::string& pathOrUrl);

@@ -45,6 +45,18 @@ public:
         if (role == Qt::DisplayRole)
             if (const TColumnLine* l = LineOf(section))
                 return QString::fromStdString(l->DisplayTitle());
+        // a title wider than its column is elided by the header: the whole title is its tool tip
+        if (role == Qt::ToolTipRole) {
+            const QString titulo = headerData(section, orientation, Qt::DisplayRole).toString();
+            const QHeaderView* cabecalho = grid_.View() ? grid_.View()->horizontalHeader() : nullptr;
+            if (!cabecalho || titulo.isEmpty())
+                return {};
+            const QFontMetrics fm(cabecalho->font());
+            int largura = 0;
+            for (const QString& linha : titulo.split(QLatin1Char('\n')))
+                largura = std::max(largura, fm.horizontalAdvance(linha));
+            return cabecalho->sectionSize(section) < largura + 8 ? QVariant(titulo) : QVariant();
+        }
         return TDataSetModel::headerData(section, orientation, role);
     }
 

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -115,6 +116,17 @@ void TLookupComboBox::SetKeyValue(const Variant& key) {
 }
 
 void TLookupComboBox::showPopup() {
+    // The list shows the look-up rows as they are now, the chosen key kept.
+    if (lookup_ && lookup_->Active() && lookup_->State() == dsBrowse && count() > 0) {
+        const QSignalBlocker bloqueio(this);
+        const int atual = currentIndex();
+        const Variant chave = KeyValue();
+        Refresh();
+        if (keyField_.empty())
+            setCurrentIndex(atual < count() ? atual : -1);
+        else
+            SetKeyValue(chave);
+    }
     indexAtPopup_ = currentIndex();
     open_ = true;
     choicePending_ = false;

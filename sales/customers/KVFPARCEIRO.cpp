@@ -118,14 +118,15 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     : QWidget(pParent), dm(pDados ? *pDados : dmParceiro()), KorvelBuscaCep(std::make_unique<TKVBuscaCep>()) {
     setObjectName("frmParceiro");
     setWindowTitle("Cadastro de Parceiros");
-    resize(800, 560);
+    resize(850, 710);
     MontaCabecalho();
     Fichario = new QTabWidget(this);
     Fichario->setObjectName("Fichario");
     for (const auto& p : kPaginas) {
         auto* pagina = new QWidget();
         pagina->setObjectName(p.Nome);
-        pagina->setMinimumSize(780, 330);
+        // room for the tallest page (Conta Corrente, Credit Score) and the widest (the spouse's row of Parentes)
+        pagina->setMinimumSize(830, 476);
         Fichario->addTab(pagina, QString::fromUtf8(p.Titulo));
         Paginas.push_back(pagina);
     }
@@ -150,6 +151,8 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaVinculos();
     MontaFidelizacao();
     MontaRedimensionamento();
+    // the address fields of a Brazilian address until a partner's own are read
+    Brasileira(2, true);
     dm.Tela.EditFilial = [this] { return Filial(); };
     dm.Tela.EditCodigo = [this] { return Codigo(); };
     dm.Tela.MarcaCliente = [this](bool pMarca) {
@@ -279,21 +282,26 @@ void TfrmParceiro::MontaIdentificacao(QWidget* p) {
     auto* relacoes = new QGroupBox(QString::fromUtf8("Relações"), p);
     relacoes->setObjectName("gbRelacoes");
     relacoes->setGeometry(8, 212, 640, 92);
+    // four columns, the first as wide as "Cliente Transportadora"
+    const auto lugar = [](int pIndice) {
+        constexpr int colunas[] = {8, 190, 340, 490};
+        return QPoint(colunas[pIndice % 4], 20 + (pIndice / 4) * 22);
+    };
     int i = 0;
     for (const auto& r : kRelacoes) {
         auto* b = new QCheckBox(QString::fromUtf8(r.Texto), relacoes);
         b->setObjectName(r.Nome);
-        b->move(8 + (i % 4) * 158, 20 + (i / 4) * 22);
+        b->move(lugar(i));
         cBoxRelacoes.push_back(b);
         ++i;
     }
     cBoxCliente = new QCheckBox("Cliente", relacoes);
     cBoxCliente->setObjectName("cBoxCliente");
-    cBoxCliente->move(8 + (i % 4) * 158, 20 + (i / 4) * 22);
+    cBoxCliente->move(lugar(i));
     ++i;
     cBoxUsuarios = new QCheckBox(QString::fromUtf8("Usuário"), relacoes);
     cBoxUsuarios->setObjectName("cBoxUsuarios");
-    cBoxUsuarios->move(8 + (i % 4) * 158, 20 + (i / 4) * 22);
+    cBoxUsuarios->move(lugar(i));
     cbAtualizaCustos = new QCheckBox("Atualiza Custos", p);
     cbAtualizaCustos->setObjectName("cbAtualizaCustos");
     cbAtualizaCustos->move(656, 216);
@@ -342,6 +350,13 @@ void TfrmParceiro::MontaEnderecos(QWidget* p) {
     DBCOMPLECli = Campo(a, e, "COMPLE", "DBCOMPLECli", 470, 71, 140);
     DBBAIRROCli = Campo(a, e, "BAIRRO", "DBBAIRROCli", 614, 71, 150);
     DBESTRANCli = Campo(a, e, "ESTRAN", "DBESTRANCli", 72, 73, 330);
+    // the boxes without a caption of their own name what they hold while empty
+    DBNUMEROCli->setPlaceholderText(QString::fromUtf8("Número"));
+    DBCOMPLECli->setPlaceholderText(QStringLiteral("Complemento"));
+    DBBAIRROCli->setPlaceholderText(QStringLiteral("Bairro"));
+    DBCODIBGCli->setPlaceholderText(QString::fromUtf8("Código IBGE"));
+    DBNOMCIDCli->setPlaceholderText(QStringLiteral("Cidade"));
+    DBSIGESTCli->setToolTip(QStringLiteral("Estado"));
     Rotulo(a, "lbRegiao", "Região:", 8, 100);
     cbRegiao = Poe(new QComboBox(a), "cbRegiao", 72, 100, 200);
     lbNUMDOCEND = Rotulo(a, "lbNUMDOCEND", "CNPJ:", 8, 128);

@@ -180,7 +180,7 @@ void TfrmParceiro::MarcaCamposObrigatorios() {
         Pinta(c.Controle(*this), obrigatorio);
     }
     // the street of a foreign address
-    const bool rua = DBCODPAI_END->currentText() != "BRASIL" && Cfg("CLI_ENDERE") == "T";
+    const bool rua = DBCODPAI_END->currentText().toUpper() != "BRASIL" && Cfg("CLI_ENDERE") == "T";
     Pinta(DBENDERECli, rua);
     if (!rua)
         Pinta(DBNUMEROCli, false);

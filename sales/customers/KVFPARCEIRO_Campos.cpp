@@ -330,7 +330,7 @@ void TfrmParceiro::Brasileira(int pModo, bool pBrasileira) {
         DBCODIBGCli->setVisible(false);
         DBSIGESTCli->move(468, 30);
     }
-    const bool obrigatorio = DBCODPAI_END->currentText() != "BRASIL" && Cfg("CLI_ENDERE") == "T";
+    const bool obrigatorio = DBCODPAI_END->currentText().toUpper() != "BRASIL" && Cfg("CLI_ENDERE") == "T";
     DBENDERECli->setStyleSheet(obrigatorio ? "background-color: #FFFFE1" : "");
     if (pModo == 2 || !dm.Enderecos.Active() || dm.Enderecos.RecordCount() == 0)
         return;

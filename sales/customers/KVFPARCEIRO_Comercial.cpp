@@ -32,6 +32,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // Domain lists of the editors.
@@ -224,19 +226,22 @@ void TfrmParceiro::MontaComercial() {
 
     auto* rotulo = new QLabel(QString::fromUtf8("% Desconto/Acréscimo:"), compras);
     rotulo->move(12, 15);
+    rotulo->adjustSize();
     auto* spin = new TSpinDesconto(compras);
     DBDESCON = spin;
     DBDESCON->setObjectName("DBDESCON");
     DBDESCON->setRange(-999.99, 999.99);
     DBDESCON->setSingleStep(1);
     DBDESCON->setDecimals(2);
-    DBDESCON->setGeometry(150, 12, 90, 22);
+    // beside the caption, whatever its width in the font
+    DBDESCON->setGeometry(std::max(150, rotulo->geometry().right() + 6), 12, 90, 22);
     spin->AntesDoGiro = [this] { PreencheZeroDesconto(); };
     auto* rotuloTipo = new QLabel("Tipo:", compras);
-    rotuloTipo->move(252, 15);
+    rotuloTipo->move(DBDESCON->geometry().right() + 12, 15);
+    rotuloTipo->adjustSize();
     cbTipoDesconto = new TMappedComboBox(compras);
     cbTipoDesconto->setObjectName("cbTipoDesconto");
-    cbTipoDesconto->setGeometry(290, 12, 200, 22);
+    cbTipoDesconto->setGeometry(rotuloTipo->geometry().right() + 6, 12, 200, 22);
     connect(DBDESCON, &QDoubleSpinBox::valueChanged, this, [this, spin](double pValor) {
         if (FCarregando || !TemLinha(dm.Clientes))
             return;

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -67,11 +68,14 @@ void TfrmParceiro::MontaContas() {
     QWidget* fin = Paginas[pgFinanceiro];
     pg_fin = new QTabWidget(fin);
     pg_fin->setObjectName("pg_fin");
-    pg_fin->setGeometry(0, 0, 780, 330);
+    pg_fin->setGeometry(0, 0, 800, 380);
     auto* geral = new QWidget();
     geral->setObjectName("tsGeral");
-    PnlFinanceiro->setParent(geral);
-    PnlFinanceiro->move(0, 0);
+    // the panel keeps its place at the top left of the page, which is as large as the panel
+    auto* lugar = new QVBoxLayout(geral);
+    lugar->setContentsMargins(0, 0, 0, 0);
+    lugar->addWidget(PnlFinanceiro, 0, Qt::AlignLeft | Qt::AlignTop);
+    PnlFinanceiro->setMinimumSize(PnlFinanceiro->size());
     pg_fin->addTab(geral, "Geral");
     auto* contas = new QWidget();
     contas->setObjectName("tsContasBancarias");

@@ -143,6 +143,7 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
     DBCODIBG->SetLookupTable(&dm.qr_IBG);
     DBCODIBG->SetKeyField("CODIBG");
     DBCODIBG->Selected().SetText("VIRTUAL\t50\tCidade\tF");
+    DBCODIBG->setToolTip(QStringLiteral("Cidade"));
 
     btIncluiEndereco = Botao(p, "btIncluiEndereco", "Inclui", "Incluir endereço", 8, 200);
     btIncluiEndereco->resize(60, 22);

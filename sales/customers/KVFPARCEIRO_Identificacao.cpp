@@ -127,8 +127,9 @@ void TfrmParceiro::MontaIdentidade() {
     bt_ConsultaDocumento->setGeometry(614, 38, 40, 22);
     bt_ConsultaDocumento->setText("...");
     bt_ConsultaDocumento->setToolTip(QString::fromUtf8("Consulta o documento"));
-    RotuloDe(id, "lbDATOPE", "Data Cadastro:", 400, 308);
-    DBDATOPE = CampoDe(id, c, "DATOPE", "DBDATOPE", 490, 308, 90);
+    // on the row of CRC, whose left part is free: the row of relation boxes runs to RNTC
+    RotuloDe(id, "lbDATOPE", "Data Cadastro:", 8, 68);
+    DBDATOPE = CampoDe(id, c, "DATOPE", "DBDATOPE", 110, 68, 140);
     DBCODCRC->setToolTip("Inscrição do Contabilista");
 
     QWidget* par = Paginas[pgParentes];
@@ -145,7 +146,7 @@ void TfrmParceiro::MontaIdentidade() {
     btCodCon->setText("...");
     PnlConjuge = new QWidget(par);
     PnlConjuge->setObjectName("PnlConjuge");
-    PnlConjuge->setGeometry(80, 8, 690, 52);
+    PnlConjuge->setGeometry(80, 8, 670, 52);
     RotuloDe(PnlConjuge, "lbDOCCON", "CPF:", 0, 0);
     DBDOCCON = CampoDe(PnlConjuge, c, "DOCCON", "DBDOCCON", 0, 24, 100);
     RotuloDe(PnlConjuge, "lbSexCon", "Sexo:", 104, 0);
@@ -164,7 +165,7 @@ void TfrmParceiro::MontaIdentidade() {
     RotuloDe(PnlConjuge, "lbCELCON", "Celular:", 552, 0);
     DBDDCCON = CampoDe(PnlConjuge, c, "DDCCON", "DBDDCCON", 552, 24, 30);
     DBCELCON = CampoDe(PnlConjuge, c, "CELCON", "DBCELCON", 584, 24, 80);
-    gbContatos->setGeometry(8, 64, 760, 244);
+    gbContatos->setGeometry(8, 64, 760, 300);
 
     QWidget* nome = DBNOMCLI->parentWidget();
     DesativadoCli = new QLabel(nome);

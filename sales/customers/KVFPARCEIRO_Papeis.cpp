@@ -50,7 +50,8 @@ void TfrmParceiro::MontaPapeis() {
     DBCOD_RNTC = new TDbEdit(p);
     DBCOD_RNTC->setObjectName("DBCOD_RNTC");
     DBCOD_RNTC->SetDataField(&dm.Clientes, "COD_RNTC");
-    DBCOD_RNTC->setGeometry(572, 306, 120, 24);
+    // short of the prospection box beside it
+    DBCOD_RNTC->setGeometry(572, 306, 80, 24);
     // the two boxes show and write their 'T'/'F' columns
     const auto grava = [this](QCheckBox* pCaixa, const char* pCampo) {
         connect(pCaixa, &QCheckBox::toggled, this, [this, pCampo](bool pMarcado) {

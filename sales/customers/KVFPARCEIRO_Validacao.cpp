@@ -531,7 +531,8 @@ void TfrmParceiro::ValidaEnderecos(TEstadoGravacao& e) {
         return;
     Posta(en);
     const auto aspas = [](const std::string& s) { return "\"" + s + "\""; };
-    if (DBCODPAI_END->currentText() != QStringLiteral("BRASIL")) {
+    // the country list may write the name in any case ("Brasil")
+    if (DBCODPAI_END->currentText().toUpper() != QStringLiteral("BRASIL")) {
         for (en.First(); !en.Eof(); en.Next())
             if (Vazio(en, "ENDERE")) {
                 Fichario->setCurrentIndex(pgEnderecos);

@@ -866,7 +866,7 @@ void TfrmHistParc::ime_SalvaAnexosClick(bool pVisualizar) {
     if (pVisualizar) {
         destino = ObtemDiretorioTemp();
     } else {
-        destino = ExecutableDirectory();
+        destino = DocumentsFolder();
         if (!LocalizaDiretorio(destino))
             return;
     }

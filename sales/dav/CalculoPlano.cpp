@@ -37,28 +37,52 @@ TValoresPlano CalculaValoresPlano(const TParametrosPlano& p) {
     const double promocao = ArredondaValor(t.TotalPromocao, 4);
     const double base = total - t.TotalST - t.TotalIPIFrete - promocao - p.Servicos;
     const int n = p.Parcelas;
+    const int d = p.Divisor;
 
     TValoresPlano r;
+    r.Parcelas = n;
     // A discount never applies to promoted items; a surcharge does.
     const bool desconta = p.PercDescAcr < 0 || p.Desconto;
     const double semEntrada = n == 0 || p.JurosTotal ? base : base - p.EntradaPlanejada;
     r.DescAcr = ArredondaValor((desconta ? semEntrada : semEntrada + promocao) * p.PercDescAcr / 100, 2);
 
     const double F = p.Frete + total + (p.Desconto ? -r.DescAcr : r.DescAcr);
-    const double P = ValorJurosPlano(false, F, p.Divisor, promocao, n, p.JurosTotal, p.EntradaValor, p.PercEntrada,
-                                     p.EntradaArredondada);
-    double E = ArredondaValor(ValorJurosPlano(true, F, p.Divisor, promocao, n, p.JurosTotal, p.EntradaValor,
-                                              p.PercEntrada, p.EntradaArredondada),
-                              2);
-    double Q = 0;
-    if (n != 0 && P - E != 0) {
-        Q = ParcelaSemEntradaNegativa(P, P - E, n);
-        E = ArredondaValor(P - n * Q, 2);
+    const double E0 = ArredondaValor(
+        ValorJurosPlano(true, F, d, promocao, n, p.JurosTotal, p.EntradaValor, p.PercEntrada, p.EntradaArredondada), 2);
+    if (n == 0) {
+        r.Entrada = ArredondaValor(F, 2);
+        return r;
     }
-    // What a plan without JURTOT holds out of the split (the promoted part) is paid in the entry, so that entry
-    // plus installments cover the whole amount.
-    r.Entrada = ArredondaValor(E + (F - P), 2);
-    r.Parcela = Q;
+    const double pri = ArredondaValor(p.PercEntrada, 4);
+    if (d > 0 && (pri == 33 || pri == 34)) {
+        r.Parcela = ArredondaValor(F / d, 2);
+        r.Entrada = ArredondaValor(F - n * r.Parcela, 2);
+        return r;
+    }
+    if (d == 0 && E0 == 0) {
+        // No entry of its own: the whole amount is split. The plan's own payments share it, the first (due on the
+        // first due date) in the entry's place and taking the remainder; a typed number leaves the remainder alone
+        // in the entry.
+        r.Parcelas = p.ParcelasDoPlano ? n - 1 : n;
+        r.Parcela = p.ParcelasDoPlano ? ArredondaValor(F / n, 2) : ParcelaSemEntradaNegativa(F, F, n);
+        r.Entrada = ArredondaValor(F - r.Parcelas * r.Parcela, 2);
+        if (r.Parcelas == 0)
+            r.Parcela = 0;
+        return r;
+    }
+    // The promoted part a plan with an entry and without JURTOT keeps out of the split is paid in the entry.
+    const double P = d == 0 ? ValorJurosPlano(false, F, d, promocao, n, p.JurosTotal, p.EntradaValor, p.PercEntrada,
+                                              p.EntradaArredondada)
+                            : F;
+    if (P < F && P - E0 < 0 && F - E0 >= 0) {
+        // The promoted part leaves nothing to split after the entry: all of it is paid in the entry.
+        r.Parcelas = 0;
+        r.Entrada = ArredondaValor(F, 2);
+        return r;
+    }
+    if (P - E0 != 0)
+        r.Parcela = ParcelaSemEntradaNegativa(P, P - E0, n);
+    r.Entrada = ArredondaValor(F - n * r.Parcela, 2);
     return r;
 }
 

@@ -34,15 +34,17 @@ struct TParametrosPlano {
     double Servicos = 0, Frete = 0;
     // Entry foreseen by the DAV's own plan, left out of the surcharge base; not rounded.
     double EntradaPlanejada = 0;
-    // Number of installments of a plan's ideal payments: the entry, when the plan has one, is one of them.
-    int ParcelasIdeais(int pParIde, double pPriIde);
-
     // Divisor for equal payments (FazDivide).
     int Divisor = 0;
+    // Parcelas is the plan's own (ideal) number: under a plan without an entry the first of its payments is due on
+    // the first due date, in the entry's place.
+    bool ParcelasDoPlano = false;
 };
 
 struct TValoresPlano {
     double Entrada = 0, Parcela = 0, DescAcr = 0;
+    // Installments after the entry.
+    int Parcelas = 0;
 };
 
 // Number of installments of a plan's ideal payments: the entry, when the plan has one, is one of them.
@@ -55,10 +57,14 @@ int DivisorPlano(int pParcelas, double pPriIde, double pParIde);
 double ValorJurosPlano(bool pEntrada, double F, int d, double pPromocao, int n, bool pJurosTotal, bool pEntradaValor,
                        double pPercEntrada, bool pArredonda);
 
-// Discount or surcharge, entry and installment value of a plan, the rounding remainder and the part held out of
-// the split (promoted items under a plan without JURTOT) in the entry. When the
-// installment rounded up would leave a negative entry, it is rounded down to the cent instead, so that entry
-// plus installments always equal the amount.
+// Discount or surcharge, entry, number and value of the installments of a plan; entry plus installments always
+// equal the amount, the rounding remainder in the entry.
+// - No installments: the entry is the whole amount.
+// - Three equal payments (PRIIDE 33 or 34): each is the amount over three, the entry within a cent of them.
+// - A plan with an entry of its own and no JURTOT holds the promoted part out of the split and takes it in the
+//   entry; an installment rounded up past the amount is rounded down to the cent.
+// - A plan without an entry splits the whole amount into its payments; with ParcelasDoPlano its first payment,
+//   carrying the remainder, stands in the entry's place.
 TValoresPlano CalculaValoresPlano(const TParametrosPlano& p);
 
 // Installment of pDivide in pParcelas payments, rounded to the cent; rounded down instead when pTotal less the

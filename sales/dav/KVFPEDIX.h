@@ -671,6 +671,16 @@ public:
     // written only when a value it shows changes.
     bool CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Plano, const TCamposPlano& Campos,
                             const TSomasPlano& Totais);
+    // The split of a plan for the DAV's totals, the promoted part read for Destino's plan (CalculaTotais with
+    // UsaPromocao); n installments, the plan's own number with DoPlano.
+    TValoresPlano ValoresPlano(TDataSet& Destino, const TCamposPlano& Campos, bool Desconto, bool UsaPromocao, int n,
+                               bool DoPlano, double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
+                               bool EntradaArredondada, bool CalculaTotais, const TSomasPlano& Totais, int Divisor);
+    // The split the DAV's plan gives for its totals (its ideal values), as the header calculation makes it.
+    TValoresPlano ValoresIdeaisPedido();
+    // The DAV holds its plan's ideal split: entry, installments, first due date as the plan gives them, and the
+    // installments as built from them.
+    bool DivisaoIdealDoPlano();
     // Divisor for equal payments from the current row of qr_Plano.
     int FazDivide(int n);
     double CalcJuros(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,

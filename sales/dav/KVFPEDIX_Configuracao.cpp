@@ -204,11 +204,12 @@ void TfrmPedix::AplicaConfiguracao() {
             grade->addWidget(pnItens, 1, 1, 4, 1);
         } else {
             caixa->setDirection(QBoxLayout::LeftToRight);
-            pnRef->setFixedHeight(120);
             pnEnt->setFixedWidth(200);
             const int altura = pnImage->isVisibleTo(pnItens) ? pnImage->height() : 120;
             pnItens->setFixedHeight(altura);
-            pnRef->setMaximumHeight(altura);
+            // the reference panel fills the row inside the panel's margins, not beyond them
+            const QMargins margens = caixa->contentsMargins();
+            pnRef->setFixedHeight(altura - margens.top() - margens.bottom());
             pnRef->setMaximumWidth(QWIDGETSIZE_MAX);
             const bool saldo = MenuMarcado("mnSaldo");
             pnSaldo->setVisible(saldo);

@@ -1,6 +1,7 @@
 // The header discount and surcharge of the DAV screen: the four exits of its entry boxes as one algorithm over a
 // table of what differs between them, the additional-services total the exits refresh, and the direct update
 // of the header totals in KV_ORC.
+#include "sales/dav/ChavePlano.h"
 #include "sales/dav/KVFPEDIX.h"
 
 #include "sales/dav/CamposLinha.h"
@@ -51,15 +52,6 @@ void Define(TDataSet& d, const char* campo, double v) {
 
 bool Editando(TDataSet& d) {
     return d.Active() && (d.State() == dsEdit || d.State() == dsInsert);
-}
-
-// A plan switch: 'T' in a flag column, non-zero in a numeric one.
-bool Logico(TField& f) {
-    if (f.IsNull())
-        return false;
-    if (f.IsNumeric())
-        return f.AsFloat() != 0;
-    return f.AsString() == "T";
 }
 
 bool EmBranco(const QLineEdit* pCaixa) {

@@ -4,6 +4,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
+#include "sales/dav/ChavePlano.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
@@ -118,18 +119,12 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
                               Ideal, EntradaArredondada, CalculaTotais, Totais);
 }
 
-bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal,
-                                   int ParcelasIdeal, double PercEntrada, double PercDescAcr, bool JurosTotal,
-                                   bool EntradaValor, const TCamposPlano& Campos, bool Ideal, bool EntradaArredondada,
-                                   bool CalculaTotais, const TSomasPlano& Totais) {
-    EscreveLogPedido("CalculeTotaisPlano", "1");
-    FTotaisPlanoOk = false;
+TValoresPlano TfrmPedix::ValoresPlano(TDataSet& Destino, const TCamposPlano& Campos, bool Desconto, bool UsaPromocao,
+                                      int n, bool DoPlano, double PercEntrada, double PercDescAcr, bool JurosTotal,
+                                      bool EntradaValor, bool EntradaArredondada, bool CalculaTotais,
+                                      const TSomasPlano& Totais, int Divisor) {
     TdmPedix& dm = dmPedix();
     TDataSet& h = dm.qr_Pedido;
-
-    const int n = Ideal && !FMantemQtdParcelas ? ParcelasIdeais(ParcelasIdeal, PercEntrada)
-                                               : CampoLido(Destino, Campos.QtdParcelas).AsInteger();
-
     TSomasPlano t = Totais;
     if (CalculaTotais) {
         TotaisItensPlano(t);
@@ -162,8 +157,26 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
     p.Frete = cab.Frete;
     if (n != 0 && !JurosTotal)
         p.EntradaPlanejada = (cab.TotIte + cab.TotSub + cab.TotVlrIpiFre) * cab.PlaPriIde / 100;
-    p.Divisor = FazDivide(n);
-    TValoresPlano v = CalculaValoresPlano(p);
+    p.Divisor = Divisor;
+    p.ParcelasDoPlano = DoPlano;
+    return CalculaValoresPlano(p);
+}
+
+bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal,
+                                   int ParcelasIdeal, double PercEntrada, double PercDescAcr, bool JurosTotal,
+                                   bool EntradaValor, const TCamposPlano& Campos, bool Ideal, bool EntradaArredondada,
+                                   bool CalculaTotais, const TSomasPlano& Totais) {
+    EscreveLogPedido("CalculeTotaisPlano", "1");
+    FTotaisPlanoOk = false;
+    TDataSet& h = dmPedix().qr_Pedido;
+
+    const bool doPlano = Ideal && !FMantemQtdParcelas;
+    const int n =
+        doPlano ? ParcelasIdeais(ParcelasIdeal, PercEntrada) : CampoLido(Destino, Campos.QtdParcelas).AsInteger();
+    TValoresPlano v =
+        ValoresPlano(Destino, Campos, Desconto, UsaPromocao, n, doPlano, PercEntrada, PercDescAcr, JurosTotal,
+                     EntradaValor, EntradaArredondada, CalculaTotais, Totais,
+                     &Destino == &h ? DivisorPlano(n, PercEntrada, Valor(h, "PLA_PARIDE")) : FazDivide(n));
 
     if (!Ideal) {
         v.Entrada = ValorCabecalho(h, Destino, Campos.Entrada);
@@ -186,7 +199,7 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
         Grava(Destino, Campos.Desconto, 0.0);
         Grava(Destino, Campos.Acrescimo, 0.0);
     }
-    Grava(Destino, Campos.QtdParcelas, Variant(n));
+    Grava(Destino, Campos.QtdParcelas, Variant(v.Parcelas));
     Grava(Destino, Campos.Entrada, ArredondaValor(entrada, 2));
     Grava(Destino, Campos.PrimeiroVencimento, Variant(TDateTime(DateOf(vencimento))));
     Grava(Destino, Campos.ValorParcela, ArredondaValor(v.Parcela, 2));
@@ -222,6 +235,7 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Pl
     if (n != 0 && !Plano.Jurtot)
         p.EntradaPlanejada = (cab.TotIte + cab.TotSub + cab.TotVlrIpiFre) * cab.PlaPriIde / 100;
     p.Divisor = DivisorPlano(n, Plano.Priide, Plano.ParideValor);
+    p.ParcelasDoPlano = true;
     const TValoresPlano v = CalculaValoresPlano(p);
     if (v.Parcela < 0) {
         Plano.Mostra = false;
@@ -234,7 +248,7 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Pl
     // Values equal to the ones the row was last found or made to show are there still.
     const bool soLista = Campos.DescAcr.Nome.empty() && Campos.Taxa.Nome.empty() && Campos.Desconto.Nome.empty() &&
                          Campos.Acrescimo.Nome.empty();
-    if (!(soLista && Plano.Mostra && Plano.QtdPar == n && Plano.VlrEnt == entrada && Plano.VlrPar == parcela &&
+    if (!(soLista && Plano.Mostra && Plano.QtdPar == v.Parcelas && Plano.VlrEnt == entrada && Plano.VlrPar == parcela &&
           Plano.DatPri.Val == vencimento.Val)) {
         if (Destino.RecNo() != pLinha)
             Destino.SetRecNo(pLinha);
@@ -242,7 +256,7 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Pl
             Grava(Destino, Campos.Desconto, 0.0);
             Grava(Destino, Campos.Acrescimo, 0.0);
         }
-        Grava(Destino, Campos.QtdParcelas, Variant(n));
+        Grava(Destino, Campos.QtdParcelas, Variant(v.Parcelas));
         Grava(Destino, Campos.Entrada, entrada);
         Grava(Destino, Campos.PrimeiroVencimento, Variant(vencimento));
         Grava(Destino, Campos.ValorParcela, parcela);
@@ -250,7 +264,7 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Pl
         const double taxa = !Campos.Taxa.Nome.empty() && !semDescAcr ? ValorCabecalho(h, Destino, Campos.Taxa) : 0.0;
         Grava(Destino, Campos.Taxa, ArredondaValor(taxa, 2));
         Plano.Mostra = true;
-        Plano.QtdPar = n;
+        Plano.QtdPar = v.Parcelas;
         Plano.VlrEnt = entrada;
         Plano.VlrPar = parcela;
         Plano.DatPri = vencimento;
@@ -258,6 +272,44 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Pl
     FTotaisPlanoOk = true;
     EscreveLogPedido("CalculeTotaisPlano", "2");
     return true;
+}
+
+TValoresPlano TfrmPedix::ValoresIdeaisPedido() {
+    TDataSet& h = dmPedix().qr_Pedido;
+    const int paride = h.FieldByName("PLA_PARIDE").AsInteger();
+    const double priide = Valor(h, "PLA_PRIIDE");
+    const int n = ParcelasIdeais(paride, priide);
+    const TCamposPlano campos = CamposPlano(h, "", "", "", "", "", "", "", "");
+    return ValoresPlano(h, campos, false, true, n, true, priide, Valor(h, "PLA_DE1IDE"),
+                        Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), false, true, {},
+                        DivisorPlano(n, priide, Valor(h, "PLA_PARIDE")));
+}
+
+bool TfrmPedix::DivisaoIdealDoPlano() {
+    TdmPedix& dm = dmPedix();
+    TDataSet& h = dm.qr_Pedido;
+    if (!h.Active() || h.IsEmpty())
+        return false;
+    const TValoresPlano v = ValoresIdeaisPedido();
+    const auto r2 = [](double x) { return ArredondaValor(x, 2); };
+    const TDateTime primeira = DateOf(TDateTime(Date() + h.FieldByName("PLA_PRAIDE").AsInteger()));
+    if (v.Parcela < 0 || h.FieldByName("QTDPAR").AsInteger() != v.Parcelas ||
+        r2(Valor(h, "SINAL")) != r2(std::max(0.0, v.Entrada)) || r2(Valor(h, "VLRPAR")) != r2(v.Parcela) ||
+        DateOf(h.FieldByName("DATPRI").AsDateTime()).Val != primeira.Val)
+        return false;
+    // The schedule is still the one built from those values: no due date moved, no flexible interest.
+    TDataSet& parcelas = dm.qr_Parcelas;
+    bool comoGerada = true;
+    if (parcelas.Active()) {
+        TField &datven = parcelas.FieldByName("DATVEN"), &datori = parcelas.FieldByName("DATORI"),
+               &jurpar = parcelas.FieldByName("JURPAR");
+        for (int r = 1; r <= parcelas.RecordCount() && comoGerada; ++r)
+            parcelas.ReadRecord(r, [&] {
+                comoGerada = DateOf(datven.AsDateTime()).Val == DateOf(datori.AsDateTime()).Val &&
+                             ArredondaValor(jurpar.AsFloat(), 4) == 0;
+            });
+    }
+    return comoGerada;
 }
 
 namespace {

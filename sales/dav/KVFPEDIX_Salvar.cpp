@@ -113,7 +113,8 @@ TFormatSettings FormatoPonto() {
 std::string PastaRelatorios(TDataSet& pCfg) {
     std::string pasta = pCfg.Active() && !pCfg.IsEmpty() ? pCfg.FieldByName("RBPATH").AsString() : std::string();
     std::replace(pasta.begin(), pasta.end(), '\\', '/');
-    return IncluiBarraFinal(pasta);
+    // a store that names no folder: the user's, as the report menus list it
+    return Trim(pasta).empty() ? PastaRelatoriosUsuario() : IncluiBarraFinal(pasta);
 }
 
 std::string SemEComercial(std::string pTexto) {

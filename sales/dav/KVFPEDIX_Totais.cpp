@@ -4,6 +4,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "sales/dav/ChavePlano.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
@@ -26,15 +27,6 @@ namespace {
 
 double Valor(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsFloat();
-}
-
-// A plan switch: 'T' in a flag column, non-zero in a numeric one.
-bool Logico(TField& f) {
-    if (f.IsNull())
-        return false;
-    if (f.IsNumeric())
-        return f.AsFloat() != 0;
-    return f.AsString() == "T";
 }
 
 // The item columns the sums read, looked up once per walk.

@@ -440,11 +440,13 @@ TDataSet* TfrmPedix::ConferePlanoPedido() {
         if (R4(Valor(cab, "VLRDES")) != 0 || R4(residuo) != 0)
             Solicita(R::DescontoForaPlano, {Format("%10.2f", taxa)}, {}, R2(taxa));
     }
-    if (!CheckEntrada(Valor(cab, "SINAL")))
+    // The split the plan itself gives is never refused by the plan's own limits.
+    const bool ideal = DivisaoIdealDoPlano();
+    if (!ideal && !CheckEntrada(Valor(cab, "SINAL")))
         Solicita(R::EntradaForaPlano);
     const int d = R4(Valor(cab, "PLA_PRIIDE")) > 0 ? 1 : 0;
     const int parcelas = Inteiro(cab, "QTDPAR");
-    if (parcelas < Inteiro(cab, "PLA_PARMIN") - d || parcelas > Inteiro(cab, "PLA_PARMAX") - d)
+    if (!ideal && (parcelas < Inteiro(cab, "PLA_PARMIN") - d || parcelas > Inteiro(cab, "PLA_PARMAX") - d))
         Solicita(R::ParcelasForaPlano);
     if (cb_Transpor->Value() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
         !sessao.Permitido(Permissao::VendaSobEncomenda))

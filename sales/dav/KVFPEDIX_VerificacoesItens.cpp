@@ -541,11 +541,16 @@ void TfrmPedix::CheckPedidoFechamento() {
         Solicita(R::PlanoExpirado, {Campo(cab, "PLA_DATMIN"), Campo(cab, "PLA_DATMAX")});
     const TDateTime primeira = DateOf(cab.FieldByName("DATPRI").AsDateTime());
     const int dias = static_cast<int>(std::lround(primeira.Val - DateOf(hoje).Val));
-    if (dias < cab.FieldByName("PLA_PRAMIN").AsInteger() || dias > cab.FieldByName("PLA_PRAMAX").AsInteger())
-        Solicita(R::PrimeiraParcelaForaPlano, {Campo(cab, "DATPRI")});
     const double prazo = PrazoMedio();
     const double prazoInteiro = std::nearbyint(prazo);
-    if (prazoInteiro > Valor(cab, "PLA_PZOMAX") || prazoInteiro < Valor(cab, "PLA_PZOMIN"))
+    const bool primeiraFora =
+        dias < cab.FieldByName("PLA_PRAMIN").AsInteger() || dias > cab.FieldByName("PLA_PRAMAX").AsInteger();
+    const bool prazoFora = prazoInteiro > Valor(cab, "PLA_PZOMAX") || prazoInteiro < Valor(cab, "PLA_PZOMIN");
+    // The due dates the plan itself gives are never refused by the plan's own limits.
+    const bool ideal = (primeiraFora || prazoFora) && DivisaoIdealDoPlano();
+    if (primeiraFora && !ideal)
+        Solicita(R::PrimeiraParcelaForaPlano, {Campo(cab, "DATPRI")});
+    if (prazoFora && !ideal)
         Solicita(R::PrazoMedioForaPlano,
                  {FormatFloat("0.0", prazo), Campo(cab, "PLA_PZOMIN"), Campo(cab, "PLA_PZOMAX")});
 

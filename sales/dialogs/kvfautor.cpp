@@ -26,9 +26,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +38,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -917,6 +920,7 @@ void TfrmAutorizacao::FormShow() {
     qrAUT.First();
     const bool temSolicitacoes = !qrAUT.IsEmpty();
     GridErros->ApplySelected();
+    MostraMensagensInteiras();
     gd_Vdd->ApplySelected();
     if (temSolicitacoes)
         GridErros->SetSelectedField("FLGEST_NOVO");
@@ -1191,6 +1195,37 @@ bool TfrmAutorizacao::AjustaVendedores() {
     }
     qr_Vdd.First();
     return true;
+}
+
+// The message column takes the rest of the grid's width and its rows grow until the whole text shows, wrapped.
+void TfrmAutorizacao::MostraMensagensInteiras() {
+    QTableView* v = GridErros->View();
+    v->setWordWrap(true);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (!ajustaMensagens_) {
+        v->viewport()->installEventFilter(this);
+        ajustaMensagens_ = true;
+    }
+    AjustaMensagens();
+}
+
+void TfrmAutorizacao::AjustaMensagens() {
+    QTableView* v = GridErros->View();
+    QHeaderView* h = v->horizontalHeader();
+    if (h->count() == 0)
+        return;
+    const int ultima = h->logicalIndex(h->count() - 1);
+    const int largura = v->viewport()->width() - (h->sectionPosition(ultima) - h->offset());
+    if (largura > 0 && largura != h->sectionSize(ultima))
+        h->resizeSection(ultima, largura);
+    v->resizeRowsToContents();
+}
+
+bool TfrmAutorizacao::eventFilter(QObject* pObjeto, QEvent* pEvento) {
+    if (pEvento->type() == QEvent::Resize && GridErros && pObjeto == GridErros->View()->viewport())
+        AjustaMensagens();
+    return QDialog::eventFilter(pObjeto, pEvento);
 }
 
 // 17.

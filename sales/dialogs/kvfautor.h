@@ -102,6 +102,10 @@ public:
     void qr_VddAfterPost();
     void cb_VddCloseUp();
     void gd_VddFieldChanged(TField& pCampo);
+    void MostraMensagensInteiras();
+    void AjustaMensagens();
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
+    bool ajustaMensagens_ = false;
     void GridErrosDrawDataCell(TGridCanvas& pCanvas, TField& pCampo);
     // The supervisor's approvals proposed in FLGEST_NOVO.
     void AprovaSolicitacoes();

@@ -193,10 +193,15 @@ TfrmRenegocia::TfrmRenegocia(QWidget* pParent) : QDialog(pParent), dm_(std::make
     topo->addWidget(cb_Codctr);
     auto* meio = new QHBoxLayout;
     auto* vendas = new QVBoxLayout;
-    vendas->addWidget(new QLabel(QStringLiteral("&1 - Vendas"), this));
+    // the grids' captions: Alt and the number moves to the grid
+    auto* rotuloVendas = new QLabel(QStringLiteral("&1 - Vendas"), this);
+    rotuloVendas->setBuddy(grdVendas);
+    vendas->addWidget(rotuloVendas);
     vendas->addWidget(grdVendas);
     auto* apos = new QVBoxLayout;
-    apos->addWidget(new QLabel(QString::fromUtf8("&2 - Situação Após a Renegociação:"), this));
+    auto* rotuloApos = new QLabel(QString::fromUtf8("&2 - Situação Após a Renegociação:"), this);
+    rotuloApos->setBuddy(grdAposReneg);
+    apos->addWidget(rotuloApos);
     apos->addWidget(grdAposReneg);
     meio->addLayout(vendas, 3);
     meio->addLayout(apos, 2);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -128,6 +129,10 @@ TFrmSimulaRec::TFrmSimulaRec(QWidget* pParent) : QDialog(pParent) {
         {QStringLiteral("Para as parcelas selecionadas"), QStringLiteral("Para a data informada")});
     lv_Totais->header()->setSectionResizeMode(QHeaderView::Stretch);
     lv_Totais->setMaximumHeight(70);
+    // both halves as wide as the longer title
+    const QFontMetrics titulos(lv_Totais->header()->font());
+    lv_Totais->setMinimumWidth(2 * (titulos.horizontalAdvance(QStringLiteral("Para as parcelas selecionadas")) + 16) +
+                               4);
     auto* lt = new QHBoxLayout(totais);
     auto* data = new QVBoxLayout;
     data->addWidget(new QLabel(QStringLiteral("Data de pretensão do"), totais));

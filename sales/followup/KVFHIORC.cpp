@@ -521,6 +521,18 @@ void TfrmHistoricoOrcamento::AoRolar() {
             DefineFormatoCampo(dm_.qrNotas.FieldByName(c), 12, 2, false, 0);
     if (dm_.qrRomaneios.Active())
         DefineFormatoCampo(dm_.qrRomaneios.FieldByName("VLRFRE"), 12, 2, false, 0);
+    // one form per column: quantities with four decimals, amounts and rates with two
+    const auto formata = [](TDataSet& pDados, std::initializer_list<const char*> pCampos, int pDecimais) {
+        if (!pDados.Active())
+            return;
+        for (const char* c : pCampos)
+            if (TField* f = pDados.FindField(c))
+                DefineFormatoCampo(*f, 12, pDecimais, true, 0);
+    };
+    formata(dm_.qrItensOrcamento, {"QTDITE"}, 4);
+    formata(dm_.qrItensOrcamento, {"VLRENT", "VLRITE", "VLRDES", "TAXDES", "VLRPGT", "VLRCUS", "TOTDES"}, 2);
+    formata(dm_.qrItemRomaneio, {"QTDITE"}, 4);
+    formata(dm_.qr_Ivo, {"QTDITE", "QTDSEP", "QTDFAL", "CONTEM", "CONFERIDO"}, 4);
     for (TDbGrid* g : {gridItensOrcamento, gridNotas, gridRomaneios, gd_Ivo})
         g->ApplySelected();
     FiltraItensRomaneio();

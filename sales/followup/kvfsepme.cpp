@@ -225,6 +225,11 @@ TfrmSeparacaoMer::TfrmSeparacaoMer(QWidget* pParent) : QWidget(pParent), dm_(dmS
     auto* entrada = new QHBoxLayout;
     entrada->addWidget(new QLabel(QStringLiteral("Entrada de dados"), this));
     ed_EntradaDado = Nomeado(new TMaskEdit(this), "ed_EntradaDado");
+    // what the reader types, for an operator who types it by hand
+    ed_EntradaDado->setToolTip(
+        QString::fromUtf8("U e o crachá: identifica o operador; F11 e a senha: confirma o operador\n"
+                          "F8 (Pedido): filial, tipo e número do DAV; F7: nota fiscal; F9: reposição\n"
+                          "[quantidade X] referência ou código de barras: conta o produto"));
     entrada->addWidget(ed_EntradaDado, 1);
     raiz->addLayout(entrada);
 

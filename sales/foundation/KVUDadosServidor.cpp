@@ -54,9 +54,15 @@ std::string ObtemDiretorioRelatorios(TDbConnection& pConexao) {
         if (!Trim(pasta).empty())
             return pasta;
     } catch (const std::exception&) {
-        // the program's folder below
+        // the user's report folder below
     }
-    return ExecutableDirectory();
+    return PastaRelatoriosUsuario();
+}
+
+std::string PastaRelatoriosUsuario() {
+    const std::string pasta = DataDirectory() + "korvel/vendalo/relatorios/";
+    ForceDirectories(pasta);
+    return pasta;
 }
 
 std::string ObtemCaminhoRelatorio(TDbConnection& pConexao, const std::string& pRelatorio, const std::string& pCaminho) {

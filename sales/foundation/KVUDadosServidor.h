@@ -12,8 +12,11 @@ class TDbConnection;
 // The server's date and time; the workstation's when the server cannot be asked.
 TDateTime ObtemDataHoraServidor(TDbConnection& pConexao);
 
-// KV_CFG.RBPATH; the program's folder when it is empty or cannot be read.
+// KV_CFG.RBPATH; the user's report folder (PastaRelatoriosUsuario) when it is empty or cannot be read.
 std::string ObtemDiretorioRelatorios(TDbConnection& pConexao);
+// The report folder of a store that names none: the program's folder under the user's data folder
+// ($XDG_DATA_HOME/korvel/vendalo/relatorios/), made when missing; never the program's or the current folder.
+std::string PastaRelatoriosUsuario();
 // The folder of a report entry "name=sub-folder": a non-blank pCaminho as it is, else the sub-folder
 // under the report folder, with a trailing delimiter. Both "\" and "/" count as delimiters.
 std::string ObtemCaminhoRelatorio(TDbConnection& pConexao, const std::string& pRelatorio, const std::string& pCaminho);

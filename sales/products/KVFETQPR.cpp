@@ -39,6 +39,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
@@ -158,6 +159,20 @@ TfrmEtiquetasProd::TfrmEtiquetasProd(QWidget* pParent) : QWidget(pParent), dm(dm
     CriaProdutos();
     CriaPromocao();
     CriaOutros();
+    // the filter pages scroll when the screen is short, so that the search and print buttons stay on it
+    for (int i = 0; i < nb_Filtros->count(); ++i) {
+        QWidget* pagina = nb_Filtros->widget(i);
+        const QString titulo = nb_Filtros->tabText(i);
+        auto* rolagem = new QScrollArea(nb_Filtros);
+        rolagem->setObjectName(pagina->objectName() + QStringLiteral("Rolagem"));
+        rolagem->setWidgetResizable(true);
+        rolagem->setFrameShape(QFrame::NoFrame);
+        rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        nb_Filtros->removeTab(i);
+        rolagem->setWidget(pagina);
+        nb_Filtros->insertTab(i, rolagem, titulo);
+    }
+    nb_Filtros->setCurrentIndex(0);
     btPesquisa = Nomeia(new QPushButton(QStringLiteral("&Pesquisar"), pn_Esquerda), "btPesquisa");
     btPesquisa->setToolTip(
         QString::fromUtf8("Localizar informações conforme os dados informados. Via teclado use F4."));

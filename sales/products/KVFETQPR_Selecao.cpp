@@ -178,7 +178,7 @@ void TfrmEtiquetasProd::btPesquisaClick() {
     if (f.Modo == meCadastro && f.FaltaFiltroCadastro()) {
         ExibeMensagem("Para a seleção \"Cadastro\" deve ser informado pelo menos um filtro da aba Produtos", "Aviso",
                       0);
-        nb_Filtros->setCurrentWidget(TabSheet1);
+        nb_Filtros->setCurrentIndex(1); // Produtos
         return;
     }
     // 8.

@@ -304,7 +304,12 @@ void TfrmMenu::CriaLayoutNovo() {
 
     connect(TreeMenu, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* pNo) { RunGuarded([this, pNo] { SelecionaNoArvore(pNo); }); });
-    connect(TreeMenu, &QTreeWidget::itemClicked, this, [this] { RunGuarded([this] { ExecutaNoArvore(); }); });
+    // auto-expand: a click on a heading opens its entries, also on the heading already selected
+    connect(TreeMenu, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* pNo) {
+        if (pNo && pNo->childCount() > 0)
+            pNo->setExpanded(true);
+        RunGuarded([this] { ExecutaNoArvore(); });
+    });
 }
 
 void TfrmMenu::CriaBarraStatus() {
@@ -460,6 +465,8 @@ void TfrmMenu::AjudaClick() {
     const std::string ajuda = ExecutableDirectory() + "Pedix.hlp";
     if (FileExists(ajuda))
         OpenDocument(ajuda);
+    else
+        ExibeMensagem("Arquivo de ajuda não encontrado: " + ajuda, "Ajuda", TTipoMensagem::Informacao);
 }
 
 void TfrmMenu::MostraModal(const std::string& pClasse) {

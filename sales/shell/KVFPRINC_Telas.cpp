@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <filesystem>
 #include <utility>
@@ -160,6 +161,15 @@ protected:
         QMdiSubWindow::closeEvent(pEvento);
         if (pEvento->isAccepted())
             Libera();
+    }
+    // A screen that closes itself (Esc, its own close button) takes its window along, once it really went.
+    bool eventFilter(QObject* pObjeto, QEvent* pEvento) override {
+        if (pObjeto == widget() && pEvento->type() == QEvent::Close)
+            QTimer::singleShot(0, this, [this] {
+                if (modulo_ && widget() && widget()->isHidden())
+                    Libera();
+            });
+        return QMdiSubWindow::eventFilter(pObjeto, pEvento);
     }
 
 private:

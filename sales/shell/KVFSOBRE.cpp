@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 
 #include <fmt/printf.h>
@@ -34,9 +35,13 @@ QLabel* Rotulo(QWidget* pPai, const char* pNome, const QString& pTexto, const QR
 TfrmSobre::TfrmSobre(QWidget* pParent) : QDialog(pParent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName("frmSobre");
     setFixedSize(444, 304);
-    Image1 = Rotulo(this, "Image1", QString(), rect());
-    Image1->setPixmap(LogoPrograma());
-    Image1->setScaledContents(true);
+    // the logo across the top, the texts below it on the logo's own dark blue
+    Image1 = Rotulo(this, "Image1", QString(), QRect(0, 0, width(), 146));
+    Image1->setPixmap(LogoPrograma().scaledToWidth(width(), Qt::SmoothTransformation).copy(0, 0, width(), 146));
+    QPalette fundo = palette();
+    fundo.setColor(QPalette::Window, QColor(0x1b, 0x2b, 0x55));
+    setPalette(fundo);
+    setAutoFillBackground(true);
     lbCredito = Rotulo(this, "lbCredito", QString::fromUtf8("Desenvolvido por Korvel"), QRect(16, 12, 412, 18));
     lbSistema = Rotulo(this, "lbSistema", QString(), QRect(16, 150, 412, 22));
     QFont grande = lbSistema->font();
@@ -55,9 +60,12 @@ TfrmSobre::TfrmSobre(QWidget* pParent) : QDialog(pParent, Qt::Dialog | Qt::Frame
     lb_Aqui = Rotulo(this, "lb_Aqui", QString::fromUtf8("aqui"), QRect(56, 270, 30, 18));
     for (QLabel* r : {lbCredito, lbSistema, Comments, Version, Label1, Label2})
         r->setStyleSheet("color: white;");
-    // "aqui" sits in the gap of the sentence
+    // "aqui" sits in the middle of the gap of the sentence, as wide as its text
     const QFontMetrics medida(Label2->font());
-    lb_Aqui->move(Label2->x() + medida.horizontalAdvance(QString::fromUtf8("Clique  ")), Label2->y());
+    const int inicio = medida.horizontalAdvance(QStringLiteral("Clique"));
+    const int vao = medida.horizontalAdvance(QStringLiteral("Clique         ")) - inicio;
+    const int largura = QFontMetrics(lb_Aqui->font()).horizontalAdvance(lb_Aqui->text()) + 2;
+    lb_Aqui->setGeometry(Label2->x() + inicio + (vao - largura) / 2, Label2->y(), largura, Label2->height());
     for (QLabel* link : {lb_Link, lb_Aqui}) {
         link->setStyleSheet("color: #9fd3ff; text-decoration: underline;");
         link->setCursor(Qt::PointingHandCursor);

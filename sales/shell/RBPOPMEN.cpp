@@ -5,6 +5,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
+#include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
 
@@ -182,7 +183,7 @@ std::string TRBPopupMenu::DiretorioDaLinha(const std::string& pTexto) const {
     if (DataSet && DataSet->Active())
         if (TField* f = DataSet->FindField(DataField))
             base = Trim(Separadores(f->AsString()));
-    base = base.empty() ? ComBarraFinal(ExecutableDirectory()) : ComBarraFinal(base);
+    base = base.empty() ? PastaRelatoriosUsuario() : ComBarraFinal(base);
     return base + relativa;
 }
 

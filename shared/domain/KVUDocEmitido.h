@@ -103,6 +103,10 @@ public:
     TTextoCortado<44> ChaveAutorizacao;
     TEnumFinalidadeNfe FinalidadeNfe = TEnumFinalidadeNfe::fnNaoDefinido;
     TEnumIndicadorPresenca IndicadorPresenca = TEnumIndicadorPresenca::ipOperacaoPresencial;
+    // The intermediary of a sale on a third party's site or platform (marketplace): its CNPJ and the seller's
+    // identifier there. An empty CNPJ: no intermediary.
+    std::string IntermediadorCNPJ;
+    std::string IntermediadorIdCadastro;
     std::string CanhotoNFe;
     std::string ProtocoloDeAutorizacao;
     TDateTime DataHoraDeAutorizacao;

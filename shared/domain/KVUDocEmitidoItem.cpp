@@ -81,6 +81,10 @@ std::string TOrcamentoItemVinculado::NumeroPedido() const {
     return PreencheEsquerda(FNumeroPedido, U'0', 8);
 }
 
+bool TOrcamentoItemVinculado::TemNumeroPedido() const {
+    return !Trim(FNumeroPedido).empty();
+}
+
 TDocEmitidoItem::TDocEmitidoItem(const std::string& pChave, TKorvelObject* pDocEmitido)
     : TKorvelObject(pChave), DocEmitido(pDocEmitido),
       OrcamentoItemVinculado(std::make_unique<TOrcamentoItemVinculado>()) {

@@ -26,9 +26,11 @@ class TOrcamentoItemVinculado {
 public:
     std::string FilialPedido;
     TEnumTipoPedido TipoPedido = TEnumTipoPedido::tpDAVNulo;
-    // Left-padded with "0" to 8 characters.
+    // Left-padded with "0" to 8 characters (an item without an order reads "00000000").
     std::string NumeroPedido() const;
     void SetNumeroPedido(const std::string& Value) { FNumeroPedido = Value; }
+    // True when an order number was given (the stored text is not blank).
+    bool TemNumeroPedido() const;
     int Item = 0;
 
 private:

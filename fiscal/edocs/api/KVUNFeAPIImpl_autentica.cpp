@@ -183,7 +183,7 @@ bool TAutenticacao::TipoContingenciaOnLine(TEnumTipoEmissao& pTipo) {
 void TAutenticacao::PoeEmContingencia(TEnumTipoEmissao pTipo) {
     TNotaFiscal& nota = M->ACBrNFe().NotasFiscais.Items(0);
     nota.SetTpEmis(StrParaInt(TpcnTipoEmissaoToCodigo(TConvACBr::ConverteTipoEmissao(pTipo))));
-    nota.SetDhCont(V->UtilDAO->GetAgora());
+    nota.SetDhContUTC(V->UtilDAO->GetAgoraUTC());
     nota.SetXJust("Sem comunicação com SEFAZ.");
 }
 

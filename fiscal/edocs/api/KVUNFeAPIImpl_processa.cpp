@@ -177,7 +177,7 @@ TReenvio::TPasso TReenvio::Processa(TGuarda& g) {
             if (status->ServicoOnLine(CNPJ, TipoEmissao, g.ModeloFiscal, retorno, EsperaCurta)) {
                 TNotaFiscal& nota = M->ACBrNFe().NotasFiscais.Items(0);
                 nota.SetTpEmis(StrParaInt(TpcnTipoEmissaoToCodigo(TConvACBr::ConverteTipoEmissao(TipoEmissao))));
-                nota.SetDhCont(V->UtilDAO->GetAgora());
+                nota.SetDhContUTC(V->UtilDAO->GetAgoraUTC());
                 nota.SetXJust("Sem comunicação ou problemas técnicos com SEFAZ.");
                 const std::string assinou = M->AssinarValidarNF();
                 if (!SameText(assinou, "OK")) {

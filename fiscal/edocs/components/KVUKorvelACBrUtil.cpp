@@ -2,6 +2,7 @@
 
 #include "fiscal/edocs/components/KVUConversoesACBr.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
+#include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
 #include "platform/dfe/DFeSSL.h"
@@ -60,6 +61,12 @@ TpcnVersaoQrCode VersaoQRCode(const std::string& pTexto) {
 
 const TCfgProxy& ProxyMiddleware() {
     return *GetMiddleware().Config()->Proxy.Get();
+}
+
+// The deployment's file of service addresses ([DFe] ArquivoServicos of fiscora.ini): every component that writes
+// or sends a note reads its addresses there; empty, the built-in test file.
+std::string ArquivoServicosDFe() {
+    return Trim(TConfiguracaoFiscora::Atual()->Texto("DFe", "ArquivoServicos", ""));
 }
 
 } // namespace
@@ -133,6 +140,7 @@ std::unique_ptr<TACBrNFe> TKorvelACBrHelper::CreateTACBrNFe(const std::string& p
     if (local)
         cfg.WebServices.TimeOutPorThread = local->TimeOutPorThread;
     cfg.WebServices.SSLType = GetSSLType();
+    cfg.WebServices.ArquivoServicos = ArquivoServicosDFe();
 
     // 4
     cfg.Arquivos.AdicionarLiteral = false;
@@ -182,6 +190,7 @@ void TKorvelACBrHelper::ConfiguracaoTACBrNFeCfgEmpresa(TACBrNFe* ACBrNFe, TEnumM
                             pCfgEmpresa->Certificado->Senha);
     ConfiguracaoCSC(&cfg.Geral, pCfgEmpresa->Token, pCfgEmpresa->IdToken);
     ConfiguracaoWebServices(&cfg.WebServices, pCfgEmpresa, pModelo);
+    cfg.WebServices.ArquivoServicos = ArquivoServicosDFe();
     ConfiguracaoRespTec(&cfg.RespTec, pIdCSRT, pCSRT);
 
     // 5

@@ -38,6 +38,9 @@ public:
     static TEnumIntermediacaoDI ConverteIntermediacaoDI(TEnumDfeIntermediacaoDI pEnum) {
         return TEnum::ConverteIntermediacaoDI(pEnum);
     }
+    static TEnumExigibilidadeISS ConverteExigibilidadeISS(TEnumDfeExigibilidadeISS pEnum) {
+        return TEnum::ConverteExigibilidadeISS(pEnum);
+    }
     static TEnumTipoIntegracaoPagamento ConverteTipoIntegracaoPagamento(TEnumDfeTipoIntegracaoPagamento pEnum) {
         return TEnum::ConverteTipoIntegracaoPagamento(pEnum);
     }

@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "shared/base/KVUFuncoes.h"
+#include "shared/base/KVUKorvelException.h"
 #include "shared/domain/KVUDocEmitidoEletronico.h"
 #include "shared/domain/KVUEspecie.h"
 #include "shared/domain/KVUTransacao.h"
@@ -16,6 +17,20 @@
 namespace {
 
 constexpr const char* kDataHora = "ddmmAAAAhhMMss";
+constexpr const char* kIndIntermed = "<cab>/<indintermed>";
+constexpr const char* kInfIntermed = "<dados>/<infintermed>";
+
+// The instalment number as the file gives it: zeros ahead of the receivable's two positions are dropped
+// ("001" is "01"); a number that does not fit them is refused rather than cut.
+std::string NumeroParcela(const std::string& pTexto, const std::string& pCaminho) {
+    std::string numero = Trim(pTexto);
+    while (numero.size() > 2 && numero[0] == '0')
+        numero.erase(0, 1);
+    if (numero.size() > 2)
+        throw TKorvelException(
+            fmt::format("Número de parcela \"{}\" em \"{}\" tem mais de 2 posições.", Trim(pTexto), pCaminho));
+    return numero;
+}
 
 bool ExigePagamentos(const TDocEmitido& pDoc) {
     return pDoc.Modelo == TEnumModeloDocumento::mdNFCe || pDoc.Modelo == TEnumModeloDocumento::mdCFeSAT ||
@@ -44,6 +59,7 @@ std::unique_ptr<TDocEmitidoEletronico> TConversorArqErp2DocE::NewDocEmitidoEletr
     doc->SerieInterna = FCodser;
     // 2
     LeCabecalho(*doc);
+    LeIntermediador(*doc);
     // 3
     LeDocumentosReferenciados(doc.get());
     // 4
@@ -122,6 +138,24 @@ void TConversorArqErp2DocE::LeTotais(TDocEmitidoEletronico& pDoc) {
     if (s.Qtd("<dados>/<totais>/<totalissqn>") > 0) {
         pDoc.BaseISS = s.LerCurr("<dados>/<totais>/<totalissqn>/<vbc>", false);
         pDoc.ValorISS = s.LerCurr("<dados>/<totais>/<totalissqn>/<viss>", false);
+    }
+}
+
+void TConversorArqErp2DocE::LeIntermediador(TDocEmitidoEletronico& pDoc) {
+    const TSeletorDfe& s = *FSeletorDfe;
+    const std::string indicador = Trim(s.LerStr(kIndIntermed, false));
+    const bool grupo = s.Qtd(kInfIntermed) == 1;
+    if (!indicador.empty() && indicador != "0" && indicador != "1")
+        throw TKorvelException(fmt::format("Valor \"{}\" inválido em \"{}\" (0 ou 1).", indicador, kIndIntermed));
+    if (indicador == "1" && !grupo)
+        throw TKorvelException(
+            fmt::format("\"{}\" é 1 e o intermediador não foi informado em \"{}\".", kIndIntermed, kInfIntermed));
+    if (indicador == "0" && grupo)
+        throw TKorvelException(
+            fmt::format("\"{}\" é 0 e o intermediador foi informado em \"{}\".", kIndIntermed, kInfIntermed));
+    if (grupo) {
+        pDoc.IntermediadorCNPJ = s.LerStr(fmt::format("{}/<cnpj>", kInfIntermed), true);
+        pDoc.IntermediadorIdCadastro = s.LerStr(fmt::format("{}/<idcadinttran>", kInfIntermed), true);
     }
 }
 
@@ -380,7 +414,7 @@ std::unique_ptr<TListaRecebimento> TConversorArqErp2DocE::NewRecebimentos() {
     for (int n = 1; n <= parcelas; ++n) {
         const auto caminho = [n](const char* tag) { return fmt::format("<dados>/<cobr>/<dup{}>/<{}>", n, tag); };
         auto recebimento = std::make_unique<TRecebimento>();
-        recebimento->SetNumeroParcela(s.LerStr(caminho("ndup"), true));
+        recebimento->SetNumeroParcela(NumeroParcela(s.LerStr(caminho("ndup"), true), caminho("ndup")));
         recebimento->DataVencimento = s.LerDate(caminho("dvenc"), kDataHora, true);
         recebimento->ValorParcela = s.LerCurr(caminho("vdup"), true);
         lista->Add(std::move(recebimento));

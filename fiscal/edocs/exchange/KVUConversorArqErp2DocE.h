@@ -41,6 +41,8 @@ public:
 private:
     // Steps of NewDocEmitidoEletronico and NewItem.
     void LeCabecalho(TDocEmitidoEletronico& pDoc);
+    // The marketplace of a sale on a third party's platform: "<cab>/<indintermed>" and "<dados>/<infintermed>".
+    void LeIntermediador(TDocEmitidoEletronico& pDoc);
     void LeTotais(TDocEmitidoEletronico& pDoc);
     void LePrecosItem(TDocEmitidoEletronicoItem& pItem, const TDocEmitidoEletronico& pDoc, const std::string& n);
     void LeDeclaracaoImportacao(TDocEmitidoEletronicoItem& pItem, const std::string& n);

@@ -243,7 +243,11 @@ void TConversorArqErp2DocE::LeISSQN(TDocEmitidoEletronicoItem& pItem, const std:
     pItem.BaseISS = s.LerCurr(P(n, "<issqn>/<vbc>"), true);
     pItem.AliquotaISS = s.LerCurr(P(n, "<issqn>/<valiq>"), true);
     pItem.ValorISS = s.LerCurr(P(n, "<issqn>/<vissqn>"), true);
-    pItem.ExigibilidadeISSQN = TEnum::ExigibilidadeISSFromStr(s.LerStr(P(n, "<issqn>/<indiss>"), false));
+    // The file gives the layout's code (1 exigível ... 7); absent, none.
+    const std::string indiss = Trim(s.LerStr(P(n, "<issqn>/<indiss>"), false));
+    pItem.ExigibilidadeISSQN =
+        indiss.empty() ? TEnumExigibilidadeISS::TEnumExigibilidadeISS_Nulo
+                       : TConvDFe::ConverteExigibilidadeISS(TEnumDfe::DfeExigibilidadeISSFromInt(StrToInt(indiss)));
 }
 
 void TConversorArqErp2DocE::LeICMSUFDestino(TDocEmitidoItem* pItem, const std::string& n) {

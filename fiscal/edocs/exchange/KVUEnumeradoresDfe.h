@@ -54,4 +54,7 @@ public:
     static TEnumDfeIntermediacaoDI DfeIntermediacaoDIFromInt(int pValor) {
         return TEnum::DfeIntermediacaoDIFromInt(pValor);
     }
+    static TEnumDfeExigibilidadeISS DfeExigibilidadeISSFromInt(int pValor) {
+        return TEnum::DfeExigibilidadeISSFromInt(pValor);
+    }
 };

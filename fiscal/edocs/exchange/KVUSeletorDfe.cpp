@@ -196,8 +196,9 @@ void TSeletorDfe::TrataCab(const std::string& pTag, int pIndice) {
 
 void TSeletorDfe::TrataDados(const std::string& pTag, int pIndice) {
     const std::string& l2 = FGrupos[1];
+    // "<infintermed>": the intermediary of a sale on a third party's platform (layout 4.00).
     if (UmDe(pTag, {"<emit>", "<dest>", "<localret>", "<localent>", "<prod>", "<totais>", "<transp>", "<cobr>",
-                    "<infadic>"})) {
+                    "<infadic>", "<infintermed>"})) {
         AbreGrupo(2, pTag);
     } else if (Contem(pTag, "<pag")) {
         AbreGrupo(2, pTag, "<pagn>");

@@ -34,6 +34,10 @@ constexpr std::array<std::string_view, 85> CFOPsDevolucao = {
     "6210", "6410", "6411", "6412", "6413", "6503", "6553", "6555", "6556", "6660", "6661", "6662", "6918",
     "6919", "7201", "7202", "7210", "7211", "7553", "7556"};
 
+// The buyer's absence (indPres) for which layout 4.00 requires the intermediary indicator: internet,
+// telephone, home delivery, other.
+constexpr std::array<int, 4> PresencaComIntermediador = {2, 3, 4, 9};
+
 constexpr const char* SecaoEmitenteTeste = "EmitenteTeste";
 constexpr const char* SecaoResponsavelTecnico = "ResponsavelTecnico";
 
@@ -197,6 +201,7 @@ void TGeradorNfe::GerarDocEmitidoEletronico(TContexto& c) {
         if (c.N.ide.indPres == 4 && c.N.transp.transporta.CNPJCPF.empty())
             c.N.transp.transporta.UF = c.N.emit.enderEmit.UF;
     }
+    Intermediador(c);
     Entrega(c);
     // 17
     Itens(c);
@@ -213,6 +218,23 @@ void TGeradorNfe::GerarDocEmitidoEletronico(TContexto& c) {
         c.N.infRespTec.xContato = Config(SecaoResponsavelTecnico, "Contato");
         c.N.infRespTec.email = Config(SecaoResponsavelTecnico, "Email");
         c.N.infRespTec.fone = Config(SecaoResponsavelTecnico, "Fone");
+    }
+}
+
+// The intermediary indicator on the final indPres: 1 with the intermediary's group when the document names one,
+// otherwise 0 where the layout requires the indicator; left out elsewhere.
+void TGeradorNfe::Intermediador(TContexto& c) {
+    const TDocEmitidoEletronico& doc = c.Doc;
+    const bool temIntermediador = !Trim(doc.IntermediadorCNPJ).empty();
+    const bool exigido = std::find(PresencaComIntermediador.begin(), PresencaComIntermediador.end(), c.N.ide.indPres) !=
+                         PresencaComIntermediador.end();
+    if (!temIntermediador && !exigido)
+        return;
+    c.N.ide.indIntermed = temIntermediador ? 1 : 0;
+    if (temIntermediador) {
+        c.N.TemInfIntermed = true;
+        c.N.infIntermed.CNPJ = Trim(doc.IntermediadorCNPJ);
+        c.N.infIntermed.idCadIntTran = Trim(doc.IntermediadorIdCadastro);
     }
 }
 

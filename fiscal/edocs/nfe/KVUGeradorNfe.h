@@ -53,6 +53,7 @@ private:
     void Totais(TContexto& c);
     void Transporte(TContexto& c);
     void Entrega(TContexto& c);
+    static void Intermediador(TContexto& c);
     void Itens(TContexto& c);
     // A return item without its origin quantity is refused before anything is filled.
     static void ConfereDevolucao(const TDocEmitidoEletronico& doc);

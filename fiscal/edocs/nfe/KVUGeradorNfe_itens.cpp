@@ -112,7 +112,8 @@ void TGeradorNfe::Item(TContexto& c, TDocEmitidoItem& it, int nItem) {
         p.vOutro = Abs(it.Acrescimo) + Abs(it.DocAcrescimoRateado) + Abs(it.OutrasTaxas);
     }
     p.CEST = it.CESTChave;
-    if (it.OrcamentoItemVinculado && !it.OrcamentoItemVinculado->NumeroPedido().empty()) {
+    // The padded number is never empty: an order is there only when one was given.
+    if (it.OrcamentoItemVinculado && it.OrcamentoItemVinculado->TemNumeroPedido()) {
         p.xPed = it.OrcamentoItemVinculado->NumeroPedido();
         p.nItemPed = fmt::format("{:06d}", it.OrcamentoItemVinculado->Item);
     }

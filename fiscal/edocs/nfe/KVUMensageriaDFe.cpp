@@ -60,10 +60,8 @@ void TMensageriaDFe::clearNFe() {
 }
 
 std::string TMensageriaDFe::GetURLConsultaNFCe(int CUF, TDFeEnvironment TipoAmbiente) const {
-    const std::string arquivo = Trim(FACBrNFe->Configuracoes().WebServices.ArquivoServicos);
-    const TNFeServiceAddresses enderecos =
-        arquivo.empty() ? TNFeServiceAddresses::Padrao() : TNFeServiceAddresses::FromFile(arquivo);
-    return enderecos.Endereco(CodigoParaUF(CUF), 65, TipoAmbiente, 1, TNFeServico::ConsultaNFCe);
+    const auto enderecos = TNFeServiceAddresses::DoArquivo(FACBrNFe->Configuracoes().WebServices.ArquivoServicos);
+    return enderecos->Endereco(CodigoParaUF(CUF), 65, TipoAmbiente, 1, TNFeServico::ConsultaNFCe);
 }
 
 TEnumTipoEmissao TMensageriaDFe::GetTipoEmissaoFromChaveDeAcesso(const std::string& pChaveAcesso) const {
@@ -100,9 +98,6 @@ void TMensageriaDFe::ConfiguraEmpresa(const std::string& pCNPJ, TEnumModeloDocum
     const TCSRTDocumento csrt = pUF.empty() ? TCSRTDocumento{} : CSRTDaUF(GetMiddleware().ListaCSRT(), pUF);
     // 3.
     TKorvelACBrHelper::ConfiguracaoTACBrNFeCfgEmpresa(FACBrNFe.get(), pModelo, CfgEmpresa, csrt.IdCSRT, csrt.CSRT);
-    // The deployment's service addresses, when it names a file of its own.
-    FACBrNFe->Configuracoes().WebServices.ArquivoServicos =
-        Trim(TConfiguracaoFiscora::Atual()->Texto("DFe", "ArquivoServicos", ""));
 }
 
 void TMensageriaDFe::NaoImplementada(const char* pOperacao) {

@@ -86,7 +86,6 @@ void TMensageriaDFeSefaz::ConfiguraTransporte() {
                                    ": as autoridades certificadoras dos web services da SEFAZ são obrigatórias.");
     TWebServicesConfNFe& ws = FACBrNFe->Configuracoes().WebServices;
     ws.ArquivoCA = ca;
-    ws.ArquivoServicos = Trim(cfg->Texto("DFe", "ArquivoServicos", ""));
 }
 
 // ---- Status ----

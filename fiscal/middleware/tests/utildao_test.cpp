@@ -117,6 +117,13 @@ TEST_F(UtilDAO, SequencesMaximaAndTheTransactionsClock) {
     EXPECT_EQ(util->GetAgora().Val, inicio.Val);
     con->Commit();
     EXPECT_GT(util->GetAgora().Val, inicio.Val);
+
+    // The UTC clock does not follow the session's zone.
+    con->StartTransaction();
+    Exec("SET LOCAL TIME ZONE 'America/Manaus'");
+    EXPECT_EQ(MinutesBetween(util->GetAgoraUTC(), util->GetAgora()), 4 * 60);
+    EXPECT_GT(util->GetAgoraUTC().Val, util->GetAgora().Val);
+    con->Commit();
 }
 
 TEST_F(UtilDAO, SequenceCheckNamesTheFirstTableThatIsBehind) {

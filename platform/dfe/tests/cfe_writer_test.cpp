@@ -1,4 +1,5 @@
 #include "platform/dfe/CFeComponent.h"
+#include "platform/dfe/CFeWriter.h"
 #include "platform/dfe/DFeError.h"
 #include "platform/dfe/tests/DFeTestSupport.h"
 #include "platform/rtl/StrUtils.h"
@@ -126,6 +127,61 @@ TEST(CFeWriter, CancellationOfTheSaleHeld) {
                                      "   </infCFe>\n"
                                      "</CFeCanc>");
     EXPECT_EQ(sat.CFeCanc().chCanc(), "CFe35240311222333000181599000040190001234567891");
+}
+
+// Every value the writer writes is read again: written, read into another sale and written again, the text is
+// the same; so for a cancellation. A value that does not read leaves the sale held as it was.
+TEST(CFeWriter, TheInputReadsBackWhole) {
+    TACBrSAT sat;
+    PreencheVenda(sat);
+    sat.IdentarXML = false;
+    const std::string xml = sat.GerarXMLCFe();
+    TCFe lido;
+    lido.LoadAny(xml);
+    EXPECT_EQ(GerarXMLCFe(lido, 0), xml);
+    ASSERT_EQ(lido.Det.size(), 2u);
+    EXPECT_EQ(lido.Det[0].Prod.vUnCom, 10.01);
+    EXPECT_EQ(lido.Det[0].Prod.qCom, Currency::FromRaw(29990));
+    EXPECT_EQ(lido.Det[0].Imposto.ICMS.pICMS, Currency(18));
+    EXPECT_EQ(lido.Det[0].Imposto.PIS.pPIS, Currency::FromRaw(165));
+    EXPECT_EQ(lido.Det[1].Imposto.ICMS.CSOSN, TpcnCSOSNIcms::csosn500);
+    EXPECT_EQ(lido.Det[1].Imposto.ICMS.orig, TpcnOrigemMercadoria::oeEstrangeiraImportacaoDireta);
+    EXPECT_EQ(lido.Dest.xNome, "JOÃO DA SILVA");
+    EXPECT_EQ(lido.Entrega.xBairro, "CENTRO");
+    ASSERT_EQ(lido.Pagto.size(), 2u);
+    EXPECT_EQ(lido.Pagto[1].cAdmC, 4);
+    EXPECT_EQ(lido.Total.DescAcrEntr.vAcresSubtot, Currency::FromRaw(15000));
+    EXPECT_EQ(lido.InfAdic.infCpl, "Obs fiscal;Entrega às 10h;");
+
+    // the indented text too, and the emptiest sale
+    sat.IdentarXML = true;
+    const std::string identado = sat.GerarXMLCFe();
+    EXPECT_EQ(sat.CFe().Det.size(), 2u);
+    EXPECT_EQ(GerarXMLCFe(sat.CFe(), 3), identado);
+    TACBrSAT vazio;
+    vazio.InicializaCFe();
+    const std::string minimo = vazio.GerarXMLCFe();
+    lido.LoadAny(minimo);
+    EXPECT_EQ(GerarXMLCFe(lido, 0), minimo);
+    EXPECT_TRUE(lido.Det.empty());
+
+    for (const auto& [de, para] : {std::pair{"<indRegra>A</indRegra>", "<indRegra>X</indRegra>"},
+                                   {"<qCom>2.9990</qCom>", "<qCom>2,999</qCom>"},
+                                   {"<numeroCaixa>007</numeroCaixa>", "<numeroCaixa>sete</numeroCaixa>"}}) {
+        const std::string ruim = StringReplace(xml, de, para);
+        ASSERT_NE(ruim, xml) << de;
+        EXPECT_THROW(lido.LoadAny(ruim), EDFeError) << para;
+        EXPECT_EQ(lido.XMLOriginal(), minimo) << para;
+        EXPECT_TRUE(lido.Det.empty()) << para;
+    }
+
+    sat.CFe().LoadAny(ReadData("cfe_venda.xml"));
+    sat.CFe2CFeCanc();
+    const std::string canc = sat.GerarXMLCFeCanc();
+    TCFeCanc cancLido;
+    cancLido.LoadInputFromString(canc);
+    EXPECT_EQ(GerarXMLCFeCanc(cancLido, 3), canc);
+    EXPECT_EQ(cancLido.ide.signAC, sat.CFeCanc().ide.signAC);
 }
 
 TEST(CFeWriter, LoadAnyTakesTheDevicesCFeOrTheApplicationsInput) {

@@ -181,7 +181,7 @@ TEST(ACBrNFe, SvcContingencyEditMovesTheKeyAndTouchesNothingElse) {
     UseCompanyCertificate(nfe);
     TNotaFiscal& nota = nfe.NotasFiscais.LoadFromString(signedText);
     nota.SetTpEmis(6);
-    nota.SetDhCont(EncodeDateTime(2024, 3, 15, 10, 45, 0, 0));
+    nota.SetDhContUTC(EncodeDateTime(2024, 3, 15, 13, 45, 0, 0)); // the server's UTC clock
     nota.SetXJust("Sem comunicação com SEFAZ.");
     EXPECT_TRUE(nota.Alterada());
 
@@ -214,7 +214,7 @@ TEST(ACBrNFe, SvcContingencyEditMovesTheKeyAndTouchesNothingElse) {
 
     // Back to normal: the contingency fields go, the first key returns.
     nota.SetTpEmis(1);
-    nota.SetDhCont(TDateTime());
+    nota.SetDhContUTC(TDateTime());
     nota.SetXJust("");
     EXPECT_EQ(nota.Chave(), Chave3Itens);
     EXPECT_EQ(CanonicalUnsigned(nota.XMLOriginal()), CanonicalUnsigned(signedText));

@@ -1,12 +1,10 @@
 #include "platform/dfe/DFeError.h"
 #include "platform/dfe/NFeServiceAddresses.h"
 #include "platform/rtl/Format.h"
+#include "platform/testsupport/ScopedTimeZone.h"
 #include "platform/xml/TXMLGroupReader.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ctime>
 
 TEST(NFeServiceAddresses, EstadoProprioAntesDoCuringaEContingencia) {
     const auto e = TNFeServiceAddresses::FromText("# comment\n"
@@ -31,15 +29,18 @@ TEST(NFeServiceAddresses, EstadoProprioAntesDoCuringaEContingencia) {
     const std::string padrao =
         TNFeServiceAddresses::Padrao().Endereco("MG", 55, TDFeEnvironment::Production, 7, TNFeServico::RecepcaoEvento);
     EXPECT_NE(padrao.find(".invalid/"), std::string::npos) << padrao;
+    // and both public NFC-e pages, apart, in each environment
+    for (const TDFeEnvironment ambiente : {TDFeEnvironment::Homologation, TDFeEnvironment::Production}) {
+        const auto& p = TNFeServiceAddresses::Padrao();
+        EXPECT_NE(p.Endereco("PR", 65, ambiente, 1, TNFeServico::QRCodeNFCe),
+                  p.Endereco("PR", 65, ambiente, 1, TNFeServico::ConsultaNFCe));
+    }
     EXPECT_EQ(UFParaCodigo("SP"), 35);
     EXPECT_EQ(CodigoParaUF(43), "RS");
 }
 
 TEST(NFeServiceAddresses, DataHoraComZonaEmHoraLocal) {
-    const char* antes = std::getenv("TZ");
-    const std::string tzAntes = antes ? antes : "";
-    setenv("TZ", "BRT3", 1);
-    tzset();
+    korvel::test::ScopedTimeZone zona("BRT3");
     struct Caso {
         const char* texto;
         const char* local;
@@ -53,9 +54,4 @@ TEST(NFeServiceAddresses, DataHoraComZonaEmHoraLocal) {
     EXPECT_THROW(TXMLGroupReader::ParseDateTimeLocal("2024-03-05T10:00:00-3"), EConvertError);
     // the zone-blind reader keeps the clock as written
     EXPECT_EQ(DateTimeToStr(TXMLGroupReader::ParseDateTime("2024-03-05T13:00:00Z")), "05/03/2024 13:00:00");
-    if (antes)
-        setenv("TZ", tzAntes.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }

@@ -77,6 +77,26 @@ TEST_F(Render, GroupFootersSumTheirGroupAndShowItsLastRow) {
     EXPECT_DOUBLE_EQ(r.Pages[0].Ops.back().Y, 55);
 }
 
+// "$" in a number mask is the workstation's currency symbol, for money, other numbers and sums alike; a quoted "$"
+// stays a dollar sign.
+TEST_F(Render, TheDollarOfANumberMaskIsTheBrazilianCurrencySymbol) {
+    TDataSet precos;
+    FillDataSet(precos, {{"PRECO", ftCurrency}, {"PESO", ftFloat}}, {{Currency(10), 2.5}, {Currency(-1234.5), 0.25}});
+    TReport report;
+    report.SetTemplate(Parse(R"x({"pipeline": "PRECOS", "page": {"margins": {"left": 0, "top": 0}}, "bands": [
+        {"band": "detail", "height": 5, "elements": [
+          {"kind": "field", "field": "PRECO", "format": "$#,0.00;-$#,0.00", "x": 0, "y": 0},
+          {"kind": "field", "field": "PESO", "format": "$#,0.00;($#,0.00)", "x": 30, "y": 0},
+          {"kind": "field", "field": "PESO", "format": "'$'0.00", "x": 60, "y": 0}]},
+        {"band": "summary", "height": 5,
+         "elements": [{"kind": "sum", "field": "PRECO", "format": "$#,0.00;($#,0.00)", "x": 0, "y": 0}]}]})x"));
+    report.AddDataSet("precos", precos);
+    const TRenderedReport& r = report.Render();
+    ASSERT_EQ(r.PageCount(), 1);
+    EXPECT_THAT(Texts(r.Pages[0]),
+                ElementsAre("R$10,00", "R$2,50", "$2,50", "-R$1.234,50", "R$0,25", "$0,25", "(R$1.224,50)"));
+}
+
 TEST_F(Render, GroupHeadersStartNewPagesWhenAskedOrWhenTooLittleRemains) {
     TDataSet itens;
     FillDataSet(itens, {{"PEDIDO", ftString}, {"ITEM", ftString}}, {{"1", "a"}, {"1", "b"}, {"1", "c"}, {"2", "d"}});

@@ -413,6 +413,19 @@ TEST_F(Grid, FixedColumnsStayInPlaceAndNeverTakeTheCurrentCell) {
 
 namespace {
 
+// A title wider than its column is elided by the header and shown whole as its tool tip; one that fits has none.
+TEST_F(Grid, ATitleWiderThanItsColumnIsItsToolTip) {
+    TDbGrid g;
+    g.Selected().Add("CODIGO\t2\tQuantidade a Entregar\tF");
+    g.Selected().Add("NOME\t30\tNome\tF");
+    g.SetDataSet(&ds);
+    g.resize(600, 200);
+    g.show();
+    QAbstractItemModel* m = g.View()->model();
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), QString::fromUtf8("Quantidade a Entregar"));
+    EXPECT_FALSE(m->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isValid());
+}
+
 TEST_F(Grid, AGroupTitleTakesABandAboveTheTitlesOfItsColumns) {
     TDbGrid plano, agrupado;
     plano.Selected().Add("CODIGO\t6\tCód.\tT");

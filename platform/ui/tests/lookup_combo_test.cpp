@@ -98,6 +98,19 @@ TEST(LookupComboBox, ColumnsTitlesAndKeys) {
     QTest::keyClick(&combo, Qt::Key_Down);
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(teclas, std::vector<int>{Qt::Key_Down});
+    combo.OnKeyDown = nullptr;
+
+    // The list shows the rows as they are when it opens, on the chosen key.
+    combo.SetKeyValue(Variant("001000011"));
+    rows.Last();
+    rows.Edit();
+    rows.FieldByName("VALOR").SetAsFloat(119.33);
+    rows.Post();
+    combo.show();
+    combo.showPopup();
+    EXPECT_EQ(model->index(1, 1).data().toString().toStdString(), "119,33");
+    EXPECT_EQ(combo.KeyValue().AsString(), "001000011");
+    combo.hidePopup();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/tests/UiTestApp.h"
 
@@ -47,6 +48,21 @@ TEST(ModalDialog, ShowerFillsTheDialogAndItsResultStays) {
         EXPECT_EQ(edit->text(), "123");
     }
     EXPECT_FALSE(SetModalDialogShower({})); // nothing left installed
+}
+
+// An address that no program of the system opens is told to the user, not only to the terminal.
+TEST(OpenDocument, AnAddressNoProgramOpensIsAWarning) {
+    korvel::test::UiApp();
+    std::vector<TMessageRequest> vistos;
+    TMessageAnswererScope respostas([&](const TMessageRequest& r) {
+        vistos.push_back(r);
+        return idOK;
+    });
+    OpenDocument("korvel-sem-programa://ajuda");
+    ASSERT_EQ(vistos.size(), 1u);
+    EXPECT_EQ(vistos[0].Text,
+              "Não foi possível abrir \"korvel-sem-programa://ajuda\": nenhum programa do sistema abre este endereço.");
+    EXPECT_EQ(vistos[0].Icon, miWarning);
 }
 
 } // namespace

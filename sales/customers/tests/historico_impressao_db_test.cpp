@@ -178,18 +178,18 @@ TEST_F(HistoricoImpressaoDb, TheSalesPrintGroupsTheInstalmentsByDocument) {
     const std::regex doc("Doc: *001/D1/001-48\\d\\d");
     EXPECT_EQ(std::distance(std::sregex_iterator(texto.begin(), texto.end(), doc), std::sregex_iterator()), 3);
     // the paid instalment: received, nothing to receive; the open one the other way round
-    EXPECT_THAT(texto, ContainsRegex("\n *1 +03/12/2026 +\\$120,00 +\\$120,00 +02/12/2026 *\n"));
-    EXPECT_THAT(texto, ContainsRegex("\n *2 +03/01/2027 +\\$120,00 +\\$120,00 *\n"));
+    EXPECT_THAT(texto, ContainsRegex("\n *1 +03/12/2026 +R\\$120,00 +R\\$120,00 +02/12/2026 *\n"));
+    EXPECT_THAT(texto, ContainsRegex("\n *2 +03/01/2027 +R\\$120,00 +R\\$120,00 *\n"));
     // the card instalment is nothing to receive: both blank
-    EXPECT_THAT(texto, ContainsRegex("\n *1 +01/01/2027 +\\$180,00 *\n"));
-    EXPECT_THAT(texto, ContainsRegex("Total: +\\$219,90 +\\$120,00"));
+    EXPECT_THAT(texto, ContainsRegex("\n *1 +01/01/2027 +R\\$180,00 *\n"));
+    EXPECT_THAT(texto, ContainsRegex("Total: +R\\$219,90 +R\\$120,00"));
     EXPECT_THAT(texto, HasSubstr("Resumo com toda a história deste parceiro"));
     // the summary print of the same search: the balances and the indicators
     tela->MenuResumoClick();
     ASSERT_TRUE(Textos().empty()) << Textos().front();
     const std::string resumo = Texto();
     EXPECT_THAT(resumo, HasSubstr("Histórico de Parceiros - Resumo Financeiro"));
-    EXPECT_THAT(resumo, ContainsRegex("Rec Dinheiro e Outros +\\$219,90"));
+    EXPECT_THAT(resumo, ContainsRegex("Rec Dinheiro e Outros +R\\$219,90"));
     EXPECT_THAT(resumo, ContainsRegex("Quitadas +Em dia +2\n"));
     // the registration record: the main address, the guarantor's, the categories and the limit in words
     tela->btImpCadClick();
@@ -241,9 +241,9 @@ TEST_F(HistoricoImpressaoDb, ThePurchasesPrintListsTheSuppliersPayables) {
     EXPECT_THAT(texto, HasSubstr("Histórico de Parceiros - COMPRAS"));
     EXPECT_THAT(texto, ContainsRegex("Condição: *30/60 dias +Doc: *001/1/0-5001"));
     // paid: nothing to pay; open: the open value of the payable
-    EXPECT_THAT(texto, ContainsRegex("5001/1 +09/11/2026 +\\$300,00 +09/11/2026 +\\$300,00"));
-    EXPECT_THAT(texto, ContainsRegex("5001/2 +09/12/2026 +\\$300,00 +\\$300,00 *\n"));
-    EXPECT_THAT(texto, ContainsRegex("Total: +\\$300,00 +\\$300,00"));
+    EXPECT_THAT(texto, ContainsRegex("5001/1 +09/11/2026 +R\\$300,00 +09/11/2026 +R\\$300,00"));
+    EXPECT_THAT(texto, ContainsRegex("5001/2 +09/12/2026 +R\\$300,00 +R\\$300,00 *\n"));
+    EXPECT_THAT(texto, ContainsRegex("Total: +R\\$300,00 +R\\$300,00"));
 }
 
 TEST_F(HistoricoImpressaoDb, APartnerWithoutDocumentPrintsOnlyItsDebtsOnceTheirTabWasOpened) {
@@ -271,7 +271,7 @@ TEST_F(HistoricoImpressaoDb, APartnerWithoutDocumentPrintsOnlyItsDebtsOnceTheirT
     tela->MenuImpDividasClick();
     ASSERT_TRUE(Textos().empty()) << Textos().front();
     EXPECT_EQ(relatorios_, (std::vector<std::string>{"rpDivida"}));
-    EXPECT_THAT(Texto(), ContainsRegex("Total da Dívida: +\\$10,00"));
+    EXPECT_THAT(Texto(), ContainsRegex("Total da Dívida: +R\\$10,00"));
 }
 
 TEST_F(HistoricoImpressaoDb, EmptyPrintsSayThereIsNothing) {

@@ -211,6 +211,7 @@ TValoresPlano PlanoFloor(const TSomasPlano& s, int paride, double priide, double
     if (p.Parcelas != 0 && !jurtot)
         p.EntradaPlanejada = (c.TotIte + c.TotSub + c.TotVlrIpiFre) * c.PlaPriIde / 100;
     p.Divisor = DivisorPlano(p.Parcelas, priide, paride);
+    p.ParcelasDoPlano = true;
     return CalculaValoresPlano(p);
 }
 
@@ -228,7 +229,7 @@ bool RecalculaFloorUmaVez() {
         const TValoresPlano v = PlanoFloor(somas, pl.Paride, pl.Priide, pl.De1ide, pl.Jurtot, pl.Entvlr, true);
         if (v.Parcela < 0)
             continue;
-        pl.QtdPar = ParcelasIdeais(pl.Paride, pl.Priide);
+        pl.QtdPar = v.Parcelas;
         pl.VlrEnt = ArredondaValor(std::max(0.0, ArredondaValor(v.Entrada, 4)), 2);
         pl.DatPri = TDateTime(hoje.Val + pl.Praide);
         pl.VlrPar = ArredondaValor(v.Parcela, 2);
@@ -236,7 +237,7 @@ bool RecalculaFloorUmaVez() {
     // the DAV's own plan, its installments and the grand total
     const TValoresPlano v = PlanoFloor(SomasFloor(isenta), gFloor.PlaParide, gFloor.Cabecalho.PlaPriIde,
                                        gFloor.PlaDe1ide, gFloor.PlaJurtot, gFloor.PlaEntvlr, false);
-    const int qtdpar = ParcelasIdeais(gFloor.PlaParide, gFloor.Cabecalho.PlaPriIde);
+    const int qtdpar = v.Parcelas;
     const double sinal = ArredondaValor(std::max(0.0, ArredondaValor(v.Entrada, 4)), 2);
     const double vlrpar = ArredondaValor(v.Parcela, 2), vlrdes = ArredondaValor(v.DescAcr, 2);
     const TDateTime datpri = DateOf(TDateTime(hoje.Val + gFloor.PlaPraide));

@@ -347,17 +347,16 @@ TEST_F(ParcelasPedix, ThePlanCalculationDatesTheInstallmentsOfANewDav) {
         const TDateTime primeira = Date() + 30;
         EXPECT_EQ(h.FieldByName("DATPRI").AsDateTime(), primeira);
         EXPECT_EQ(h.FieldByName("DATSEG").AsDateTime(), IncrementaMes(primeira));
-        // the promoted items a plan without an entry leaves out of its split are paid in an entry row
-        const bool sinal = entrada || h.FieldByName("SINAL").AsFloat() > 0;
+        // the first payment falls on the first due date: the entry of the plan with one (then three installments),
+        // the first of its three payments for the plan without
         std::vector<TDateTime> vencimentos, esperados;
         double soma = 0;
         for (const TLinha& l : Linhas()) {
             vencimentos.push_back(l.Vencimento);
             soma += l.Valor;
         }
-        if (sinal)
-            esperados.push_back(primeira);
-        for (TDateTime d = IncrementaMes(primeira); esperados.size() < (sinal ? 4u : 3u); d = IncrementaMes(d))
+        esperados.push_back(primeira);
+        for (TDateTime d = IncrementaMes(primeira); esperados.size() < (entrada ? 4u : 3u); d = IncrementaMes(d))
             esperados.push_back(d);
         EXPECT_EQ(vencimentos, esperados);
         EXPECT_NEAR(soma, h.FieldByName("VLRTOT").AsFloat(), 0.005);

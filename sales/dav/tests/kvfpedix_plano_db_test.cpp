@@ -83,16 +83,73 @@ TEST_F(PlanoPedix, PlanRowReceivesItsValuesOrKeepsThemWhenTheInstallmentIsNegati
     // The row's own PRIIDE gives the divisor: three equal payments.
     ASSERT_TRUE(CalculaLinha(0, 3, 33, 0, false, {100, 0, 0, 0}));
     EXPECT_EQ(plano.FieldByName("PED_QTDPAR").AsInteger(), 2);
-    EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRENT"), 33.32);
-    EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRPAR"), 33.34);
+    EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRENT"), 33.34);
+    EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRPAR"), 33.33);
     EXPECT_DOUBLE_EQ(plano.FieldByName("PED_DATPRI").AsDateTime(), Date());
 
     // An entry of 5,000.00 on 1,000.00: nothing written, the row keeps the last values.
     EXPECT_FALSE(CalculaLinha(10, 3, 5000, 0, true, {1000, 0, 0, 0}));
     EXPECT_FALSE(tela->FTotaisPlanoOk);
     EXPECT_EQ(plano.FieldByName("PED_QTDPAR").AsInteger(), 2);
-    EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRENT"), 33.32);
+    EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRENT"), 33.34);
     EXPECT_DOUBLE_EQ(plano.FieldByName("PED_DATPRI").AsDateTime(), Date());
+}
+
+// The worked examples of the plan arithmetic, on a plan row as the plan list computes it (the header's own plan
+// giving the planned entry of the surcharge base), and on the header when it keeps its values.
+TEST_F(PlanoPedix, WorkedExamplesOfThePlanArithmetic) {
+    struct Caso {
+        const char* Nome;
+        int PraIde, ParIde;
+        double PriIde, De1Ide;
+        bool JurTot, EntVlr;
+        double Itens, Promocao, PriIdeDav;
+        int Parcelas;
+        double Entrada, Parcela, DescAcr;
+    };
+    const Caso casos[] = {
+        {"entry of 25 %", 30, 4, 25, 0, false, false, 1000, 0, 0, 3, 250.00, 250.00, 0},
+        // without an entry the plan's three payments share the amount, the first (due on the first due date)
+        // taking the remainder, in the entry's place
+        {"no entry, 100.00", 0, 3, 0, 0, false, false, 100, 0, 0, 2, 33.34, 33.33, 0},
+        {"no entry, 200.00", 0, 3, 0, 0, false, false, 200, 0, 0, 2, 66.66, 66.67, 0},
+        // three equal payments within a cent, the remainder in the entry
+        {"three equal payments", 0, 3, 33, 0, false, false, 100, 0, 0, 2, 33.34, 33.33, 0},
+        {"entry as an installment", 0, 3, -1, 0, false, false, 300, 0, 0, 3, 99.99, 66.67, 0},
+        {"cash discount", 0, 1, 100, -5, true, false, 200, 50, 0, 0, 192.50, 0, -7.50},
+        {"surcharge without the planned entry", 0, 5, 20, 3, false, false, 1000, 0, 20, 4, 204.80, 204.80, 24.00},
+        {"surcharge on the whole", 0, 5, 20, 3, true, false, 1000, 0, 20, 4, 206.00, 206.00, 30.00},
+        // no entry to carry the promoted part: the whole amount is split
+        {"promoted items without an entry", 0, 4, 0, 0, false, false, 1000, 200, 0, 3, 250.00, 250.00, 0},
+        // an entry of its own takes the promoted part held out of the split
+        {"promoted items with an entry", 0, 4, 25, 0, false, false, 1000, 200, 0, 3, 450.01, 183.33, 0},
+        {"the dav's own planned entry", 0, 5, 50, 10, false, false, 1000, 0, 20, 4, 540.00, 135.00, 80.00},
+        {"entry value", 0, 3, 150, 0, false, true, 450, 0, 0, 2, 150.00, 150.00, 0},
+    };
+    TDataSet& h = dmPedix().qr_Pedido;
+    TDataSet& plano = dmPedix().qr_Plano;
+    for (const Caso& c : casos) {
+        h.Edit();
+        for (const char* campo : {"VLRSAD", "VLRFRE", "TOTSUB", "TOTVLRIPIFRE"})
+            h.FieldByName(campo).SetAsFloat(0);
+        h.FieldByName("TOTITE").SetAsFloat(c.Itens);
+        h.FieldByName("PLA_PRIIDE").SetAsFloat(c.PriIdeDav);
+        h.Post();
+        plano.Edit();
+        plano.FieldByName("PRIIDE").SetAsFloat(c.PriIde);
+        plano.FieldByName("PARIDE").SetAsInteger(c.ParIde);
+        ASSERT_TRUE(tela->CalculeTotaisPlano(plano, false, true, c.PraIde, c.ParIde, c.PriIde, c.De1Ide, c.JurTot,
+                                             c.EntVlr, "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI", "PED_VLRPAR", "", "",
+                                             "", "", "VLRSAD", true, true, false, {c.Itens, 0, 0, c.Promocao}))
+            << c.Nome;
+        EXPECT_EQ(plano.FieldByName("PED_QTDPAR").AsInteger(), c.Parcelas) << c.Nome;
+        EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRENT"), c.Entrada) << c.Nome;
+        EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRPAR"), c.Parcela) << c.Nome;
+        EXPECT_DOUBLE_EQ(plano.FieldByName("PED_DATPRI").AsDateTime(), Date() + c.PraIde) << c.Nome;
+        // entry and installments pay the amount with its discount or surcharge, to the cent
+        EXPECT_NEAR(c.Entrada + c.Parcelas * c.Parcela, c.Itens + c.DescAcr, 0.001) << c.Nome;
+        plano.Post();
+    }
 }
 
 TEST_F(PlanoPedix, HeaderWithoutIdealKeepsItsValuesRoundedAgain) {

@@ -142,9 +142,10 @@ TEST_F(TotaisPedix, PlanRecalculationFillsThePlanListAndTheHeader) {
     EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"TotaisProdutoPromocao 001000010"}));
     TDataSet& planos = dm.qr_Plano;
     ASSERT_TRUE(planos.Locate("FILCODPLA", Variant(std::string("001000011"))));
-    EXPECT_EQ(planos.FieldByName("PED_QTDPAR").AsInteger(), 3);
+    // three payments without an entry: the first, with the remainder, in the entry's place
+    EXPECT_EQ(planos.FieldByName("PED_QTDPAR").AsInteger(), 2);
     EXPECT_DOUBLE_EQ(planos.FieldByName("PED_VLRPAR").AsFloat(), 333.33);
-    EXPECT_DOUBLE_EQ(planos.FieldByName("PED_VLRENT").AsFloat(), 0.01);
+    EXPECT_DOUBLE_EQ(planos.FieldByName("PED_VLRENT").AsFloat(), 333.34);
     // The header takes its plan's ideal values, and the installments are rebuilt from them.
     EXPECT_EQ(dm.qr_Pedido.FieldByName("QTDPAR").AsInteger(), 3);
     EXPECT_DOUBLE_EQ(Valor("SINAL"), 250);
@@ -217,16 +218,16 @@ TEST_F(TotaisPedix, RecalculationFollowsChangedItemsPlanRowsAndInstallments) {
                     total, 0.005);
     };
     recalcula();
-    confere(3, 1000);
+    confere(2, 1000);
     EXPECT_DOUBLE_EQ(planos.FieldByName("PED_VLRPAR").AsFloat(), 333.33);
     // Nothing changed: the same values.
     recalcula();
-    confere(3, 1000);
+    confere(2, 1000);
     EXPECT_DOUBLE_EQ(planos.FieldByName("PED_VLRPAR").AsFloat(), 333.33);
 
     DefineItem(1, {{"VLRITE", Variant(2000.0)}});
     recalcula();
-    confere(3, 2000);
+    confere(2, 2000);
     EXPECT_NEAR(planos.FieldByName("PED_VLRPAR").AsFloat(), 666.66, 0.015);
 
     const int paride = planos.FieldByName("PARIDE").AsInteger();
@@ -234,7 +235,7 @@ TEST_F(TotaisPedix, RecalculationFollowsChangedItemsPlanRowsAndInstallments) {
     planos.FieldByName("PARIDE").SetValue(Variant(paride + 1));
     planos.Post();
     recalcula();
-    confere(4, 2000);
+    confere(3, 2000);
 
     // An installment changed by hand counts in the grand total of the installments.
     TDataSet& parcelas = dm.qr_Parcelas;

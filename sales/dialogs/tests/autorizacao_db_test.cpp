@@ -10,6 +10,7 @@
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -20,11 +21,14 @@
 #include "sales/shell/tests/VigiaModal.h"
 #include "shared/log/KVULogErro.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +222,33 @@ TEST_F(Autorizacao, ASupervisorApprovesWhatHisPermissionsCoverAndTheRestWaits) {
         EXPECT_FALSE(Trim(q.FieldByName("SEQUEN").AsString()).empty());
     }
     EXPECT_EQ(linhas, (std::vector<std::string>{"8A 001000041", "2P "}));
+}
+
+// A request's message longer than the grid is wide shows whole: wrapped over a taller row, no column past the
+// grid's edge.
+TEST_F(Autorizacao, ALongMessageShowsWholeWrappedInTheGrid) {
+    Solicitacao(73);
+    dialogo.qrAUT.Edit();
+    dialogo.qrAUT.FieldByName("COMPLE").SetAsString(
+        "O prazo médio das datas de vencimento 52,5 está fora dos limites do plano (0 a 0) e deve ser autorizado "
+        "por um supervisor antes de o DAV seguir para o caixa");
+    dialogo.qrAUT.Post();
+    Solicitacao(3);
+    int alturaLonga = 0, alturaCurta = 0, direita = 0, largura = 0;
+    Mostra({[&](TfrmAutorizacao& d) {
+        QApplication::processEvents();
+        QTableView* v = d.GridErros->View();
+        QHeaderView* h = v->horizontalHeader();
+        const int ultima = h->logicalIndex(h->count() - 1);
+        direita = h->sectionViewportPosition(ultima) + h->sectionSize(ultima);
+        largura = v->viewport()->width();
+        alturaLonga = v->rowHeight(0);
+        alturaCurta = v->rowHeight(1);
+        SalvaTela(d, "autorizacao_mensagem_longa");
+        d.BtnCancelar->click();
+    }});
+    EXPECT_LE(direita, largura);
+    EXPECT_GT(alturaLonga, alturaCurta);
 }
 
 TEST_F(Autorizacao, ASupervisorOfTheCancelledQuestionLeavesEverythingPending) {

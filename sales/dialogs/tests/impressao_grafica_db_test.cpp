@@ -63,17 +63,17 @@ TEST_F(ImpressaoGrafica, TheQuoteTotalAddsEachItemsServicesToTheItems) {
     TfrmImpGra f(Dados());
     const std::string texto = Texto(f.rpGrafico);
     EXPECT_THAT(texto, ContainsRegex("Total Itens: +100,00"));
-    EXPECT_THAT(texto, ContainsRegex("Total Orçamento: +\\$115,00"));
+    EXPECT_THAT(texto, ContainsRegex("Total Orçamento: +R\\$115,00"));
     // each item prints its own services only
     EXPECT_THAT(texto, ContainsRegex("Produto 1[^\n]*\n+ *Serviço +10,00\n+[^\n]*Produto 2[^\n]*\n+ *Serviço +5,00"));
     // the same again: the running sums start anew with each run
-    EXPECT_THAT(Texto(f.rpGrafico), ContainsRegex("Total Orçamento: +\\$115,00"));
+    EXPECT_THAT(Texto(f.rpGrafico), ContainsRegex("Total Orçamento: +R\\$115,00"));
 }
 
 TEST_F(ImpressaoGrafica, ACancelledItemAddsNothingToTheDavsGrossTotal) {
     Itens({{"1", "A", 60}, {"2", "C", 30}, {"3", "A", 40}});
     TfrmImpGra f(Dados());
-    EXPECT_THAT(Texto(f.rpGraficoDAV), ContainsRegex("Total Bruto: +\\$100,00"));
+    EXPECT_THAT(Texto(f.rpGraficoDAV), ContainsRegex("Total Bruto: +R\\$100,00"));
     // without the handlers the layout's variable stays empty
     f.DesligaEventos();
     EXPECT_THAT(Texto(f.rpGraficoDAV), Not(HasSubstr("$100,00")));

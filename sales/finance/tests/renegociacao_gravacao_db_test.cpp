@@ -299,7 +299,7 @@ TEST_F(RenegociacaoGravacaoDb, PrintOnlyWritesNothingAndPrintsTheTickedSales) {
     EXPECT_THAT(texto, HasSubstr("2.5c/ORA-2.8"));
     EXPECT_THAT(texto, HasSubstr("GERENTE"));
     for (d.qrApos.First(); !d.qrApos.Eof(); d.qrApos.Next())
-        EXPECT_THAT(texto, HasSubstr("$" + FormatFloat("#,0.00", d.qrApos.FieldByName("VLRPAR").AsFloat())));
+        EXPECT_THAT(texto, HasSubstr("R$" + FormatFloat("#,0.00", d.qrApos.FieldByName("VLRPAR").AsFloat())));
 
     // a save afterwards writes the marks again
     tela_->btOKClick();

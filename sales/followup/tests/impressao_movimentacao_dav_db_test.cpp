@@ -121,7 +121,7 @@ TEST_F(ImpressaoMovimentacaoDb, TheMarkedItemsPrintWithTheirServiceAndTheDiscoun
     // each item's line total and the net total of its situation group
     EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("TA181 .* 2 +90,00 +180,00")))
         << texto;
-    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Total Líquido +\\$?180,00")))
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Total Líquido +(R\\$)?180,00")))
         << texto;
 }
 
@@ -137,10 +137,10 @@ TEST_F(ImpressaoMovimentacaoDb, DiscountOrSurchargeDeliveryTypeAndThePaymentBloc
         const char* Linha;
         bool TipoEntrega, Rotulo;
     } casos[] = {
-        {"-20", "T", "Desconto +-?\\$?20,00 +-9,09 %", true, true},
-        {"20", "F", "Acréscimo +\\$20,00 +11,11 %", false, false},
+        {"-20", "T", "Desconto +-?(R\\$)?20,00 +-9,09 %", true, true},
+        {"20", "F", "Acréscimo +R\\$20,00 +11,11 %", false, false},
         // another value: the label stays, the type is empty
-        {"20", "N", "Acréscimo +\\$20,00 +11,11 %", false, true},
+        {"20", "N", "Acréscimo +R\\$20,00 +11,11 %", false, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.Ajuste);
@@ -172,7 +172,7 @@ TEST_F(ImpressaoMovimentacaoDb, TheDemoDavWithServicesAndTwoSellers) {
     Foto("dav-182");
     EXPECT_NE(texto.find("Garantia estendida - 12 mês(es)"), std::string::npos) << texto;
     EXPECT_NE(texto.find("SN-182"), std::string::npos) << texto;
-    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Valor Total Serviços +\\$6,00")))
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Valor Total Serviços +R\\$6,00")))
         << texto;
     EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Desconto +-?\\$?5,00"))) << texto;
     // the service prints under its item only

@@ -118,6 +118,11 @@ TEST_F(MovimentacaoDavDb, AHandedOverDavIsListedWithItsDetailsAndTheFooterCounts
     EXPECT_DOUBLE_EQ(itens.FieldByName("VLRDES").AsFloat(), -10);
     EXPECT_DOUBLE_EQ(itens.FieldByName("TAXDES").AsFloat(), -10);
     EXPECT_DOUBLE_EQ(itens.FieldByName("TOTDES").AsFloat(), -20);
+    // one form per column: quantities with four decimals, amounts with two
+    EXPECT_EQ(itens.FieldByName("QTDITE").DisplayText(), "2,0000");
+    EXPECT_EQ(itens.FieldByName("TOTDES").DisplayText(), "-20,00");
+    EXPECT_EQ(f.Dm().qrItemRomaneio.FieldByName("QTDITE").DisplayText().find(',') + 5,
+              f.Dm().qrItemRomaneio.FieldByName("QTDITE").DisplayText().size());
     EXPECT_TRUE(Textos().empty());
 }
 

@@ -139,7 +139,7 @@ TEST_F(SegundaViaDb, StandardPrintShowsTheSecondCopyWithTheValueInWordsAndInvoic
     // the kit with IMPKIT 'T' by its components, the other by its header; by item number
     EXPECT_EQ(Referencias(texto), (std::vector<std::string>{"TA18", "RL23", "BD01", "KP01"}));
     // the cancelled instalment is left out of the invoice
-    EXPECT_NE(texto.find("$617,28"), std::string::npos);
+    EXPECT_NE(texto.find("R$617,28"), std::string::npos);
     EXPECT_EQ(texto.find("999,99"), std::string::npos);
     EXPECT_NE(texto.find("R$ 1.234,56"), std::string::npos);
     EXPECT_NE(texto.find("Transportes Rápidos Ltda"), std::string::npos);

@@ -64,7 +64,7 @@ TEST_F(SeparacaoImpressao, SaveAndPrintRendersTheStoredRowsWithTheirTotals) {
     ASSERT_TRUE(std::filesystem::exists(pdf));
     const std::string texto = korvel::test::RunProgram({"pdftotext", "-layout", pdf, "-"}).Output;
     for (const char* esperado : {"Filial:", "Número Nota/Pedido:", "00000174", "Página:", "Emissão:", "PS840",
-                                 "Parafuso Sextavado", "2,00", "3,00", "$2,50", "$3,75", "Total:", "5,00", "$6,25"})
+                                 "Parafuso Sextavado", "2,00", "3,00", "R$2,50", "R$3,75", "Total:", "5,00", "R$6,25"})
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
     EXPECT_EQ(Valor("SELECT STRING_AGG(FLGEST, '' ORDER BY NUMITE) FROM KV_IVO WHERE NUMPED = '00000174'"), "EE");
 }

@@ -3,6 +3,7 @@
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/TempFile.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/MessageBox.h"
@@ -36,9 +37,15 @@ TEST_F(DadosServidorBanco, ServerTimeOrTheWorkstationsWhenUnreachable) {
 }
 
 TEST_F(DadosServidorBanco, ReportFolders) {
-    EXPECT_EQ(ObtemDiretorioRelatorios(conn), ExecutableDirectory());
+    // no folder named: the user's own, under the data folder, made at once
+    const TTempDirectory dados("dados-usuario");
+    setenv("XDG_DATA_HOME", dados.Path().c_str(), 1);
+    const std::string usuario = dados.Path() + "korvel/vendalo/relatorios/";
+    EXPECT_EQ(ObtemDiretorioRelatorios(conn), usuario);
+    EXPECT_TRUE(DirectoryExists(usuario));
     TDbConnection fechada;
-    EXPECT_EQ(ObtemDiretorioRelatorios(fechada), ExecutableDirectory());
+    EXPECT_EQ(ObtemDiretorioRelatorios(fechada), usuario);
+    unsetenv("XDG_DATA_HOME");
     const struct {
         const char* rbpath;
         const char* relatorio;

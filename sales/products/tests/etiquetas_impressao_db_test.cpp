@@ -177,7 +177,7 @@ TEST_F(EtiquetasImpressao, BuiltInLayoutTemplateFilesAndTheConnectionLeftBehind)
     EXPECT_EQ(Conta(texto, "REG-PR-M"), 2);
     EXPECT_EQ(Conta(texto, "REG-BR-M"), 3);
     EXPECT_GE(Conta(texto, "Preço de venda:"), 5);
-    EXPECT_GE(Conta(texto, "$10,00"), 2);
+    EXPECT_GE(Conta(texto, "R$10,00"), 2);
     EXPECT_EQ(Conta(texto, "Gôndola"), 0);
     EXPECT_EQ(ConexoesDoBanco(conexoes), conexoes);
     // the same labels again, not doubled

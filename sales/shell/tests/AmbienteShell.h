@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ public:
             std::filesystem::remove_all(pasta_);
             std::filesystem::create_directories(pasta_);
         }
-        for (const char* v : {"TMPDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        for (const char* v : {"TMPDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
             const char* antes = std::getenv(v);
             antes_.push_back(antes ? antes : "");
             setenv(v, pasta_.c_str(), 1);
@@ -52,8 +53,8 @@ public:
         SetMessageAnswerer(std::move(previous_));
         LimpaRegistroFormularios();
         ReiniciaSessao();
-        const char* nomes[] = {"TMPDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
-        for (size_t i = 0; i < 3; ++i) {
+        const char* nomes[] = {"TMPDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
+        for (size_t i = 0; i < std::size(nomes); ++i) {
             if (antes_[i].empty())
                 unsetenv(nomes[i]);
             else

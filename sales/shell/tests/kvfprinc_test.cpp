@@ -149,6 +149,13 @@ TEST(MenuPrincipal, TheTreePanelGrowsAndShrinksInSteps) {
     EXPECT_GT(j.frm.pn_menu->height(), j.frm.height() - 155);
     EXPECT_EQ(j.frm.pn_menu->height() % 50, 0);
     EXPECT_EQ(j.frm.TreeMenu->currentItem(), j.frm.TreeMenu->topLevelItem(0));
+    // the first heading, selected and collapsed, opens with one click
+    QTreeWidgetItem* parceiro = j.frm.TreeMenu->topLevelItem(0);
+    EXPECT_FALSE(parceiro->isExpanded());
+    QCoreApplication::processEvents();
+    QTest::mouseClick(j.frm.TreeMenu->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      j.frm.TreeMenu->visualItemRect(parceiro).center());
+    EXPECT_TRUE(parceiro->isExpanded());
     // every entry is shown whole, the longest ones too
     j.frm.TreeMenu->expandAll();
     QCoreApplication::processEvents();
@@ -370,11 +377,14 @@ TEST(MenuPrincipal, PreferenceItemsAndHelp) {
               "Não é permitido marcar esta opção quando Ocultar Comandas está ativa (Tela de Configurações)");
     EXPECT_EQ(j.C("miSobre")->text().toStdString(), "Sobre o Korvel Lojane Pedix");
 
-    // F1 opens the help file beside the program only when there is one
+    // F1 opens the help file beside the program only when there is one; without it the user is told
     std::vector<std::string> abertos;
     const TDocumentOpener antes = SetDocumentOpener([&abertos](const std::string& p) { abertos.push_back(p); });
     const std::string ajuda = ExecutableDirectory() + "Pedix.hlp";
+    ambiente.Mensagens.clear();
     j.C("AjudadoKorvelPedix1")->trigger();
+    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(ambiente.Mensagens[0].Text, "Arquivo de ajuda não encontrado: " + ajuda);
     std::ofstream(ajuda) << "ajuda";
     j.C("AjudadoKorvelPedix1")->trigger();
     std::filesystem::remove(ajuda);

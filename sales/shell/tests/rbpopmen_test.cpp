@@ -2,6 +2,8 @@
 // the tool button's one-time repeat.
 #include "sales/shell/RBPOPMEN.h"
 
+#include "sales/foundation/KVUDadosServidor.h"
+
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/TIniFile.h"
@@ -97,11 +99,12 @@ TEST_F(RBPopupMenu, RootLineAfterTheDesignedItemsAndEmptyBase) {
     EXPECT_EQ(menu->actions().size(), 4);
     EXPECT_TRUE(menu->actions()[2]->isSeparator());
 
-    // an empty base lists under the program's folder
+    // an empty base lists under the user's report folder, never the program's
     cfg.Edit();
     cfg.FieldByName("RBPATH").Clear();
     cfg.Post();
-    const std::string programa = IncludeTrailingPathDelimiter(ExecutableDirectory());
+    const std::string programa = PastaRelatoriosUsuario();
+    EXPECT_EQ(programa.rfind(DataDirectory(), 0), 0u) << programa;
     EXPECT_EQ(menu->DiretorioDaLinha("MenuItemSalvaDAVImprime"), programa + "ORCAMENT/");
     EXPECT_EQ(menu->DiretorioDaLinha("Desconhecido"), programa + "SEGVIA/"); // the first line once sorted
 }

@@ -197,7 +197,7 @@ TEST(ConversorArqErp, ServicoSemICMS) {
     Troca(v, "<item2>", "<icms>", "<issqn>");
     Troca(v, "<item2>", "<orig>", "<vbc>40,00");
     Troca(v, "<item2>", "<cst>40", "<valiq>5,00");
-    Insere(v, "<item2>", "<valiq>", {"<vissqn>2,00", "<clistserv>14.01", "<indiss>0"});
+    Insere(v, "<item2>", "<valiq>", {"<vissqn>2,00", "<clistserv>14.01", "<indiss>1"});
     const auto t = Converte(v);
     const TDocEmitidoItem& s = Item(t, 1);
     EXPECT_EQ(s.TipoProduto, TEnumTipoProduto::tfServico);
@@ -205,6 +205,26 @@ TEST(ConversorArqErp, ServicoSemICMS) {
     EXPECT_EQ(Currency(s.ValorISS), Currency(2));
     EXPECT_EQ(s.Produto->CodSrv, "14.01");
     EXPECT_EQ(s.ExigibilidadeISSQN, TEnumExigibilidadeISS::TEnumExigibilidadeISS_Exigivel);
+
+    // <indiss> in the layout's numbering, 1 (exigível) to 7; absent, none
+    const TEnumExigibilidadeISS codigos[] = {
+        TEnumExigibilidadeISS::TEnumExigibilidadeISS_Exigivel,
+        TEnumExigibilidadeISS::TEnumExigibilidadeISS_NaoIncidencia,
+        TEnumExigibilidadeISS::TEnumExigibilidadeISS_Isencao,
+        TEnumExigibilidadeISS::TEnumExigibilidadeISS_Exportacao,
+        TEnumExigibilidadeISS::TEnumExigibilidadeISS_Imunidade,
+        TEnumExigibilidadeISS::TEnumExigibilidadeISS_SuspensaDecisaoJudicial,
+        TEnumExigibilidadeISS::TEnumExigibilidadeISS_SuspensaProcessoAdministrativo};
+    for (int codigo = 1; codigo <= 7; ++codigo) {
+        Troca(v, "<item2>", "<indiss>", "<indiss>" + std::to_string(codigo));
+        EXPECT_EQ(Item(Converte(v), 1).ExigibilidadeISSQN, codigos[codigo - 1]) << codigo;
+    }
+    for (const char* fora : {"0", "8"}) {
+        Troca(v, "<item2>", "<indiss>", std::string("<indiss>") + fora);
+        EXPECT_EQ(Erro(v), std::string("Valor de enumerador \"") + fora + "\" inválido para TEnumDfeExigibilidadeISS.");
+    }
+    Troca(v, "<item2>", "<indiss>", "");
+    EXPECT_EQ(Item(Converte(v), 1).ExigibilidadeISSQN, TEnumExigibilidadeISS::TEnumExigibilidadeISS_Nulo);
 
     Troca(v, "<item2>", "<vissqn>", "");
     EXPECT_EQ(Erro(v), "Leitura de \"<dados>/<prod>/<item2>/<issqn>/<vissqn>\" retornou vazia.");
@@ -307,6 +327,38 @@ TEST(ConversorArqErp, FreteDosItens) {
     EXPECT_EQ(f.VolumeList[0]->Quantidade, 3);
     EXPECT_EQ(f.VolumeList[0]->Especie->Descricao, "CAIXA");
     EXPECT_EQ(f.VolumeList[0]->PesoBruto, Currency(12.5));
+}
+
+// The instalment number as given: "001" is the first instalment, not "00"; one that does not fit is refused.
+TEST(ConversorArqErp, NumeroDaParcela) {
+    TLinhas v = NFe();
+    Troca(v, "<dup1>", "<ndup>", "<ndup>001");
+    Troca(v, "<dup2>", "<ndup>", "<ndup>2");
+    const auto t = Converte(v);
+    EXPECT_EQ((*Doc(t).Recebimentos)[0]->NumeroParcela(), "01");
+    EXPECT_EQ((*Doc(t).Recebimentos)[1]->NumeroParcela(), " 2");
+    Troca(v, "<dup2>", "<ndup>", "<ndup>0123");
+    EXPECT_EQ(Erro(v), "Número de parcela \"0123\" em \"<dados>/<cobr>/<dup2>/<ndup>\" tem mais de 2 posições.");
+}
+
+// The intermediary of a sale on a third party's platform, and the indicator that must agree with it.
+TEST(ConversorArqErp, Intermediador) {
+    EXPECT_EQ(Doc(Converte(NFe())).IntermediadorCNPJ, "");
+    TLinhas v = NFe();
+    Troca(v, "", "<indpres>", "<indpres>2");
+    Insere(v, "", "<indpres>", {"<indintermed>1"});
+    EXPECT_EQ(Erro(v), "\"<cab>/<indintermed>\" é 1 e o intermediador não foi informado em \"<dados>/<infintermed>\".");
+    Insere(v, "<dup2>", "<vdup>", {"<infintermed>", "<cnpj>11222333000181", "<idcadinttran>LOJA-TESTE-01"});
+    const auto t = Converte(v);
+    EXPECT_EQ(Doc(t).IntermediadorCNPJ, "11222333000181");
+    EXPECT_EQ(Doc(t).IntermediadorIdCadastro, "LOJA-TESTE-01");
+    Troca(v, "", "<indintermed>", "<indintermed>0");
+    EXPECT_EQ(Erro(v), "\"<cab>/<indintermed>\" é 0 e o intermediador foi informado em \"<dados>/<infintermed>\".");
+    Troca(v, "", "<indintermed>", "<indintermed>2");
+    EXPECT_EQ(Erro(v), "Valor \"2\" inválido em \"<cab>/<indintermed>\" (0 ou 1).");
+    Troca(v, "", "<indintermed>", "");
+    Troca(v, "<infintermed>", "<idcadinttran>", "");
+    EXPECT_EQ(Erro(v), "Leitura de \"<dados>/<infintermed>/<idcadinttran>\" retornou vazia.");
 }
 
 TEST(ConversorArqErp, CobrancaSemParcelas) {

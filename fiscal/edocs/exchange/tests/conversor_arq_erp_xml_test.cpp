@@ -7,6 +7,7 @@
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
 #include "fiscal/middleware/KVUIniMiddleware.h"
 #include "fiscal/middleware/KVUMiddleware.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/testsupport/RunProgram.h"
 #include "shared/domain/KVUDocEmitidoEletronico.h"
@@ -36,11 +37,15 @@ protected:
         GetMiddleware().SetIni(std::make_unique<TIniMiddleware>());
     }
 
+    static std::string Texto(const std::string& pNome) {
+        return ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/fiscal/edocs/exchange/tests/data/erp/" + pNome);
+    }
+
     // The file converted, its XML generated and checked by xmllint; the XML is returned.
-    std::string Gera(const std::string& pNome) {
+    std::string Gera(const std::string& pNome) { return GeraTexto(Texto(pNome), pNome); }
+    std::string GeraTexto(const std::string& pTexto, const std::string& pNome) {
         auto linhas = std::make_unique<TStringList>();
-        linhas->SetText(
-            ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/fiscal/edocs/exchange/tests/data/erp/" + pNome));
+        linhas->SetText(pTexto);
         TConversorArqErp2DocE conversor("001", "001", "01", std::move(linhas));
         const auto transacao = conversor.NewTransacao();
         auto& doc = dynamic_cast<TDocEmitidoEletronico&>(*transacao->DocEmitido);
@@ -69,6 +74,33 @@ TEST_F(ConversorArqErpXml, NFeComDuasParcelas) {
     EXPECT_NE(xml.find("<mod>55</mod>"), std::string::npos);
     EXPECT_NE(xml.find("<dVenc>2027-02-18</dVenc>"), std::string::npos);
     EXPECT_NE(xml.find("<tPag>15</tPag>"), std::string::npos);
+}
+
+// What the file gives comes out as given: instalments "001" and "002", a sale over the internet through a
+// marketplace, and each ISS exigibility code of a service item.
+TEST_F(ConversorArqErpXml, ValoresDoArquivoComoDados) {
+    std::string texto = Texto("nfe_400_parcelado.txt");
+    for (const auto& [de, para] :
+         {std::pair{"<ndup>01", "<ndup>001"},
+          {"<ndup>02", "<ndup>002"},
+          {"<indpres>1", "<indpres>2\n<indintermed>1"},
+          {"<pag1>", "<infintermed>\n<cnpj>11222333000181\n<idcadinttran>LOJA-TESTE-01\n<pag1>"},
+          {"<icms>\n<orig>0\n<cst>40", "<issqn>\n<vbc>40,00\n<valiq>5,00\n<vissqn>2,00\n"
+                                       "<clistserv>14.01\n<indiss>1"}}) {
+        ASSERT_NE(texto.find(de), std::string::npos) << de;
+        texto = StringReplace(texto, de, para);
+    }
+    for (int codigo = 1; codigo <= 7; ++codigo) {
+        const std::string nome = "nfe_indiss_" + std::to_string(codigo);
+        const std::string xml = GeraTexto(StringReplace(texto, "<indiss>1", "<indiss>" + std::to_string(codigo)), nome);
+        EXPECT_NE(xml.find("<indISS>" + std::to_string(codigo) + "</indISS>"), std::string::npos) << nome;
+        EXPECT_NE(xml.find("<nDup>001</nDup>"), std::string::npos) << nome;
+        EXPECT_NE(xml.find("<nDup>002</nDup>"), std::string::npos) << nome;
+        EXPECT_NE(xml.find("<indIntermed>1</indIntermed>"), std::string::npos) << nome;
+        EXPECT_NE(xml.find("<infIntermed><CNPJ>11222333000181</CNPJ><idCadIntTran>LOJA-TESTE-01</idCadIntTran>"),
+                  std::string::npos)
+            << nome;
+    }
 }
 
 } // namespace

@@ -96,6 +96,12 @@ TDocEmitidoEletronicoItem& TNotaTeste::Servico(const std::string& pCodigo, const
     return item;
 }
 
+void TNotaTeste::EmitenteEm(const std::string& pUF, int pCodIbg, const std::string& pCidade) {
+    EndEmissor->SiglaUF = pUF;
+    EndEmissor->CodIbg = pCodIbg;
+    EndEmissor->Cidade = pCidade;
+}
+
 void TNotaTeste::Pagamento(TEnumTipoPagamento pTipo, Currency pValor) {
     auto p = std::make_unique<TPagamento>();
     p->IndicadorPagamento = TEnumIndicadorPagamento::TEnumIndicadorPagamento_AVista;

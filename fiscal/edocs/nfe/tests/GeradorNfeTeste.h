@@ -26,6 +26,8 @@ struct TNotaTeste {
     TDocEmitidoEletronicoItem& Item(const std::string& pCodigo, Currency pQtd, double pPreco);
     // A service item of the given service-list code.
     TDocEmitidoEletronicoItem& Servico(const std::string& pCodigo, const std::string& pCodSrv, double pValor);
+    // The issuing branch moved to another municipality.
+    void EmitenteEm(const std::string& pUF, int pCodIbg, const std::string& pCidade);
     // A payment of the transaction.
     void Pagamento(TEnumTipoPagamento pTipo, Currency pValor);
 

@@ -288,6 +288,46 @@ TEST_F(GeradorNfe, CodigoNumericoEDatas) {
     EXPECT_EQ(Tag(r.Mensagem, "dhEmi"), "2026-12-18T14:05:06-03:00");
 }
 
+// Every date in the issuer's own zone at that moment, read from the system's zone data: by state, and by city
+// for the one municipality with a zone of its own; the contingency date too.
+TEST_F(GeradorNfe, DatasNoFusoDoEmitente) {
+    struct Caso {
+        const char* uf;
+        int cMun;
+        const char* cidade;
+        const char* zona;
+    };
+    const Caso casos[] = {
+        {"PR", 4106902, "CURITIBA", "-03:00"},   {"AM", 1302603, "MANAUS", "-04:00"},
+        {"AC", 1200401, "RIO BRANCO", "-05:00"}, {"PE", 2605459, "FERNANDO DE NORONHA", "-02:00"},
+        {"PE", 2611606, "RECIFE", "-03:00"},
+    };
+    auto g = NovoGerador(TEnumModeloDocumento::mdNFe, "", "", true); // beta: the test IE is SP's
+    int numero = 300;
+    for (const Caso& c : casos) {
+        TNotaTeste n(TEnumModeloDocumento::mdNFe, ++numero);
+        n.EmitenteEm(c.uf, c.cMun, c.cidade);
+        n.Item("1", Currency(1), 10.0);
+        const TDateTime emissao = EncodeDateTime(2026, 12, 18, 10, 30, 0, 0);
+        const TDateTime contingencia = EncodeDateTime(2026, 12, 18, 10, 0, 0, 0);
+        const TRetorno r =
+            g->GeraXMLDocEmitidoEletronico(n.Emissor.get(), n.EndEmissor.get(), n.Transacao.get(), emissao, emissao,
+                                           contingencia, "SEFAZ FORA DO AR PARA TESTE", true, false, false, false);
+        ASSERT_EQ(r.Tipo, tfOk) << c.cidade << ": " << r.Mensagem;
+        Aceita(r.Mensagem, std::string("nfe_fuso_") + std::to_string(c.cMun));
+        EXPECT_EQ(Tag(r.Mensagem, "dhEmi"), std::string("2026-12-18T10:30:00") + c.zona) << c.cidade;
+        EXPECT_EQ(Tag(r.Mensagem, "dhSaiEnt"), std::string("2026-12-18T10:30:00") + c.zona) << c.cidade;
+        EXPECT_EQ(Tag(r.Mensagem, "dhCont"), std::string("2026-12-18T10:00:00") + c.zona) << c.cidade;
+    }
+
+    // Summer time as it was: the same clock time in São Paulo in December 2018 was 2 hours behind UTC.
+    TNotaTeste verao(TEnumModeloDocumento::mdNFe, 399);
+    verao.Item("1", Currency(1), 10.0);
+    const TRetorno r = verao.Gera(*g, false, false, true, EncodeDateTime(2018, 12, 18, 10, 30, 0, 0));
+    ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    EXPECT_EQ(Tag(r.Mensagem, "dhEmi"), "2018-12-18T10:30:00-02:00");
+}
+
 TEST_F(GeradorNfe, FinalidadePorCFOP) {
     for (const char* cfop : {"1201", "2919", "5202", "6918", "7556", "3211"})
         EXPECT_EQ(TGeradorNfe::FinalidadePorCFOP(cfop), 4) << cfop;
@@ -534,6 +574,76 @@ TEST_F(GeradorNfe, Itens) {
     EXPECT_EQ(Tag(g->Out_XMLDocEmitidoEletronico(), "indPag"), "1");
 }
 
+// The purchase order of an item only when the item came with one.
+TEST_F(GeradorNfe, PedidoDoItem) {
+    TNotaTeste n;
+    auto& comPedido = n.Item("1", Currency(1), 10.0);
+    comPedido.OrcamentoItemVinculado->SetNumeroPedido("1234");
+    comPedido.OrcamentoItemVinculado->Item = 2;
+    n.Item("2", Currency(1), 10.0).OrcamentoItemVinculado->Item = 3; // a DAV item, no order number
+    const std::string xml = GeraOk(n);
+    Aceita(xml, "nfe_pedido");
+    const size_t segundo = xml.find("<det nItem=\"2\"");
+    ASSERT_NE(segundo, std::string::npos);
+    EXPECT_EQ(Tag(xml.substr(0, segundo), "xPed"), "00001234");
+    EXPECT_EQ(Tag(xml.substr(0, segundo), "nItemPed"), "000002");
+    EXPECT_FALSE(Tem(xml.substr(segundo), "xPed"));
+    EXPECT_FALSE(Tem(xml.substr(segundo), "nItemPed"));
+}
+
+// A sale without the buyer present carries the intermediary indicator that layout 4.00 requires: 0 without an
+// intermediary, 1 with the intermediary's group; a sale in person carries none unless it names an intermediary.
+TEST_F(GeradorNfe, IndicadorDeIntermediador) {
+    struct Caso {
+        TEnumIndicadorPresenca presenca;
+        const char* cnpj;
+        const char* indIntermed; // "" : not written
+    };
+    const Caso casos[] = {
+        {TEnumIndicadorPresenca::ipOperacaoPelaInternet, "", "0"},
+        {TEnumIndicadorPresenca::ipOperacaoPelaInternet, "11222333000181", "1"},
+        {TEnumIndicadorPresenca::ipOperacaoPorTelefone, "", "0"},
+        {TEnumIndicadorPresenca::ipOperacaoNaoPresencial, "", "0"},
+        {TEnumIndicadorPresenca::ipOperacaoPresencial, "", ""},
+        {TEnumIndicadorPresenca::ipOperacaoPresForaEstab, "", ""},
+        {TEnumIndicadorPresenca::ipOperacaoPresencial, "11222333000181", "1"},
+    };
+    int numero = 400;
+    for (const Caso& c : casos) {
+        TNotaTeste n(TEnumModeloDocumento::mdNFe, ++numero);
+        n.Doc->IndicadorPresenca = c.presenca;
+        n.Doc->IntermediadorCNPJ = c.cnpj;
+        n.Doc->IntermediadorIdCadastro = *c.cnpj ? "LOJA-TESTE-01" : "";
+        n.Item("1", Currency(1), 10.0);
+        const std::string xml = GeraOk(n);
+        const std::string caso = std::to_string(numero);
+        Aceita(xml, "nfe_intermediador_" + caso);
+        EXPECT_EQ(Tag(Grupo(xml, "ide"), "indIntermed"), c.indIntermed) << caso;
+        EXPECT_EQ(Tem(xml, "infIntermed"), *c.cnpj != 0) << caso;
+        if (*c.cnpj) {
+            EXPECT_EQ(Grupo(xml, "infIntermed"),
+                      "<infIntermed><CNPJ>11222333000181</CNPJ><idCadIntTran>LOJA-TESTE-01</idCadIntTran>")
+                << caso;
+        }
+    }
+
+    // Home delivery of an NFC-e asks for it too; once it turns into a sale in person, not any more.
+    TNotaTeste entrega(TEnumModeloDocumento::mdNFCe, 450);
+    entrega.Doc->IndicadorPresenca = TEnumIndicadorPresenca::ipNFCeEmOperacaoEntregaADomicilio;
+    entrega.Item("1", Currency(1), 10.0);
+    std::string xml = GeraOk(entrega, TEnumModeloDocumento::mdNFCe);
+    Aceita(xml, "nfce_entrega_intermediador");
+    EXPECT_EQ(Tag(xml, "indPres"), "4");
+    EXPECT_EQ(Tag(xml, "indIntermed"), "0");
+    TNotaTeste semEndereco(TEnumModeloDocumento::mdNFCe, 451);
+    semEndereco.Doc->IndicadorPresenca = TEnumIndicadorPresenca::ipNFCeEmOperacaoEntregaADomicilio;
+    semEndereco.Destinatario.Logradouro = "";
+    semEndereco.Item("1", Currency(1), 10.0);
+    xml = GeraOk(semEndereco, TEnumModeloDocumento::mdNFCe);
+    EXPECT_EQ(Tag(xml, "indPres"), "1");
+    EXPECT_FALSE(Tem(xml, "indIntermed"));
+}
+
 TEST_F(GeradorNfe, ItensNFCeServicoEDevolucao) {
     TNotaTeste nfce(TEnumModeloDocumento::mdNFCe);
     auto& it = nfce.Item("1", Currency(1), 10.0);
@@ -601,6 +711,37 @@ TEST_F(GeradorNfe, HashesQRCodeECSRT) {
     EXPECT_EQ(log.find(csrt), std::string::npos);
     EXPECT_EQ(log.find(korvel::test::TestCertificates::Get().CompanyPkcs12Password), std::string::npos);
     EXPECT_EQ(log.find("senha-errada"), std::string::npos);
+}
+
+// The deployment's service file ([DFe] ArquivoServicos) reaches the generator: the QR code and urlChave carry the
+// state's two addresses; a state without them is an error naming state, model, environment and service.
+TEST_F(GeradorNfe, EnderecosNFCeDoArquivoDaImplantacao) {
+    const std::string servicos =
+        Arquivo(Pasta(), "servicos.txt",
+                "PR;65;2;1;QRCodeNFCe;http://www.fazenda.pr.teste.invalid/nfce/qrcode\n"
+                "PR;65;2;1;ConsultaNFCe;http://www.fazenda.pr.teste.invalid/nfce/consulta\n"
+                "AM;65;2;1;QRCodeNFCe;https://sistemas.sefaz.am.teste.invalid/nfceweb/consultarNFCe.jsp\n");
+    Config("[DFe]\nArquivoServicos=" + servicos + "\n");
+    auto g = NovoGerador(TEnumModeloDocumento::mdNFCe, "", "", true);
+
+    TNotaTeste pr(TEnumModeloDocumento::mdNFCe, 60);
+    pr.EmitenteEm("PR", 4106902, "CURITIBA");
+    pr.Item("1", Currency(1), 10.0);
+    const TRetorno r = pr.Gera(*g);
+    ASSERT_EQ(r.Tipo, tfOk) << r.Mensagem;
+    Aceita(r.Mensagem, "nfce_enderecos_pr");
+    EXPECT_NE(r.Mensagem.find("<qrCode><![CDATA[http://www.fazenda.pr.teste.invalid/nfce/qrcode?p="), std::string::npos)
+        << r.Mensagem;
+    EXPECT_EQ(Tag(r.Mensagem, "urlChave"), "http://www.fazenda.pr.teste.invalid/nfce/consulta");
+
+    TNotaTeste am(TEnumModeloDocumento::mdNFCe, 61);
+    am.EmitenteEm("AM", 1302603, "MANAUS");
+    am.Item("1", Currency(1), 10.0);
+    const TRetorno semEndereco = am.Gera(*g);
+    EXPECT_EQ(semEndereco.Tipo, tfErro);
+    EXPECT_EQ(semEndereco.Mensagem, "**ABORTE** Erro ao Validar XML: Endereço do serviço ConsultaNFCe não encontrado "
+                                    "para a UF AM, modelo 65, ambiente 2, emissão 1 (" +
+                                        servicos + ").");
 }
 
 // Off-line NFC-e: the QR code carries the day, vNF and the hexadecimal of the signature's DigestValue.

@@ -7,6 +7,8 @@
 #include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Streams.h"
+#include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/ScopedTimeZone.h"
 #include "platform/testsupport/TestCertificates.h"
 
 #include <fmt/format.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 using namespace mensageriateste;
 using korvel::test::TestCertificates;
@@ -103,18 +106,11 @@ TEST_F(Sefaz, EnderecoDeConsultaNFCe) {
 TEST_F(Sefaz, HoraServicoOnlineEmHoraLocal) {
     Empresa();
     FStandIn.Cenario("NFeStatusServico", {.dhRecbto = "2024-03-05T10:00:00-03:00"});
-    const char* antes = std::getenv("TZ");
-    const std::string tzAntes = antes ? antes : "";
+    korvel::test::ScopedTimeZone zona("UTC0");
     for (const auto& [tz, esperado] : {std::pair{"UTC0", "05/03/2024 13:00:00"}, {"BRT3", "05/03/2024 10:00:00"}}) {
-        setenv("TZ", tz, 1);
-        tzset();
+        zona.Set(tz);
         EXPECT_EQ(DateTimeToStr(Rota()->HoraServicoOnline(CNPJ)), esperado) << tz;
     }
-    if (antes)
-        setenv("TZ", tzAntes.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(Sefaz, EnviarNFPorCStat) {
@@ -286,6 +282,22 @@ TEST_F(Sefaz, CancelarNFePorCStatDoEvento) {
     EXPECT_TRUE(FStandIn.AssinadasVerificadas());
 }
 
+// The event's date is the machine's clock shown in the issuer's state (the key's cUF), whatever the machine's zone.
+TEST_F(Sefaz, DataDoEventoNoFusoDoEmitente) {
+    Empresa();
+    korvel::test::ScopedTimeZone zona("UTC0");
+    for (const auto& [uf, esperado] : {std::pair{"35", "<dhEvento>2024-03-05T11:00:00-03:00</dhEvento>"},
+                                       {"13", "<dhEvento>2024-03-05T10:00:00-04:00</dhEvento>"},
+                                       {"12", "<dhEvento>2024-03-05T09:00:00-05:00</dhEvento>"}}) {
+        std::string xml;
+        Rota()->CancelarNFe(uf + Chave.substr(2), CNPJ, "Cancelamento de teste da nota", "135240000000001",
+                            TEnumModeloDocumento::mdNFe, 3, EncodeDateTime(2024, 3, 5, 14, 0, 0, 0), xml);
+        const auto pedidos = FStandIn.Pedidos("NFeRecepcaoEvento");
+        ASSERT_FALSE(pedidos.empty());
+        EXPECT_NE(pedidos.back().Mensagem.find(esperado), std::string::npos) << uf << ": " << pedidos.back().Mensagem;
+    }
+}
+
 TEST_F(Sefaz, CartaCorrecaoPreencheStatusProtocoloEData) {
     Empresa();
     FStandIn.Cenario("NFeRecepcaoEvento", {.cStat = 136});
@@ -311,6 +323,20 @@ TEST_F(Sefaz, InutilizarComOAnoCorrente) {
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_NE(pedidos[0].Mensagem.find(fmt::format("<ano>{:02}</ano>", YearOf(Date()) % 100)), std::string::npos);
     EXPECT_TRUE(FStandIn.AssinadasVerificadas()) << pedidos[0].Verificacao;
+
+    // The stored form passes its own schema, as the notes pass theirs.
+    auto guardada = Rota();
+    ASSERT_EQ(
+        guardada->Inutilizar(CNPJ, "Numeracao pulada por falha do sistema", 1, 13, 13, TEnumModeloDocumento::mdNFe)
+            .Tipo,
+        tfOk);
+    const std::string proc = guardada->GetXMLInutilizacao();
+    const std::string arquivo = Pasta() + "procInutNFe.xml";
+    std::ofstream(arquivo, std::ios::binary) << proc;
+    const auto lint = korvel::test::RunProgram(
+        {"xmllint", "--noout", "--schema",
+         std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30/procInutNFe_v4.00.xsd", arquivo});
+    EXPECT_EQ(lint.ExitCode, 0) << lint.Output << proc;
 
     FStandIn.Cenario("NFeInutilizacao", {.cStat = 241, .xMotivo = "Rejeicao: Um numero da faixa ja foi utilizado"});
     auto m = Rota();

@@ -170,6 +170,8 @@ TSefazStandIn::TSefazStandIn() : FServidor(TestHttpServer::Tls::Server, true) {
                               Url(servico, std::string(ambiente) == "1", svc) + "\n";
                 linhas += std::string("*;") + modelo + ";" + ambiente + ";" + emissao + ";ConsultaNFCe;" +
                           "https://nfce.teste.invalid/consulta/" + ambiente + "\n";
+                linhas += std::string("*;") + modelo + ";" + ambiente + ";" + emissao + ";QRCodeNFCe;" +
+                          "https://nfce.teste.invalid/qrcode/" + ambiente + "\n";
             }
     static int contador = 0;
     FArquivoServicos = Temporario("servicos" + std::to_string(++contador) + ".txt");

@@ -1,7 +1,7 @@
 // Saving a customer through the real program: a new customer typed on the registration screen, a save refused for
-// a missing surname that keeps everything typed, the save that writes it ("Salva e Imprime" › "Padrão", which also
-// prints the registration sheet), and the customer found again by the partner search. Every step leaves a picture
-// under screenshots/parceiro-gravacao.
+// a missing surname that keeps everything typed, one refused for an invalid CPF, the save that writes it ("Salva e
+// Imprime" › "Padrão", which also prints the registration sheet), and the customer found again by the partner search.
+// Every step leaves a picture under screenshots/parceiro-gravacao.
 #include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/db/TDbQuery.h"
@@ -70,7 +70,8 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
              EXPECT_EQ(QApplication::focusWidget(), tela->DBNOMCLI);
              Digita(tela->DBNOMCLI, "DBNOMCLI", "CLIENTE");
              Clica(tela->DBNUMDOC, "DBNUMDOC");
-             Digita(tela->DBNUMDOC, "DBNUMDOC", "73190562830");
+             // a CPF whose check digits are wrong: the demo store refuses it once the rest is complete
+             Digita(tela->DBNUMDOC, "DBNUMDOC", "12345678900");
              Tecla(Qt::Key_Tab);
              QTabBar* abas = tela->Fichario->tabBar();
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgEnderecos).center());
@@ -108,6 +109,18 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgIdentificacao).center());
              Clica(tela->DBULTNOM, "DBULTNOM");
              Digita(tela->DBULTNOM, "DBULTNOM", "DA ESTRADA");
+             Clica(tela->OKBtn, "OKBtn");
+         }},
+        {"CPF recusado", [&] { return semModal() && !Mensagens().empty(); },
+         [&] {
+             FotoTela("cpf-recusado");
+             EXPECT_EQ(Mensagens(), std::vector<std::string>{"Número de Identificação inválido. Verifique!"});
+             EXPECT_TRUE(tela->EmEdicao);
+             EXPECT_EQ(QApplication::focusWidget(), tela->DBNUMDOC);
+             EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_CLI WHERE FILCLI = '001' AND CODCLI = '" + codigo + "'"), "0");
+             ambiente_->Mensagens.clear();
+             Digita(tela->DBNUMDOC, "DBNUMDOC", "73190562830");
+             Tecla(Qt::Key_Tab);
              // the OK button's arrow: "Salva e Imprime" › "Padrão" saves and prints the registration sheet
              QToolButton* ok = tela->OKBtn;
              Depois([ok] {

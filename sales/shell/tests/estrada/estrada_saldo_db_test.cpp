@@ -156,6 +156,15 @@ TEST_F(EstradaSaldo, TheStockOfACellByBranchAndStockTypeWithItsFramesAndARecalcu
              Foto("saldo-entrada");
              EXPECT_FALSE(pivo->DataSet()->Active());
              EXPECT_EQ(Acha<QLineEdit>(tela, "ComboDlgProduto")->text().toStdString(), "CAM-BR-M");
+             // 7. another product: the putty of the DAV screen, with its retail price
+             Digita(Acha(tela, "ComboDlgProduto"), "ComboDlgProduto", "MC25");
+             Tecla(Qt::Key_Return);
+         }},
+        {"saldo da massa", [&] { return semModal() && pivo->DataSet()->Active() && !pivo->DataSet()->IsEmpty(); },
+         [&] {
+             Foto("saldo-massa");
+             EXPECT_EQ(Acha<QLabel>(tela, "lbDesmat")->text().toStdString(), "MASSA CORRIDA 25KG");
+             EXPECT_EQ(Acha<QLabel>(tela, "lbValorPreco")->text().toStdString(), "100,00");
          }},
     };
     TRoteiro roteiro(std::move(passos));
