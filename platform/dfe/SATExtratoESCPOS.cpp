@@ -8,6 +8,12 @@
 
 namespace {
 
+// The receipt's masks are its format: with tdetInteger they still apply.
+TCasasDecimais ComMascaras(TCasasDecimais c) {
+    c.Formato = TDetFormato::tdetMascara;
+    return c;
+}
+
 using TAl = TReceiptLayout::TAlinhamento;
 
 // The infCFe of a CFe or CFeCanc text; anything else raises.
@@ -104,6 +110,7 @@ TReceiptLayout TACBrSATExtratoESCPOS::Layout(const std::string& pXmlCFe) const {
     const TXMLDocument doc = Le(pXmlCFe);
     const TXMLElement inf = InfCFe(doc, "CFe");
     TReceiptLayout r(PosPrinter ? PosPrinter->Colunas : 48);
+    const TCasasDecimais casas = ComMascaras(CasasDecimais);
     Emitente(r, inf);
     r.Linha("Extrato No. " + XmlValor(inf, "ide/nCFe"), TAl::Centro, true);
     r.Linha("CUPOM FISCAL ELETRÔNICO - SAT", TAl::Centro, true);
@@ -118,9 +125,8 @@ TReceiptLayout TACBrSATExtratoESCPOS::Layout(const std::string& pXmlCFe) const {
         if (det.LocalName() != "det")
             continue;
         const TXMLElement prod = XmlFilho(det, "prod");
-        const std::string quantidade = FormataQuantidade(CasasDecimais, Numero(prod, "qCom")) + " " +
-                                       XmlValor(prod, "uCom") + " X " +
-                                       FormataValorUnitario(CasasDecimais, Numero(prod, "vUnCom"));
+        const std::string quantidade = FormataQuantidade(casas, Numero(prod, "qCom")) + " " + XmlValor(prod, "uCom") +
+                                       " X " + FormataValorUnitario(casas, Numero(prod, "vUnCom"));
         const std::string cabeca =
             det.Attribute("nItem") + " " + XmlValor(prod, "cProd") + " " + XmlValor(prod, "xProd");
         const std::string valor = FormataDinheiro(Numero(prod, "vProd"));

@@ -8,7 +8,7 @@ class TACBrPosPrinter;
 class TReceiptLayout;
 
 // The CF-e SAT receipt on a POS printer: its settings, bound to the printer, in the sections of the SAT
-// receipt layout. Quantities and unit values are written with the masks.
+// receipt layout. Quantities and unit values are always written with the masks.
 class TACBrSATExtratoESCPOS {
 public:
     // The printer it prints on (not owned).

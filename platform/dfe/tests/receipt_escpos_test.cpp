@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -249,7 +250,6 @@ TEST(ReceiptEscPos, SatReceiptAndItsCancellationOnEachModel) {
         extrato.ImprimeEmUmaLinha = false;
         extrato.CasasDecimais.MaskqCom = "0.00##";
         extrato.CasasDecimais.MaskvUnCom = "0.00#";
-        extrato.CasasDecimais.Formato = TDetFormato::tdetMascara;
         extrato.Sistema = "Korvel Lojane";
         extrato.Site = "https://casadesoftware.exemplo";
 
@@ -272,6 +272,19 @@ TEST(ReceiptEscPos, SatReceiptAndItsCancellationOnEachModel) {
     TACBrSATExtratoESCPOS extrato;
     TACBrPosPrinter impressora;
     extrato.PosPrinter = &impressora;
+    {
+        // The masks apply with the factory's settings (no mask format named): a third decimal is printed.
+        TImpressoraArquivo p(Modelos[0]);
+        TACBrSATExtratoESCPOS fabrica;
+        fabrica.PosPrinter = &p.Impressora;
+        fabrica.CasasDecimais.MaskqCom = "0.00##";
+        fabrica.CasasDecimais.MaskvUnCom = "0.00#";
+        fabrica.ImprimirExtrato(std::string(venda).replace(venda.find("<qCom>2.0000"), 12, "<qCom>2.1250"));
+        const auto linhas = Decodifica(p.Bytes(), Modelos[0].Modelo, Modelos[0].Pagina).Linhas;
+        EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [](const std::string& l) {
+            return l.find(" 2,125 UN X 10,00 ") != std::string::npos;
+        })) << ::testing::PrintToString(linhas);
+    }
     const std::string outraVenda = std::string(venda).replace(venda.find("1234567891\""), 10, "1234567880");
     for (const auto& [xml, canc, erro] : std::vector<std::tuple<std::string, std::string, std::string>>{
              {"<CFe/>", "", "XML do CF-e SAT inválido."},
