@@ -88,6 +88,8 @@ std::string TACBrPosPrinter::Codifica(const std::string& pTexto) const {
 }
 
 void TACBrPosPrinter::Inicializa() {
+    if (Modelo == TACBrPosPrinterModelo::ppTexto)
+        return;
     FBuffer += Comando({ESC, '@'});
     const TPagina& p = Pagina(PaginaDeCodigo);
     if (p.Numero >= 0)
@@ -96,6 +98,11 @@ void TACBrPosPrinter::Inicializa() {
 
 void TACBrPosPrinter::Linha(const std::string& pTexto, TACBrPosAlinhamento pAlinhamento, bool pNegrito,
                             bool pExpandido) {
+    if (Modelo == TACBrPosPrinterModelo::ppTexto) {
+        // A plain text printer: the line as it is, without commands.
+        FBuffer += Codifica(pTexto) + '\n';
+        return;
+    }
     const int alinhamento = static_cast<int>(pAlinhamento);
     const bool daruma = Daruma(Modelo);
     FBuffer += daruma ? Comando({ESC, 'j', alinhamento}) : Comando({ESC, 'a', alinhamento});
@@ -143,6 +150,10 @@ void TACBrPosPrinter::QRCode(const std::string& pDados) {
     const int nivel = ConfigQRCode.ErrorLevel;
     const size_t n = pDados.size();
     switch (Modelo) {
+    case TACBrPosPrinterModelo::ppTexto:
+        // No QR code on a plain text printer: its data as text.
+        FBuffer += Codifica(pDados);
+        break;
     case TACBrPosPrinterModelo::ppEscDaruma: {
         // ESC 129: length (data + 2), module width, error level, data.
         const size_t t = n + 2;

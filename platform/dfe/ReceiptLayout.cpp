@@ -46,6 +46,8 @@ void TReceiptLayout::QRCode(const std::string& pDados) {
 }
 
 void TReceiptLayout::Imprime(TACBrPosPrinter& pImpressora) const {
+    // What a failed send left behind is not printed again in front of this receipt.
+    pImpressora.LimpaBuffer();
     pImpressora.Colunas = FColunas;
     pImpressora.Inicializa();
     for (const TItem& i : FItens) {

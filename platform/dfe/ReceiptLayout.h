@@ -22,7 +22,7 @@ public:
     void Chave(const std::string& pChave);
     void QRCode(const std::string& pDados);
 
-    // The printer's commands for the receipt, cut at the end, sent at once.
+    // The printer's commands for the receipt, cut at the end, sent at once (anything left in its buffer dropped).
     void Imprime(TACBrPosPrinter& pImpressora) const;
     // One PDF page pLarguraMm wide; the QR code drawn from its modules.
     void GravaPDF(const std::string& pArquivo, double pLarguraMm) const;

@@ -304,6 +304,25 @@ TEST(ReceiptEscPos, SatReceiptAndItsCancellationOnEachModel) {
     }
 }
 
+TEST(ReceiptEscPos, AFailedPrintIsNotRepeatedInFrontOfTheNext) {
+    TImpressoraArquivo p(Modelos[0]);
+    TACBrSATExtratoESCPOS extrato;
+    extrato.PosPrinter = &p.Impressora;
+    extrato.ImprimeQRCode = true;
+    p.Impressora.Device().Porta = "/nao/existe/lp0";
+    try {
+        extrato.ImprimirExtrato(dfetest::ReadData("cfe_venda.xml"));
+        ADD_FAILURE() << "impresso num dispositivo que não existe";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Impressora não acessível em /nao/existe/lp0: No such file or directory");
+    }
+    p.Impressora.Device().Porta = p.Arquivo;
+    extrato.ImprimirExtrato(dfetest::ReadData("cfe_venda.xml"));
+    const TLeitura l = Decodifica(p.Bytes(), Modelos[0].Modelo, Modelos[0].Pagina);
+    EXPECT_EQ(l.Cortes, 1);
+    EXPECT_EQ(l.QRCodes.size(), 1u);
+}
+
 // A literal's bytes, its NULs included.
 template <size_t N> std::string Bytes(const char (&s)[N]) {
     return std::string(s, N - 1);
@@ -343,6 +362,8 @@ TEST(ReceiptEscPos, CodePageAndCommandsOfEachModel) {
                            "\x1bj\x01\x11\x0e\xc7\xc3\xc9\x14\x13\n"
                            "\x1bj\x01\x1b\x81\x04\x00\x03\x00"
                            "AB\n\n\n\x1bm")},
+        // A plain text printer gets the text alone.
+        {{M::ppTexto, TACBrPosPaginaCodigo::pc850, 4}, Bytes("\x80\xc7\x90\nAB\n\n\n")},
     };
     for (const TCaso& c : casos) {
         SCOPED_TRACE(static_cast<int>(c.Modelo.Modelo));
