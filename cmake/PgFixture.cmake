@@ -5,6 +5,10 @@ set_tests_properties(korvel_pg_start PROPERTIES FIXTURES_SETUP korvel_pg TIMEOUT
 add_test(NAME korvel_pg_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/pgcluster stop ${KORVEL_PG_DIR})
 set_tests_properties(korvel_pg_stop PROPERTIES FIXTURES_CLEANUP korvel_pg TIMEOUT 120)
 
+# Nobody enters the running cluster without proof: TCP asks for the password, the socket folder is the owner's.
+add_test(NAME korvel_pgcluster_auth COMMAND ${CMAKE_SOURCE_DIR}/scripts/tests/pgcluster_auth_test ${KORVEL_PG_DIR}/env)
+set_tests_properties(korvel_pgcluster_auth PROPERTIES FIXTURES_REQUIRED korvel_pg TIMEOUT 60)
+
 # A cluster folder that the server user cannot enter (a checkout under a 0700 home).
 add_test(NAME korvel_pgcluster_private_home COMMAND ${CMAKE_SOURCE_DIR}/scripts/tests/pgcluster_private_home_test)
 set_tests_properties(korvel_pgcluster_private_home PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

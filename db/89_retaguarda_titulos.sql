@@ -2,7 +2,7 @@
 -- rejection reasons a bank reports TD_REJ, the remittance instructions of the titles KV_IXT, and the development
 -- forms of the routines the title DAO calls: SPAUX_PROCTIT_Nosso_Numero (the next bank numbers of an account and
 -- wallet from the KV_COD counter "NOSNUM"), AUX_PROCTIT_Formata_NosNum (a number with its check digit) and
--- PROCESSATITULOS (records each call in DEV_PROCESSATITULOS_CHAMADA). Demo function carrega_demo_titulos()
+-- PROCESSATITULOS (records each call in DEV_PROCESSATITULOS_CHAMADA). Demo rows in 98_demo_retaguarda.sql
 -- (called by 98_demo_retaguarda.sql): accounts of banks "001", "085" and "237" for branch 001 with their wallet,
 -- agreement and holder (the branch's own partner, with an address).
 
@@ -276,50 +276,3 @@ BEGIN
     RETURN 'OK';
 END $$;
 
--- Accounts of three banks for branch 001 (agency and account stored padded to 5 and 10), each with one wallet,
--- its agreement and bearer, and the branch's own partner as holder with an address.
-CREATE FUNCTION carrega_demo_titulos()
-RETURNS void
-LANGUAGE plpgsql
-AS $$
-BEGIN
-    INSERT INTO kv_cli (filcli, codcli, nomcli, numdoc, flgtip, filend, numend)
-    VALUES ('001', '     0', 'Comercial Centro Ltda', '11222333000181', 5, '001', 1) ON CONFLICT DO NOTHING;
-    INSERT INTO kv_mun (codigo, nomcid, sigest) VALUES ('3550308', 'São Paulo', 'SP') ON CONFLICT DO NOTHING;
-    INSERT INTO kv_end (filcli, codcli, filend, numend, endere, numero, bairro, codcid, sigest, codcep, codlog, codpai)
-    VALUES ('001', '     0', '001', 1, 'Rua Direita', '100', 'Centro', '3550308', 'SP', '01010', '000', '1058')
-    ON CONFLICT DO NOTHING;
-    INSERT INTO td_bco (cbanco, nbanco, bcoati, prxrem)
-    VALUES ('001', 'Banco Nacional', 'T', 1), ('085', 'Cooperativa Central', 'T', 1), ('237', 'Banco Comercial', 'T', 1)
-    ON CONFLICT DO NOTHING;
-    INSERT INTO kv_crb (codtab, descrb, apecrb) VALUES (81, 'Simples com registro', 'SIMPLES') ON CONFLICT DO NOTHING;
-    INSERT INTO kv_ccb (codbco, codccb, carbco, tipdoc, frmcad, emiblq, locpag, codcrb, carccb)
-    VALUES ('001', 18, '18', 2, 1, 2, 'Pagável em qualquer banco até o vencimento', 81, '1'),
-           ('085', 1, '1', 2, 1, 2, 'Pagável em qualquer banco até o vencimento', 81, '1'),
-           ('237', 9, '09', 2, 1, 2, 'Pagável em qualquer banco até o vencimento', 81, '1')
-    ON CONFLICT DO NOTHING;
-    INSERT INTO kv_cta (codfil, sequen, tipcta, titcta, usocta)
-    VALUES ('001', '81', 'N', 'Banco Nacional', 'B'), ('001', '82', 'N', 'Cooperativa Central', 'B'),
-           ('001', '83', 'N', 'Banco Comercial', 'B')
-    ON CONFLICT DO NOTHING;
-    INSERT INTO kv_ctb (filcta, seqcta, tipcta, tipctb, codbco, numage, digage, ctacrr, digcrr, ctactb)
-    VALUES ('001', '81', 'N', 'C', '001', '01234', '5', '0000012345', '6', 'B'),
-           ('001', '82', 'N', 'C', '085', '03010', '2', '0000098765', 'X', 'B'),
-           ('001', '83', 'N', 'C', '237', '00456', '7', '0000054321', '0', 'B')
-    ON CONFLICT DO NOTHING;
-    -- Bank 001 with a six-digit agreement, so that its numbers lose their last character.
-    INSERT INTO kv_ctbxccb (codbco, numage, ctacrr, codccb, codcnv, codced, codmod, codtra, codger, layrem, seqrem,
-                            laybol)
-    VALUES ('001', '01234', '0000012345', 18, '123456', '123456', '019', NULL, '3', 400, 1, 'P'),
-           ('085', '03010', '0000098765', 1, '1234567', '7654321', '01', NULL, '3', 240, 1, 'P'),
-           ('237', '00456', '0000054321', 9, '2345678', '2345678', NULL, NULL, '3', 400, 1, 'P')
-    ON CONFLICT DO NOTHING;
-    INSERT INTO kv_ecb (codbco, codecb, sigecb) VALUES ('001', 2, 'DM'), ('085', 2, 'DM'), ('237', 2, 'DM')
-    ON CONFLICT DO NOTHING;
-    INSERT INTO td_cob (codtab, descob, cobati, tipcob, gertit, filcta, seqcta, tipcta, tipctb, codccb)
-    VALUES (81, 'Banco Nacional', 'T', 'B', 'T', '001', '81', 'N', 'C', 18),
-           (82, 'Cooperativa Central', 'T', 'B', 'T', '001', '82', 'N', 'C', 1),
-           (83, 'Banco Comercial', 'T', 'B', 'T', '001', '83', 'N', 'C', 9)
-    ON CONFLICT DO NOTHING;
-END
-$$;

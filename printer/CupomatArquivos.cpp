@@ -155,8 +155,9 @@ std::pair<std::string, std::string> NomesArquivosPAF(const std::string& pArquivo
     // only the file's own name is cut: a dot in a folder name must not pick another folder
     const std::string pasta = ExtractFilePath(pArquivo);
     const std::string nome = ExtractFileName(pArquivo);
+    // a name without an extension takes both (never the bare names TXT and BIN beside it)
     const auto ponto = nome.find('.');
-    const std::string base = ponto == std::string::npos ? std::string() : nome.substr(0, ponto + 1);
+    const std::string base = ponto == std::string::npos ? nome + "." : nome.substr(0, ponto + 1);
     return {pasta + base + "TXT", pasta + base + "BIN"};
 }
 

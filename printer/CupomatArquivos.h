@@ -10,7 +10,7 @@ void AguardaECFLivre(const std::string& pLocal);
 // Removes the EAD line that ends the file; a failure is only traced.
 void RetiraEADArquivo(const std::string& pArquivo, const std::string& pLocal);
 // The text and binary names derived from the caller's file: its name up to its first "." followed by
-// "TXT" and "BIN", in the caller's folder.
+// "TXT" and "BIN" (a name without "." takes ".TXT" and ".BIN"), in the caller's folder.
 std::pair<std::string, std::string> NomesArquivosPAF(const std::string& pArquivo);
 
 int Korvel_FI_DownloadMFD(const std::string& pArquivo, const std::string& pTipoDownload, const std::string& pInicial,

@@ -56,3 +56,20 @@ TEmbaralhamento EmbaralhamentoTexto() {
     e.Sequencia = Permutation<3>("EMBARALHA_SEQUENCIA");
     return e;
 }
+
+std::uint64_t LimiteArquivo() {
+    constexpr std::uint64_t Padrao = 1ull << 30;
+    std::shared_ptr<const TSigningSettings> settings;
+    try {
+        settings = TSigningSettings::Current();
+    } catch (const ESigningSettingsError&) {
+        return Padrao; // the digests need no key: no settings file is no reason to refuse them
+    }
+    const std::optional<std::string> value = settings->Find("LIMITE_ARQUIVO");
+    if (!value)
+        return Padrao;
+    if (value->empty() || value->size() > 18 || !std::all_of(value->begin(), value->end(), IsDigit))
+        throw ESigningSettingsError("Configuração LIMITE_ARQUIVO em " + settings->Path() +
+                                    " deve ser um número de bytes");
+    return std::stoull(*value);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 // Settings of the file store, the attachment cipher, the text scrambler and the container, kept in
@@ -20,3 +21,7 @@ struct TEmbaralhamento {
     std::array<int, 3> Sequencia{};
 };
 TEmbaralhamento EmbaralhamentoTexto();
+
+// LIMITE_ARQUIVO: the most bytes a file named by a caller may hold to be digested, signed or enciphered
+// (1073741824, 1 GiB, when absent or when there is no settings file); a larger file is refused.
+std::uint64_t LimiteArquivo();

@@ -1,5 +1,6 @@
 #include "signing/EAD.h"
 
+#include "signing/CipherSettings.h"
 #include "signing/SigningKeys.h"
 #include "signing/SigningSession.h"
 
@@ -7,6 +8,7 @@
 #include "platform/crypto/Rijndael.h"
 #include "platform/crypto/Rsa.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/InputFile.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <filesystem>
@@ -25,12 +27,11 @@ bool Existe(const std::string& caminho) {
 }
 
 std::string LeArquivo(const std::string& caminho) {
-    std::ifstream in(caminho, std::ios::binary);
-    if (!in)
-        throw EEadError("Não foi possível abrir o arquivo " + caminho);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    try {
+        return TInputFile(caminho, LimiteArquivo()).ReadAll();
+    } catch (const EInputFileError& e) {
+        throw EEadError(e.Message());
+    }
 }
 
 std::string DecifraChavePrivada(const std::string& caminho) {

@@ -1,13 +1,18 @@
 #include "signing/FileCipher.h"
 
+#include "signing/CipherSettings.h"
 #include "signing/SigningKeys.h"
 #include "signing/SigningSession.h"
-#include "signing/TextSignature.h"
 #include "signing/TkvSalvaArqServidor.h"
 
+#include "platform/crypto/Md5.h"
 #include "platform/crypto/Rijndael.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/InputFile.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,44 +44,90 @@ private:
     std::string FPath;
 };
 
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-void ExcluiSeExistir(const std::string& path, const char* mensagem) {
-    std::error_code ec;
-    if (Exists(path) && !fs::remove(path, ec))
-        throw EFileCipher(mensagem + path);
-}
-
-void RemoveQuietly(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
 std::string Corrompido(const std::string& origem) {
     return "O Arquivo " + origem + " está corrompido!";
 }
 
-// Copies at most count bytes (all when count is negative) from in to out.
-bool CopyBytes(std::istream& in, std::ostream& out, std::streamoff count) {
-    std::vector<char> buffer(32768);
-    while (count != 0) {
-        auto want = static_cast<std::streamsize>(buffer.size());
-        if (count > 0 && count < want)
-            want = static_cast<std::streamsize>(count);
-        in.read(buffer.data(), want);
-        std::streamsize got = in.gcount();
-        if (got == 0)
-            break;
-        out.write(buffer.data(), got);
-        if (!out)
-            return false;
-        if (count > 0)
-            count -= got;
+// The destination may be replaced only when it is missing or a regular file: a folder, a device or a
+// link is none of the cipher's business.
+void ConfereDestino(const std::string& destino) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(destino, ec);
+    if (destino.empty() || (fs::exists(st) && !fs::is_regular_file(st)))
+        throw EFileCipher("Erro ao excluir arquivo: " + destino);
+}
+
+// The output of a cipher, written beside its destination under a new name and moved over the
+// destination by Conclui only when it is complete; removed otherwise.
+class TArquivoNovo {
+public:
+    explicit TArquivoNovo(const std::string& destino) : FDestino(destino) {
+        ConfereDestino(destino);
+        const fs::path d(destino);
+        static thread_local std::mt19937 rng{std::random_device{}()};
+        for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
+            fs::path candidate =
+                d.parent_path() / ("." + d.filename().string() + "." + std::to_string(rng() % 1000000));
+            int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                FPath = candidate.string();
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (FPath.empty())
+            throw EFileCipher("Não foi possível criar o arquivo " + destino);
     }
-    return !in.bad();
+    ~TArquivoNovo() {
+        if (!FConcluido) {
+            std::error_code ec;
+            fs::remove(FPath, ec);
+        }
+    }
+    TArquivoNovo(const TArquivoNovo&) = delete;
+    TArquivoNovo& operator=(const TArquivoNovo&) = delete;
+    const std::string& Path() const { return FPath; }
+
+    void Conclui() {
+        ConfereDestino(FDestino);
+        if (::rename(FPath.c_str(), FDestino.c_str()) != 0)
+            throw EFileCipher("Erro ao excluir arquivo: " + FDestino);
+        FConcluido = true;
+    }
+
+private:
+    std::string FDestino;
+    std::string FPath;
+    bool FConcluido = false;
+};
+
+// Copies the file into out, block by block, feeding each block to the digest when there is one.
+bool CopiaArquivo(TInputFile& in, std::ostream& out, TMd5* md5) {
+    std::vector<char> buffer(32768);
+    while (std::size_t got = in.Read(buffer.data(), buffer.size())) {
+        if (md5)
+            md5->Update(buffer.data(), got);
+        if (!out.write(buffer.data(), static_cast<std::streamsize>(got)))
+            return false;
+    }
+    return true;
+}
+
+// Copies count bytes from in to out, feeding them to the digest; false when either side fails or
+// the input ends first.
+bool CopyBytes(std::istream& in, std::ostream& out, std::streamoff count, TMd5& md5) {
+    std::vector<char> buffer(32768);
+    while (count > 0) {
+        const auto want = static_cast<std::streamsize>(std::min<std::streamoff>(count, buffer.size()));
+        if (!in.read(buffer.data(), want))
+            return false;
+        md5.Update(buffer.data(), static_cast<std::size_t>(want));
+        if (!out.write(buffer.data(), want))
+            return false;
+        count -= want;
+    }
+    return true;
 }
 
 } // namespace
@@ -101,21 +152,21 @@ std::string CriaArquivoTemporario() {
 
 std::string CriptografaArquivo(const std::string& pArquivoOrigem, const std::string& pArquivoDestino) {
     try {
-        ExcluiSeExistir(pArquivoDestino, "Erro ao excluir arquivo: ");
-        std::string digest = DigestoArquivo(pArquivoOrigem);
+        TArquivoNovo destino(pArquivoDestino);
         TArquivoTemporario temp;
         {
-            std::ifstream in(pArquivoOrigem, std::ios::binary);
+            // the digest of the very bytes copied, in the same pass
+            TInputFile in(pArquivoOrigem, LimiteArquivo());
             std::ofstream out(temp.Path(), std::ios::binary | std::ios::trunc);
-            if (!in || !out || !CopyBytes(in, out, -1) || !out.write(digest.data(), 32) || (out.close(), !out))
+            TMd5 md5;
+            if (!out || !CopiaArquivo(in, out, &md5))
+                throw EFileCipher("Erro ao copiar arquivo de " + pArquivoOrigem + " para " + temp.Path() + ".");
+            const std::string digest = Md5ToHex(md5.Final());
+            if (!out.write(digest.data(), 32) || (out.close(), !out))
                 throw EFileCipher("Erro ao copiar arquivo de " + pArquivoOrigem + " para " + temp.Path() + ".");
         }
-        try {
-            TRijndaelEcb(ChavePadrao()).EncryptFile(temp.Path(), pArquivoDestino);
-        } catch (const Exception&) {
-            RemoveQuietly(pArquivoDestino);
-            throw;
-        }
+        TRijndaelEcb(ChavePadrao()).EncryptFile(temp.Path(), destino.Path());
+        destino.Conclui();
         return "";
     } catch (const std::exception& e) {
         return e.what();
@@ -125,19 +176,24 @@ std::string CriptografaArquivo(const std::string& pArquivoOrigem, const std::str
 std::string DescriptografaArquivo(int pId, const std::string& pHashConexao, const std::string& pArquivoOrigem,
                                   const std::string& pArquivoDestino) {
     try {
-        ExcluiSeExistir(pArquivoDestino, "Erro ao excluir arquivo: ");
         try {
             ConfereHashConexao(pId, pHashConexao, 0);
         } catch (const std::exception& e) {
             return std::string("Erro ao carregar Lista ID e Conferir Hash: ") + e.what();
         }
+        ConfereDestino(pArquivoDestino);
 
         TArquivoTemporario decifrado;
         TArquivoTemporario copia;
-        ExcluiSeExistir(copia.Path(), "Erro ao excluir arquivo: ");
-        std::error_code ec;
-        if (!fs::copy_file(pArquivoOrigem, copia.Path(), fs::copy_options::none, ec))
-            throw EFileCipher("Erro ao copiar arquivo de " + pArquivoOrigem + " para " + copia.Path() + ".");
+        try {
+            TInputFile in(pArquivoOrigem, LimiteArquivo());
+            std::ofstream out(copia.Path(), std::ios::binary | std::ios::trunc);
+            if (!out || !CopiaArquivo(in, out, nullptr) || (out.close(), !out))
+                throw EFileCipher("");
+        } catch (const Exception& e) {
+            throw EFileCipher("Erro ao copiar arquivo de " + pArquivoOrigem + " para " + copia.Path() + "." +
+                              (e.Message().empty() ? "" : " " + e.Message()));
+        }
 
         {
             TRijndaelEcb cipher(ChavePadrao());
@@ -159,6 +215,7 @@ std::string DescriptografaArquivo(int pId, const std::string& pHashConexao, cons
                 throw EFileCipher("Erro ao descriptografar arquivo (método LbRijndael): erro ao gravar " +
                                   decifrado.Path());
         }
+        std::error_code ec;
         if (!fs::remove(copia.Path(), ec))
             throw EFileCipher("Erro ao excluir arquivo temporário: " + copia.Path());
 
@@ -175,26 +232,18 @@ std::string DescriptografaArquivo(int pId, const std::string& pHashConexao, cons
             throw EFileCipher("Erro ao buscar o MD5 que está embutido no arquivo criptografado: " + decifrado.Path());
         in.clear();
         in.seekg(0);
+        TArquivoNovo destino(pArquivoDestino);
+        TMd5 md5;
         {
-            std::ofstream out(pArquivoDestino, std::ios::binary | std::ios::trunc);
-            if (!out || !CopyBytes(in, out, size - 32) || (out.close(), !out)) {
-                RemoveQuietly(pArquivoDestino);
+            std::ofstream out(destino.Path(), std::ios::binary | std::ios::trunc);
+            if (!out || !CopyBytes(in, out, size - 32, md5) || (out.close(), !out))
                 throw EFileCipher("Erro ao gravar o arquivo descriptografado sem os 32 caracteres do MD5: " +
                                   pArquivoDestino);
-            }
         }
-        std::string calculado;
-        try {
-            calculado = DigestoArquivo(pArquivoDestino);
-        } catch (const std::exception& e) {
-            RemoveQuietly(pArquivoDestino);
-            throw EFileCipher(std::string("Erro ao comparar MD5_Resgatado de MD5_Calculado: ") + e.what());
-        }
-        if (calculado != embutido) {
-            // The bytes are not the ones that were enciphered: nobody may take them for the file.
-            RemoveQuietly(pArquivoDestino);
+        // Bytes that are not the ones enciphered never replace the destination.
+        if (Md5ToHex(md5.Final()) != embutido)
             return Corrompido(pArquivoOrigem);
-        }
+        destino.Conclui();
         return "";
     } catch (const std::exception& e) {
         return e.what();

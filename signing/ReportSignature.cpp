@@ -1,9 +1,11 @@
 #include "signing/ReportSignature.h"
 
+#include "signing/CipherSettings.h"
 #include "signing/SigningSession.h"
 #include "signing/TextSignature.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/InputFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,11 +45,11 @@ std::string ConfereRegistroASS(const std::string& pCaminhoRelatorio, const std::
         if (!Existe(pCaminhoAssinatura))
             return "Arquivo de Assinatura não encontrado. Envie o relatório a Korvel e solicite o arquivo de "
                    "Assinatura.";
-        std::ifstream in(pCaminhoAssinatura, std::ios::binary);
-        if (!in)
-            throw Exception("Não foi possível abrir o arquivo " + pCaminhoAssinatura);
-        std::string primeiraLinha;
-        std::getline(in, primeiraLinha);
+        // a signature is 32 characters: a first line longer than a block never matches
+        TInputFile in(pCaminhoAssinatura, LimiteArquivo());
+        char bloco[1024];
+        std::string primeiraLinha(bloco, in.Read(bloco, sizeof bloco));
+        primeiraLinha = primeiraLinha.substr(0, primeiraLinha.find('\n'));
         if (!primeiraLinha.empty() && primeiraLinha.back() == '\r')
             primeiraLinha.pop_back();
         if (primeiraLinha != CalculaAssinaturaArquivo(pCaminhoRelatorio))

@@ -1,5 +1,6 @@
 #include "signing/TextSignature.h"
 
+#include "signing/CipherSettings.h"
 #include "signing/SigningKeys.h"
 #include "signing/SigningSession.h"
 
@@ -8,12 +9,12 @@
 #include "platform/crypto/Md5.h"
 #include "platform/crypto/Rijndael.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/InputFile.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cstring>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -52,7 +53,7 @@ std::string MD5_String(const std::string& texto) {
 }
 
 std::string DigestoArquivo(const std::string& caminho) {
-    return Md5ToHex(Md5OfFile(caminho));
+    return Md5ToHex(Md5OfFile(caminho, LimiteArquivo()));
 }
 
 std::string MD5_Arquivo(const std::string& caminho) {
@@ -67,12 +68,19 @@ std::string CriptografaTexto(const std::string& texto) {
     return BytesToHex(CifraPadrao().EncryptBytes(Utf8ToWin1252(texto))) + "00";
 }
 
-std::string CalculaAssinaturaTextoAnsi(std::string_view ansi) {
-    // In ECB the first 32 hex digits of the cipher of the 32-digit digest text are its first block.
-    std::string digest = Md5Hex(ansi);
+namespace {
+
+// In ECB the first 32 hex digits of the cipher of the 32-digit digest text are its first block.
+std::string AssinaturaDoDigesto(const std::string& digest) {
     std::uint8_t block[TRijndaelEcb::BlockSize];
     CifraPadraoDaThread().EncryptBlock(reinterpret_cast<const std::uint8_t*>(digest.data()), block);
     return BytesToHex(block, sizeof block);
+}
+
+} // namespace
+
+std::string CalculaAssinaturaTextoAnsi(std::string_view ansi) {
+    return AssinaturaDoDigesto(Md5Hex(ansi));
 }
 
 std::string CalculaAssinaturaTexto(const std::string& texto) {
@@ -146,38 +154,68 @@ std::string ConfereAssinaturaTextoUid(int id, int codemp, const std::string& tex
     }
 }
 
-std::string LeArquivoComoTexto(const std::string& caminho) {
-    std::ifstream in(caminho, std::ios::binary);
-    if (!in)
-        throw ECryptoError("Não foi possível abrir o arquivo " + caminho);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw ECryptoError("Erro ao ler o arquivo " + caminho);
-    std::string bytes = content.str();
-    auto zero = bytes.find('\0');
-    if (zero != std::string::npos)
-        bytes.resize(zero);
-    return bytes;
+namespace {
+
+// The digests of a file's text: its bytes up to the first zero byte, read in blocks, and the same bytes
+// followed by the salt (the database-side form).
+struct TDigestosArquivo {
+    std::string Texto;
+    std::string ComSalt;
+};
+
+TDigestosArquivo DigestosDoArquivo(const std::string& caminho, bool comSalt) {
+    TInputFile file(caminho, LimiteArquivo());
+    TMd5 texto, salgado;
+    char block[32768];
+    while (std::size_t got = file.Read(block, sizeof block)) {
+        const char* zero = static_cast<const char*>(std::memchr(block, '\0', got));
+        const std::size_t parte = zero ? static_cast<std::size_t>(zero - block) : got;
+        texto.Update(block, parte);
+        if (comSalt)
+            salgado.Update(block, parte);
+        if (zero)
+            break;
+    }
+    TDigestosArquivo d;
+    d.Texto = Md5ToHex(texto.Final());
+    if (comSalt) {
+        salgado.Update(Utf8ToWin1252(SaltPlsql()));
+        d.ComSalt = Md5ToHex(salgado.Final());
+    }
+    return d;
 }
+
+} // namespace
 
 std::string AssinaturaArquivo(int id, const std::string& hashConexao, const std::string& caminhoArquivo,
                               const std::string& /*caminhoChavePrivada*/) {
-    std::string ansi;
+    std::string digest;
     try {
-        ansi = LeArquivoComoTexto(caminhoArquivo);
+        digest = DigestosDoArquivo(caminhoArquivo, false).Texto;
     } catch (const std::exception& e) {
         return std::string("ERRO ") + e.what();
     }
-    return AssinaturaTextoAnsi(id, hashConexao, ansi, 0, PerfilGuardela());
+    try {
+        ConfereHashConexao(id, hashConexao, 0, PerfilGuardela());
+        return AssinaturaDoDigesto(digest);
+    } catch (const std::exception& e) {
+        return std::string("ERRO ") + e.what();
+    }
 }
 
 std::string ConfereAssinaturaArquivo(const std::string& caminhoArquivo, const std::string& assinatura) {
-    std::string ansi;
+    TDigestosArquivo d;
     try {
-        ansi = LeArquivoComoTexto(caminhoArquivo);
+        d = DigestosDoArquivo(caminhoArquivo, true);
     } catch (const std::exception& e) {
         return std::string("Erro: ") + e.what();
     }
-    return ConfereAssinaturaTextoAnsi(ansi, assinatura, PerfilGuardela());
+    try {
+        // as ConfereAssinaturaTexto: the database-side form, else the library form compared exactly
+        if (d.ComSalt == UpperAscii(assinatura) || AssinaturaDoDigesto(d.Texto) == assinatura)
+            return "";
+        return "Assinatura não confere.";
+    } catch (const std::exception& e) {
+        return std::string("Erro: ") + e.what();
+    }
 }

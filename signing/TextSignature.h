@@ -14,7 +14,8 @@
 // 32 upper-case hex digits of the MD5 of the text.
 std::string MD5_String(const std::string& texto);
 std::string MD5_StringAnsi(std::string_view ansi);
-// Of a file's bytes, read in blocks; throws when the file cannot be read.
+// Of a file's bytes, read in blocks; throws when the file cannot be read, is no regular file or passes
+// LIMITE_ARQUIVO.
 std::string DigestoArquivo(const std::string& caminho);
 // DigestoArquivo, or "Erro: " + message.
 std::string MD5_Arquivo(const std::string& caminho);
@@ -48,6 +49,3 @@ std::string ConfereAssinaturaTextoUid(int id, int codemp, const std::string& tex
 std::string AssinaturaArquivo(int id, const std::string& hashConexao, const std::string& caminhoArquivo,
                               const std::string& caminhoChavePrivada);
 std::string ConfereAssinaturaArquivo(const std::string& caminhoArquivo, const std::string& assinatura);
-
-// A file's bytes up to its first zero byte, as the 8-bit text the file signatures cover.
-std::string LeArquivoComoTexto(const std::string& caminho);

@@ -4,6 +4,7 @@
 #include "fiscal/interface/KVUConexaoFiscora.h"
 #include "fiscal/interface/KVUNomeTemporario.h"
 #include "fiscal/interface/KVUPassoExportacao.h"
+#include "fiscal/middleware/KVULeituraArquivo.h"
 #include "fiscal/paf/services/KVUServicoArquivoFiscora.h"
 #include "fiscal/paf/services/arquivos/KVUServicoArquivoRE.h"
 #include "fiscal/paf/services/arquivos/KVUServicoBlocoZ.h"
@@ -101,7 +102,7 @@ std::unique_ptr<TProdutoServico> LeProdutoRegistros(const std::string& pLinha) {
 
 std::unique_ptr<TKorvelList<TProdutoServico>> LeListaProdutosRegistros(const std::string& pArquivo) {
     TStringList linhas;
-    linhas.LoadFromFile(pArquivo);
+    CarregaArquivoDoChamador(linhas, pArquivo);
     auto lista = std::make_unique<TKorvelList<TProdutoServico>>();
     for (int i = 0; i < linhas.Count(); ++i)
         lista->Add(LeProdutoRegistros(linhas.Strings(i)));

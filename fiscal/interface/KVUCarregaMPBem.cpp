@@ -1,5 +1,6 @@
 #include "fiscal/interface/KVUCarregaMPBem.h"
 
+#include "fiscal/middleware/KVULeituraArquivo.h"
 #include "shared/log/KVUKorvelLog.h"
 #include "shared/mpbem/KVUMPBem.h"
 
@@ -137,7 +138,7 @@ std::string CarregaMPBemArquivo(const std::string& pArquivo, const std::string& 
 
     std::string conteudo;
     try {
-        conteudo = ReadFileBytes(pArquivo);
+        conteudo = LeArquivoDoChamador(pArquivo);
     } catch (const std::exception& e) {
         return Registrada(Prefixo + "não foi possível abrir o arquivo " + pArquivo + ":\r\n" + e.what());
     }

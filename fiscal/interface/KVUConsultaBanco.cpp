@@ -2,6 +2,7 @@
 
 #include "fiscal/interface/KVUConexaoFiscora.h"
 #include "fiscal/interface/KVUPassoExportacao.h"
+#include "fiscal/middleware/KVULeituraArquivo.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/db/TMemTable.h"
@@ -69,7 +70,7 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
         std::vector<TComandoSQL> comandos;
         try {
             TStringList linhas;
-            linhas.LoadFromFile(pArqSQL, TTextEncoding::Win1252);
+            CarregaArquivoDoChamador(linhas, pArqSQL);
             comandos = SeparaComandos(linhas);
         } catch (const EComandoNaoReconhecido& e) {
             FalhaExportacao(std::string(Consultar) +
@@ -184,7 +185,7 @@ std::string ExecutarNoBanco(const std::string& pServidor, const std::string& pBa
         const std::string texto =
             PassoExportacao(std::string(Executar) + "não foi possível abrir o arquivo " + pArqSQL + ":", [&] {
                 TStringList linhas;
-                linhas.LoadFromFile(pArqSQL, TTextEncoding::Win1252);
+                CarregaArquivoDoChamador(linhas, pArqSQL);
                 std::string t;
                 for (int i = 0; i < linhas.Count(); ++i)
                     t += Quebra + linhas[i];
@@ -222,6 +223,7 @@ std::string ConsultarNoBancoAssinc(const std::string& pServidor, const std::stri
     if (!FileExists(pArqSQL))
         return Registra(std::string(Assinc) + "Arquivo de consulta " + pArqSQL + " não existe.");
     try {
+        ConfereArquivoDoChamador(pArqSQL); // read again by the query's own thread
         TThreadConsultaBanco::Create(pArqSQL, pPathRetorno, pServidor, pBanco, pTipo, pUsuario, pSenha,
                                      ObtemVersaoFiscora(), pRegistra == "T");
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "fiscal/interface/KVUConexaoFiscora.h"
 #include "fiscal/interface/KVUPassoExportacao.h"
+#include "fiscal/middleware/KVULeituraArquivo.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Currency.h"
@@ -381,7 +382,7 @@ TItemEscolhido LeLinhaOrcamento(const std::string& pLinha) {
 
 TListaOrcamentos LeArquivoOrcamentos(const std::string& pArquivo) {
     TStringList linhas;
-    linhas.LoadFromFile(pArquivo, TTextEncoding::Win1252);
+    CarregaArquivoDoChamador(linhas, pArquivo);
     TListaOrcamentos lista;
     for (int i = 0; i < linhas.Count(); ++i) {
         if (Trim(linhas[i]).empty())

@@ -3,6 +3,7 @@
 #include "fiscal/interface/KVUConexaoFiscora.h"
 #include "fiscal/interface/KVUNomeTemporario.h"
 #include "fiscal/interface/KVUPassoExportacao.h"
+#include "fiscal/middleware/KVULeituraArquivo.h"
 #include "fiscal/paf/blocox/KVUServicoBlocoX.h"
 #include "fiscal/paf/services/KVUServicoDAVFiscora.h"
 
@@ -91,7 +92,7 @@ std::unique_ptr<TKorvelList<TArquivo>> LeListaArquivosIdentificacao(const std::s
 
 std::unique_ptr<TKorvelList<TECF>> LeListaECFsIdentificacao(const std::string& pArquivo) {
     TStringList linhas;
-    linhas.LoadFromFile(pArquivo);
+    CarregaArquivoDoChamador(linhas, pArquivo);
     auto lista = std::make_unique<TKorvelList<TECF>>();
     for (int i = 0; i < linhas.Count(); ++i) {
         auto ecf = std::make_unique<TECF>();

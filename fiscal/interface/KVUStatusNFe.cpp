@@ -2,6 +2,7 @@
 
 #include "fiscal/edocs/exchange/KVURetornoNFE.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
+#include "fiscal/middleware/KVULeituraArquivo.h"
 
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exception.h"
@@ -106,6 +107,7 @@ void CodificaArquivoParaBase64(const std::string& pEntrada, const std::string& p
     if (!FileExists(pEntrada))
         throw Exception("Arquivo informado não encontrado.");
     std::string conteudo;
+    ConfereArquivoDoChamador(pEntrada);
     if (SameText(Trim(pCompacta), "T")) {
         // packed in a private folder: nothing beside the input is touched, and the folder goes afterwards
         TTempDirectory pasta("kvb64");
@@ -117,7 +119,7 @@ void CodificaArquivoParaBase64(const std::string& pEntrada, const std::string& p
         }
         conteudo = ReadFileBytes(zip);
     } else {
-        conteudo = ReadFileBytes(pEntrada);
+        conteudo = LeArquivoDoChamador(pEntrada);
     }
     const std::string texto = EncodeBase64(conteudo);
     if (FileExists(pSaida) && !DeleteFile(pSaida))

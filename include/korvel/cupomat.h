@@ -62,6 +62,11 @@
  *   Korvel_FI_DataHoraReducao                             hora           12
  *   Korvel_FI_LeituraChequeMFD                            cmc7           34
  *
+ * Answer codes that differ from the general ones (function, its only answers; "count" for a number):
+ *   Korvel_FI_PathDll                                     0
+ *   Korvel_IdentificaConsumidor                           0 8 9
+ *   Korvel_FI_Colunas                                     count
+ *
  * State: one printer for the whole process, chosen by Korvel_DefineModelo and opened by
  * Korvel_FI_AbrePortaSerial; call one function at a time.
  */

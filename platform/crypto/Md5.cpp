@@ -2,10 +2,10 @@
 
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/Hex.h"
+#include "platform/rtl/InputFile.h"
 
 #include <openssl/evp.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -20,10 +20,6 @@ const EVP_MD* Md5Algorithm() {
     }();
     return md;
 }
-
-struct TFileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 } // namespace
 
@@ -74,22 +70,17 @@ TMd5Digest Md5Of(std::string_view bytes) {
     return Md5Of(bytes.data(), bytes.size());
 }
 
-TMd5Digest Md5OfFile(const std::string& path, std::size_t blockSize) {
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        throw ECryptoError("Não foi possível abrir o arquivo " + path);
-    std::vector<unsigned char> buffer(blockSize == 0 ? 1 : blockSize);
-    TMd5 md5;
-    for (;;) {
-        std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        md5.Update(buffer.data(), got);
-        if (got < buffer.size()) {
-            if (std::ferror(file.get()))
-                throw ECryptoError("Erro ao ler o arquivo " + path);
-            break;
-        }
+TMd5Digest Md5OfFile(const std::string& path, std::uint64_t limit, std::size_t blockSize) {
+    try {
+        TInputFile file(path, limit);
+        std::vector<unsigned char> buffer(blockSize == 0 ? 1 : blockSize);
+        TMd5 md5;
+        while (std::size_t got = file.Read(buffer.data(), buffer.size()))
+            md5.Update(buffer.data(), got);
+        return md5.Final();
+    } catch (const EInputFileError& e) {
+        throw ECryptoError(e.Message());
     }
-    return md5.Final();
 }
 
 std::string Md5ToHex(const TMd5Digest& digest) {

@@ -34,9 +34,9 @@ private:
 TMd5Digest Md5Of(std::string_view bytes);
 TMd5Digest Md5Of(const void* data, std::size_t size);
 
-// Digest of a file's bytes read in blocks of blockSize (at least 1); throws Exception when
-// the file cannot be opened or read.
-TMd5Digest Md5OfFile(const std::string& path, std::size_t blockSize = 32768);
+// Digest of a file's bytes read in blocks of blockSize (at least 1); throws ECryptoError when the file
+// cannot be opened or read, is no regular file or holds more than limit bytes.
+TMd5Digest Md5OfFile(const std::string& path, std::uint64_t limit, std::size_t blockSize = 32768);
 
 // 32 upper-case hexadecimal digits, first byte first.
 std::string Md5ToHex(const TMd5Digest& digest);

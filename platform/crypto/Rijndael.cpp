@@ -14,14 +14,19 @@
 
 namespace {
 
+struct TCipherDeleter {
+    void operator()(EVP_CIPHER* cipher) const { EVP_CIPHER_free(cipher); }
+};
+
+// Fetched once and freed when the program or the library that holds this code is unloaded.
 const EVP_CIPHER* Aes128Ecb() {
-    static const EVP_CIPHER* cipher = [] {
+    static const std::unique_ptr<EVP_CIPHER, TCipherDeleter> cipher = [] {
         EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
         if (fetched == nullptr)
             ThrowOpenSslError("AES-128-ECB indisponível");
-        return fetched;
+        return std::unique_ptr<EVP_CIPHER, TCipherDeleter>(fetched);
     }();
-    return cipher;
+    return cipher.get();
 }
 
 struct TCipherCtxDeleter {

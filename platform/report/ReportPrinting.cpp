@@ -13,6 +13,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
+
 #include <cups/cups.h>
 
 #include <fstream>
@@ -57,7 +59,9 @@ void PrintFile(const std::string& path, const std::string& queue, const std::str
     const int id = cupsPrintFile(dest, path.c_str(), title.empty() ? "Relatorio" : title.c_str(), count, options);
     cupsFreeOptions(count, options);
     if (id == 0)
-        throw EReportError("Não foi possível imprimir em " + std::string(dest) + ": " + cupsLastErrorString());
+        throw EReportError("Não foi possível imprimir em " + std::string(dest) +
+                           ": a impressora ou o servidor de impressão não aceitou o trabalho (" +
+                           cupsLastErrorString() + ")");
 }
 
 // Sends Windows-1252 text to a queue as it is.
@@ -151,6 +155,11 @@ bool PrintWithDialog(const TRenderedReport& r, const TPrintJob& job) {
     }
     if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty())
         throw EReportError("Nenhuma impressora disponível para imprimir o relatório");
+    // a queue gets the report's PDF through the print system, which says when it does not take the job
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        PrintPdf(r, printer.printerName().toStdString(), job.Title, std::max(1, printer.copyCount()));
+        return true;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         throw EReportError("Não foi possível iniciar a impressão em " + printer.printerName().toStdString());

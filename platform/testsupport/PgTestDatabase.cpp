@@ -60,8 +60,8 @@ const PgCluster& PgCluster::Get() {
             if (eq != std::string::npos)
                 vars[line.substr(0, eq)] = line.substr(eq + 1);
         }
-        PgCluster c{vars["KORVEL_PGHOST"], vars["KORVEL_PGPORT"], vars["KORVEL_PGUSER"], vars["KORVEL_PGTEMPLATE"],
-                    vars["KORVEL_PGLOG"]};
+        PgCluster c{vars["KORVEL_PGHOST"],     vars["KORVEL_PGPORT"], vars["KORVEL_PGUSER"],
+                    vars["KORVEL_PGTEMPLATE"], vars["KORVEL_PGLOG"],  vars["KORVEL_PGPASSWORD"]};
         if (c.host.empty() || c.port.empty())
             throw std::runtime_error("incomplete cluster description in " + EnvFile());
         return c;

@@ -12,6 +12,7 @@ struct PgCluster {
     std::string user;
     std::string templateName;
     std::string serverLog; // the server's log file
+    std::string password;  // of the superuser, asked of every login over TCP (the socket needs none)
 
     // Reads the fixture's env file; throws with a clear message when no cluster is running.
     static const PgCluster& Get();
@@ -39,6 +40,8 @@ public:
     const std::string& Host() const { return PgCluster::Get().host; }
     const std::string& Port() const { return PgCluster::Get().port; }
     const std::string& User() const { return PgCluster::Get().user; }
+    // The cluster's own password, which a test gives the logins it connects over TCP.
+    const std::string& TcpPassword() const { return PgCluster::Get().password; }
     // libpq connection string for this database.
     std::string ConnInfo() const;
     // Whether the demo loader ran when the database was made.

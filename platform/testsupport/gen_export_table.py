@@ -14,6 +14,18 @@ import sys
 PARAM_KINDS = {"const char*": "s", "char*": "b", "int": "i", "int*": "p"}
 
 
+def answer_codes(path):
+    """The header's table of answer codes: function -> list of ints, or None for a count."""
+    text = open(path, encoding="utf-8").read()
+    m = re.search(r"Answer codes that differ[^\n]*\n((?: \*   \w+ +[-0-9 a-z]+\n)+)", text)
+    codes = {}
+    if m:
+        for line in m.group(1).splitlines():
+            name, rest = line[4:].split(None, 1)
+            codes[name] = None if rest.strip() == "count" else [int(c) for c in rest.split()]
+    return codes
+
+
 def prototypes(path):
     text = open(path, encoding="utf-8").read()
     text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
@@ -58,6 +70,7 @@ def main():
     ]
     for header in headers:
         library = os.path.splitext(os.path.basename(header))[0]
+        codes = answer_codes(header)
         for result, name, params in prototypes(header):
             kinds = "".join(PARAM_KINDS[t] for t, _ in params)
             names = ", ".join(f'"{n}"' for _, n in params)
@@ -75,9 +88,15 @@ def main():
             else:
                 body = f"ExportResult r; r.Owned = {call}; return r;"
             unused = "" if params else "/*a*/"
+            if name not in codes:
+                answers = "TAnswers::General, {}"
+            elif codes[name] is None:
+                answers = "TAnswers::Count, {}"
+            else:
+                answers = "TAnswers::Listed, {" + ", ".join(str(c) for c in codes[name]) + "}"
             lines.append(
                 f'        {{"{library}", "{name}", "{kinds}", {{{names}}}, \'{rk}\',\n'
-                f"         [](void* f, const ExportArg* {unused or 'a'}) {{ {body} }}}},"
+                f"         [](void* f, const ExportArg* {unused or 'a'}) {{ {body} }}, {answers}}},"
             )
     lines += ["    };", "    return table;", "}", "", "} // namespace korvel::test", ""]
     text = "\n".join(lines)

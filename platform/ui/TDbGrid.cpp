@@ -421,42 +421,48 @@ private:
 // under them.
 class TGridView : public QTableView {
 public:
-    TGridView(TDbGrid& grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
+    TGridView(TDbGrid& grid, QWidget* parent) : QTableView(parent), grid_(&grid) {}
+
+    // The grid going away: the view, which Qt still hides and lays out while its parent dies, stops
+    // calling into it.
+    void Unhook() { grid_ = nullptr; }
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
-        if (grid_.fixedCols_ <= 0) {
+        if (!grid_ || grid_->fixedCols_ <= 0) {
             QTableView::scrollTo(index, hint);
             return;
         }
         QScrollBar* bar = horizontalScrollBar();
         const int before = bar->value();
         QTableView::scrollTo(index, hint);
-        if (grid_.IsFixedColumn(index.column())) {
+        if (grid_->IsFixedColumn(index.column())) {
             bar->setValue(before);
             return;
         }
         const int left = visualRect(index).left();
-        if (left < grid_.FixedWidth())
-            bar->setValue(bar->value() + left - grid_.FixedWidth());
+        if (left < grid_->FixedWidth())
+            bar->setValue(bar->value() + left - grid_->FixedWidth());
     }
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
         QModelIndex next = QTableView::moveCursor(action, modifiers);
-        if (grid_.fixedCols_ <= 0 || !next.isValid() || !grid_.IsFixedColumn(next.column()))
+        if (!grid_ || grid_->fixedCols_ <= 0 || !next.isValid() || !grid_->IsFixedColumn(next.column()))
             return next;
         const QModelIndex cur = currentIndex();
-        const int column = cur.isValid() && !grid_.IsFixedColumn(cur.column()) ? cur.column() : grid_.FirstFreeColumn();
+        const int column =
+            cur.isValid() && !grid_->IsFixedColumn(cur.column()) ? cur.column() : grid_->FirstFreeColumn();
         return column < 0 ? cur : model()->index(next.row(), column);
     }
 
     void updateGeometries() override {
         QTableView::updateGeometries();
-        grid_.UpdateFixed();
+        if (grid_)
+            grid_->UpdateFixed();
     }
 
 private:
-    TDbGrid& grid_;
+    TDbGrid* grid_;
 };
 
 TDbGrid::TDbGrid(QWidget* parent)
@@ -572,6 +578,7 @@ bool TDbGrid::eventFilter(QObject* object, QEvent* event) {
 }
 
 TDbGrid::~TDbGrid() {
+    static_cast<TGridView*>(view_)->Unhook();
     frozen_->setModel(nullptr);
     view_->setModel(nullptr);
 }

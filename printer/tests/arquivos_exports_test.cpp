@@ -85,6 +85,15 @@ TEST_F(ArquivosTest, FiscalMemoryFilesTakeTheCallersNameAndLoseTheirEad) {
     EXPECT_EQ(CupomatTestFolder::ReadAll(Folder.Path("PAF.TXT")), "keep");
     EXPECT_EQ(Field("GeraArquivo", "FAIXA"), "DATAS");
     EXPECT_EQ(CupomatTestFolder::ReadAll(Folder.Path("PAF.V1/MF.TXT")).find("E12|2|"), std::string::npos);
+
+    // A name without an extension takes both; the caller's files TXT and BIN beside it stay.
+    std::ofstream(Folder.Path("PAF/TXT")) << "meu";
+    std::ofstream(Folder.Path("PAF/BIN")) << "meu";
+    EXPECT_EQ(ArquivoMF("C:\\PAF\\relatorio"), 1);
+    EXPECT_TRUE(FileExists(Folder.Path("PAF/relatorio.TXT")));
+    EXPECT_TRUE(FileExists(Folder.Path("PAF/relatorio.BIN")));
+    EXPECT_EQ(CupomatTestFolder::ReadAll(Folder.Path("PAF/TXT")), "meu");
+    EXPECT_EQ(CupomatTestFolder::ReadAll(Folder.Path("PAF/BIN")), "meu");
 }
 
 TEST_F(ArquivosTest, MfdFilesByKind) {

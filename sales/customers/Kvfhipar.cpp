@@ -1436,6 +1436,7 @@ struct TPaineisEvento {
 using A = TAcaoPainel;
 using F = TFoco;
 using M = TAcaoMemo;
+// The items of a DAV are its live ones: a line cancelled by a quantity change is no item of the sale.
 const TPaineisEvento PaineisEvento[] = {
     {"MAI", A::Abre, F::Eventos, "MAI", "MAI.SEQUEN", "", A::Abre, F::EventosOuItens, "ANX", "ANX.SEQMAI", M::Mantem,
      false},
@@ -1449,12 +1450,12 @@ const TPaineisEvento PaineisEvento[] = {
      false},
     {"COM", A::Abre, F::Eventos, "ICO", "ICO.SEQUEN", "", A::Abre, F::EventosOuItens, "PAG", "PAG.SEQUEN", M::Mantem,
      false},
-    {"ORC", A::Abre, F::Eventos, "IOR", "IOR.NUMPED", "IOR.TIPPED = 'O'", A::Oculta, F::Eventos, "", "", M::Mantem,
-     false},
-    {"PRE", A::Abre, F::Eventos, "IOR", "IOR.NUMPED", "IOR.TIPPED = 'P'", A::Oculta, F::Eventos, "", "", M::Mantem,
-     false},
-    {"DOS", A::Abre, F::Eventos, "IOR", "IOR.NUMPED", "IOR.TIPPED = 'S'", A::Oculta, F::Eventos, "", "", M::Mantem,
-     false},
+    {"ORC", A::Abre, F::Eventos, "IOR", "IOR.NUMPED", "IOR.TIPPED = 'O' AND COALESCE(IOR.FLGEST, 'A') <> 'C'",
+     A::Oculta, F::Eventos, "", "", M::Mantem, false},
+    {"PRE", A::Abre, F::Eventos, "IOR", "IOR.NUMPED", "IOR.TIPPED = 'P' AND COALESCE(IOR.FLGEST, 'A') <> 'C'",
+     A::Oculta, F::Eventos, "", "", M::Mantem, false},
+    {"DOS", A::Abre, F::Eventos, "IOR", "IOR.NUMPED", "IOR.TIPPED = 'S' AND COALESCE(IOR.FLGEST, 'A') <> 'C'",
+     A::Oculta, F::Eventos, "", "", M::Mantem, false},
     {"VEN", A::Abre, F::Sempre, "IVE", "IVE.SEQUEN", "COALESCE(IVE.SITKIT, ' ') <> '3'", A::Abre, F::Sempre, "REC",
      "REC.SEQUEN", M::Oculta, false},
     {"LOG,WOR,RES,CCC,COS,FIN,RCP,CHR", A::Oculta, F::Eventos, "", "", "", A::Oculta, F::Eventos, "", "", M::Mostra,

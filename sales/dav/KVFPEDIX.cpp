@@ -11,6 +11,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
@@ -183,6 +184,7 @@ void TfrmPedix::CriaTopo(QVBoxLayout* raiz) {
     EditFilial->setEnabled(false);
     topo->addWidget(EditFilial);
     EditCodigo = Cria<QLineEdit>(this, "EditCodigo");
+    connect(EditCodigo, &QLineEdit::textEdited, this, [this] { NumeroDaGravacao = false; });
     EditCodigo->setFixedWidth(80);
     topo->addWidget(EditCodigo);
     FlagPed = Cria<QLabel>(this, "FlagPed");
@@ -369,13 +371,14 @@ void TfrmPedix::CriaPainelItem(QGridLayout* itens) {
     entrega->addWidget(lb_Transpor, 0, 0);
     entrega->addWidget(cb_Transpor, 0, 1);
     entrega->addWidget(Rotulo(pnEnt, nullptr, "Previsão"), 1, 0);
-    ed_Entrega = Cria<QDateEdit>(pnEnt, "ed_Entrega");
+    ed_Entrega = Cria<TTypedDateEdit>(pnEnt, "ed_Entrega");
     // typed day, month and year, whatever the system's locale
     ed_Entrega->setDisplayFormat("dd/MM/yyyy");
     // the lowest date stands for no date: shown blank
     ed_Entrega->setSpecialValueText(QStringLiteral(" "));
     // a date being typed is taken when typing ends, not at each digit
     ed_Entrega->setKeyboardTracking(false);
+    ed_Entrega->setDate(ed_Entrega->minimumDate());
     entrega->addWidget(ed_Entrega, 1, 1);
     lb_HorarioEntrega = Rotulo(pnEnt, nullptr, "Horário", "lb_HorarioEntrega");
     dt_HORENT = Cria<QTimeEdit>(pnEnt, "dt_HORENT");

@@ -869,6 +869,13 @@ public:
                               const std::string& CodMat, const std::string& CodCor, const std::string& CodTam);
     // The commercial agreement of the customer for an item: the dialog's result (1 found) with the kind, the
     // value and the agreement's plan.
+    struct TAcordoEscolhido {
+        int Resultado = 0;
+        std::string Tipo;
+        double Valor = 0;
+        std::string FilPgt, CodPgt;
+    };
+    std::map<std::string, TAcordoEscolhido> AcordosEscolhidos; // forgotten when a DAV is loaded or started
     virtual int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
                                      const std::string& DesMat, const std::string& EspMat, double VlrEnt,
                                      const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
@@ -1141,7 +1148,8 @@ public:
     void ImprimeRelatorio(int pModo, bool pEdicaoFormato);
     // A memory copy of the source's data fields and rows, sorted by pIndice, owned by the screen (TabelaVirtual)
     // until the print ends; the source is left on its first row.
-    TDataSet& CopiaParaTabelaVirtual(TDataSet& pOrigem, const std::string& pIndice);
+    // pSoVivos leaves out the cancelled items
+    TDataSet& CopiaParaTabelaVirtual(TDataSet& pOrigem, const std::string& pIndice, bool pSoVivos = false);
     // The payment suggestion dialog, shown modally before the preview of a quote or an order sale.
     virtual void MostraSugestaoPagamento();
     // The data set of the items' print source; set only while a print runs.
@@ -1246,6 +1254,10 @@ private:
     void TitulosColunasPlano();
     void MostraTabela(const std::string& pFilial, const std::string& pCodigo);
     bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre);
+    // A stored DAV saved as another type takes its rows along (before its header is written).
+    void SegueTipoGravado();
+    void MostraDataInclusao();
+    void CancelaPedidoAbandonado(const std::string& pCodFil, const std::string& pTipPed, const std::string& pNumPed);
     // False when the price-table question was cancelled; Falha holds the message of a failed load.
     bool CarregaPedido(const std::string& NumPed, std::string& FilPre, std::string& CodPre, std::string& Falha);
     bool AbreCabecalhoCarregado(const std::string& NumPed, std::string& FilPre, std::string& CodPre);
@@ -1296,6 +1308,12 @@ private:
     void LiberaClienteEMenus(bool faturado);
     QObject* saidaCodigo_ = nullptr;
     bool lendo_ = false;
+
+public:
+    // The number field shows the number the last save gave; typing in it clears the mark.
+    bool NumeroDaGravacao = false;
+
+private:
     // The plan drop-down's columns and events, and the suggestion button's blinking.
     void CriaPlano();
     // Payment fields: the three edits bound to the header with their exits, the guard before a tab change and

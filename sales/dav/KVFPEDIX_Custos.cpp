@@ -9,6 +9,7 @@
 #include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbGrid.h"
@@ -219,11 +220,26 @@ int TfrmPedix::BuscaAcordoComercial(const std::string& FilCli, const std::string
                                     const std::string& Class3, const std::string& Class4, const std::string& CodFil,
                                     const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo,
                                     double& Valor, std::string& FilPgtAcordo, std::string& CodPgtAcordo) {
+    // The choice made for a product under the same customer, value and plan holds while the DAV is open: the
+    // pricing that runs again for one change does not ask again.
+    std::string chave;
+    for (const std::string* parte :
+         {&FilCli, &CodCli, &RefPro, &FilMat, &CodMat, &CodCor, &CodTam, &CodFil, &FilPgt, &CodPgt})
+        chave += *parte + '\x1f';
+    chave += FloatToStr(VlrEnt);
+    if (const auto lembrado = AcordosEscolhidos.find(chave); lembrado != AcordosEscolhidos.end()) {
+        Tipo = lembrado->second.Tipo;
+        Valor = lembrado->second.Valor;
+        FilPgtAcordo = lembrado->second.FilPgt;
+        CodPgtAcordo = lembrado->second.CodPgt;
+        return lembrado->second.Resultado;
+    }
     Currency acordo;
     const int resultado = frmAchaAcordoComercial().BuscaAcordo(
         FilCli, CodCli, RefPro, DesMat, EspMat, Currency(VlrEnt), FilMat, CodMat, CodCor, CodTam, Class1, Class2,
         Class3, Class4, CodFil, FilPgt, CodPgt, Tipo, acordo, FilPgtAcordo, CodPgtAcordo);
     Valor = acordo.ToDouble();
+    AcordosEscolhidos[chave] = {resultado, Tipo, Valor, FilPgtAcordo, CodPgtAcordo};
     return resultado;
 }
 

@@ -606,10 +606,4 @@ void TfrmPedix::CriaFreteEntrega() {
     cb_Transpor->OnCloseUp = [this](TMappedComboBox&, bool) { RunGuarded([this] { cb_TransporCloseUp(); }); };
     connect(ck_Televendas, &QCheckBox::clicked, this, [this] { RunGuarded([this] { ck_TelevendasClick(); }); });
     connect(ed_Entrega, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { ed_EntregaChange(); }); });
-    // entering the box stands on the day, so that day, month and year are typed over in turn
-    ed_Entrega->installEventFilter(new TFiltroEventos(ed_Entrega, [this](QObject*, QEvent* pEvento) {
-        if (pEvento->type() == QEvent::FocusIn)
-            QTimer::singleShot(0, ed_Entrega, [this] { ed_Entrega->setSelectedSection(QDateTimeEdit::DaySection); });
-        return false;
-    }));
 }

@@ -19,6 +19,7 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
+#include "sales/foundation/MensagemErroBanco.h"
 #include "sales/ui/FuncoesTela.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
@@ -156,6 +157,51 @@ TArgumentosDetalhe ArgumentosDetalhe(TDataSet& i) {
             valor("VLRENT")};
 }
 
+// The rows that hold a stored DAV's key by the column of its branch, children after the header.
+struct TChavePedido {
+    const char* Tabela;
+    const char* Filial;
+};
+constexpr std::array<TChavePedido, 13> kFilhosPedido{{
+    {"KV_IOR", "CODFIL"},
+    {"KV_POR", "CODFIL"},
+    {"KV_IVEXIPE", "CODFIL"},
+    {"KV_RDV", "CODFIL"},
+    {"KV_AUT", "CODFIL"},
+    {"KV_SAV", "FILPED"},
+    {"KV_IORXDET", "FILPED"},
+    {"KV_BSC", "FILPED"},
+    {"KV_CSC", "FILPED"},
+    {"KV_VDD", "FILPED"},
+    {"KV_IVO", "FILPED"},
+    {"KV_WOR", "FILPED"},
+    {"KV_VPE", "FILPED"},
+}};
+
+// A stored DAV saved as another type: its header is copied under the new type, its rows follow, and the old
+// header goes, in the order the foreign keys need and in the caller's transaction.
+void MudaTipoGravado(TDbConnection& pDb, const std::string& pCodFil, const std::string& pNumPed, const std::string& pDe,
+                     const std::string& pPara) {
+    TDbQuery q(&pDb);
+    const auto executa = [&](const std::string& pSql) {
+        q.Close();
+        q.SQL().SetText(pSql);
+        q.ParamByName("CODFIL").SetAsString(pCodFil);
+        q.ParamByName("NUMPED").SetAsString(pNumPed);
+        q.ParamByName("DE").SetAsString(pDe);
+        if (TDbParam* para = q.FindParam("PARA"))
+            para->SetAsString(pPara);
+        q.ExecSQL();
+    };
+    executa("INSERT INTO KV_ORC SELECT (jsonb_populate_record(CAST(NULL AS KV_ORC), to_jsonb(O) ||"
+            " jsonb_build_object('tipped', CAST(:PARA AS TEXT)))).* FROM KV_ORC O"
+            " WHERE O.CODFIL = :CODFIL AND O.TIPPED = :DE AND O.NUMPED = :NUMPED");
+    for (const TChavePedido& t : kFilhosPedido)
+        executa(std::string("UPDATE ") + t.Tabela + " SET TIPPED = :PARA WHERE " + t.Filial +
+                " = :CODFIL AND TIPPED = :DE AND NUMPED = :NUMPED");
+    executa("DELETE FROM KV_ORC WHERE CODFIL = :CODFIL AND TIPPED = :DE AND NUMPED = :NUMPED");
+}
+
 } // namespace
 
 void TfrmPedix::GravaDavPreVenda(const std::string&) {
@@ -182,6 +228,8 @@ void TfrmPedix::GravaDavPreVenda(const std::string&) {
                     EscreveCampo(cab, c, Variant(0));
             cab.Post();
             const bool novo = Campo(cab, "INSERINDO") == "T";
+            if (!novo)
+                SegueTipoGravado();
             dm.upPedido.Apply(cab, novo ? ukInsert : ukModify);
             // Written: the old values of the next modify are the ones just stored.
             cab.CommitUpdates();
@@ -211,7 +259,30 @@ void TfrmPedix::GravaDavPreVenda(const std::string&) {
     } catch (const std::exception& e) {
         if (propria && db.InTransaction())
             db.Rollback();
-        throw TKorvelException(e.what());
+        throw TKorvelException(MensagemErro(e, "gravar o DAV/Pré-Venda"));
+    }
+}
+
+void TfrmPedix::SegueTipoGravado() {
+    TdmPedix& dm = dmPedix();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    const std::string de = VarToStr(cab.FieldByName("TIPPED").OldValue());
+    const std::string para = Campo(cab, "TIPPED");
+    if (Trim(de).empty() || de == para)
+        return;
+    MudaTipoGravado(dm.Conexao(), Campo(cab, "CODFIL"), FormataNumPed(Campo(cab, "NUMPED")), de, para);
+    // the header's next write finds its row under the new type, and so do the items'
+    cab.CommitUpdates();
+    if (itens.Active() && !itens.IsEmpty()) {
+        TControlesDesligados congelado(itens);
+        const Variant atual = itens.FieldByName("NUMITE").Value();
+        for (itens.First(); !itens.Eof(); itens.Next())
+            if (Campo(itens, "TIPPED") == de) {
+                itens.Edit();
+                itens.FieldByName("TIPPED").SetAsString(para);
+                itens.Post();
+            }
+        itens.Locate("NUMITE", atual);
     }
 }
 

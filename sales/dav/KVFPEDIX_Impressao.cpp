@@ -42,8 +42,10 @@ struct TModoImpressao {
     TFormulario Formulario;
 };
 
-constexpr std::array<TModoImpressao, 12> kModos{{
+constexpr std::array<TModoImpressao, 13> kModos{{
     {2, "rpGraficoDAV", "dsGraficoDAV", true, true, false, false, TFormulario::Grafico},
+    // the pre-sale's own report: no text file, no template file
+    {8, "rpPreVenda", "dsPreVenda", true, false, false, false, TFormulario::Grafico},
     {3, "rpGraficoDAV", "dsGraficoDAV", true, true, false, false, TFormulario::Grafico},
     {5, "rpGraficoDAV", "dsGraficoDAV", true, true, false, false, TFormulario::Grafico},
     {6, "rpGraficoDAV", "dsGraficoDAV", true, true, false, false, TFormulario::Grafico},
@@ -66,7 +68,7 @@ const TModoImpressao* ModoImpressao(int pModo) {
 
 } // namespace
 
-TDataSet& TfrmPedix::CopiaParaTabelaVirtual(TDataSet& pOrigem, const std::string& pIndice) {
+TDataSet& TfrmPedix::CopiaParaTabelaVirtual(TDataSet& pOrigem, const std::string& pIndice, bool pSoVivos) {
     TControlesDesligados controles(pOrigem);
     auto tabela = std::make_unique<TDataSet>();
     tabela->Name = "TabelaVirtual";
@@ -76,7 +78,10 @@ TDataSet& TfrmPedix::CopiaParaTabelaVirtual(TDataSet& pOrigem, const std::string
         tabela->AddField(f.FieldName(), f.DataType(), f.Size());
     }
     tabela->Open();
+    TField* estado = pOrigem.FindField("FLGEST");
     for (pOrigem.First(); !pOrigem.Eof(); pOrigem.Next()) {
+        if (pSoVivos && estado && estado->AsString() == "C")
+            continue;
         tabela->Append();
         for (int i = 0; i < pOrigem.FieldCount(); ++i)
             tabela->Fields(i).SetValue(pOrigem.Fields(i).Value());
@@ -128,7 +133,8 @@ void TfrmPedix::ImprimeOrcamento(bool pEdicaoFormato) {
     itens.Close();
     dm.AbreQueryItens(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"), Campo(cab, "FILPRE"),
                       Campo(cab, "CODPRE"), EditFilial->Value(), "IOR.NUMITE", false);
-    ds_ImpItem = &CopiaParaTabelaVirtual(itens, "SITITE");
+    // the pre-sale lists what is sold: a line its quantity change cancelled is no longer part of it
+    ds_ImpItem = &CopiaParaTabelaVirtual(itens, "SITITE", modo->Modo == 8);
     AbreQueryServicosAdicionais();
 
     itens.DisableControls();

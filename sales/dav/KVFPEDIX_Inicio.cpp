@@ -188,6 +188,9 @@ void TfrmPedix::EditCodigoExit() {
 void TfrmPedix::EditCodigoExit(QObject* Sender) {
     if (lendo_)
         return;
+    // leaving the number the last save showed opens nothing: only a number typed opens a DAV
+    if (Sender == EditCodigo && NumeroDaGravacao)
+        return;
     TSessao& s = Sessao();
     // 1.
     const auto* campo = qobject_cast<QLineEdit*>(Sender);
@@ -359,6 +362,8 @@ bool TfrmPedix::LePedido(bool pNovo) {
     std::string filPre, codPre;
     TabelaUtilizada(filPre, codPre);
     NovoPedido = pNovo;
+    NumeroDaGravacao = false;
+    AcordosEscolhidos.clear();
     SomenteLeitura = false;
     PedidoCopiavel = !pNovo;
     ValidadeRecusada = false;
@@ -402,6 +407,9 @@ bool TfrmPedix::LePedido(bool pNovo) {
         return true;
     }
     MostraEntrega();
+    // the customer's branch and code and the date of inclusion as the header holds them
+    CabecalhoParaCliente();
+    MostraDataInclusao();
     FimLePedido(falha);
     return true;
 }
@@ -1130,6 +1138,7 @@ void TfrmPedix::PreencheNumPed() {
         Texto(cab, "CODFIL", EditFilial->Value());
         cab.FieldByName("NUMPED").SetAsString(FormataNumPed(TextOf(EditCodigo)));
         cab.FieldByName("PED_EM").SetAsDateTime(ObtemDataHoraServidor(dmGeral().Db));
+        MostraDataInclusao();
         AbreQueryConfigImpostos();
     }
     EscreveLogPedido("PreencheNumPed", "2");
@@ -1162,6 +1171,8 @@ void TfrmPedix::BtnDesfazClick(QObject* Sender) {
         dmGeral().Db.Rollback();
     if (RetratoGravado.De(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED")))
         RetratoGravado.Repoe(dm.Conexao());
+    else if (NovoPedido)
+        CancelaPedidoAbandonado(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"));
     RetratoGravado.Esquece();
     Desfazendo = true;
     if (cab.Active() && EmEdicao(cab))
@@ -1176,6 +1187,7 @@ void TfrmPedix::BtnDesfazClick(QObject* Sender) {
     // 6.
     EditCodigo->clear();
     edNumBlo->clear();
+    DBPED_EM->clear();
     NsuPendente = false;
     lbTotal->clear();
     if (TmrPisca)
@@ -1198,8 +1210,51 @@ void TfrmPedix::BtnDesfazClick(QObject* Sender) {
     if (UsaServicos)
         AbreServicos(cab);
     AbreQueryServicosAdicionais();
+    // the footer shows the empty screen, not the totals of the DAV undone
+    TotalQuantidade = TotalSemDesconto = 0;
+    UpdateFooterItem();
     Desfazendo = false;
     EscreveLogPedido("BtnDesfazClick", "2");
+}
+
+void TfrmPedix::MostraDataInclusao() {
+    TDataSet& cab = dmPedix().qr_Pedido;
+    const TField* data = cab.Active() && !cab.IsEmpty() ? cab.FindField("PED_EM") : nullptr;
+    DBPED_EM->setText(data && !data->IsNull()
+                          ? QString::fromStdString(FormatDateTime("dd/mm/yyyy hh:nn:ss", data->AsDateTime()))
+                          : QString());
+}
+
+// A new DAV given up before its first save keeps the number the typing wrote, as a cancelled DAV: never an
+// open sale that could be reopened, separated or invoiced.
+void TfrmPedix::CancelaPedidoAbandonado(const std::string& pCodFil, const std::string& pTipPed,
+                                        const std::string& pNumPed) {
+    if (Trim(pCodFil).empty() || Trim(pTipPed).empty() || Trim(pNumPed).empty())
+        return;
+    TDbConnection& db = dmPedix().Conexao();
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        TDbQuery q(&db);
+        for (const char* tabela : {"KV_ORC", "KV_IOR"}) {
+            q.Close();
+            q.SQL().SetText(std::string("UPDATE ") + tabela +
+                            " SET FLGEST = 'C' WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED"
+                            " AND FLGEST = 'A'");
+            q.ParamByName("CODFIL").SetAsString(pCodFil);
+            q.ParamByName("TIPPED").SetAsString(pTipPed);
+            q.ParamByName("NUMPED").SetAsString(pNumPed);
+            q.ExecSQL();
+        }
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    EscreveLogPedido("BtnDesfaz", "Pedido novo desistido: " + pCodFil + " | " + pTipPed + " | " + pNumPed);
 }
 
 void TfrmPedix::BloqueiaOrcamento() {

@@ -989,6 +989,8 @@ void TfrmPedix::TGravacaoPedix::DepoisDaGravacao() {
 
     // Concluded: an undo from here on goes back to this state.
     tela.RetratoConcluido();
+    // the number shown is the one the save gave, not one typed to open
+    tela.NumeroDaGravacao = true;
 
     // 46.
     const std::string mensagem = ini.ReadString("Mensagem", "MensagemVendedor", "");

@@ -8,6 +8,7 @@
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -284,7 +285,8 @@ void TdmHistoricoOrcamento::MontaPesquisa(const TFiltrosMovimentacao& f) {
     if (f.Vendedor)
         sql += "\n   AND FILVEN = :FILVEN AND CODVEN = :CODVEN";
     if (f.Periodo)
-        sql += "\n   AND CAST(PED_EM AS DATE) BETWEEN :DATINI AND :DATFIM";
+        // the last day whole: a DATE of the back office keeps the time of day
+        sql += "\n   AND PED_EM >= :DATINI AND PED_EM < :DATFIM";
     if (f.Orcamento)
         sql += "\n   AND CODFIL = :CODFIL AND NUMPED = :NUMPED";
     if (f.SituacaoRomaneio)
@@ -308,7 +310,7 @@ void TdmHistoricoOrcamento::MontaPesquisa(const TFiltrosMovimentacao& f) {
     }
     if (f.Periodo) {
         qrOrcamento.ParamByName("DATINI").SetAsDate(f.De);
-        qrOrcamento.ParamByName("DATFIM").SetAsDate(f.Ate);
+        qrOrcamento.ParamByName("DATFIM").SetAsDate(TDateTime(std::floor(f.Ate.Val) + 1));
     }
     if (f.Orcamento) {
         qrOrcamento.ParamByName("CODFIL").SetAsString(f.FilOrc);

@@ -46,7 +46,9 @@ constexpr const char* kRamoDav =
     "  JOIN TV_IPR IPR ON IPR.FILMAT = IOR.FILMAT AND IPR.CODMAT = IOR.CODMAT AND IPR.CODCOR = IOR.CODCOR"
     " AND IPR.CODTAM = IOR.CODTAM\n"
     "  JOIN KV_CLI CLI ON CLI.FILCLI = ORC.FILCLI AND CLI.CODCLI = ORC.CODCLI\n"
-    " WHERE IVO.FLGEST = 'A'";
+    " WHERE IVO.FLGEST = 'A'"
+    // a cancelled item, or an item of a cancelled DAV, is never separated
+    " AND COALESCE(IOR.FLGEST, 'A') <> 'C' AND COALESCE(ORC.FLGEST, 'A') <> 'C'";
 
 } // namespace
 

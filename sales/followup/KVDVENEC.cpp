@@ -7,6 +7,7 @@
 #include "shared/enums/KVUEnumeradores.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -125,9 +126,10 @@ void TdmVenECo::MontaPesquisa(const TFiltrosECommerce& f) {
     if (f.Codigo)
         sql += "\n   AND ORC.CODFIL = :CODFIL AND ORC.NUMPED = :NUMPED";
     if (f.PedidoEm)
-        sql += "\n   AND CAST(ORC.PED_EM AS DATE) BETWEEN :PEDINI AND :PEDFIM";
+        // the last day whole: a DATE of the back office keeps the time of day
+        sql += "\n   AND ORC.PED_EM >= :PEDINI AND ORC.PED_EM < :PEDFIM";
     if (f.Enviado)
-        sql += "\n   AND CAST(ORC.DATENV AS DATE) BETWEEN :ENVINI AND :ENVFIM";
+        sql += "\n   AND ORC.DATENV >= :ENVINI AND ORC.DATENV < :ENVFIM";
     if (f.Situacao)
         sql += "\n   AND ORC.FLGECO = :FLGECO";
     if (f.TipoRecebimento)
@@ -140,11 +142,11 @@ void TdmVenECo::MontaPesquisa(const TFiltrosECommerce& f) {
     }
     if (f.PedidoEm) {
         qr_Vendas.ParamByName("PEDINI").SetAsDate(f.PedidoDe);
-        qr_Vendas.ParamByName("PEDFIM").SetAsDate(f.PedidoAte);
+        qr_Vendas.ParamByName("PEDFIM").SetAsDate(TDateTime(std::floor(f.PedidoAte.Val) + 1));
     }
     if (f.Enviado) {
         qr_Vendas.ParamByName("ENVINI").SetAsDate(f.EnviadoDe);
-        qr_Vendas.ParamByName("ENVFIM").SetAsDate(f.EnviadoAte);
+        qr_Vendas.ParamByName("ENVFIM").SetAsDate(TDateTime(std::floor(f.EnviadoAte.Val) + 1));
     }
     if (f.Situacao)
         qr_Vendas.ParamByName("FLGECO").SetAsString(f.CodSituacao);

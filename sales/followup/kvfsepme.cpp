@@ -816,8 +816,12 @@ void TfrmSeparacaoMer::GeraSeparacaoPedido(const std::string& pFilial, const std
     Transacao([&](TDbConnection& c) {
         Executa(c,
                 "DELETE FROM KV_IVO WHERE FILPED = :FILPED AND TIPPED = :TIPPED AND NUMPED = :NUMPED"
-                " AND NOT EXISTS (SELECT 1 FROM KV_IOR IOR WHERE IOR.CODFIL = KV_IVO.FILPED"
-                " AND IOR.TIPPED = KV_IVO.TIPPED AND IOR.NUMPED = KV_IVO.NUMPED AND IOR.NUMITE = KV_IVO.NUMITE)",
+                " AND (NOT EXISTS (SELECT 1 FROM KV_IOR IOR WHERE IOR.CODFIL = KV_IVO.FILPED"
+                " AND IOR.TIPPED = KV_IVO.TIPPED AND IOR.NUMPED = KV_IVO.NUMPED AND IOR.NUMITE = KV_IVO.NUMITE)"
+                // an open row of an item cancelled since goes too: a cancelled item is never separated
+                " OR (KV_IVO.FLGEST = 'A' AND EXISTS (SELECT 1 FROM KV_IOR IOR WHERE IOR.CODFIL = KV_IVO.FILPED"
+                " AND IOR.TIPPED = KV_IVO.TIPPED AND IOR.NUMPED = KV_IVO.NUMPED AND IOR.NUMITE = KV_IVO.NUMITE"
+                " AND IOR.FLGEST = 'C')))",
                 chave);
         auto par = chave;
         par.insert(
@@ -831,6 +835,7 @@ void TfrmSeparacaoMer::GeraSeparacaoPedido(const std::string& pFilial, const std
                 "   JOIN TV_IPR IPR ON IPR.FILMAT = IOR.FILMAT AND IPR.CODMAT = IOR.CODMAT"
                 "    AND IPR.CODCOR = IOR.CODCOR AND IPR.CODTAM = IOR.CODTAM AND IPR.TIPPRO = 0"
                 "  WHERE IOR.CODFIL = :FILPED AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED"
+                "    AND COALESCE(IOR.FLGEST, 'A') <> 'C'"
                 "    AND NOT EXISTS (SELECT 1 FROM KV_IVO IVO WHERE IVO.FILPED = IOR.CODFIL"
                 "    AND IVO.TIPPED = IOR.TIPPED AND IVO.NUMPED = IOR.NUMPED AND IVO.NUMITE = IOR.NUMITE)"
                 "  ORDER BY IOR.NUMITE",

@@ -49,7 +49,9 @@ double MaiorCodigo(TDbConnection& pConexao, const std::string& pTabela, int pTam
     else if (pUni && tabela == "KV_FIN")
         expressao = "CAST(SUBSTR(COALESCE(MAX(" + codigo + "),'0000000'),1,7) AS NUMERIC)";
     else if (pUni && (tabela == "KV_ORC" || tabela == "KV_PRO" || tabela == "KV_SLI"))
-        expressao = "CAST(COALESCE(MAX(" + codigo + "),'0') AS NUMERIC)";
+        // a row another program wrote with letters in its code is no number of this counter
+        expressao = "COALESCE(MAX(CASE WHEN LENGTH(TRIM(" + codigo + ")) > 0 AND COALESCE(LENGTH(LTRIM(TRIM(" + codigo +
+                    "), '0123456789')), 0) = 0 THEN CAST(TRIM(" + codigo + ") AS NUMERIC) END), 0)";
     else
         expressao = "COALESCE(MAX(" + codigo + "),'0')";
 

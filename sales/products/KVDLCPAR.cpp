@@ -4,6 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/RegistroFormularios.h"
+#include "shared/base/KVUFuncoes.h"
 #include "shared/db/KVUSQLAD.h"
 
 namespace {
@@ -75,7 +76,9 @@ void TdmAchaPar::MontaLocalizaDireto(const std::string& pVisao, const std::strin
 
 void TdmAchaPar::MontaPesquisa(const TFiltroParceiro& f, const std::string& pVisao, bool pNomeSobrenome) {
     const bool tipo = f.FiltroTipo(pVisao);
-    const bool documento = !Trim(f.Documento).empty();
+    // documents are stored by their digits, whatever mask the user typed
+    const std::string numeroDocumento = SomenteAlfanumericos(Trim(f.Documento));
+    const bool documento = !numeroDocumento.empty();
     qr_par.Close();
     TSqlAdd sql(&qr_par.Query(), false);
     sql.ClearSQL();
@@ -139,7 +142,7 @@ void TdmAchaPar::MontaPesquisa(const TFiltroParceiro& f, const std::string& pVis
     sql.SetParam("SOBCON", "%" + f.SobreContem + "%");
     sql.SetParam("TRAINI", f.TratInicia + "%");
     sql.SetParam("TRACON", "%" + f.TratContem + "%");
-    sql.SetParam("NUMDOC", Trim(f.Documento) + "%");
+    sql.SetParam("NUMDOC", numeroDocumento + "%");
     for (size_t i = 0; tipo && i < f.Letras.size(); ++i)
         sql.SetParam("TIP" + std::to_string(i), f.Letras.substr(i, 1));
     if (f.PeriodoVendas()) {

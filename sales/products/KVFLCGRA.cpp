@@ -26,6 +26,7 @@
 #include "sales/shell/KVSpliter.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
 #include "sales/ui/NovosControles.h"
 #include "sales/ui/ServicosPesquisa.h"
 #include "shared/base/KVUFuncoes.h"
@@ -166,7 +167,26 @@ TfrmAchaGra::TfrmAchaGra(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     teclas.EnterMovesFocus = false;
     teclas.OtherKey = [this](int pTecla, Qt::KeyboardModifiers pMod) { return TrataTecla(pTecla, pMod); };
     InstalaTeclas(std::move(teclas));
-    connect(GridItens->View(), &QAbstractItemView::doubleClicked, this, [this] { GridItensDblClick(); });
+    connect(GridItens->View(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& pCelula) {
+        // a double click on the quantity edits it; elsewhere it takes the row
+        if (multiSelecao_ && CampoDaColuna(pCelula.column()) == "QTDITE") {
+            GridItens->View()->edit(pCelula);
+            return;
+        }
+        GridItensDblClick();
+    });
+    // a click anywhere in the mark's cell ticks it, not only on the little box
+    connect(GridItens->View(), &QAbstractItemView::pressed, this, [this](const QModelIndex& pCelula) {
+        marcaAoPressionar_ = CampoDaColuna(pCelula.column()) == "VIRTUAL"
+                                 ? dm.qrDin_Grade.FieldByName("VIRTUAL").AsString()
+                                 : std::string("?");
+    });
+    connect(GridItens->View(), &QAbstractItemView::clicked, this, [this](const QModelIndex& pCelula) {
+        if (multiSelecao_ && CampoDaColuna(pCelula.column()) == "VIRTUAL" &&
+            dm.qrDin_Grade.FieldByName("VIRTUAL").AsString() == marcaAoPressionar_)
+            AlternaMarca();
+        marcaAoPressionar_ = "?";
+    });
     connect(btOkDireita, &QPushButton::clicked, this, [this] { btOKClick(); });
     connect(btCancelarDireita, &QPushButton::clicked, this, [this] { btCancelarClick(); });
     resize(1000, 600);
@@ -642,6 +662,7 @@ bool TfrmAchaGra::ExibePesquisa() {
 void TfrmAchaGra::showEvent(QShowEvent* pEvento) {
     TDialogoPesquisa::showEvent(pEvento);
     FormShow();
+    CabeNaTela(this);
 }
 
 void TfrmAchaGra::done(int pResultado) {
@@ -1056,12 +1077,24 @@ void TfrmAchaGra::btOKClick() {
     referencias_->Clear();
     if (modo_ == 7 && quantidades_)
         quantidades_->Clear();
+    const TBookmark atual = grade.GetBookmark();
     grade.DisableControls();
     grade.First();
     std::string erros;
     int contagem = 0;
     std::string ultimaRef;
     double ultimaSugerida = 0, ultimoMultiplo = 0;
+    // OK with no row ticked takes the current one, as a double click does
+    bool algumMarcado = false;
+    for (; !grade.Eof() && !algumMarcado; grade.Next())
+        algumMarcado = grade.FieldByName("VIRTUAL").AsString() == "T";
+    if (!algumMarcado && grade.BookmarkValid(atual)) {
+        grade.GotoBookmark(atual);
+        grade.Edit();
+        grade.FieldByName("VIRTUAL").SetAsString("T");
+        grade.Post();
+    }
+    grade.First();
     for (; !grade.Eof(); grade.Next()) {
         if (grade.FieldByName("VIRTUAL").AsString() != "T")
             continue;
@@ -1135,6 +1168,13 @@ void TfrmAchaGra::MarcaLinhas(int pComo) {
     if (grade.BookmarkValid(atual))
         grade.GotoBookmark(atual);
     grade.EnableControls();
+}
+
+// The field shown in a column of the result, in upper case; empty outside the fields.
+std::string TfrmAchaGra::CampoDaColuna(int pColuna) const {
+    const auto* modelo = dynamic_cast<const TDataSetModel*>(GridItens->View()->model());
+    TField* f = modelo ? modelo->ColumnField(pColuna) : nullptr;
+    return f ? UpperCase(f->FieldName()) : std::string();
 }
 
 void TfrmAchaGra::GridItensDblClick() {

@@ -65,6 +65,7 @@ public:
     void AlternaMarca();
     // Double click and Enter on the grid: in the multi-select the row is marked, then the OK step runs.
     void GridItensDblClick();
+    std::string CampoDaColuna(int pColuna) const;
     void LimpaFiltros(bool pCompleto);
     void CarregaIni(QWidget* pContainer);
     void SalvaIni(QWidget* pContainer);
@@ -118,6 +119,7 @@ private:
     std::string CODFIL_, FILPRE_, FILPGT_, CODPGT_;
     int CODPRE_ = 0;
     int modo_ = 0;
+    std::string marcaAoPressionar_ = "?"; // the mark of the row when a click in its cell began
     bool multiSelecao_ = false, producaoPropria_ = false, excluiTipo1_ = false, somenteTipo1_ = false, bonus_ = false;
     TStringList *referencias_ = nullptr, *quantidades_ = nullptr;
 };

@@ -29,6 +29,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The texts each entry routine installs.
@@ -100,6 +102,9 @@ QLineEdit* Edit(QWidget* pPai, const char* pNome, int pMaximo, bool pMaiusculas)
     auto* e = new QLineEdit(pPai);
     e->setObjectName(pNome);
     e->setMaxLength(pMaximo);
+    // wide enough to show what is typed, up to a name's first words
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(std::min(pMaximo, 20) + 1, QLatin1Char('0'))) +
+                       e->textMargins().left() + e->textMargins().right() + 8);
     if (pMaiusculas)
         QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
             const QString u = t.toUpper();

@@ -3,11 +3,13 @@
 #include "platform/db/DbError.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
+#include "sales/foundation/MensagemErroBanco.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "shared/log/KVULogErro.h"
@@ -259,7 +261,7 @@ void TfrmMsgDBError::ExibeErroMotor(const EDbError& E) {
         traduzido = MensagemAplicacao(E, texto);
     }
     if (!traduzido) {
-        ShowErrorBox(E);
+        ShowMessageBox({MensagemErro(E, ""), "Erro", miError, mbOK});
         return;
     }
     traduzido_ = texto;

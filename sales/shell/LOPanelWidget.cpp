@@ -3,6 +3,8 @@
 #include <QChildEvent>
 #include <QFontMetrics>
 
+#include <algorithm>
+
 TLayoutPanelWidget::TLayoutPanelWidget(QWidget* pParent) : QWidget(pParent) {}
 
 TLayoutPanelWidget::~TLayoutPanelWidget() = default;
@@ -53,7 +55,10 @@ void TLayoutPanelWidget::resizeEvent(QResizeEvent* pEvento) {
 void TLayoutPanelWidget::childEvent(QChildEvent* pEvento) {
     QWidget::childEvent(pEvento);
     if (pEvento->removed()) {
-        auto it = controles_.find(static_cast<QWidget*>(pEvento->child()));
+        // a child that is being destroyed is no widget any more: found by its address, never cast
+        const QObject* filho = pEvento->child();
+        auto it = std::find_if(controles_.begin(), controles_.end(),
+                               [filho](const auto& c) { return static_cast<const QObject*>(c.first) == filho; });
         if (it != controles_.end()) {
             layout_.RemoveFilho(it->second.get());
             controles_.erase(it);

@@ -19,9 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -257,4 +259,22 @@ std::string TextoRtf(const QPlainTextEdit* pCaixa) {
     for (const QString& l : texto.split('\n'))
         linhas.push_back(l.toStdString());
     return LinesToRtf(linhas);
+}
+
+void CabeNaTela(QWidget* pJanela) {
+    QScreen* tela = pJanela ? pJanela->screen() : nullptr;
+    if (!tela)
+        return;
+    const QRect area = tela->availableGeometry();
+    const QSize moldura = pJanela->frameGeometry().size() - pJanela->size();
+    const int largura = std::max(pJanela->minimumWidth(), std::min(pJanela->width(), area.width() - moldura.width()));
+    const int altura =
+        std::max(pJanela->minimumHeight(), std::min(pJanela->height(), area.height() - moldura.height()));
+    if (largura != pJanela->width() || altura != pJanela->height())
+        pJanela->resize(largura, altura);
+    const QRect g = pJanela->frameGeometry();
+    const int x = std::clamp(g.left(), area.left(), std::max(area.left(), area.right() + 1 - g.width()));
+    const int y = std::clamp(g.top(), area.top(), std::max(area.top(), area.bottom() + 1 - g.height()));
+    if (x != g.left() || y != g.top())
+        pJanela->move(x, y);
 }

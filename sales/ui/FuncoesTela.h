@@ -18,6 +18,8 @@ void AplicaGlifosBotoes(QWidget* pForm);
 
 // True when the form is a child window of the main form's MDI area (restored when minimised).
 bool AtivaFilhoMDI(QWidget* pForm);
+// A window no larger than the free area of its screen and wholly inside it (as far as its minimum size allows).
+void CabeNaTela(QWidget* pJanela);
 // Every splitter of the form: that minimum size for its panes, and no collapsing.
 void AjustaSplitters(QWidget* pForm, int pTamanho);
 

@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fmt/format.h>
 #include <random>
+#include <set>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -106,19 +110,20 @@ TEST_F(CipherExportsTest, FileCipherRoundTripsAndDetectsDamage) {
         ASSERT_EQ(Take(DescriptografaArquivo(Id, Hash.c_str(), cipher.c_str(), plain.c_str())), "");
         ExpectSameBytes(origin, plain);
 
-        // A changed byte anywhere, or a file cut short, is a corrupted file and leaves no destination.
+        // A changed byte anywhere, or a file cut short, is a corrupted file and leaves the destination as
+        // it was.
         const std::string corrupted = Ansi("O Arquivo " + cipher + " está corrompido!");
         for (std::size_t at : {std::size_t{0}, enciphered.size() / 2, enciphered.size() - 1}) {
             std::string changed = enciphered;
             changed[at] ^= 0x01;
             WriteFile(cipher, changed);
             EXPECT_EQ(Take(DescriptografaArquivo(Id, Hash.c_str(), cipher.c_str(), plain.c_str())), corrupted) << at;
-            EXPECT_FALSE(fs::exists(plain)) << at;
+            ExpectSameBytes(origin, plain);
         }
         for (std::size_t cut : {std::size_t{16}, std::size_t{5}}) {
             WriteFile(cipher, enciphered.substr(0, enciphered.size() - cut));
             EXPECT_EQ(Take(DescriptografaArquivo(Id, Hash.c_str(), cipher.c_str(), plain.c_str())), corrupted) << cut;
-            EXPECT_FALSE(fs::exists(plain));
+            ExpectSameBytes(origin, plain);
         }
     }
 }
@@ -143,8 +148,67 @@ TEST_F(CipherExportsTest, FileCipherFailures) {
     std::string missing = Dir.File("nao_existe.cif");
     std::string result = Take(DescriptografaArquivo(Id, Hash.c_str(), missing.c_str(), plain.c_str()));
     EXPECT_EQ(result.rfind("Erro ao copiar arquivo de " + missing + " para ", 0), 0u) << result;
+    const std::string enciphered = ReadFile(cipher);
     EXPECT_NE(Take(CriptografaArquivo(Dir.File("nao_existe.txt").c_str(), cipher.c_str())), "");
-    EXPECT_FALSE(fs::exists(cipher)); // the old destination went first
+    EXPECT_EQ(ReadFile(cipher), enciphered); // a failed cipher leaves its destination as it was
+}
+
+TEST_F(CipherExportsTest, CiphersReplaceOnlyWhatTheyMayAndKeepAFileCipheredInPlace) {
+    const std::string origin = Dir.File("a.txt");
+    const std::string cipher = Dir.File("a.cif");
+    const std::string plain = Dir.File("a.dec");
+    WriteFile(origin, "conteudo");
+    ASSERT_EQ(Take(CriptografaArquivo(origin.c_str(), cipher.c_str())), "");
+
+    // a refused session leaves the destination as it was
+    WriteFile(plain, "antes");
+    std::string wrongHash = Hash;
+    wrongHash[0] = wrongHash[0] == 'A' ? 'B' : 'A';
+    EXPECT_NE(Take(DescriptografaArquivo(Id, wrongHash.c_str(), cipher.c_str(), plain.c_str())), "");
+    EXPECT_EQ(ReadFile(plain), "antes");
+
+    // a folder, a pipe or a device as destination is refused and stays
+    const std::string folder = Dir.File("pasta");
+    fs::create_directories(fs::path(folder) / "dentro");
+    const std::string fifo = Dir.File("fila");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& destination : {folder, fifo, std::string("/dev/null")}) {
+        EXPECT_EQ(Take(CriptografaArquivo(origin.c_str(), destination.c_str())),
+                  Ansi("Erro ao excluir arquivo: " + destination));
+        EXPECT_EQ(Take(DescriptografaArquivo(Id, Hash.c_str(), cipher.c_str(), destination.c_str())),
+                  Ansi("Erro ao excluir arquivo: " + destination));
+    }
+    EXPECT_TRUE(fs::is_directory(fs::path(folder) / "dentro"));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // origin and destination the same file: enciphered and deciphered in place, the file comes back whole
+    const std::string same = Dir.File("mesmo.txt");
+    WriteFile(same, std::string(40000, 'x') + "fim");
+    ASSERT_EQ(Take(CriptografaArquivo(same.c_str(), same.c_str())), "");
+    EXPECT_NE(ReadFile(same), std::string(40000, 'x') + "fim");
+    ASSERT_EQ(Take(DescriptografaArquivo(Id, Hash.c_str(), same.c_str(), same.c_str())), "");
+    EXPECT_EQ(ReadFile(same), std::string(40000, 'x') + "fim");
+
+    // nothing of the ciphers' own is left beside the files
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(Dir.Path()))
+        left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"a.cif", "a.dec", "a.txt", "fila", "mesmo.txt", "pasta"}));
+}
+
+TEST_F(CipherExportsTest, EndlessOrSpecialOriginsAreRefusedAtOnce) {
+    const std::string fifo = Dir.File("fila");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plain = Dir.File("saida");
+    for (const std::string& origin : {std::string("/dev/zero"), fifo, Dir.Path().string()}) {
+        SCOPED_TRACE(origin);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NE(Take(CriptografaArquivo(origin.c_str(), plain.c_str())), "");
+        const std::string r = Take(DescriptografaArquivo(Id, Hash.c_str(), origin.c_str(), plain.c_str()));
+        EXPECT_EQ(r.rfind("Erro ao copiar arquivo de " + origin, 0), 0u) << r;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_FALSE(fs::exists(plain));
+    }
 }
 
 TEST_F(CipherExportsTest, TextScramblerRoundTripsEveryWindows1252Character) {

@@ -9,9 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +189,111 @@ TEST_F(GuardelaExportsTest, DigestsVersionAndTextChecks) {
     EXPECT_EQ(Take(confereArquivo(Dir.File("a.txt").c_str(), fileSignature.c_str(), nullptr)), "");
 
     Free(nullptr);
+}
+
+// The address-space limit below is no limit under the sanitizers, which reserve their shadow memory up front.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEL_SEM_LIMITE_DE_MEMORIA 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEL_SEM_LIMITE_DE_MEMORIA 1
+#endif
+#endif
+
+TEST_F(GuardelaExportsTest, FileSignaturesCoverEveryByteUnderAnAddressSpaceLimit) {
+#ifdef KORVEL_SEM_LIMITE_DE_MEMORIA
+    GTEST_SKIP() << "address-space limits do not hold under the sanitizers";
+#endif
+    // two files of 40 MiB that differ only in their last byte
+    const std::string a = Dir.File("a.bin"), b = Dir.File("b.bin");
+    const std::string corpo(40u << 20, 'k');
+    WriteFile(a, corpo + "a");
+    WriteFile(b, corpo + "b");
+    const int id = 7;
+    const std::string hash = PartnerHash(id, "CHAVE0");
+    auto assina = Lib.Get<AssinaturaArquivoFn>("AssinaturaArquivo");
+    auto md5Arquivo = Lib.Get<TextFn>("MD5_Arquivo");
+    const std::string livreA = Take(assina(id, hash.c_str(), a.c_str(), "", 0));
+    const std::string livreB = Take(assina(id, hash.c_str(), b.c_str(), "", 0));
+    ASSERT_EQ(livreA.size(), 32u) << livreA;
+    EXPECT_NE(livreA, livreB);
+
+    // the same signatures in a child whose address space has room for far less than one file
+    int canal[2];
+    ASSERT_EQ(::pipe(canal), 0);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::close(canal[0]);
+        long paginas = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%ld", &paginas) != 1)
+            std::_Exit(3);
+        std::fclose(statm);
+        const rlim_t limite = static_cast<rlim_t>(paginas) * ::sysconf(_SC_PAGESIZE) + (16u << 20);
+        const rlimit rl{limite, limite};
+        if (::setrlimit(RLIMIT_AS, &rl) != 0)
+            std::_Exit(4);
+        std::string saida;
+        for (const std::string& f : {a, b}) {
+            for (char* r : {assina(id, hash.c_str(), f.c_str(), "", 0), md5Arquivo(f.c_str())}) {
+                saida += (r ? std::string(r) : std::string("<nulo>")) + "\n";
+                Free(r);
+            }
+        }
+        const bool escrito = ::write(canal[1], saida.data(), saida.size()) == static_cast<ssize_t>(saida.size());
+        std::_Exit(escrito ? 0 : 5);
+    }
+    ::close(canal[1]);
+    std::string lido;
+    char bloco[4096];
+    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;)
+        lido.append(bloco, static_cast<std::size_t>(n));
+    ::close(canal[0]);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    std::istringstream linhas(lido);
+    std::string assinaturaA, md5A, assinaturaB, md5B;
+    std::getline(linhas, assinaturaA);
+    std::getline(linhas, md5A);
+    std::getline(linhas, assinaturaB);
+    std::getline(linhas, md5B);
+    // every byte signed, or an error: never the signature of a part of the file
+    EXPECT_TRUE(assinaturaA == livreA || assinaturaA.rfind("ERRO ", 0) == 0) << assinaturaA;
+    EXPECT_TRUE(assinaturaB == livreB || assinaturaB.rfind("ERRO ", 0) == 0) << assinaturaB;
+    EXPECT_NE(assinaturaA, assinaturaB);
+    EXPECT_EQ(md5A, Md5Hex(corpo + "a"));
+    EXPECT_EQ(md5B, Md5Hex(corpo + "b"));
+}
+
+TEST_F(GuardelaExportsTest, FileExportsRefuseEndlessAndSpecialFilesAndTheSizeLimit) {
+    const std::string fifo = Dir.File("fila");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WriteFile(Dir.Path() / "ok.txt", "relatorio");
+    const std::string ok = Dir.File("ok.txt");
+    const int id = 3;
+    const std::string hash = PartnerHash(id, "CHAVE0");
+    auto md5Arquivo = Lib.Get<TextFn>("MD5_Arquivo");
+    auto assina = Lib.Get<AssinaturaArquivoFn>("AssinaturaArquivo");
+    auto confere = Lib.Get<ConfereArquivoFn>("ConfereAssinaturaArquivo");
+    auto adicionaAss = Lib.Get<AdicionaAssFn>("AdicionaRegistroASS");
+    auto confereAss = Lib.Get<Text2Fn>("ConfereRegistroASS");
+    const std::string assinatura = Dir.File("ok.ass");
+    ASSERT_EQ(Take(adicionaAss(id, hash.c_str(), ok.c_str(), assinatura.c_str())), "");
+    for (const std::string& f : {std::string("/dev/zero"), fifo, Dir.Path().string()}) {
+        SCOPED_TRACE(f);
+        const auto inicio = std::chrono::steady_clock::now();
+        EXPECT_EQ(Take(md5Arquivo(f.c_str())).rfind("Erro: ", 0), 0u);
+        EXPECT_EQ(Take(assina(id, hash.c_str(), f.c_str(), "", 0)).rfind("ERRO ", 0), 0u);
+        EXPECT_EQ(Take(confere(f.c_str(), "00000000000000000000000000000000", nullptr)).rfind("Erro: ", 0), 0u);
+        const std::string saida = Dir.File("saida.ass");
+        EXPECT_EQ(Take(adicionaAss(id, hash.c_str(), f.c_str(), saida.c_str())).rfind("Erro: ", 0), 0u);
+        EXPECT_FALSE(std::filesystem::exists(saida));
+        EXPECT_EQ(Take(confereAss(f.c_str(), assinatura.c_str())).rfind("Erro: ", 0), 0u);
+        EXPECT_NE(Take(confereAss(ok.c_str(), f.c_str())), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(1));
+    }
 }
 
 TEST_F(GuardelaExportsTest, EadRecordThroughTheExports) {

@@ -112,6 +112,31 @@ TEST_F(TextSignatureTest, FilesAreSignedUpToTheirFirstZeroByte) {
     EXPECT_THROW(CalculaAssinaturaArquivo(missing), std::exception);
 }
 
+TEST_F(TextSignatureTest, FileChecksTakeTheDatabaseFormAndTheSizeLimitOfTheSettings) {
+    // a file's text spread over several read blocks, the zero byte in a later one
+    const std::string texto(70000, 'r');
+    WriteFile(Dir.Path() / "r.txt", texto + std::string("\0resto", 6));
+    const std::string plsql = Md5Hex(texto + DevelopmentSetting("SALT_PLSQL"));
+    EXPECT_EQ(ConfereAssinaturaArquivo(Dir.File("r.txt"), Lower(plsql)), "");
+    EXPECT_EQ(ConfereAssinaturaArquivo(Dir.File("r.txt"), CalculaAssinaturaTexto(texto)), "");
+    EXPECT_EQ(AssinaturaArquivo(2, HashConexao(2, 0), Dir.File("r.txt"), ""), CalculaAssinaturaTexto(texto));
+
+    const std::string settings = Dir.File("limite.keys");
+    WriteFile(settings, ReadFile(KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys") + "LIMITE_ARQUIVO=8\n");
+    UseSigningSettings(settings);
+    WriteFile(Dir.Path() / "oito.txt", "12345678");
+    WriteFile(Dir.Path() / "nove.txt", "123456789");
+    const std::string recusa = "O arquivo " + Dir.File("nove.txt") + " passa do limite de 8 bytes.";
+    EXPECT_EQ(MD5_Arquivo(Dir.File("oito.txt")), Md5Hex("12345678"));
+    EXPECT_EQ(MD5_Arquivo(Dir.File("nove.txt")), "Erro: " + recusa);
+    EXPECT_EQ(AssinaturaArquivo(2, HashConexao(2, 0), Dir.File("nove.txt"), ""), "ERRO " + recusa);
+    EXPECT_EQ(ConfereAssinaturaArquivo(Dir.File("nove.txt"), plsql), "Erro: " + recusa);
+
+    WriteFile(settings, ReadFile(KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys") + "LIMITE_ARQUIVO=oito\n");
+    UseSigningSettings(settings);
+    EXPECT_NE(MD5_Arquivo(Dir.File("oito.txt")).find("LIMITE_ARQUIVO"), std::string::npos);
+}
+
 TEST_F(TextSignatureTest, FailingSettingsNeverPassAsSignatures) {
     TempFolder dir;
     UseSigningSettings(dir.File("nenhum.keys"));

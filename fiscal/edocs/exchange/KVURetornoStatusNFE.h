@@ -15,6 +15,7 @@ public:
     std::string ChNFE;
     std::string XMotivo;
 
-    // The SEFAZ code that begins the emitter's motive: its first three characters as an integer, 0 otherwise.
+    // The SEFAZ code that begins the emitter's motive: its first three characters as an integer of 0 to 999,
+    // 0 otherwise (a negative code is a malformed answer).
     int GetCodigoSEFAZ() const;
 };

@@ -14,12 +14,21 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TaskPool.h"
+#include "platform/xml/XmlLibrary.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
 namespace {
+
+// A print task for the pool. The XML libraries are set up here, on the caller's thread: their process-wide
+// set-up first run on a pool thread leaves that thread's allocations behind.
+void NaFila(std::function<void()> pTarefa) {
+    EnsureXmlLibrary();
+    TTaskPool::Default().Run(std::move(pTarefa));
+}
 
 constexpr const char* CRLF = "\r\n";
 constexpr int kModeloNFe = 55;
@@ -264,28 +273,28 @@ void TServicoImpressoesNFe::ImprimeEventoDaGuarda(TGuarda* pGuarda, TEventoNfe* 
 }
 
 void TServicoImpressoesNFe::NewTaskImpressao(const TParametrosDANFE& p) {
-    TTaskPool::Default().Run([p] {
+    NaFila([p] {
         TarefaDANFE(p, TravaImpressaoDocumentos(), "NewTaskImpressao", "Início da impressão da nota",
                     "Erro na impressão da nota", [](TGeradorDANFE& g) { g.Imprimir(); });
     });
 }
 
 void TServicoImpressoesNFe::NewTaskImpressaoPDF(const TParametrosDANFE& p) {
-    TTaskPool::Default().Run([p] {
+    NaFila([p] {
         TarefaDANFE(p, TravaImpressaoPDF(), "NewTaskPDF", "Início da geração do PDF da nota",
                     "Erro na geração do PDF da nota", [](TGeradorDANFE& g) { g.GerarPDF(); });
     });
 }
 
 void TServicoImpressoesNFe::NewTaskImpressaoEvento(const TParametrosEvento& p) {
-    TTaskPool::Default().Run([p] {
+    NaFila([p] {
         TarefaEvento(p, TravaImpressaoDocumentos(), "NewTaskImpressaoEvento",
                      [](TGeradorEventoNfeReport& g) { g.Imprimir(); });
     });
 }
 
 void TServicoImpressoesNFe::NewTaskImpressaoPDFEvento(const TParametrosEvento& p) {
-    TTaskPool::Default().Run([p] {
+    NaFila([p] {
         TarefaEvento(p, TravaImpressaoPDF(), "NewTaskImpressaoPDFEvento",
                      [](TGeradorEventoNfeReport& g) { g.GerarPDF(); });
     });

@@ -113,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (e.Result == 'o') {
         Check(r.Owned != nullptr, quem + " answered a null text");
         b.Libs.at("guardela")->Get<void(char*)>("DllStrFree")(r.Owned);
-    } else if (e.Result == 'i' && e.Library == "cupomat" && e.Name != "Korvel_FI_Colunas") {
-        Check(r.Int >= -99 && r.Int <= 1, quem + " answered " + std::to_string(r.Int));
+    } else if (e.Result == 'i' && e.Library == "cupomat") {
+        Check(AllowedAnswer(e, r.Int), quem + " answered " + std::to_string(r.Int));
     }
     return 0;
 }

@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -202,9 +204,11 @@ TEST_F(PassagemSQL, AsynchronousQueryAnswersAtOnceAndLeavesAWholeFile) {
         Chama(Assinc, "PG", Arquivo("SELECT 1 AS UM FROM DUAL"), Tmp.File("outra.xml"), "F", "nao_existe_base");
     EXPECT_TRUE(StartsStr("ERRO: [Consultar no Banco Assinc] não foi possível consultar.\r\n", r)) << r;
     EXPECT_FALSE(std::filesystem::exists(Tmp.File("outra.xml")));
-    // the worker may still be closing its connection: the library stays loaded, as in the checkout program
+    // the worker may still be closing its connection: the library stays loaded for the process's life, as in
+    // the checkout program (held, so it is no leak)
     D.SessoesDoPapel(D.Papel());
-    (void)Lib.release();
+    static auto* carregadas = new std::vector<std::unique_ptr<SharedLibrary>>;
+    carregadas->push_back(std::move(Lib));
 }
 
 } // namespace

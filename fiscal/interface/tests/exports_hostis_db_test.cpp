@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -177,11 +178,7 @@ protected:
                 EXPECT_TRUE(t.rfind("ERRO", 0) == 0 || t.rfind("Erro ao ", 0) == 0) << t;
             }
         } else if (e.Library == "cupomat" && e.Result == 'i') {
-            if (e.Name == "Korvel_FI_Colunas") {
-                EXPECT_GE(r.Int, 0);
-            } else {
-                EXPECT_TRUE(r.Int >= -99 && r.Int <= 1) << r.Int;
-            }
+            EXPECT_TRUE(AllowedAnswer(e, r.Int)) << r.Int;
         } else if (e.Result == 's') {
             EXPECT_NE(r.Text, nullptr);
         } else if (e.Result == 'o') {
@@ -219,6 +216,15 @@ protected:
         return args;
     }
 
+    // The database arguments of a real login to the test database.
+    static std::map<std::string, const char*> Login(const FiscoraTestDatabase& d, const std::string& servidor) {
+        return {{"pServidor", servidor.c_str()},
+                {"pBanco", d.Nome().c_str()},
+                {"pTipo", "PG"},
+                {"pUsuario", d.Papel().c_str()},
+                {"pSenha", "Teste12"}};
+    }
+
     bool UsaBanco(const ExportEntry& e) const {
         return std::find(e.Names.begin(), e.Names.end(), "pTipo") != e.Names.end() && e.Library == "fiscora";
     }
@@ -253,11 +259,7 @@ TEST_F(ExportsHostis, EveryExportOfTheThreeLibrariesIsInTheTable) {
 TEST_F(ExportsHostis, HostileArgumentsNeverAbortNorHangAndFailuresKeepTheirForm) {
     FiscoraTestDatabase d;
     const std::string servidor = d.Servidor();
-    const std::map<std::string, const char*> banco = {{"pServidor", servidor.c_str()},
-                                                      {"pBanco", d.Nome().c_str()},
-                                                      {"pTipo", "PG"},
-                                                      {"pUsuario", d.Papel().c_str()},
-                                                      {"pSenha", "Teste12"}};
+    const std::map<std::string, const char*> banco = Login(d, servidor);
     ImpressoraNoLimite();
     const auto& textos = TextosHostis();
     for (const ExportEntry& e : ExportTable()) {
@@ -294,6 +296,76 @@ TEST_F(ExportsHostis, HostileArgumentsNeverAbortNorHangAndFailuresKeepTheirForm)
         }
     }
     std::printf("hostile calls: %ld\n", Chamadas);
+}
+
+// The files each export reads that its caller names, by parameter.
+const std::map<std::string, std::set<std::string>>& ArquivosLidos() {
+    static const std::map<std::string, std::set<std::string>> a = {
+        {"MD5_Arquivo", {"pArquivo"}},
+        {"AssinaturaArquivo", {"pCaminhoArquivo"}},
+        {"ConfereAssinaturaArquivo", {"pCaminhoArquivo"}},
+        {"CalculaRegistroEAD", {"pCaminhoArquivo", "pCaminhoChavePrivada"}},
+        {"AdicionaRegistroEAD", {"pCaminhoArquivo", "pCaminhoChavePrivada"}},
+        {"ConfereRegistroEAD", {"pCaminhoArquivo", "pCaminhoChavePublica"}},
+        {"AdicionaRegistroASS", {"pCaminhoRelatorio"}},
+        {"ConfereRegistroASS", {"pCaminhoRelatorio", "pCaminhoAssinatura"}},
+        {"CriptografaArquivo", {"pArquivoOrigem"}},
+        {"DescriptografaArquivo", {"pArquivoOrigem"}},
+        {"DescriptografaEmail", {"pArquivo"}},
+        {"ConsultarNoBanco", {"pArqSQL"}},
+        {"ExecutarNoBanco", {"pArqSQL"}},
+        {"ConsultarNoBancoAssinc", {"pArqSQL"}},
+        {"MesclarOrc", {"pArquivo"}},
+        {"CarregaMPBem", {"pArquivo"}},
+        {"EncodeFileBase64", {"pEntrada"}},
+        {"GeraTXT_RegistrosFiscora", {"pArquivoProdutos", "pChavePrivada"}},
+        {"GeraTXT_IDENT_Fiscora", {"pArquivoSeriesECF"}},
+        {"GeraTXT_TabIndiceTecnicoProducao", {"pChavePrivada"}},
+    };
+    return a;
+}
+
+TEST_F(ExportsHostis, EndlessOrSpecialFilesGivenToEachFileExportAnswerAnErrorAtOnce) {
+    FiscoraTestDatabase d;
+    const std::string servidor = d.Servidor();
+    const std::map<std::string, const char*> banco = Login(d, servidor);
+    const std::string fifo = Tmp.File("fila");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string pasta = Tmp.Path().string();
+    std::set<std::string> vistos;
+    for (const ExportEntry& e : ExportTable()) {
+        const auto lidos = ArquivosLidos().find(e.Name);
+        if (lidos == ArquivosLidos().end())
+            continue;
+        vistos.insert(e.Name);
+        for (const std::string& parametro : lidos->second) {
+            for (const std::string& hostil : {std::string("/dev/zero"), fifo, pasta}) {
+                SCOPED_TRACE(e.Name + " " + parametro + " " + hostil);
+                std::map<std::string, const char*> textos = banco;
+                textos[parametro] = hostil.c_str();
+                for (const char* data : {"pDataInicial", "pDataFinal", "pDataAbertura"})
+                    textos[data] = "01/03/2024";
+                textos["pFilial"] = "001";
+                std::vector<std::unique_ptr<Buffer>> buffers;
+                std::vector<ExportArg> args = Argumentos(e, "", 1, &textos, buffers);
+                vigia.Inicia(e.Name.c_str());
+                const auto inicio = std::chrono::steady_clock::now();
+                const ExportResult r = e.Call(Endereco(e), args.data());
+                const auto passou = std::chrono::steady_clock::now() - inicio;
+                vigia.Termina();
+                EXPECT_LT(passou, 1s);
+                if (e.Result == 'o') {
+                    ASSERT_NE(r.Owned, nullptr);
+                    EXPECT_STRNE(r.Owned, "");
+                    Libs.at("guardela")->Get<void(char*)>("DllStrFree")(r.Owned);
+                } else {
+                    ASSERT_NE(r.Text, nullptr);
+                    EXPECT_EQ(std::string(r.Text).rfind("ERRO", 0), 0u) << r.Text;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(vistos.size(), ArquivosLidos().size());
 }
 
 TEST_F(ExportsHostis, UnreadableInputZipBombAndFullCountersAnswerTheirFailures) {

@@ -62,9 +62,12 @@ TEST(Md5Test, FileDigestedInBlocks) {
         out << std::string(1000, 'a');
     }
     for (std::size_t block : {1u, 7u, 64u, 999u, 1000u, 32768u})
-        EXPECT_EQ(Md5ToHex(Md5OfFile(path.string(), block)), "CABE45DCC9AE5B66BA86600CCA6B8BA8") << block;
+        EXPECT_EQ(Md5ToHex(Md5OfFile(path.string(), 1000, block)), "CABE45DCC9AE5B66BA86600CCA6B8BA8") << block;
+    EXPECT_THROW(Md5OfFile(path.string(), 999), ECryptoError);
     std::filesystem::remove(path);
-    EXPECT_THROW(Md5OfFile(path.string()), ECryptoError);
+    for (const char* refused : {"/dev/zero", "/tmp", ""})
+        EXPECT_THROW(Md5OfFile(refused, 1u << 30), ECryptoError) << refused;
+    EXPECT_THROW(Md5OfFile(path.string(), 1000), ECryptoError);
 }
 
 } // namespace

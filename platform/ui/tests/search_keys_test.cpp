@@ -80,4 +80,49 @@ TEST(OptionalDateEdit, EmptyOrPartialTextIsTheZeroDate) {
     EXPECT_TRUE(e.text().isEmpty());
 }
 
+TEST(OptionalDateEdit, DatesAreTakenAsTypedWithOrWithoutSlashes) {
+    korvel::test::UiApp();
+    const struct {
+        const char* Digitado;
+        const char* Data;
+    } casos[] = {
+        {"28122026", "28/12/2026"},  {"28/12/2026", "28/12/2026"},
+        {"5/1/2027", "05/01/2027"},  {"05/1/2027", "05/01/2027"},
+        {"2812", "28/12"},           {"28/", "28/"},
+        {"281220261", "28/12/2026"}, {"", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Digitado);
+        EXPECT_EQ(DateAsTyped(QString::fromUtf8(c.Digitado)), QString::fromUtf8(c.Data));
+        TOptionalDateEdit e;
+        QTest::keyClicks(&e, QString::fromUtf8(c.Digitado));
+        EXPECT_EQ(e.text(), QString::fromUtf8(c.Data));
+    }
+    // a digit typed in the middle stays where it was typed
+    TOptionalDateEdit e;
+    QTest::keyClicks(&e, "2812026");
+    e.setCursorPosition(3);
+    QTest::keyClicks(&e, "1");
+    EXPECT_EQ(e.text(), "28/11/2026");
+    EXPECT_EQ(e.cursorPosition(), 4);
+}
+
+TEST(TypedDateEdit, TheDateTypedReplacesTheShownOneWhereverTheCursorStood) {
+    korvel::test::UiApp();
+    TTypedDateEdit e;
+    e.setDate(QDate(2026, 12, 28));
+    e.show();
+    // the cursor in the year, as a click there leaves it
+    e.setFocus();
+    e.findChild<QLineEdit*>()->setCursorPosition(8);
+    QTest::keyClicks(&e, "05012027");
+    EXPECT_EQ(e.date(), QDate(2027, 1, 5));
+    QTest::keyClicks(&e, "6/2/2027");
+    EXPECT_EQ(e.date(), QDate(2027, 2, 6));
+    // an impossible date keeps the one shown
+    QTest::keyClicks(&e, "31022027");
+    EXPECT_EQ(e.date(), QDate(2027, 2, 6));
+    EXPECT_EQ(e.findChild<QLineEdit*>()->text(), "06/02/2027");
+}
+
 } // namespace

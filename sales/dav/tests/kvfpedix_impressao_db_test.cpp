@@ -39,6 +39,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -150,12 +151,25 @@ protected:
 };
 
 TEST_F(ImpressaoPedix, TheDavModesWriteImprimeTxtGroupedBySituationAndTheOthersPrintNothing) {
-    for (int modo : {0, 1, 4, 7, 8}) {
+    for (int modo : {0, 1, 4, 7}) {
         SCOPED_TRACE(modo);
         Imprime("00000470", modo);
         EXPECT_TRUE(eventos.empty());
         EXPECT_FALSE(fs::exists(Imprime_txt()));
     }
+    // the pre-sale prints its own report with its live items only, and writes no text file
+    std::vector<std::string> itensPreVenda;
+    Imprime("00000470", 8, false, [&](TFRMRELATORIOS&) {
+        ASSERT_NE(tela->ds_ImpItem, nullptr);
+        TDataSet& copia = *tela->ds_ImpItem;
+        for (copia.First(); !copia.Eof(); copia.Next())
+            itensPreVenda.push_back(copia.FieldByName("SITITE").AsString());
+    });
+    EXPECT_THAT(eventos, ElementsAre("previa rpPreVenda"));
+    EXPECT_FALSE(itensPreVenda.empty());
+    EXPECT_THAT(itensPreVenda, Not(Contains("Cancelado")));
+    EXPECT_FALSE(fs::exists(Imprime_txt()));
+    eventos.clear();
     Imprime("00000470", 2);
     EXPECT_THAT(eventos, ElementsAre("previa rpGraficoDAV"));
     ASSERT_TRUE(fs::exists(Imprime_txt()));

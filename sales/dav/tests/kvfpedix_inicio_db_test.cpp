@@ -691,7 +691,8 @@ TEST_F(InicioPedix, LeastFormsOfTheLookUps) {
     dmGeral().Db.Rollback();
 }
 
-// A started and numbered DAV goes through the save as a new row and opens again by its number.
+// A started and numbered DAV is written as a new row while typed and opens again by its number, cancelled once
+// it was given up before a save.
 TEST_F(InicioPedix, NewDavIsSavedAndOpensAgain) {
     tela->BtnNovoClick();
     tela->PreencheNumPed();
@@ -703,12 +704,14 @@ TEST_F(InicioPedix, NewDavIsSavedAndOpensAgain) {
                     " AND tipped = 'O' AND numped = '" +
                     numero + "'"),
               "000010|2|A");
+    // given up before its first save: the number stays taken by a cancelled DAV, never an open sale
     tela->BtnDesfazClick(tela->gd_Item);
+    EXPECT_EQ(Texto("SELECT flgest FROM kv_orc WHERE codfil = '001' AND tipped = 'O' AND numped = '" + numero + "'"),
+              "C");
     Abre(tela->FormataNumPed(numero));
     EXPECT_EQ(Cab("NUMPED"), numero);
     EXPECT_EQ(mensagens, std::vector<std::string>{});
-    EXPECT_TRUE(tela->Editavel);
-    EXPECT_FALSE(Ocioso());
+    EXPECT_FALSE(tela->Editavel);
 }
 
 } // namespace

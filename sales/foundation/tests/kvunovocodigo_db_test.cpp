@@ -61,6 +61,12 @@ TEST_F(NovoCodigoBanco, FirstRequestOfABranchStartsFromTheHighestCode) {
     Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED) VALUES ('001', '1', '00000007'), ('002', '1', '00000090')");
     EXPECT_EQ(NumeroDav(conn, dav), 8);
     EXPECT_EQ(Valor("SELECT ULTCOD FROM KV_COD WHERE FILCOD = '001' AND CODTAB = 'ORC'"), "8");
+    // codes that are no number (written by another program) are passed over; numbers of other widths count
+    Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED) VALUES ('004', '1', 'SE000001'), ('004', '1', ' 12 '),"
+         " ('004', '1', '9'), ('004', '1', '1E5'), ('004', '1', '-3'), ('005', '1', 'SE000001')");
+    EXPECT_EQ(NovoCodigoUni(true, "ORC", "DAV", U'0', &conn, "", true, 8, "004", "NUMPED", "CODFIL", dav), 13);
+    EXPECT_EQ(NovoCodigoUni(true, "ORC", "DAV", U'0', &conn, "", true, 8, "005", "NUMPED", "CODFIL", dav), 1);
+    EXPECT_TRUE(mensagens.empty());
     // A branch without rows starts at 1.
     EXPECT_EQ(NovoCodigoUni(true, "ORC", "DAV", U'0', &conn, "", true, 8, "003", "NUMPED", "CODFIL", dav), 1);
 }

@@ -318,7 +318,7 @@ TEST_F(GradeDb, TheMultiSelectChecksTheMultiplesOfTheMarkedRows) {
     EXPECT_FALSE(frmAchaGra().dm.qrDin_Grade.Active()) << "the result closes with the call";
 }
 
-TEST_F(GradeDb, TheSingleRowQuestionOffersTheSuggestionAndNothingMarkedIsOk) {
+TEST_F(GradeDb, TheSingleRowQuestionOffersTheSuggestionAndNothingMarkedTakesTheCurrentRow) {
     Exec("UPDATE kv_pro SET qtdmul = 3 WHERE codmat = '000802'");
     TStringList refs, qtds;
     auto escopo = Dialogo([&](TfrmAchaGra& d) {
@@ -337,16 +337,22 @@ TEST_F(GradeDb, TheSingleRowQuestionOffersTheSuggestionAndNothingMarkedIsOk) {
     EXPECT_EQ(refs.Text(), "CIM-20\r\n");
     EXPECT_EQ(qtds.Text(), "3\r\n");
 
+    // OK with no row ticked takes the current row, as a double click does
+    Exec("UPDATE kv_pro SET qtdmul = 0 WHERE codmat = '000802'");
+    std::string atual;
     auto nada = Dialogo([&](TfrmAchaGra& d) {
         PesquisaBasica(d, "C%");
+        d.dm.qrDin_Grade.Last();
+        atual = d.dm.qrDin_Grade.FieldByName("REFPRO").AsString();
         d.btOKClick();
         return d.result();
     });
     refs.Add("x");
     qtds.Add("y");
     EXPECT_TRUE(Seleciona(refs, qtds));
-    EXPECT_EQ(refs.Count(), 0);
-    EXPECT_EQ(qtds.Count(), 0);
+    EXPECT_EQ(refs.Text(), atual + "\r\n");
+    EXPECT_EQ(qtds.Count(), 1);
+    Exec("UPDATE kv_pro SET qtdmul = 3 WHERE codmat = '000802'");
 
     // a quantity typed as 0 keeps the one the row had
     auto zero = Dialogo([&](TfrmAchaGra& d) {

@@ -323,7 +323,7 @@ TEST_F(SaldoEstoqueDb, TheFramesShowThePendingNaturesAndTheReservations) {
                           q.FieldByName("Tipo").AsString(), q.FieldByName("Quantidade").AsFloat(),
                           q.FieldByName("Cliente").AsString()});
     EXPECT_EQ(linhas,
-              (std::vector<TLinha>{{"001", "001/SE000001", "Orçamento", 1, "Marina Costa"},
+              (std::vector<TLinha>{{"001", "001/00000601", "Orçamento", 1, "Marina Costa"},
                                    {"002", "001/NFE-001-8101", "Venda para entrega futura", 3, "Marina Costa"}}));
     // reservations up to the configured moment are ignored
     Exec("UPDATE kv_cfg SET ignora_reserva = localtimestamp");

@@ -54,6 +54,11 @@ class ConexaoSemBde : public AmbienteLogin {
 protected:
     std::string Socket() const { return db->Host() + ":" + db->Port(); }
     std::string Gravado() { return Valor("SELECT SERVID || '|' || DATBAS FROM TD_FIL WHERE CODFIL = '001'"); }
+    // Logins over TCP need a password: the cluster's own, given to MARIA (the same in every test process).
+    std::string SenhaTcp() {
+        adm.ExecSQL("ALTER ROLE \"MARIA\" PASSWORD '" + db->TcpPassword() + "'");
+        return db->TcpPassword();
+    }
 };
 
 TEST_F(ConexaoSemBde, WhereServerAndDatabaseComeFrom) {
@@ -118,7 +123,7 @@ TEST_F(ConexaoSemBde, AnotherDatabaseIsRefusedAndTheDialogAsks) {
         d.edDataBase->setText(QString::fromStdString(db->Name()));
         d.btn_OkClick();
     }});
-    Entra("MARIA", "x", "Rosa3916", "001");
+    Entra("MARIA", SenhaTcp(), "Rosa3916", "001");
     EXPECT_EQ(vigia.Vistos, 1);
     EXPECT_EQ(vistos, (std::vector<std::string>{"Database:", "aberto"}));
     EXPECT_EQ(Textos(), (std::vector<std::string>{
@@ -133,7 +138,7 @@ TEST_F(ConexaoSemBde, LeavingTheDialogEndsTheAttemptSilently) {
     korvel::test::GravaPerfil("127.0.0.1", db->Port(), db->Name());
     TVigiaDialogos vigia({});
     frm->FormActivate();
-    Digita("MARIA", "x", "Rosa3916", "001");
+    Digita("MARIA", SenhaTcp(), "Rosa3916", "001");
     EXPECT_THROW(frm->btnOKClick(), EAbort);
     EXPECT_EQ(vigia.Vistos, 1);
     EXPECT_TRUE(Textos().empty());

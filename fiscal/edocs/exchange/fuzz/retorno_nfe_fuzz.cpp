@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(r.XMotivo.find('\n') == std::string::npos, "a line end inside the motive");
         Check(r.XMotivo.size() <= 3 * size, "a motive longer than the answer");
         const int codigo = r.GetCodigoSEFAZ();
-        Check(codigo >= -99 && codigo <= 999, "a SEFAZ code of more than three characters");
+        Check(codigo >= 0 && codigo <= 999, "a SEFAZ code outside three digits: " + std::to_string(codigo));
     });
     return 0;
 }

@@ -271,6 +271,9 @@ TEST(RetornoNFE, TagsAndSefazCode) {
     EXPECT_EQ(s.GetCodigoSEFAZ(), 0);
     s.XMotivo = "12";
     EXPECT_EQ(s.GetCodigoSEFAZ(), 12);
+    // a code outside 0 to 999 is a malformed answer, read as no code
+    for (const char* malformado : {"-2 Rejeicao", "-99", "-0x"})
+        EXPECT_EQ((s.XMotivo = malformado, s.GetCodigoSEFAZ()), 0) << malformado;
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,41 @@ inline void CarregaDemo(const PgTestDatabase& pBanco, const std::string& pPastaA
     }
     const auto r = RunProgram(comando);
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
+}
+
+// What a database server writes in its own words: a message box that holds one of these shows the salesperson an
+// untranslated server error.
+inline bool TextoDoServidor(const std::string& pTexto) {
+    static const char* const kFormas[] = {
+        "violates",
+        "invalid input syntax",
+        "ERROR:",
+        "duplicate key",
+        "permission denied",
+        "does not exist",
+        "syntax error at",
+        "null value in",
+        "value too long for",
+        "out of range for type",
+        "could not serialize",
+        "deadlock detected",
+        "server closed the connection",
+        "ORA-0",
+        "ORA-2",
+        "DETAIL:",
+        "current transaction is aborted",
+        "SQLSTATE",
+    };
+    std::string minusculas = pTexto;
+    std::transform(minusculas.begin(), minusculas.end(), minusculas.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* f : kFormas) {
+        std::string forma = f;
+        const bool maiusculas = forma.rfind("ORA-", 0) == 0 || forma == "ERROR:" || forma == "DETAIL:";
+        if (maiusculas ? pTexto.find(forma) != std::string::npos : minusculas.find(forma) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 template <class W = QWidget> W* Acha(QWidget* pRaiz, const char* pNome) {
@@ -216,6 +252,12 @@ protected:
         setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);
         TSigningSettings::Reload();
         ambiente_ = std::make_unique<TAmbienteShell>();
+        // every message box of the road passes the guard, also those a step clears from the list
+        anterior_ = SetMessageAnswerer([this](const TMessageRequest& r) {
+            if (TextoDoServidor(r.Text) || TextoDoServidor(r.Caption))
+                ADD_FAILURE() << "a message box shows the server's own text: " << r.Caption << ": " << r.Text;
+            return anterior_(r);
+        });
         CarregaDemo(banco_, arquivosDemo_ ? ambiente_->Pasta() + "/arquivos" : std::string());
         const auto perfil = RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-profile", ambiente_->Pasta(), banco_.Host(),
                                         banco_.Port(), banco_.Name()});
@@ -229,7 +271,10 @@ protected:
         fs::remove_all(pasta_, ignorado);
         fs::create_directories(pasta_, ignorado);
     }
-    void TearDown() override { ambiente_.reset(); }
+    void TearDown() override {
+        SetMessageAnswerer(std::move(anterior_));
+        ambiente_.reset();
+    }
 
     static std::string ArquivoPrograma() { return fs::read_symlink("/proc/self/exe").string(); }
 
@@ -319,6 +364,7 @@ protected:
     }
 
     std::unique_ptr<TAmbienteShell> ambiente_;
+    TMessageAnswerer anterior_;
     PgTestDatabase banco_;
     std::string nomePasta_, pasta_;
     bool arquivosDemo_ = false;

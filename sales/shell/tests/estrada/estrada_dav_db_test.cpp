@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +52,58 @@ protected:
         fs::create_directories(pdfs_);
     }
 
+    // The save menu (Alt+F12) walked down to the item of pCaminho, a sub-menu opened with Right, the last one taken.
+    static void EscolheNoMenu(const std::vector<const char*>& pCaminho, size_t pNivel) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* alvo = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().remove(QLatin1Char('&')) == QString::fromUtf8(pCaminho[pNivel]))
+                alvo = a;
+        ASSERT_NE(alvo, nullptr) << pCaminho[pNivel];
+        for (int i = 0; i < 40 && menu->activeAction() != alvo; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_EQ(menu->activeAction(), alvo);
+        QTest::keyClick(menu, pNivel + 1 < pCaminho.size() ? Qt::Key_Right : Qt::Key_Return);
+    }
+
+    // The save menu opened with Alt+F12, the window holding the keyboard first (as after a click in it).
+    static void MenuSalvar(QWidget* pPedix) {
+        Ativa(pPedix, "frmPedix");
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && foco->window() == pPedix->window() ? foco : pPedix, Qt::Key_F12, Qt::AltModifier);
+    }
+
+    // The cash plan taken in the open list of plans: Up to its top, then Down until it stands on the plan.
+    static void EscolhePlanoAVista(QWidget* pPedix) {
+        QAbstractItemView* lista = Acha<QComboBox>(pPedix, "cb_Plano")->view();
+        const auto noPlano = [lista] {
+            const QModelIndex i = lista->currentIndex();
+            for (int c = 0; i.isValid() && c < lista->model()->columnCount(); ++c)
+                if (lista->model()->index(i.row(), c).data().toString().contains(QString::fromUtf8("À vista com 5%")))
+                    return true;
+            return false;
+        };
+        for (int i = 0; i < 60 && !noPlano(); ++i)
+            QTest::keyClick(lista, Qt::Key_Up);
+        for (int i = 0; i < 60 && !noPlano(); ++i)
+            QTest::keyClick(lista, Qt::Key_Down);
+        EXPECT_TRUE(noPlano());
+        QTest::keyClick(lista, Qt::Key_Return);
+    }
+
+    // The live and the cancelled lines of the open DAV, as "REFPRO quantity" in grid order.
+    static std::vector<std::string> Linhas(QWidget* pPedix, bool pCanceladas) {
+        std::vector<std::string> linhas;
+        TDataSet* itens = Itens(pPedix);
+        for (int r = 1; itens && r <= itens->RecordCount(); ++r)
+            itens->ReadRecord(r, [&] {
+                if ((itens->FieldByName("FLGEST").AsString() == "C") == pCanceladas)
+                    linhas.push_back(itens->FieldByName("REFPRO").AsString() + " " +
+                                     Dinheiro(itens->FieldByName("QTDITE").AsFloat()));
+            });
+        return linhas;
+    }
     std::string pdfs_;
 };
 
@@ -540,6 +593,351 @@ TEST_F(EstradaDav, ANewDavIsTypedPricedSavedPrintedAndReopened) {
     (void)codigo;
     EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
     EXPECT_TRUE(roteiro.Completo());
+    for (const std::string& m : Mensagens())
+        ADD_FAILURE() << "message: " << m;
+}
+
+// A pre-sale typed with three items, one quantity changed, the customer found by a masked CPF, the delivery date
+// typed as digits, saved and printed to the demo printer, reopened as saved; a new pre-sale given up; a new DAV
+// numbered beside a row whose number is no number, saved in the standard format.
+TEST_F(EstradaDav, APreSaleIsTypedChangedPrintedReopenedAndANewDavIsNumbered) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+    // the demo printer of scripts/run, its PDF files in a folder of this test
+    const std::string impressos = ambiente_->Pasta() + "/impressos", cups = ambiente_->Pasta() + "/cups";
+    const auto inicio = korvel::test::RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-printer", "start", cups, impressos});
+    ASSERT_EQ(inicio.ExitCode, 0) << inicio.Output;
+    struct TParaImpressora {
+        std::string Pasta;
+        ~TParaImpressora() { korvel::test::RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-printer", "stop", Pasta}); }
+    } paraImpressora{cups};
+    {
+        std::ifstream env(cups + "/env");
+        std::string linha;
+        std::getline(env, linha);
+        ASSERT_EQ(linha.rfind("CUPS_SERVER=", 0), 0u) << linha;
+        setenv("CUPS_SERVER", linha.substr(12).c_str(), 1);
+    }
+    const auto pdfImpresso = [&] {
+        std::error_code e;
+        for (const auto& f : fs::directory_iterator(impressos, e))
+            if (f.path().extension() == ".pdf")
+                return f.path().string();
+        return std::string();
+    };
+
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    QWidget* pedix = nullptr;
+    const QDate previsao = QDate::currentDate().addDays(9);
+    bool entregaDigitada = false;
+    std::string numero, abandonado;
+    const auto listaAberta = [&] { return semModal() && Acha<QComboBox>(pedix, "cb_Plano")->view()->isVisible(); };
+    auto passos = Login("GERENTE", "Balcao48");
+    std::vector<TPasso> estrada = {
+        {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
+         [&] { Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom"); }},
+        {"menu aberto", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
+         [&] {
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             ASSERT_NE(arvore, nullptr);
+             const auto achados =
+                 arvore->findItems(QString::fromUtf8("DAV/Pré-Venda"), Qt::MatchExactly | Qt::MatchRecursive);
+             ASSERT_EQ(achados.size(), 1);
+             arvore->scrollToItem(achados.front());
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               arvore->visualItemRect(achados.front()).center());
+         }},
+        {"tela do DAV", [&] { return semModal() && (pedix = Pedix()) != nullptr; },
+         [&] {
+             auto* tipo = Acha<QComboBox>(pedix, "cbTipOrc");
+             ASSERT_NE(tipo, nullptr);
+             Clica(tipo, "cbTipOrc");
+             QTest::keyClicks(QApplication::focusWidget(), "P");
+             Tecla(Qt::Key_Return);
+             EXPECT_EQ(Texto(tipo->currentText()), "Pré-Venda");
+             Clica(Acha(pedix, "BtnNovo"), "BtnNovo");
+         }},
+        {"nova pré-venda", [&] { return semModal() && Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Foto("prevenda-nova");
+             Digita(Acha(pedix, "edReferencia"), "edReferencia", "MC25");
+             Tecla(Qt::Key_Return);
+         }},
+        {"item 1", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 1; },
+         [&] {
+             Clica(Acha(pedix, "edReferencia"), "edReferencia");
+             Tecla(Qt::Key_F4);
+         }},
+        {"pesquisa grade", [] { return ModalDe("frmAchaGra"); },
+         [&] {
+             QWidget* busca = QApplication::activeModalWidget();
+             // the dialog fits the screen of a workstation
+             EXPECT_LE(busca->frameGeometry().width(), 1366);
+             Digita(Acha(busca, "edGradeInicia"), "edGradeInicia", "LIXA");
+             Tecla(Qt::Key_F4);
+         }},
+        {"grade achada",
+         [] {
+             auto* g = ModalDe("frmAchaGra") ? Acha<TDbGrid>(QApplication::activeModalWidget(), "GridItens") : nullptr;
+             return g && g->DataSet() && g->DataSet()->Active() && g->DataSet()->RecordCount() > 0;
+         },
+         [&] {
+             QWidget* busca = QApplication::activeModalWidget();
+             auto* g = Acha<TDbGrid>(busca, "GridItens");
+             // a click in the cell "Selecionar" ticks the row; OK takes it
+             ClicaCelula(g, 0, "Selecionar");
+             EXPECT_EQ(g->DataSet()->FieldByName("VIRTUAL").AsString(), "T");
+             Foto("prevenda-grade-marcada");
+             Tecla(Qt::Key_F12);
+         }},
+        {"item 2", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 2; },
+         [&] {
+             ClicaCelula(Acha<TDbGrid>(pedix, "gd_Item"), 1, "Código");
+             Tecla(Qt::Key_Down);
+         }},
+        {"linha nova", [&] { return semModal() && Itens(pedix)->State() == dsInsert; },
+         [&] {
+             Escreve("RDA'9");
+             Tecla(Qt::Key_Return);
+         }},
+        {"item 3", [&] { return semModal() && Itens(pedix)->RecordCount() == 3; },
+         [&] { DigitaCelula(Acha<TDbGrid>(pedix, "gd_Item"), 2, "Qtde.", "3"); }},
+        {"quantidade do item 3", [&] { return semModal() && Quantidade(pedix, 3) == 3; },
+         [&] {
+             // the pre-sale's quantity rule: the line is cancelled and a new one made with the quantity
+             ambiente_->Respostas = {idYes};
+             DigitaCelula(Acha<TDbGrid>(pedix, "gd_Item"), 1, "Qtde.", "2");
+         }},
+        {"quantidade trocada", [&] { return semModal() && Itens(pedix)->RecordCount() == 4; },
+         [&] {
+             Foto("prevenda-quantidade");
+             EXPECT_EQ(Linhas(pedix, true), std::vector<std::string>{"LX120 1.00"});
+             std::vector<std::string> vivas = Linhas(pedix, false);
+             std::sort(vivas.begin(), vivas.end());
+             EXPECT_EQ(vivas, (std::vector<std::string>{"LX120 2.00", "MC25 1.00", "RDA'9 3.00"}));
+             ambiente_->Mensagens.clear();
+             // the customer: a code of no customer opens the partner search
+             ClicaAba(pedix, "FichaDados");
+             auto* filial = Acha<QComboBox>(pedix, "cb_FilCli");
+             if (filial->currentText().trimmed().isEmpty()) {
+                 Clica(filial, "cb_FilCli");
+                 Escreve("001");
+                 Tecla(Qt::Key_Return);
+             }
+             Digita(Acha(pedix, "cb_CodCli"), "cb_CodCli", "999999");
+             Tecla(Qt::Key_Tab);
+         }},
+        {"pesquisa de parceiro", [] { return ModalDe("frmAchaPar"); },
+         [&] {
+             QWidget* busca = QApplication::activeModalWidget();
+             auto* documento = Acha<QLineEdit>(busca, "edDocPar");
+             ASSERT_NE(documento, nullptr);
+             // a masked CPF shows whole in its box
+             EXPECT_GE(documento->width(), documento->fontMetrics().horizontalAdvance("123.456.789-09"));
+             Digita(documento, "edDocPar", "123.456.789-09");
+             Tecla(Qt::Key_F4);
+         }},
+        {"parceiro achado",
+         [&] {
+             auto* grade = Acha<TDbGrid>(QApplication::activeModalWidget(), "gd_par");
+             return grade && grade->DataSet()->Active() && grade->DataSet()->RecordCount() > 0;
+         },
+         [&] {
+             auto* grade = Acha<TDbGrid>(QApplication::activeModalWidget(), "gd_par");
+             Foto("prevenda-cpf");
+             EXPECT_EQ(grade->DataSet()->FieldByName("CODCLI").AsString(), "000100");
+             Clica(grade->View()->viewport(), "gd_par");
+             Tecla(Qt::Key_F12);
+         }},
+        {"cliente", [&] { return semModal() && Texto(Acha<QLabel>(pedix, "DBText2")->text()) == "Ana Souza"; },
+         [&] {
+             ambiente_->Mensagens.clear();
+             EXPECT_EQ(Texto(Acha<QLineEdit>(pedix, "cb_CodCli")->text().trimmed()), "000100");
+             // the cash plan, as the first road takes it
+             ClicaAba(pedix, "FichaParcelas");
+             Clica(Acha(pedix, "cb_Plano"), "cb_Plano");
+         }},
+        {"lista de planos", listaAberta, [&] { EscolhePlanoAVista(pedix); }},
+        {"plano", [&] { return semModal() && !Acha<QComboBox>(pedix, "cb_Plano")->view()->isVisible(); },
+         [&] {
+             // the delivery date typed as digits, the cursor wherever the click left it
+             ClicaAba(pedix, "FichaItens");
+             Clica(Acha(pedix, "ed_Entrega"), "ed_Entrega");
+             Escreve(previsao.toString("ddMMyyyy").toUtf8().constData());
+             Tecla(Qt::Key_Tab);
+             entregaDigitada = true;
+         }},
+        {"previsão", [&] { return semModal() && entregaDigitada; },
+         [&] {
+             EXPECT_EQ(Acha<QDateEdit>(pedix, "ed_Entrega")->date(), previsao);
+             MenuSalvar(pedix);
+         }},
+        {"menu salvar", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+         [&] { EscolheNoMenu({"Salva Pré-Venda e Imprime"}, 0); }},
+        {"prévia", [] { return ModalDe("FRMRELATORIOS"); },
+         [&] {
+             Foto("prevenda-previa");
+             Clica(Acha(QApplication::activeModalWidget(), "SpdBtnImprimir"), "SpdBtnImprimir");
+         }},
+        {"impresso", [&] { return !pdfImpresso().empty(); },
+         [&] {
+             numero = dmPedix().qr_Pedido.FieldByName("NUMPED").AsString();
+             const std::string texto = korvel::test::RunProgram({"pdftotext", "-layout", pdfImpresso(), "-"}).Output;
+             EXPECT_NE(texto.find(Trim(numero)), std::string::npos) << texto;
+             for (const char* d : {"MASSA CORRIDA 25KG", "ROLO D'ÁGUA"})
+                 EXPECT_NE(texto.find(d), std::string::npos) << d << "\n" << texto;
+             // the cancelled line is not printed: the sandpaper once, with its new quantity
+             const size_t lixa = texto.find("LIXA 120");
+             EXPECT_NE(lixa, std::string::npos) << texto;
+             EXPECT_EQ(texto.find("LIXA 120", lixa + 1), std::string::npos) << texto;
+             if (QWidget* previa = QApplication::activeModalWidget())
+                 Clica(Acha(previa, "SpdBtnFechar"), "SpdBtnFechar");
+         }},
+        {"gravada", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Foto("prevenda-gravada");
+             const std::string chave = "codfil = '001' AND tipped = 'P' AND numped = '" + numero + "'";
+             EXPECT_EQ(Consulta("SELECT flgest FROM kv_orc WHERE " + chave), "A");
+             EXPECT_EQ(
+                 Consulta("SELECT count(*) FILTER (WHERE flgest = 'C') || '|' || count(*) FROM kv_ior WHERE " + chave),
+                 "1|4");
+             // the cancelled line is never goods to separate
+             EXPECT_EQ(Consulta("SELECT count(*) FROM kv_ivo v JOIN kv_ior i ON i.codfil = v.filped AND i.tipped ="
+                                " v.tipped AND i.numped = v.numped AND i.numite = v.numite WHERE i.flgest = 'C'"),
+                       "0");
+             Digita(Acha(pedix, "EditCodigo"), "EditCodigo", QString::fromStdString(Trim(numero)));
+             Tecla(Qt::Key_Return);
+         }},
+        {"reaberta", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 4; },
+         [&] {
+             Foto("prevenda-reaberta");
+             EXPECT_EQ(Acha<QDateEdit>(pedix, "ed_Entrega")->date(), previsao);
+             EXPECT_FALSE(Acha<QComboBox>(pedix, "cb_Plano")->currentText().trimmed().isEmpty());
+             EXPECT_EQ(Texto(Acha<QLineEdit>(pedix, "cb_CodCli")->text().trimmed()), "000100");
+             EXPECT_FALSE(Acha<QLineEdit>(pedix, "DBPED_EM")->text().trimmed().isEmpty());
+             // saved again in the standard format: the pre-sale becomes a DAV, its rows with it
+             MenuSalvar(pedix);
+         }},
+        {"menu padrão", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+         [&] {
+             EscolheNoMenu({"Salvar em Arquivo ou Enviar DAV", "Salvar ou Enviar formato Padrão"}, 0);
+         }},
+        {"submenu padrão",
+         [] {
+             auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             return m && m->activeAction() &&
+                    m->activeAction()->text().remove(QLatin1Char('&')).startsWith("Salvar ou");
+         },
+         [&] {
+             EscolheNoMenu({"Salvar em Arquivo ou Enviar DAV", "Salvar ou Enviar formato Padrão"}, 1);
+         }},
+        {"prévia padrão", [] { return ModalDe("FRMRELATORIOS"); },
+         [&] {
+             Foto("padrao-previa");
+             Clica(Acha(QApplication::activeModalWidget(), "SpdBtnFechar"), "SpdBtnFechar");
+         }},
+        {"gravada como DAV", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Foto("padrao-gravado");
+             const std::string chave = "codfil = '001' AND numped = '" + numero + "'";
+             EXPECT_EQ(Consulta("SELECT string_agg(tipped, ',') FROM kv_orc WHERE " + chave), "O");
+             EXPECT_EQ(
+                 Consulta("SELECT string_agg(DISTINCT tipped, ',') || '|' || count(*) FROM kv_ior WHERE " + chave),
+                 "O|4");
+             ambiente_->Mensagens.clear();
+         }},
+        // a new pre-sale given up before its first save leaves no open sale behind
+        {"ociosa", semModal, [&] { Ativa(pedix, "frmPedix"); }},
+        {"janela ativa",
+         [&] { return semModal() && QGuiApplication::focusWindow() == pedix->window()->windowHandle(); },
+         [&] { Clica(Acha(pedix, "cbTipOrc"), "cbTipOrc"); }},
+        {"tipos", [&] { return Acha<QComboBox>(pedix, "cbTipOrc")->view()->isVisible(); },
+         [&] {
+             QAbstractItemView* lista = Acha<QComboBox>(pedix, "cbTipOrc")->view();
+             QTest::keyClick(lista, Qt::Key_Down);
+             QTest::keyClick(lista, Qt::Key_Return);
+         }},
+        {"tipo pré-venda",
+         [&] {
+             return semModal() && Texto(Acha<QComboBox>(pedix, "cbTipOrc")->currentText()) == "Pré-Venda" &&
+                    Acha(pedix, "BtnNovo")->isEnabled();
+         },
+         [&] { Clica(Acha(pedix, "BtnNovo"), "BtnNovo"); }},
+        {"outra pré-venda", [&] { return semModal() && Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Digita(Acha(pedix, "edReferencia"), "edReferencia", "MC25");
+             Tecla(Qt::Key_Return);
+         }},
+        {"item da outra", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 1; },
+         [&] {
+             abandonado = dmPedix().qr_Pedido.FieldByName("NUMPED").AsString();
+             ASSERT_FALSE(Trim(abandonado).empty());
+             ambiente_->Respostas = {idYes};
+             Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
+         }},
+        {"desistida", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             EXPECT_EQ(Consulta("SELECT count(*) FROM kv_orc WHERE codfil = '001' AND numped = '" + abandonado +
+                                "' AND flgest = 'A'"),
+                       "0");
+             ambiente_->Mensagens.clear();
+             // a new DAV of type DAV beside a row another program numbered with letters
+             Consulta("INSERT INTO kv_orc (codfil, tipped, numped) VALUES ('001', 'O', 'SE000001')");
+             auto* tipo = Acha<QComboBox>(pedix, "cbTipOrc");
+             Clica(tipo, "cbTipOrc");
+             QTest::keyClicks(QApplication::focusWidget(), "DAV");
+             Tecla(Qt::Key_Return);
+             EXPECT_EQ(Texto(tipo->currentText()), "DAV");
+             Clica(Acha(pedix, "BtnNovo"), "BtnNovo");
+         }},
+        {"novo DAV", [&] { return semModal() && Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] {
+             Digita(Acha(pedix, "edReferencia"), "edReferencia", "MC25");
+             Tecla(Qt::Key_Return);
+         }},
+        {"DAV numerado", [&] { return semModal() && Itens(pedix) && Itens(pedix)->RecordCount() == 1; },
+         [&] {
+             const std::string novo = dmPedix().qr_Pedido.FieldByName("NUMPED").AsString();
+             EXPECT_EQ(novo.size(), 8u);
+             EXPECT_EQ(novo.find_first_not_of("0123456789"), std::string::npos) << novo;
+             ambiente_->Respostas = {idYes};
+             Clica(Acha(pedix, "BtnDesfaz"), "BtnDesfaz");
+         }},
+        {"DAV desfeito", [&] { return semModal() && !Acha(pedix, "BtnDesfaz")->isEnabled(); },
+         [&] { ambiente_->Mensagens.clear(); }},
+    };
+    passos.insert(passos.end(), estrada.begin(), estrada.end());
+    TRoteiro roteiro(std::move(passos));
+    // the customer's agreements are offered once per item: none is taken, the sale keeps its prices
+    int acordos = 0;
+    roteiro.Interrupcao("frmAchaAcordoComercial", [&](QWidget* pDialogo) {
+        ++acordos;
+        for (QAbstractButton* b : pDialogo->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->text().remove(QLatin1Char('&')) == QLatin1String("Cancelar")) {
+                Clica(b, "Cancelar");
+                return;
+            }
+        ADD_FAILURE() << "the agreement dialog has no Cancelar button";
+    });
+    roteiro.Interrupcao("frmAutorizacao", [&](QWidget* pDialogo) {
+        Foto("prevenda-aprovacao");
+        Digita(Acha(pDialogo, "edSenha"), "edSenha", "Balcao48");
+        Clica(Acha(pDialogo, "BtnOk"), "BtnOk");
+    });
+    // the print dialog takes the workstation's default printer, the demo's PDF queue
+    const TPrintDialogAnswererScope impressora([&](QPrinter& pImpressora) {
+        pImpressora.setOutputFormat(QPrinter::NativeFormat);
+        pImpressora.setPrinterName(QStringLiteral("DAV_PDF"));
+        return true;
+    });
+    roteiro.Inicia();
+    ExecutaVendalo(app);
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    EXPECT_TRUE(roteiro.Completo());
+    // one product of the demo has agreements for this customer: asked when its price was set, and again only
+    // when the plan changed its conditions
+    EXPECT_LE(acordos, 2);
     for (const std::string& m : Mensagens())
         ADD_FAILURE() << "message: " << m;
 }
