@@ -21,7 +21,12 @@ struct TACBrConfigBarras {
     int Altura = 0;
 };
 
-// A POS printer's settings and its line (Device: speed and the pause between sent blocks).
+enum class TACBrPosAlinhamento { alEsquerda, alCentro, alDireita };
+
+// A POS printer's settings and its line (Device: speed and the pause between sent blocks). A receipt is
+// built in a buffer of the model's commands and sent at once. Device().Porta names where it goes: "RAW:"
+// followed by a print queue sends it as a raw job; a terminal (a serial port) is opened with the line
+// settings; any other path (a printer's device file) is written as it is.
 class TACBrPosPrinter {
 public:
     TACBrPosPrinterModelo Modelo = TACBrPosPrinterModelo::ppTexto;
@@ -30,8 +35,33 @@ public:
     TACBrConfigBarras ConfigBarras;
     int LinhasEntreCupons = 21;
     std::string ArqLOG;
+    int Colunas = 48; // characters of a line in the normal font
     TACBrDevice& Device() noexcept { return FDevice; }
 
+    // Starts a receipt: resets the printer and selects the code page.
+    void Inicializa();
+    // A line of UTF-8 text in the code page; expanded doubles width and height.
+    void Linha(const std::string& pTexto, TACBrPosAlinhamento pAlinhamento = TACBrPosAlinhamento::alEsquerda,
+               bool pNegrito = false, bool pExpandido = false);
+    // pEsquerda and pDireita on one line, the gap filled with spaces (the left side cut when both do not fit).
+    void LinhaDupla(const std::string& pEsquerda, const std::string& pDireita, bool pNegrito = false);
+    // A line of the character across the paper.
+    void Separador(char pCaractere = '-');
+    // The printer's own QR code of the data, centred.
+    void QRCode(const std::string& pDados);
+    // The lines between coupons, then the cut.
+    void Corta();
+    const std::string& Buffer() const noexcept { return FBuffer; }
+    void LimpaBuffer() noexcept { FBuffer.clear(); }
+    // Sends the buffer and empties it; a device that cannot be reached raises an error naming it and keeps
+    // the buffer.
+    void Enviar();
+
 private:
+    std::string Codifica(const std::string& pTexto) const;
+    void GravaLog(const std::string& pLinha) const;
+    void EnviaFila(const std::string& pFila);
+    void EnviaArquivo(const std::string& pCaminho);
     TACBrDevice FDevice;
+    std::string FBuffer;
 };

@@ -2,7 +2,9 @@
 
 #include "platform/dfe/NFeEvents.h"
 #include "platform/dfe/NFeNote.h"
+#include "platform/dfe/ReceiptKinds.h"
 #include "platform/dfe/XmlDateTime.h"
+#include "platform/dfe/XmlPath.h"
 #include "platform/report/ReportError.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
@@ -15,29 +17,9 @@
 
 namespace {
 
-// The child of that local name, whatever its namespace; null when absent.
-TXMLElement Filho(TXMLElement e, std::string_view nome) {
-    if (e.IsNull())
-        return e;
-    for (TXMLElement f : e.Elements())
-        if (f.LocalName() == nome)
-            return f;
-    return {};
-}
-
-// A path of child names ("enderEmit/xLgr"); the element's text, empty when any step is absent.
-std::string Valor(TXMLElement e, std::string_view caminho) {
-    while (!e.IsNull() && !caminho.empty()) {
-        const auto barra = caminho.find('/');
-        e = Filho(e, caminho.substr(0, barra));
-        caminho = barra == std::string_view::npos ? std::string_view() : caminho.substr(barra + 1);
-    }
-    return e.IsNull() ? std::string() : e.Text();
-}
-
 // The first child of the group (ICMS/ICMS00, PIS/PISAliq…).
 TXMLElement Grupo(TXMLElement e, std::string_view nome) {
-    TXMLElement g = Filho(e, nome);
+    TXMLElement g = XmlFilho(e, nome);
     if (g.IsNull())
         return g;
     const auto filhos = g.Elements();
@@ -67,28 +49,20 @@ std::string Data(const std::string& texto, const char* formato) {
     return !texto.empty() && TryXmlToDateTime(texto, d) ? FormatDateTime(formato, d) : std::string();
 }
 
-std::string Documento(const std::string& d) {
-    if (d.size() == 14)
-        return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12);
-    if (d.size() == 11)
-        return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9);
-    return d;
-}
-
 std::string Cep(const std::string& c) {
     return c.size() == 8 ? c.substr(0, 5) + "-" + c.substr(5) : c;
 }
 
 std::string DocumentoDe(TXMLElement e) {
-    std::string d = Valor(e, "CNPJ");
-    return Documento(d.empty() ? Valor(e, "CPF") : d);
+    std::string d = XmlValor(e, "CNPJ");
+    return FormataCNPJCPF(d.empty() ? XmlValor(e, "CPF") : d);
 }
 
 std::string Endereco(TXMLElement ender) {
-    std::string s = Valor(ender, "xLgr");
-    if (const std::string nro = Valor(ender, "nro"); !nro.empty())
+    std::string s = XmlValor(ender, "xLgr");
+    if (const std::string nro = XmlValor(ender, "nro"); !nro.empty())
         s += ", " + nro;
-    if (const std::string cpl = Valor(ender, "xCpl"); !cpl.empty())
+    if (const std::string cpl = XmlValor(ender, "xCpl"); !cpl.empty())
         s += " - " + cpl;
     return s;
 }
@@ -112,29 +86,19 @@ std::string ModalidadeFrete(const std::string& codigo) {
 
 TXMLElement InfNFe(const TNotaFiscal& pNota) {
     TXMLElement raiz = pNota.Documento().DocumentElement();
-    TXMLElement nfe = raiz.LocalName() == "NFe" ? raiz : Filho(raiz, "NFe");
-    return Filho(nfe, "infNFe");
+    TXMLElement nfe = raiz.LocalName() == "NFe" ? raiz : XmlFilho(raiz, "NFe");
+    return XmlFilho(nfe, "infNFe");
 }
 
 } // namespace
 
-std::string ChaveEmGrupos(const std::string& pChave) {
-    std::string s;
-    for (size_t i = 0; i < pChave.size(); i += 4) {
-        if (i > 0)
-            s += ' ';
-        s += pChave.substr(i, 4);
-    }
-    return s;
-}
-
 TLinhaRelatorio DadosNotaDANFE(const TNotaFiscal& pNota, const TOpcoesDANFE& pOpcoes) {
     const TXMLElement inf = InfNFe(pNota);
-    const TXMLElement ide = Filho(inf, "ide"), emit = Filho(inf, "emit"), dest = Filho(inf, "dest");
-    const TXMLElement enderEmit = Filho(emit, "enderEmit"), enderDest = Filho(dest, "enderDest");
-    const TXMLElement tot = Filho(Filho(inf, "total"), "ICMSTot");
-    const TXMLElement transp = Filho(inf, "transp"), transporta = Filho(transp, "transporta");
-    const TXMLElement veic = Filho(transp, "veicTransp"), vol = Filho(transp, "vol");
+    const TXMLElement ide = XmlFilho(inf, "ide"), emit = XmlFilho(inf, "emit"), dest = XmlFilho(inf, "dest");
+    const TXMLElement enderEmit = XmlFilho(emit, "enderEmit"), enderDest = XmlFilho(dest, "enderDest");
+    const TXMLElement tot = XmlFilho(XmlFilho(inf, "total"), "ICMSTot");
+    const TXMLElement transp = XmlFilho(inf, "transp"), transporta = XmlFilho(transp, "transporta");
+    const TXMLElement veic = XmlFilho(transp, "veicTransp"), vol = XmlFilho(transp, "vol");
     const TNFeProcNFe& prot = pNota.NFe().procNFe;
     TLinhaRelatorio r;
     const std::string chave = pNota.Chave();
@@ -145,63 +109,63 @@ TLinhaRelatorio DadosNotaDANFE(const TNotaFiscal& pNota, const TOpcoesDANFE& pOp
             ? pOpcoes.Protocolo
             : (prot.nProt.empty() ? std::string()
                                   : prot.nProt + " " + FormatDateTime("dd/mm/yyyy hh:nn:ss", prot.dhRecbto));
-    r["NATOP"] = Valor(ide, "natOp");
-    r["NUMERO"] = NumeroNota(Valor(ide, "nNF"));
-    r["SERIE"] = Valor(ide, "serie");
-    r["TPNF"] = Valor(ide, "tpNF");
-    std::string emissao = Valor(ide, "dhEmi");
+    r["NATOP"] = XmlValor(ide, "natOp");
+    r["NUMERO"] = NumeroNota(XmlValor(ide, "nNF"));
+    r["SERIE"] = XmlValor(ide, "serie");
+    r["TPNF"] = XmlValor(ide, "tpNF");
+    std::string emissao = XmlValor(ide, "dhEmi");
     if (emissao.empty())
-        emissao = Valor(ide, "dEmi");
+        emissao = XmlValor(ide, "dEmi");
     r["DATA_EMISSAO"] = Data(emissao, "dd/mm/yyyy");
-    const std::string saida = Valor(ide, "dhSaiEnt");
+    const std::string saida = XmlValor(ide, "dhSaiEnt");
     r["DATA_SAIDA"] = Data(saida, "dd/mm/yyyy");
     r["HORA_SAIDA"] = Data(saida, "hh:nn:ss");
 
-    r["EMIT_NOME"] = Valor(emit, "xNome");
+    r["EMIT_NOME"] = XmlValor(emit, "xNome");
     r["EMIT_ENDERECO"] = Endereco(enderEmit);
-    r["EMIT_BAIRRO_CEP"] = Valor(enderEmit, "xBairro") + " - CEP " + Cep(Valor(enderEmit, "CEP"));
-    r["EMIT_MUNICIPIO_UF"] = Valor(enderEmit, "xMun") + " - " + Valor(enderEmit, "UF");
-    r["EMIT_FONE"] = Valor(enderEmit, "fone");
+    r["EMIT_BAIRRO_CEP"] = XmlValor(enderEmit, "xBairro") + " - CEP " + Cep(XmlValor(enderEmit, "CEP"));
+    r["EMIT_MUNICIPIO_UF"] = XmlValor(enderEmit, "xMun") + " - " + XmlValor(enderEmit, "UF");
+    r["EMIT_FONE"] = XmlValor(enderEmit, "fone");
     r["EMIT_CNPJ"] = DocumentoDe(emit);
-    r["EMIT_IE"] = Valor(emit, "IE");
-    r["EMIT_IEST"] = Valor(emit, "IEST");
+    r["EMIT_IE"] = XmlValor(emit, "IE");
+    r["EMIT_IEST"] = XmlValor(emit, "IEST");
 
-    r["DEST_NOME"] = Valor(dest, "xNome");
+    r["DEST_NOME"] = XmlValor(dest, "xNome");
     r["DEST_CNPJ"] = DocumentoDe(dest);
     r["DEST_ENDERECO"] = Endereco(enderDest);
-    r["DEST_BAIRRO"] = Valor(enderDest, "xBairro");
-    r["DEST_CEP"] = Cep(Valor(enderDest, "CEP"));
-    r["DEST_MUNICIPIO"] = Valor(enderDest, "xMun");
-    r["DEST_UF"] = Valor(enderDest, "UF");
-    r["DEST_FONE"] = Valor(enderDest, "fone");
-    r["DEST_IE"] = Valor(dest, "IE");
+    r["DEST_BAIRRO"] = XmlValor(enderDest, "xBairro");
+    r["DEST_CEP"] = Cep(XmlValor(enderDest, "CEP"));
+    r["DEST_MUNICIPIO"] = XmlValor(enderDest, "xMun");
+    r["DEST_UF"] = XmlValor(enderDest, "UF");
+    r["DEST_FONE"] = XmlValor(enderDest, "fone");
+    r["DEST_IE"] = XmlValor(dest, "IE");
 
     for (const char* campo :
          {"vBC", "vICMS", "vBCST", "vST", "vProd", "vFrete", "vSeg", "vDesc", "vOutro", "vIPI", "vNF", "vTotTrib"})
-        r[std::string("TOT_") + campo] = Dinheiro(Valor(tot, campo));
+        r[std::string("TOT_") + campo] = Dinheiro(XmlValor(tot, campo));
 
-    r["MODFRETE"] = ModalidadeFrete(Valor(transp, "modFrete"));
-    r["TRANSP_NOME"] = Valor(transporta, "xNome");
+    r["MODFRETE"] = ModalidadeFrete(XmlValor(transp, "modFrete"));
+    r["TRANSP_NOME"] = XmlValor(transporta, "xNome");
     r["TRANSP_CNPJ"] = DocumentoDe(transporta);
-    r["TRANSP_IE"] = Valor(transporta, "IE");
-    r["TRANSP_ENDERECO"] = Valor(transporta, "xEnder");
-    r["TRANSP_MUNICIPIO"] = Valor(transporta, "xMun");
-    r["TRANSP_UF"] = Valor(transporta, "UF");
-    r["VEIC_PLACA"] = Valor(veic, "placa");
-    r["VEIC_UF"] = Valor(veic, "UF");
-    r["VEIC_ANTT"] = Valor(veic, "RNTC");
-    r["VOL_QTD"] = Valor(vol, "qVol");
-    r["VOL_ESP"] = Valor(vol, "esp");
-    r["VOL_MARCA"] = Valor(vol, "marca");
-    r["VOL_NUM"] = Valor(vol, "nVol");
-    r["VOL_PESOL"] = Valor(vol, "pesoL").empty() ? "" : FormatFloat("#,##0.000", Numero(Valor(vol, "pesoL")));
-    r["VOL_PESOB"] = Valor(vol, "pesoB").empty() ? "" : FormatFloat("#,##0.000", Numero(Valor(vol, "pesoB")));
+    r["TRANSP_IE"] = XmlValor(transporta, "IE");
+    r["TRANSP_ENDERECO"] = XmlValor(transporta, "xEnder");
+    r["TRANSP_MUNICIPIO"] = XmlValor(transporta, "xMun");
+    r["TRANSP_UF"] = XmlValor(transporta, "UF");
+    r["VEIC_PLACA"] = XmlValor(veic, "placa");
+    r["VEIC_UF"] = XmlValor(veic, "UF");
+    r["VEIC_ANTT"] = XmlValor(veic, "RNTC");
+    r["VOL_QTD"] = XmlValor(vol, "qVol");
+    r["VOL_ESP"] = XmlValor(vol, "esp");
+    r["VOL_MARCA"] = XmlValor(vol, "marca");
+    r["VOL_NUM"] = XmlValor(vol, "nVol");
+    r["VOL_PESOL"] = XmlValor(vol, "pesoL").empty() ? "" : FormatFloat("#,##0.000", Numero(XmlValor(vol, "pesoL")));
+    r["VOL_PESOB"] = XmlValor(vol, "pesoB").empty() ? "" : FormatFloat("#,##0.000", Numero(XmlValor(vol, "pesoB")));
 
-    std::string adic = Valor(Filho(inf, "infAdic"), "infCpl");
-    if (Valor(ide, "tpAmb") == "2")
+    std::string adic = XmlValor(XmlFilho(inf, "infAdic"), "infCpl");
+    if (XmlValor(ide, "tpAmb") == "2")
         adic = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL" + (adic.empty() ? "" : "\n" + adic);
     r["INF_CPL"] = adic;
-    r["INF_FISCO"] = Valor(Filho(inf, "infAdic"), "infAdFisco");
+    r["INF_FISCO"] = XmlValor(XmlFilho(inf, "infAdic"), "infAdFisco");
     r["CANHOTO"] = "RECEBEMOS DE " + r["EMIT_NOME"] +
                    " OS PRODUTOS E/OU SERVIÇOS CONSTANTES DA NOTA FISCAL "
                    "ELETRÔNICA INDICADA AO LADO";
@@ -217,27 +181,27 @@ std::vector<TLinhaRelatorio> DadosItensDANFE(const TNotaFiscal& pNota, bool pCod
     for (TXMLElement det : InfNFe(pNota).Elements()) {
         if (det.LocalName() != "det")
             continue;
-        const TXMLElement prod = Filho(det, "prod"), imposto = Filho(det, "imposto");
-        const TXMLElement icms = Grupo(imposto, "ICMS"), ipi = Filho(imposto, "IPI");
-        const TXMLElement ipiTrib = Filho(ipi, "IPITrib");
+        const TXMLElement prod = XmlFilho(det, "prod"), imposto = XmlFilho(det, "imposto");
+        const TXMLElement icms = Grupo(imposto, "ICMS"), ipi = XmlFilho(imposto, "IPI");
+        const TXMLElement ipiTrib = XmlFilho(ipi, "IPITrib");
         TLinhaRelatorio r;
-        const std::string ean = Valor(prod, "cEAN");
+        const std::string ean = XmlValor(prod, "cEAN");
         const bool temEan = !ean.empty() && ean != "SEM GTIN";
-        r["CODIGO"] = pCodigoEan && temEan ? ean : Valor(prod, "cProd");
-        r["DESCRICAO"] = Valor(prod, "xProd");
-        r["NCM"] = Valor(prod, "NCM");
-        const std::string csosn = Valor(icms, "CSOSN");
-        r["CST"] = Valor(icms, "orig") + (csosn.empty() ? Valor(icms, "CST") : csosn);
-        r["CFOP"] = Valor(prod, "CFOP");
-        r["UNIDADE"] = Valor(prod, "uCom");
-        r["QUANTIDADE"] = Quantidade(Valor(prod, "qCom"));
-        r["VALOR_UNITARIO"] = FormatFloat("#,##0.00##", Numero(Valor(prod, "vUnCom")));
-        r["VALOR_TOTAL"] = Dinheiro(Valor(prod, "vProd"));
-        r["BC_ICMS"] = Dinheiro(Valor(icms, "vBC"));
-        r["VALOR_ICMS"] = Dinheiro(Valor(icms, "vICMS"));
-        r["VALOR_IPI"] = Dinheiro(Valor(ipiTrib, "vIPI"));
-        r["ALIQ_ICMS"] = FormatFloat("0.00", Numero(Valor(icms, "pICMS")));
-        r["ALIQ_IPI"] = FormatFloat("0.00", Numero(Valor(ipiTrib, "pIPI")));
+        r["CODIGO"] = pCodigoEan && temEan ? ean : XmlValor(prod, "cProd");
+        r["DESCRICAO"] = XmlValor(prod, "xProd");
+        r["NCM"] = XmlValor(prod, "NCM");
+        const std::string csosn = XmlValor(icms, "CSOSN");
+        r["CST"] = XmlValor(icms, "orig") + (csosn.empty() ? XmlValor(icms, "CST") : csosn);
+        r["CFOP"] = XmlValor(prod, "CFOP");
+        r["UNIDADE"] = XmlValor(prod, "uCom");
+        r["QUANTIDADE"] = Quantidade(XmlValor(prod, "qCom"));
+        r["VALOR_UNITARIO"] = FormatFloat("#,##0.00##", Numero(XmlValor(prod, "vUnCom")));
+        r["VALOR_TOTAL"] = Dinheiro(XmlValor(prod, "vProd"));
+        r["BC_ICMS"] = Dinheiro(XmlValor(icms, "vBC"));
+        r["VALOR_ICMS"] = Dinheiro(XmlValor(icms, "vICMS"));
+        r["VALOR_IPI"] = Dinheiro(XmlValor(ipiTrib, "vIPI"));
+        r["ALIQ_ICMS"] = FormatFloat("0.00", Numero(XmlValor(icms, "pICMS")));
+        r["ALIQ_IPI"] = FormatFloat("0.00", Numero(XmlValor(ipiTrib, "pIPI")));
         itens.push_back(std::move(r));
     }
     return itens;
@@ -246,27 +210,27 @@ std::vector<TLinhaRelatorio> DadosItensDANFE(const TNotaFiscal& pNota, bool pCod
 TLinhaRelatorio DadosEventoDANFE(const TNotaFiscal& pNota, const TProcEventoNFe& pEvento, const TOpcoesDANFE& pOpcoes) {
     TLinhaRelatorio r = DadosNotaDANFE(pNota, pOpcoes);
     TXMLDocument doc = TXMLDocument::Parse(pEvento.XMLOriginal, true);
-    const TXMLElement inf = Filho(Filho(doc.DocumentElement(), "evento"), "infEvento");
-    const TXMLElement det = Filho(inf, "detEvento");
+    const TXMLElement inf = XmlFilho(XmlFilho(doc.DocumentElement(), "evento"), "infEvento");
+    const TXMLElement det = XmlFilho(inf, "detEvento");
     r["EVENTO_CHAVE"] = pEvento.chNFe.empty() ? pNota.Chave() : pEvento.chNFe;
     r["EVENTO_CHAVE_FORMATADA"] = ChaveEmGrupos(r["EVENTO_CHAVE"]);
     r["EVENTO_TIPO"] = pEvento.tpEvento;
-    r["EVENTO_DESCRICAO"] = Valor(det, "descEvento");
+    r["EVENTO_DESCRICAO"] = XmlValor(det, "descEvento");
     r["EVENTO_TITULO"] = pEvento.tpEvento == "110111"   ? "CANCELAMENTO"
                          : pEvento.tpEvento == "110110" ? "CARTA DE CORREÇÃO ELETRÔNICA"
-                                                        : AnsiUpperCase(Valor(det, "descEvento"));
-    r["EVENTO_ORGAO"] = Valor(inf, "cOrgao");
-    r["EVENTO_AMBIENTE"] = Valor(inf, "tpAmb") == "1" ? "1 - PRODUÇÃO" : "2 - HOMOLOGAÇÃO";
+                                                        : AnsiUpperCase(XmlValor(det, "descEvento"));
+    r["EVENTO_ORGAO"] = XmlValor(inf, "cOrgao");
+    r["EVENTO_AMBIENTE"] = XmlValor(inf, "tpAmb") == "1" ? "1 - PRODUÇÃO" : "2 - HOMOLOGAÇÃO";
     r["EVENTO_DATA"] = FormatDateTime("dd/mm/yyyy hh:nn:ss", pEvento.dhEvento);
     r["EVENTO_SEQUENCIA"] = std::to_string(pEvento.nSeqEvento);
-    r["EVENTO_VERSAO"] = Valor(inf, "verEvento");
+    r["EVENTO_VERSAO"] = XmlValor(inf, "verEvento");
     r["EVENTO_STATUS"] = std::to_string(pEvento.cStat) + " - " + pEvento.xMotivo;
     r["EVENTO_PROTOCOLO"] = pEvento.nProt;
     r["EVENTO_REGISTRO"] = FormatDateTime("dd/mm/yyyy hh:nn:ss", pEvento.dhRegEvento);
-    r["EVENTO_CONDICAO"] = Valor(det, "xCondUso");
-    const std::string correcao = Valor(det, "xCorrecao");
+    r["EVENTO_CONDICAO"] = XmlValor(det, "xCondUso");
+    const std::string correcao = XmlValor(det, "xCorrecao");
     r["EVENTO_TEXTO_TITULO"] = correcao.empty() ? "JUSTIFICATIVA" : "CORREÇÃO";
-    r["EVENTO_TEXTO"] = correcao.empty() ? Valor(det, "xJust") : correcao;
+    r["EVENTO_TEXTO"] = correcao.empty() ? XmlValor(det, "xJust") : correcao;
     return r;
 }
 

@@ -28,9 +28,6 @@ std::vector<TLinhaRelatorio> DadosItensDANFE(const TNotaFiscal& pNota, bool pCod
 // Pipeline "EVENTO": one row of the event and its note.
 TLinhaRelatorio DadosEventoDANFE(const TNotaFiscal& pNota, const TProcEventoNFe& pEvento, const TOpcoesDANFE& pOpcoes);
 
-// The 44 digits in groups of four.
-std::string ChaveEmGrupos(const std::string& pChave);
-
 // Rows of texts as a report pipeline; "LOGO" gives the bytes of the logo file when it is asked as a picture.
 class TLinhasPipeline final : public TReportPipeline {
 public:

@@ -292,8 +292,7 @@ TEST_F(Dispositivos, ReceiptsOnThePosPrinter) {
         EXPECT_EQ(danfe->ImprimeTributos, TpcnTributos::trbSeparadamente);
         EXPECT_TRUE(danfe->ExibeResumoRodape && danfe->ViaConsumidor && danfe->ImprimeDescAcrescItem);
         EXPECT_FALSE(danfe->Cancelada || danfe->ImprimeEmUmaLinha || danfe->MostraPreview);
-        EXPECT_EQ(Erro([&] { danfe->ImprimirDANFE(); }),
-                  "Operação não disponível nesta plataforma: TACBrNFeDANFeESCPOS.ImprimirDANFE");
+        EXPECT_EQ(Erro([&] { danfe->ImprimirDANFE(); }), "Nenhuma nota carregada para imprimir.");
     }
     EXPECT_EQ(nfe.DANFE, nullptr);
 
@@ -304,8 +303,7 @@ TEST_F(Dispositivos, ReceiptsOnThePosPrinter) {
     EXPECT_EQ(extrato->CasasDecimais.MaskqCom, "0.00##");
     EXPECT_EQ(extrato->CasasDecimais.MaskvUnCom, "0.00#");
     EXPECT_EQ(extrato->Sistema, "Korvel Lojane");
-    EXPECT_EQ(Erro([&] { extrato->ImprimirExtrato("<CFe/>"); }),
-              "Operação não disponível nesta plataforma: TACBrSATExtratoESCPOS.ImprimirExtrato");
+    EXPECT_EQ(Erro([&] { extrato->ImprimirExtrato("<CFe/>"); }), "XML do CF-e SAT inválido.");
 }
 
 TEST_F(Dispositivos, ScaleOpensItsSerialDeviceAsConfigured) {
