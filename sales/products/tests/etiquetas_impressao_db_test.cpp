@@ -269,8 +269,8 @@ TEST_F(EtiquetasImpressao, CharacterisationsOfAPrintRowWithAnApostropheAndABacks
     ASSERT_TRUE(cli.Active());
     ASSERT_EQ(cli.RecordCount(), 1);
     EXPECT_EQ(cli.FieldByName("CODCLI").AsString(), "ETQ001");
-    // the characterisation statement turns a backslash into a slash (the foundation's rule for every value)
-    EXPECT_EQ(cli.Fields(cli.FieldCount() - 1).AsString(), "Atacado/Varejo");
+    // a backslash prints as it is stored
+    EXPECT_EQ(cli.Fields(cli.FieldCount() - 1).AsString(), "Atacado\\Varejo");
     TDbDataSet& pro = t.dm.qr_CaracterizacaoPro;
     ASSERT_TRUE(pro.Active());
     EXPECT_EQ(pro.Fields(pro.FieldCount() - 1).AsString(), "Canelado");
