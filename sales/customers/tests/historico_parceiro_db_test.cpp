@@ -36,6 +36,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -748,6 +749,18 @@ TEST_F(HistoricoParceiroDb, TheRecordDialogShowsTheEventsWithADictionaryLayout) 
     EXPECT_EQ(linhas, 1);
     EXPECT_EQ(tela->Dm().Detalhes.FieldByName("Documento").AsString(), "5001/2");
     EXPECT_EQ(Textos().size(), 1u);
+    // the kinds this schema keeps no rows of still have their layouts, by the keys the screen looks them up by
+    for (const auto& [layout, chave, campo] : {std::tuple{"MON", "MON.SEQUEN", "Situação"},
+                                               {"COR", "COR.SEQUEN", "Tipo"},
+                                               {"CPE", "CPE.NUMPED", "Parcela"}}) {
+        SCOPED_TRACE(layout);
+        TDbDataSet q(&tela->Dm().Conexao());
+        ASSERT_TRUE(tela->Dm().AbreDetalhe(q, layout,
+                                           std::string(layout) + ".CODFIL = :CODFIL AND " + chave + " = :CHVEVE",
+                                           {{"CODFIL", "001"}, {"CHVEVE", "1"}}));
+        EXPECT_NE(q.FindField(campo), nullptr);
+        EXPECT_TRUE(q.IsEmpty());
+    }
 }
 
 TEST_F(HistoricoParceiroDb, ThePromiseDateAsksForAnOpenInstalmentAManagerAndPermission161) {
