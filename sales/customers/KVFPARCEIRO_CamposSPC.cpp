@@ -1,0 +1,216 @@
+// The editors of the credit-bureau page of a natural person (origin, jobs, residence, stores bought on credit,
+// additional income, consultations), in its scroll box, and the text the page shows for the other person types.
+#include "sales/customers/KVFPARCEIRO.h"
+
+#include "platform/data/EditMode.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/TDbEdit.h"
+#include "platform/ui/TMappedComboBox.h"
+#include "platform/ui/WidgetEventAction.h"
+#include "sales/customers/KVDPARCEIRO.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kLarguraGrupo = 740;
+constexpr int kLinha = 28;
+
+// A 'T'/'F' column of the row as a check box: it shows 'T' checked and writes 'T' or 'F' when clicked.
+class TCaixaSPC final : public QCheckBox {
+public:
+    TCaixaSPC(const char* pTexto, QWidget* pPai, TDataSet& pDados, const char* pCampo)
+        : QCheckBox(QString::fromUtf8(pTexto), pPai), dados_(pDados), campo_(pCampo) {
+        link_ = TDataLink(pDados, [this](TDataEvent, TField*) { Mostra(); });
+        connect(this, &QCheckBox::clicked, this, [this](bool pMarcado) {
+            RunGuarded([this, pMarcado] {
+                if (!dados_.Active() || dados_.IsEmpty())
+                    return;
+                EnsureEditing(dados_);
+                dados_.FieldByName(campo_).SetAsString(pMarcado ? "T" : "F");
+            });
+        });
+    }
+
+private:
+    void Mostra() {
+        const bool marcado =
+            dados_.Active() && !dados_.IsEmpty() && dados_.FieldByName(campo_).AsString() == std::string("T");
+        if (isChecked() != marcado) {
+            const QSignalBlocker bloqueio(this);
+            setChecked(marcado);
+        }
+    }
+
+    TDataSet& dados_;
+    const char* campo_;
+    TDataLink link_;
+};
+
+// One editor of the page: its caption, the column it edits, its width; a combo when it has items.
+struct TCampoSPC {
+    const char* Rotulo;
+    const char* Campo;
+    int Largura;
+};
+
+// The groups in the page's order; the times of the jobs and the residence sit on the first line of theirs.
+struct TGrupoSPC {
+    const char* Titulo;
+    bool LinhaDoTempo;
+    std::vector<std::vector<TCampoSPC>> Linhas;
+};
+
+const std::vector<TGrupoSPC>& GruposSPC() {
+    static const std::vector<TGrupoSPC> grupos = {
+        {"Origem", false, {{{"Nacionalidade:", "NACION", 200}, {"Naturalidade:", "CIDNAS", 250}}}},
+        {"Emprego Atual",
+         true,
+         {{{"Empresa:", "FIRATU", 300}, {"Superior:", "NOMSUP", 220}},
+          {{"Endereço:", "ENDERE", 300}, {"Complemento:", "COMPLE", 180}},
+          {{"DDD:", "NUMCOD", 40}, {"Fone:", "NUMTEL", 110}, {"Ocupação:", "CODOCU", 220}},
+          {{"Salário:", "SALBAS", 100}, {"Cart. Profissional:", "CARPRO", 120}, {"Série:", "SERCAR", 80}}}},
+        {"Emprego Anterior", true, {{{"Empresa:", "FIRANT", 300}}}},
+        {"Residência", true, {{{"Tipo:", "TIPRES", 180}, {"Aluguel/Prestação:", "ALUFIN", 100}}}},
+        {"Lojas onde compra a crédito",
+         false,
+         {{{"Loja 1:", "NOMLO1", 220}, {"Endereço:", "ENDLO1", 300}},
+          {{"Loja 2:", "NOMLO2", 220}, {"Endereço:", "ENDLO2", 300}}}},
+        {"Informações Financeiras Adicionais",
+         false,
+         {{{"Outras rendas:", "VLRRED", 100}, {"Origem:", "ORIRED", 220}, {"Dependentes:", "NUMDEP", 40}},
+          {{"Cartão de crédito:", "TEM_TC", 150}}}},
+        {"Consultas *", false, {}},
+    };
+    return grupos;
+}
+
+// The residence kinds and the credit-card answers the combos offer.
+TStringList Itens(const char* pCampo) {
+    TStringList itens;
+    if (std::string(pCampo) == "TIPRES") {
+        const char* tipos[] = {"Alugada",           "Financiada",       "Própria",
+                               "Mora com parentes", "Mora no trabalho", "Não informada"};
+        for (int i = 0; i < 6; ++i)
+            itens.Add(std::string(tipos[i]) + "\t" + std::to_string(i));
+    } else {
+        itens.Add("Não tem\tF");
+        itens.Add("Tem\tT");
+        itens.Add("Tem (adicional)\tE");
+    }
+    return itens;
+}
+
+// The flags of the groups "Informações Financeiras Adicionais" (second line) and "Consultas *".
+struct TCaixaGrupo {
+    const char* Grupo;
+    const char* Rotulo;
+    const char* Campo;
+};
+constexpr TCaixaGrupo kCaixas[] = {
+    {"Informações Financeiras Adicionais", "Conta corrente", "TEM_CC"},
+    {"Informações Financeiras Adicionais", "Crédito em loja", "CARLOJ"},
+    {"Informações Financeiras Adicionais", "Carro", "TEMAUT"},
+    {"Consultas *", "SPC", "CONSPC"},
+    {"Consultas *", "Tel. Comercial", "CON_TC"},
+    {"Consultas *", "Loja", "CON_LT"},
+    {"Consultas *", "Residência", "CON_LR"},
+};
+
+} // namespace
+
+void TfrmParceiro::MontaCamposSPC() {
+    // the groups one below the other in a scroll box that follows the panel's visibility
+    QWidget* pagina = Paginas[pgSPC];
+    auto* rolagem = new QScrollArea(pagina);
+    rolagem->setObjectName("sbSPC");
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    auto* disposicao = new QVBoxLayout(pagina);
+    disposicao->setContentsMargins(0, 0, 0, 0);
+    disposicao->addWidget(rolagem);
+    rolagem->setWidget(pnSPC1);
+    new TWidgetEventAction(pnSPC1, {QEvent::ShowToParent, QEvent::HideToParent},
+                           [rolagem, this] { rolagem->setVisible(!pnSPC1->isHidden()); });
+
+    int y = 8;
+    TDataSet& spc = dm.SPC;
+    for (const TGrupoSPC& g : GruposSPC()) {
+        auto* grupo = new QGroupBox(QString::fromUtf8(g.Titulo), pnSPC1);
+        int linha = g.LinhaDoTempo ? 20 + kLinha : 20;
+        for (const auto& campos : g.Linhas) {
+            int x = 8;
+            for (const TCampoSPC& c : campos) {
+                auto* rotulo = new QLabel(QString::fromUtf8(c.Rotulo), grupo);
+                rotulo->move(x, linha + 3);
+                rotulo->adjustSize();
+                x += rotulo->width() + 6;
+                QWidget* editor;
+                const std::string campo = c.Campo;
+                if (campo == "TIPRES" || campo == "TEM_TC") {
+                    auto* combo = new TDbMappedComboBox(grupo);
+                    combo->SetItems(Itens(c.Campo));
+                    combo->SetDataField(&spc, campo);
+                    editor = combo;
+                } else if (campo == "CODOCU") {
+                    // the occupations of TD_OCU, read again whenever their list is opened or moved
+                    auto* combo = new TDbMappedComboBox(grupo);
+                    const auto carrega = [this, combo] {
+                        TDataSet& o = dm.Ocupacoes;
+                        TStringList itens;
+                        if (o.Active())
+                            for (o.First(); !o.Eof(); o.Next())
+                                itens.Add(o.FieldByName("DESOCU").AsString() + "\t" +
+                                          o.FieldByName("CODTAB").AsString());
+                        if (itens.Text() == combo->Items().Text())
+                            return;
+                        combo->SetItems(itens);
+                        combo->Refresh();
+                    };
+                    combo->SetDataField(&spc, campo);
+                    FLigaOcupacoes = TDataLink(dm.Ocupacoes, [carrega](TDataEvent pEvento, TField*) {
+                        if (pEvento == deDataSetChange)
+                            RunGuarded(carrega);
+                    });
+                    carrega();
+                    editor = combo;
+                } else {
+                    auto* edit = new TDbEdit(grupo);
+                    edit->SetDataField(&spc, campo);
+                    editor = edit;
+                }
+                editor->setObjectName(QString::fromStdString("DB" + campo));
+                editor->setGeometry(x, linha, c.Largura, 22);
+                x += c.Largura + 14;
+            }
+            linha += kLinha;
+        }
+        int x = 8;
+        for (const TCaixaGrupo& c : kCaixas) {
+            if (std::string(c.Grupo) != g.Titulo)
+                continue;
+            auto* caixa = new TCaixaSPC(c.Rotulo, grupo, spc, c.Campo);
+            caixa->setObjectName(QString::fromStdString(std::string("DB") + c.Campo));
+            caixa->move(x, linha);
+            caixa->adjustSize();
+            x += caixa->width() + 16;
+        }
+        if (x > 8)
+            linha += kLinha;
+        grupo->setGeometry(8, y, kLarguraGrupo, linha + 4);
+        y += grupo->height() + 6;
+    }
+    // the spouse's group last
+    gbConjugeSPC->setGeometry(8, y, kLarguraGrupo, gbConjugeSPC->height());
+    pnSPC1->setMinimumSize(kLarguraGrupo + 16, y + gbConjugeSPC->height() + 8);
+
+    auto* somente = new QLabel(QString::fromUtf8("Somente utilizado para pessoa física"), pnSPC2);
+    somente->setObjectName("lbSomenteFisica");
+    somente->setAlignment(Qt::AlignCenter);
+    somente->setGeometry(0, 0, pnSPC2->width(), pnSPC2->height());
+}
