@@ -1,14 +1,12 @@
 // A sale handed over as an ERP request text: validated, registered and authorised, or answered off line.
 #include "fiscal/edocs/api/KVUNFeAPIRegistro.h"
+#include "fiscal/edocs/api/tests/ImpressoraReciboTeste.h"
 #include "fiscal/edocs/api/tests/NFeAPITeste.h"
-#include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
-#include "platform/devices/PosPrinter.h"
 #include "platform/dfe/NFeComponent.h"
 #include "platform/dfe/NFeDANFeESCPOS.h"
 #include "platform/rtl/Streams.h"
-#include "platform/rtl/TempFile.h"
 #include "platform/testsupport/RunProgram.h"
 #include "shared/json/KVUJSON.h"
 #include "signing/SigningSettings.h"
@@ -209,15 +207,11 @@ TEST_F(VendaErp, TheAnsweredNFCePrintsOnTheReceiptPrinterAndAsPdf) {
             esperado.push_back(protocolo);
         }
 
-        for (const TEnumModeloImpressora modelo :
-             {TEnumModeloImpressora::miEpson, TEnumModeloImpressora::miBematech, TEnumModeloImpressora::miDaruma}) {
+        for (const TEnumModeloImpressora modelo : reciboteste::Modelos) {
             SCOPED_TRACE(static_cast<int>(modelo));
-            const TTempFile arquivo("recibo", ".prn");
-            const auto impressora = TKorvelACBrHelper::ACBrPosPrinterNew(modelo);
-            impressora->Device().Porta = arquivo.Path();
-            const auto danfe = TKorvelACBrHelper::ACBrNFeDANFeESCPOSNew(nfe.get(), impressora.get());
-            danfe->ImprimirDANFE();
-            const std::string bytes = ReadFileBytes(arquivo.Path());
+            const reciboteste::TImpressoraRecibo p(modelo);
+            TKorvelACBrHelper::ACBrNFeDANFeESCPOSNew(nfe.get(), p.Impressora.get())->ImprimirDANFE();
+            const std::string bytes = p.Bytes();
             for (const std::string& e : esperado)
                 EXPECT_NE(bytes.find(e), std::string::npos) << e;
         }

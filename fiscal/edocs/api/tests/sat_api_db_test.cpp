@@ -1,15 +1,11 @@
 #include "fiscal/edocs/api/KVUNFeAPIImpl.h"
 #include "fiscal/edocs/api/KVUNFeAPIRegistro.h"
-#include "fiscal/edocs/components/KVUKorvelACBrUtil.h"
+#include "fiscal/edocs/api/tests/ImpressoraReciboTeste.h"
 #include "fiscal/edocs/sat/tests/SATLojaTeste.h"
-#include "platform/devices/PosPrinter.h"
 #include "platform/dfe/SATExtratoESCPOS.h"
-#include "platform/rtl/TempFile.h"
 #include "shared/json/KVUJSON.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -66,23 +62,19 @@ TEST_F(SATAPI, TheAnsweredReceiptsPrintOnTheReceiptPrinter) {
     const std::string chaveCanc = "35240311222333000181599000040190001244567895";
     const std::string grupos = chaveVenda.substr(0, 4) + " " + chaveVenda.substr(4, 4) + " " + chaveVenda.substr(8, 4);
 
-    for (const TEnumModeloImpressora modelo :
-         {TEnumModeloImpressora::miEpson, TEnumModeloImpressora::miBematech, TEnumModeloImpressora::miDaruma}) {
+    for (const TEnumModeloImpressora modelo : reciboteste::Modelos) {
         SCOPED_TRACE(static_cast<int>(modelo));
-        const TTempFile arquivo("recibo", ".prn");
-        const auto impressora = TKorvelACBrHelper::ACBrPosPrinterNew(modelo);
-        impressora->Device().Porta = arquivo.Path();
-        const auto extrato = TKorvelACBrHelper::ACBrSATExtratoESCPOSNew(impressora.get());
+        const reciboteste::TImpressoraRecibo p(modelo);
+        const auto extrato = TKorvelACBrHelper::ACBrSATExtratoESCPOSNew(p.Impressora.get());
 
         extrato->ImprimirExtrato(venda.XMLImpressao);
-        std::string bytes = ReadFileBytes(arquivo.Path());
+        std::string bytes = p.Bytes();
         EXPECT_NE(bytes.find(chaveVenda + "|"), std::string::npos);
         EXPECT_NE(bytes.find(grupos), std::string::npos);
         EXPECT_NE(bytes.find("SAT No. " + std::to_string(venda.NumeroSAT)), std::string::npos);
 
-        std::filesystem::resize_file(arquivo.Path(), 0);
         extrato->ImprimirExtratoCancelamento(cancelamento.XMLImpressaoVen, cancelamento.XMLImpressao);
-        bytes = ReadFileBytes(arquivo.Path());
+        bytes = p.Bytes();
         EXPECT_NE(bytes.find(chaveVenda + "|"), std::string::npos);
         EXPECT_NE(bytes.find(chaveCanc + "|"), std::string::npos);
     }
