@@ -74,7 +74,7 @@ const std::vector<TGrupoSPC>& GruposSPC() {
          {{{"Empresa:", "FIRATU", 300}, {"Superior:", "NOMSUP", 220}},
           {{"Endereço:", "ENDERE", 300}, {"Complemento:", "COMPLE", 180}},
           {{"DDD:", "NUMCOD", 40}, {"Fone:", "NUMTEL", 110}, {"Ocupação:", "CODOCU", 220}},
-          {{"Salário:", "SALBAS", 100}, {"Cart. Profissional:", "CARPRO", 120}, {"Série:", "SERCAR", 80}}}},
+          {{"Salário:", "SALBAS", 100}, {"Carteira Profissional:", "CARPRO", 120}, {"Série:", "SERCAR", 80}}}},
         {"Emprego Anterior", true, {{{"Empresa:", "FIRANT", 300}}}},
         {"Residência", true, {{{"Tipo:", "TIPRES", 180}, {"Aluguel/Prestação:", "ALUFIN", 100}}}},
         {"Lojas onde compra a crédito",
@@ -117,7 +117,7 @@ constexpr TCaixaGrupo kCaixas[] = {
     {"Informações Financeiras Adicionais", "Crédito em loja", "CARLOJ"},
     {"Informações Financeiras Adicionais", "Carro", "TEMAUT"},
     {"Consultas *", "SPC", "CONSPC"},
-    {"Consultas *", "Tel. Comercial", "CON_TC"},
+    {"Consultas *", "Telefone Comercial", "CON_TC"},
     {"Consultas *", "Loja", "CON_LT"},
     {"Consultas *", "Residência", "CON_LR"},
 };
@@ -135,6 +135,8 @@ void TfrmParceiro::MontaCamposSPC() {
     disposicao->setContentsMargins(0, 0, 0, 0);
     disposicao->addWidget(rolagem);
     rolagem->setWidget(pnSPC1);
+    // the other person types' panel takes the page in its place
+    disposicao->addWidget(pnSPC2);
     new TWidgetEventAction(pnSPC1, {QEvent::ShowToParent, QEvent::HideToParent},
                            [rolagem, this] { rolagem->setVisible(!pnSPC1->isHidden()); });
 
@@ -212,5 +214,5 @@ void TfrmParceiro::MontaCamposSPC() {
     auto* somente = new QLabel(QString::fromUtf8("Somente utilizado para pessoa física"), pnSPC2);
     somente->setObjectName("lbSomenteFisica");
     somente->setAlignment(Qt::AlignCenter);
-    somente->setGeometry(0, 0, pnSPC2->width(), pnSPC2->height());
+    (new QVBoxLayout(pnSPC2))->addWidget(somente);
 }
