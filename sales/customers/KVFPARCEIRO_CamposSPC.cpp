@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 constexpr int kLarguraGrupo = 740;
@@ -86,6 +88,13 @@ const std::vector<TGrupoSPC>& GruposSPC() {
          {{{"Outras rendas:", "VLRRED", 100}, {"Origem:", "ORIRED", 220}, {"Dependentes:", "NUMDEP", 40}},
           {{"Cartão de crédito:", "TEM_TC", 150}}}},
         {"Consultas *", false, {}},
+        // the spouse's time married on the group's last line
+        {"Dados do Cônjuge",
+         false,
+         {{{"Empresa:", "FIRCON", 300}, {"Ocupação:", "CONOCU", 220}},
+          {{"Endereço:", "ENDCO1", 300}, {"Complemento:", "ENDCO2", 180}},
+          {{"DDD:", "NUMCOC", 40}, {"Fone:", "TELCON", 110}, {"Salário:", "SALBAC", 100}},
+          {{"Carteira Profissional:", "CARPRC", 120}, {"Série:", "SERCAC", 80}, {"RG:", "RGCONJ", 120}}}},
     };
     return grupos;
 }
@@ -122,6 +131,36 @@ constexpr TCaixaGrupo kCaixas[] = {
     {"Consultas *", "Residência", "CON_LR"},
 };
 
+// The occupations of TD_OCU as the items of the occupation combos.
+void CarregaOcupacoes(TDataSet& pOcupacoes, const std::vector<TDbMappedComboBox*>& pCombos) {
+    TStringList itens;
+    if (pOcupacoes.Active())
+        for (pOcupacoes.First(); !pOcupacoes.Eof(); pOcupacoes.Next())
+            itens.Add(pOcupacoes.FieldByName("DESOCU").AsString() + "\t" + pOcupacoes.FieldByName("CODTAB").AsString());
+    for (TDbMappedComboBox* c : pCombos)
+        if (itens.Text() != c->Items().Text()) {
+            c->SetItems(itens);
+            c->Refresh();
+        }
+}
+
+// The editor of one column: a combo for the coded ones (the occupations kept in pOcupacoes), else an edit.
+QWidget* EditorSPC(QWidget* pGrupo, TDataSet& pSPC, const std::string& pCampo,
+                   std::vector<TDbMappedComboBox*>& pOcupacoes) {
+    if (pCampo == "TIPRES" || pCampo == "TEM_TC" || pCampo == "CODOCU" || pCampo == "CONOCU") {
+        auto* combo = new TDbMappedComboBox(pGrupo);
+        if (pCampo == "CODOCU" || pCampo == "CONOCU")
+            pOcupacoes.push_back(combo);
+        else
+            combo->SetItems(Itens(pCampo.c_str()));
+        combo->SetDataField(&pSPC, pCampo);
+        return combo;
+    }
+    auto* edit = new TDbEdit(pGrupo);
+    edit->SetDataField(&pSPC, pCampo);
+    return edit;
+}
+
 } // namespace
 
 void TfrmParceiro::MontaCamposSPC() {
@@ -142,8 +181,10 @@ void TfrmParceiro::MontaCamposSPC() {
 
     int y = 8;
     TDataSet& spc = dm.SPC;
+    std::vector<TDbMappedComboBox*> ocupacoes;
     for (const TGrupoSPC& g : GruposSPC()) {
-        auto* grupo = new QGroupBox(QString::fromUtf8(g.Titulo), pnSPC1);
+        const bool conjuge = gbConjugeSPC->title() == QString::fromUtf8(g.Titulo);
+        QGroupBox* grupo = conjuge ? gbConjugeSPC : new QGroupBox(QString::fromUtf8(g.Titulo), pnSPC1);
         int linha = g.LinhaDoTempo ? 20 + kLinha : 20;
         for (const auto& campos : g.Linhas) {
             int x = 8;
@@ -152,41 +193,8 @@ void TfrmParceiro::MontaCamposSPC() {
                 rotulo->move(x, linha + 3);
                 rotulo->adjustSize();
                 x += rotulo->width() + 6;
-                QWidget* editor;
-                const std::string campo = c.Campo;
-                if (campo == "TIPRES" || campo == "TEM_TC") {
-                    auto* combo = new TDbMappedComboBox(grupo);
-                    combo->SetItems(Itens(c.Campo));
-                    combo->SetDataField(&spc, campo);
-                    editor = combo;
-                } else if (campo == "CODOCU") {
-                    // the occupations of TD_OCU, read again whenever their list is opened or moved
-                    auto* combo = new TDbMappedComboBox(grupo);
-                    const auto carrega = [this, combo] {
-                        TDataSet& o = dm.Ocupacoes;
-                        TStringList itens;
-                        if (o.Active())
-                            for (o.First(); !o.Eof(); o.Next())
-                                itens.Add(o.FieldByName("DESOCU").AsString() + "\t" +
-                                          o.FieldByName("CODTAB").AsString());
-                        if (itens.Text() == combo->Items().Text())
-                            return;
-                        combo->SetItems(itens);
-                        combo->Refresh();
-                    };
-                    combo->SetDataField(&spc, campo);
-                    FLigaOcupacoes = TDataLink(dm.Ocupacoes, [carrega](TDataEvent pEvento, TField*) {
-                        if (pEvento == deDataSetChange)
-                            RunGuarded(carrega);
-                    });
-                    carrega();
-                    editor = combo;
-                } else {
-                    auto* edit = new TDbEdit(grupo);
-                    edit->SetDataField(&spc, campo);
-                    editor = edit;
-                }
-                editor->setObjectName(QString::fromStdString("DB" + campo));
+                QWidget* editor = EditorSPC(grupo, spc, c.Campo, ocupacoes);
+                editor->setObjectName(QString::fromStdString(std::string("DB") + c.Campo));
                 editor->setGeometry(x, linha, c.Largura, 22);
                 x += c.Largura + 14;
             }
@@ -202,14 +210,18 @@ void TfrmParceiro::MontaCamposSPC() {
             caixa->adjustSize();
             x += caixa->width() + 16;
         }
-        if (x > 8)
+        if (x > 8 || conjuge)
             linha += kLinha;
         grupo->setGeometry(8, y, kLarguraGrupo, linha + 4);
         y += grupo->height() + 6;
     }
-    // the spouse's group last
-    gbConjugeSPC->setGeometry(8, y, kLarguraGrupo, gbConjugeSPC->height());
-    pnSPC1->setMinimumSize(kLarguraGrupo + 16, y + gbConjugeSPC->height() + 8);
+    pnSPC1->setMinimumSize(kLarguraGrupo + 16, y + 2);
+    // the occupations read again whenever their list is opened
+    CarregaOcupacoes(dm.Ocupacoes, ocupacoes);
+    FLigaOcupacoes = TDataLink(dm.Ocupacoes, [this, ocupacoes](TDataEvent pEvento, TField*) {
+        if (pEvento == deDataSetChange)
+            RunGuarded([this, &ocupacoes] { CarregaOcupacoes(dm.Ocupacoes, ocupacoes); });
+    });
 
     auto* somente = new QLabel(QString::fromUtf8("Somente utilizado para pessoa física"), pnSPC2);
     somente->setObjectName("lbSomenteFisica");

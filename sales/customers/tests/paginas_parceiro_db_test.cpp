@@ -170,8 +170,8 @@ TEST_F(PaginasParceiroDb, TheCreditBureauFlagsAreNormalisedWhenItsPageShows) {
 // says it is not used.
 TEST_F(PaginasParceiroDb, TheCreditBureauPageEditsItsColumnsForANaturalPersonOnly) {
     Exec("INSERT INTO td_ocu (codtab, desocu) VALUES (71, 'Enfermeira'), (72, 'Professora') ON CONFLICT DO NOTHING");
-    Exec("UPDATE kv_spc SET tem_tc = NULL, conspc = 'T', firatu = 'Hospital Central', codocu = 72, tipres = 2"
-         " WHERE codcli = '  7001'");
+    Exec("UPDATE kv_spc SET tem_tc = NULL, conspc = 'T', firatu = 'Hospital Central', codocu = 72, tipres = 2,"
+         " conocu = 71, fircon = 'Escola Azul' WHERE codcli = '  7001'");
     Permite({1});
     TfrmParceiro& t = Carrega("7001");
     ClicaPagina(pgSPC);
@@ -189,6 +189,10 @@ TEST_F(PaginasParceiroDb, TheCreditBureauPageEditsItsColumnsForANaturalPersonOnl
     EXPECT_EQ(cartao->currentText().toStdString(), "Não tem");
     EXPECT_EQ(ocupacao->currentText().toStdString(), "Professora");
     EXPECT_EQ(residencia->currentText().toStdString(), "Própria");
+    // the spouse's job in its own group, with its own occupation combo
+    EXPECT_EQ(t.findChild<QComboBox*>("DBCONOCU")->currentText().toStdString(), "Enfermeira");
+    EXPECT_EQ(t.findChild<TDbEdit*>("DBFIRCON")->parentWidget(), t.gbConjugeSPC);
+    EXPECT_EQ(t.findChild<TDbEdit*>("DBFIRCON")->text().toStdString(), "Escola Azul");
     EXPECT_TRUE(consulta->isChecked());
     EXPECT_FALSE(comercial->isChecked());
 
@@ -212,6 +216,7 @@ TEST_F(PaginasParceiroDb, TheCreditBureauPageEditsItsColumnsForANaturalPersonOnl
     const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(pasta);
     EXPECT_TRUE(t.grab().save(QString::fromStdString((pasta / "frmParceiroSPC.png").string())));
+    EXPECT_TRUE(t.pnSPC1->grab().save(QString::fromStdString((pasta / "frmParceiroSPC-grupos.png").string())));
     t.hide();
 
     TfrmParceiro& empresaJuridica = Carrega("7002");
