@@ -170,6 +170,8 @@ TfrmParceiro::~TfrmParceiro() {
     if (PopupMenuPrincipal)
         PopupMenuPrincipal->DataSet = nullptr;
     DesligaContaCorrente();
+    // the data module outlives this form: its observers go with it
+    dm.Clientes.RemoveObserver(FObservaIdentidade);
     dm.Tela = {};
     if (Instancia() == this)
         Instancia() = nullptr;

@@ -729,7 +729,7 @@ private:
     // While saving, the address page follows the current address once, when the save is over, instead of at every
     // address the checks and the reload pass.
     bool FGravando = false, FEnderecoMudou = false;
-    int FObservaLimites = 0, FObservaDatas = 0;
+    int FObservaLimites = 0, FObservaDatas = 0, FObservaIdentidade = 0;
     bool FAtivo = false;
     // The vehicle and contact grids take their column lines again whenever their dataset opens.
     TDataLink FLigaVeiculo, FLigaParentes;
