@@ -41,7 +41,8 @@ endif()
 # Unity builds: a target's sources compiled a few at a time in one translation unit each, which saves the
 # headers and the inline code that every file would compile again. The groups are made at configuration
 # (unity_groups.py) so that no group holds two files with a file-local name alike (anonymous namespace or
-# static) or with other using-directives; a file that defines macros stays alone. A file may also be kept out
+# static), a file with a local name that a header another file of the group includes declares, or files with
+# other using-directives; a file that defines macros stays alone. A file may also be kept out
 # with the source property SKIP_UNITY_BUILD_INCLUSION. A file-local name added since the last configuration
 # that meets a neighbour's shows as a redefinition in a Unity/ file: configure again.
 option(KORVEL_UNITY "Unity builds of the libraries, tests and benchmarks" OFF)

@@ -3,8 +3,8 @@
 
 Input (argv[1]): lines "target<TAB>source" (absolute paths). Output (argv[2]): a CMake file that puts each target
 in the GROUP unity mode and gives its sources their UNITY_GROUP. A file whose local names meet another file's goes
-to another group; a file that defines macros, has a local type of a name a header declares, or cannot be read (a
-generated one) stays out of every group.
+to another group, and so does a file with a local name that a header another file of the group includes declares
+(or the other way round); a file that defines macros, or cannot be read (a generated one), stays out of every group.
 """
 
 import os
@@ -108,23 +108,51 @@ def local_names(path, everything=False):
     return names, frozenset(usings), macros
 
 
-def header_names(root):
-    """The names the headers of the tree declare at namespace scope: a file-local name alike would hide or meet
-    the header's in the files after it in a group."""
-    names = set()
-    for folder, subfolders, files in os.walk(root):
-        if folder == root:
-            subfolders[:] = [f for f in subfolders if f not in ("build", "var", ".git")]
-        for name in files:
-            if name.endswith(".h"):
-                info = local_names(os.path.join(folder, name), everything=True)
-                if info:
-                    names |= info[0]
-    return names
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+class Headers:
+    """The names that the tree's headers a file reaches (through its includes, transitively) declare at namespace
+    scope: a file-local name alike in one file of a group would hide or meet the header's in another."""
+
+    def __init__(self, root):
+        self.root = root
+        self.reach = {}  # header -> names of it and of the headers it reaches
+
+    def _resolve(self, name, folder):
+        for base in (folder, self.root):
+            path = os.path.normpath(os.path.join(base, name))
+            if os.path.isfile(path):
+                return path
+        return None
+
+    def _includes(self, path):
+        try:
+            text = open(path, encoding="utf-8", errors="replace").read()
+        except OSError:
+            return []
+        found = (self._resolve(name, os.path.dirname(path)) for name in INCLUDE.findall(text))
+        return [f for f in found if f and not f.endswith(".cpp")]
+
+    def names(self, source):
+        result = set()
+        for header in self._includes(source):
+            result |= self._header(header)
+        return result
+
+    def _header(self, header):
+        if header not in self.reach:
+            self.reach[header] = set()  # guards against include cycles
+            info = local_names(header, everything=True)
+            names = set(info[0]) if info else set()
+            for sub in self._includes(header):
+                names |= self._header(sub)
+            self.reach[header] = names
+        return self.reach[header]
 
 
 def main():
-    hidden = header_names(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    headers = Headers(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     targets = OrderedDict()
     for line in open(sys.argv[1], encoding="utf-8"):
         line = line.rstrip("\n")
@@ -133,7 +161,7 @@ def main():
             targets.setdefault(target, []).append(source)
     out = []
     for target, sources in targets.items():
-        groups = []  # [usings, names, files]
+        groups = []  # [usings, local names, header names, files]
         for source in sources:
             if not source.endswith(".cpp"):
                 continue
@@ -141,20 +169,21 @@ def main():
             if info is None or info[2]:
                 continue
             names, usings, _ = info
-            if names & hidden:
-                continue
+            seen = headers.names(source)
             for g in groups:
-                if g[0] == usings and len(g[2]) < BATCH and not (g[1] & names):
+                if (g[0] == usings and len(g[3]) < BATCH and not (g[1] & names) and not (g[1] & seen)
+                        and not (g[2] & names)):
                     g[1] |= names
-                    g[2].append(source)
+                    g[2] |= seen
+                    g[3].append(source)
                     break
             else:
-                groups.append([usings, set(names), [source]])
+                groups.append([usings, set(names), set(seen), [source]])
         out.append(f"set_target_properties({target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)\n")
         for k, g in enumerate(groups):
-            if len(g[2]) < 2:
+            if len(g[3]) < 2:
                 continue
-            files = "\n    ".join(g[2])
+            files = "\n    ".join(g[3])
             out.append(f"set_source_files_properties(\n    {files}\n    TARGET_DIRECTORY {target} "
                        f"PROPERTIES UNITY_GROUP {target}_{k})\n")
     with open(sys.argv[2], "w", encoding="utf-8") as f:
