@@ -726,10 +726,11 @@ private:
     // While saving, the address page follows the current address once, when the save is over, instead of at every
     // address the checks and the reload pass.
     bool FGravando = false, FEnderecoMudou = false;
-    int FObservaLimites = 0, FObservaDatas = 0;
     bool FAtivo = false;
     // The vehicle and contact grids take their column lines again whenever their dataset opens.
     TDataLink FLigaVeiculo, FLigaParentes;
+    // What the screen follows on the shared data module ends with the screen.
+    TDataLink FObservaLimites, FObservaDatas, FObservaTipoDocumento;
     static TDataLink ColunasAoAbrir(TDbGrid* pGrade, TDataSet& pDados);
     // Enter in a grid without an open editor moves to the next column; false on the last one.
     static bool ProximaColuna(TDbGrid& pGrade);

@@ -216,7 +216,7 @@ void TfrmParceiro::MontaContaCorrente() {
         else if (Paginas[pIndice] == Paginas[pgCreditScore])
             CreditScoreShow();
     });
-    FObservaLimites = dm.qrlim.AddObserver([this](TDataEvent pEvento, TField* pCampo) {
+    FObservaLimites = TDataLink(dm.qrlim, [this](TDataEvent pEvento, TField* pCampo) {
         if (pEvento == deFieldChange && pCampo)
             gdlimcccFieldChanged(pCampo);
         else if (pEvento == deDataSetScroll || pEvento == deDataSetChange)
@@ -239,7 +239,7 @@ void TfrmParceiro::MontaContaCorrente() {
     cores(grPortadorFil, false);
     dm.Tela.lcplanopadraoCloseUp = [this](TDataSet& pLista, TDataSet&, bool) { lcplanopadraoCloseUp(pLista); };
     dm.Tela.lcenderecoCloseUp = [this](TDataSet& pLista, TDataSet&, bool) { lcenderecoCloseUp(pLista); };
-    FObservaDatas = dm.qrdxc.AddObserver([this](TDataEvent pEvento, TField* pCampo) {
+    FObservaDatas = TDataLink(dm.qrdxc, [this](TDataEvent pEvento, TField* pCampo) {
         if (pEvento == deFieldChange && pCampo)
             gddatasFieldChanged(pCampo);
     });
@@ -247,8 +247,8 @@ void TfrmParceiro::MontaContaCorrente() {
 }
 
 void TfrmParceiro::DesligaContaCorrente() {
-    dm.qrlim.RemoveObserver(FObservaLimites);
-    dm.qrdxc.RemoveObserver(FObservaDatas);
+    FObservaLimites.Reset();
+    FObservaDatas.Reset();
     dm.qr_limxfil.OnFilterRecord = nullptr;
     dm.qr_limxfil.SetFiltered(false);
 }

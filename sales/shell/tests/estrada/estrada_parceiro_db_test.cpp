@@ -4,6 +4,7 @@
 #include "sales/shell/tests/estrada/EstradaParceiro.h"
 
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/app/ModulosVendalo.h"
@@ -170,6 +171,78 @@ TEST_F(EstradaParceiro, TheRegistrationOpensFromTheMenuLoadsACustomerAndStartsAN
              ambiente_->Mensagens.clear();
          }},
     };
+    TRoteiro roteiro(std::move(passos));
+    // the workstation asks the password at each partner read
+    RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
+    roteiro.Inicia();
+    const int codigo = ExecutaVendalo(app);
+    (void)codigo;
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    EXPECT_TRUE(roteiro.Completo());
+    for (const std::string& m : Mensagens())
+        ADD_FAILURE() << "message: " << m;
+}
+
+// The registration opened from the menu, a customer read, the screen closed by Esc, and opened again: each new
+// screen works over the same data module the closed ones left.
+TEST_F(EstradaParceiro, TheRegistrationReopensFromTheMenuAfterItWasClosed) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    auto abreMenu = [&] {
+        auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+        if (!arvore || !arvore->isVisible())
+            Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom");
+    };
+    auto arvoreVisivel = [&] { return Acha(frmMenu(), "TreeMenu") && Acha(frmMenu(), "TreeMenu")->isVisible(); };
+    TfrmParceiro* tela = nullptr;
+    std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
+    passos.push_back({"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; }, abreMenu});
+    for (int vez = 1; vez <= 4; ++vez) {
+        const std::string n = std::to_string(vez);
+        const std::vector<TPasso> rodada = {
+            {"menu " + n, arvoreVisivel,
+             [&] {
+                 auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+                 const auto achados = arvore->findItems("Cadastro", Qt::MatchExactly | Qt::MatchRecursive);
+                 ASSERT_EQ(achados.size(), 1);
+                 arvore->scrollToItem(achados.front());
+                 const QRect r = arvore->visualItemRect(achados.front());
+                 QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+             }},
+            {"tela " + n, [&] { return semModal() && Parceiro() != nullptr; },
+             [&] {
+                 tela = dynamic_cast<TfrmParceiro*>(Parceiro());
+                 ASSERT_NE(tela, nullptr);
+                 EXPECT_FALSE(tela->EmEdicao);
+                 Digita(tela->EditCodigo, "EditCodigo", "7001");
+                 Tecla(Qt::Key_Tab);
+             }},
+            {"cliente " + n, [&] { return semModal() && tela->EmEdicao; },
+             [&, n] {
+                 FotoTela("reaberta-" + n);
+                 EXPECT_FALSE(tela->DBNOMCLI->text().isEmpty());
+                 EXPECT_EQ(Texto(tela->DBFLGTIP->currentText()), "Física");
+                 // the document kind follows the row on this screen
+                 EXPECT_EQ(tela->EditDoc->Value(), Trim(tela->dm.Clientes.FieldByName("TIPDOC").AsString()));
+                 ambiente_->Respostas = {idYes};
+                 Tecla(Qt::Key_Escape);
+             }},
+            {"desfeito " + n, [&] { return semModal() && !tela->EmEdicao; },
+             [&] {
+                 // the read leaves the row as changed, so Esc asks before it goes back
+                 for (const std::string& m : Mensagens())
+                     EXPECT_EQ(m, "Foram alterados dados deste parceiro. Deseja abandonar estas alterações?");
+                 ambiente_->Mensagens.clear();
+                 Clica(tela->EditCodigo, "EditCodigo");
+                 Tecla(Qt::Key_Escape);
+             }},
+            {"fechada " + n, [&] { return Parceiro() == nullptr; }, abreMenu},
+        };
+        passos.insert(passos.end(), rodada.begin(), rodada.end());
+    }
     TRoteiro roteiro(std::move(passos));
     // the workstation asks the password at each partner read
     RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
