@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/TDataSet.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -71,27 +72,6 @@ enum TPaginaParceiro : int {
 // The relations a partner may have, in the order they are read: supplier, producer, carrier, sales indicator,
 // representative, own technician, outsourced technician, driver, carrier's customer, card administrator.
 inline constexpr char kLetrasRelacoes[] = "FMTIRNXOAC";
-
-// The permissions the screen reads, by number.
-enum TPermissaoParceiro : int {
-    prCadastraCliente = 1,
-    prRelacoesBasicas = 2,
-    prConsulta = 32,
-    prFinanceiro = 45,
-    prRelacoes = 152,
-    prDesativa = 148,
-    prVinculo = 155,
-    prCodigoAlternativo = 156,
-    prCategorias = 160,
-    prProspeccao = 164,
-    prAcordos = 192,
-    prVeiculos = 193,
-    prContatoRetirada = 421,
-    prConsumidor = 222,
-    prHistorico = 323,
-    prReferencias = 370,
-    prObservacao = 393,
-};
 
 // One table that references KV_REL: its name and the columns that hold FILPAR, CODPAR and TIPPAR.
 struct TVinRel {
@@ -720,7 +700,7 @@ private:
     std::string Cfg(const char* pCampo) const;
     void TipoJuridico(int pTipo);
     void TipoFisico();
-    void Mensagem(const std::string& pTexto, const std::string& pCaption, int pTipo);
+    void Mensagem(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo);
 
     bool FCarregando = false;
     // While saving, the address page follows the current address once, when the save is over, instead of at every

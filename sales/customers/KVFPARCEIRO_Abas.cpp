@@ -9,6 +9,7 @@
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/Sessao.h"
 
@@ -24,7 +25,7 @@ bool TfrmParceiro::PodeAlterarParceiro() {
     const bool consumidor =
         dm.Clientes.FieldByName("FILCLI").AsString() == dm.Cfg.FieldByName("VC_FILCLI").AsString() &&
         Trim(dm.Clientes.FieldByName("CODCLI").AsString()) == Trim(dm.Cfg.FieldByName("VC_CODCLI").AsString());
-    return !consumidor || Sessao().Permitido(prConsumidor);
+    return !consumidor || Sessao().Permitido(Permissao::ClienteConsumidor);
 }
 
 void TfrmParceiro::AjustaTituloContatos() {

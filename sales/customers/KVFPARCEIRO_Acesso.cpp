@@ -5,6 +5,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFBLOQUEIO.h"
 #include "sales/customers/ServicosParceiro.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
@@ -32,28 +33,28 @@ bool TfrmParceiro::Prossegue(bool pCriando) {
     TSessao& s = Sessao();
     if (ConfigTexto("Config", "SenhaOperacao") != "0") {
         std::string filial, codigo, permissoes;
-        const int resultado = Servico<ISolicitacaoAutorizacao>().SolicitaAutorizacao(filial, codigo, permissoes,
-                                                                                     prCadastraCliente, false);
+        const int resultado = Servico<ISolicitacaoAutorizacao>().SolicitaAutorizacao(
+            filial, codigo, permissoes, Permissao::CadastroParceiros, false);
         if (resultado == 0) {
-            PodeAlterarFinanceiro = Posicao(permissoes, prFinanceiro);
+            PodeAlterarFinanceiro = Posicao(permissoes, Permissao::AlterarLimiteCC);
             // kept until the next login
-            s.Permissoes[prConsumidor - 1] = Posicao(permissoes, prConsumidor);
+            s.Permissoes[Permissao::ClienteConsumidor - 1] = Posicao(permissoes, Permissao::ClienteConsumidor);
             return true;
         }
         if (pCriando)
             return false;
-        SomenteConsulta = resultado != 2 && Posicao(permissoes, prConsulta);
+        SomenteConsulta = resultado != 2 && Posicao(permissoes, Permissao::ConsultaParceiro);
         return SomenteConsulta;
     }
-    if (s.Permitido(prCadastraCliente)) {
-        PodeAlterarFinanceiro = s.Permitido(prFinanceiro);
+    if (s.Permitido(Permissao::CadastroParceiros)) {
+        PodeAlterarFinanceiro = s.Permitido(Permissao::AlterarLimiteCC);
         return true;
     }
-    if (!pCriando && s.Permitido(prConsulta)) {
+    if (!pCriando && s.Permitido(Permissao::ConsultaParceiro)) {
         SomenteConsulta = true;
         return true;
     }
-    Mensagem("Usuário não tem permissão para acessar o cadastro de parceiros!", "Aviso", 1);
+    Mensagem("Usuário não tem permissão para acessar o cadastro de parceiros!", "Aviso", TTipoMensagem::Aviso);
     return false;
 }
 
@@ -87,14 +88,14 @@ void TfrmParceiro::btnProtegeClick() {
 
 void TfrmParceiro::btnHistoricoClick() {
     focusNextChild();
-    if (!Sessao().Permitido(prHistorico)) {
-        Mensagem("Usuário sem permissão 323 - Consultar Histórico de Parceiro.", "Aviso", 2);
+    if (!Sessao().Permitido(Permissao::HistoricoParceiro)) {
+        Mensagem("Usuário sem permissão 323 - Consultar Histórico de Parceiro.", "Aviso", TTipoMensagem::Informacao);
         return;
     }
     try {
         if (TfrmMenu* menu = frmMenu())
             menu->AbreTela("frmHistParc");
     } catch (const std::exception&) {
-        Mensagem("Não foi possível abrir o histórico !", "Erro", 0);
+        Mensagem("Não foi possível abrir o histórico !", "Erro", TTipoMensagem::Erro);
     }
 }

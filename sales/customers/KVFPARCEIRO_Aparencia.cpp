@@ -11,6 +11,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/TravaControles.h"
 #include "shared/dao/KVUFabricaParamCfgSistema.h"
@@ -243,7 +244,7 @@ void TfrmParceiro::ModoParceiroFilial(bool pAtivo) {
         if (w)
             TravaControles(w, trava);
     // the branch cannot be deactivated; any other partner as the deactivation right says
-    BtnDesativa->setEnabled(!pAtivo && Sessao().Permitido(prDesativa));
+    BtnDesativa->setEnabled(!pAtivo && Sessao().Permitido(Permissao::DesativarParceiro));
     // 3.
     for (QWidget* w : findChildren<QWidget*>()) {
         const bool dados = dynamic_cast<TDbEdit*>(w) || dynamic_cast<TDbGrid*>(w) || dynamic_cast<TDbMemo*>(w) ||

@@ -185,7 +185,7 @@ void TfrmParceiro::DBESTCIVChange() {
         if (gbConjuge->isHidden() && c.FieldByName("SEXCON").AsInteger() != 0)
             c.FieldByName("SEXCON").SetAsInteger(0);
     } else if (DBESTCIV->isEnabled()) {
-        Mensagem("Pessoa Física não pode ter Estado Civil Indefinido!", "Erro", 0);
+        Mensagem("Pessoa Física não pode ter Estado Civil Indefinido!", "Erro", TTipoMensagem::Erro);
         Fichario->setCurrentIndex(pgIdentificacao);
         DBESTCIV->setFocus();
     }
@@ -226,7 +226,7 @@ void TfrmParceiro::PreencheMunicipio(TDbEdit* pCep) {
     if (cep.empty())
         return;
     if (Length(cep) <= 4) {
-        Mensagem("Informe o CEP com 5 digitos numéricos.", "Aviso", 1);
+        Mensagem("Informe o CEP com 5 digitos numéricos.", "Aviso", TTipoMensagem::Aviso);
         pCep->setFocus();
         return;
     }
@@ -275,7 +275,7 @@ void TfrmParceiro::PreencheMunicipio(TDbEdit* pCep) {
             DBSIGESTCli->SetValue(e.FieldByName("SIGEST").AsString());
         }
     } catch (const std::exception&) {
-        Mensagem("Erro procurando nome da cidade.", "Aviso", 1);
+        Mensagem("Erro procurando nome da cidade.", "Aviso", TTipoMensagem::Aviso);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
@@ -28,10 +29,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int prAlteraLimite = 45;
-constexpr int prDadosFinanceiros = 159;
-constexpr int prLimiteCredito = 378;
 
 QToolButton* BotaoCredito(QWidget* pPai, const char* pNome, const char* pTexto, int pX, int pY) {
     auto* b = new QToolButton(pPai);
@@ -259,8 +256,8 @@ void TfrmParceiro::TabContaCorrenteShow() {
     for (TDbGrid* g : {gdlimccc, grPortadorFil, gddatas, gdfxc})
         g->ApplySelected();
     CarregaEditoresContaCorrente();
-    const bool pode = Sessao().Permitido(prDadosFinanceiros) && PodeAlterarParceiro();
-    const bool limite = Sessao().Permitido(prAlteraLimite);
+    const bool pode = Sessao().Permitido(Permissao::AlterarFinanceiro) && PodeAlterarParceiro();
+    const bool limite = Sessao().Permitido(Permissao::AlterarLimiteCC);
     gdlimccc->SetReadOnly(!pode);
     gddatas->SetReadOnly(!pode);
     Cor(gdlimccc, pode);
@@ -292,11 +289,11 @@ void TfrmParceiro::DefineEdicaoFinanceiro(bool pPode) {
 namespace {
 
 bool PermissoesLimite() {
-    if (!Sessao().Permitido(prAlteraLimite)) {
+    if (!Sessao().Permitido(Permissao::AlterarLimiteCC)) {
         ExibeMensagem("Usuário sem permissão 45-Altera Limite de C/C.", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
-    if (!Sessao().Permitido(prDadosFinanceiros)) {
+    if (!Sessao().Permitido(Permissao::AlterarFinanceiro)) {
         ExibeMensagem("Usuário sem permissão 159-Alterar Dados Financeiros e de Conta Corrente.", "Aviso",
                       TTipoMensagem::Aviso);
         return false;
@@ -531,13 +528,14 @@ std::string TfrmParceiro::ValidaPortadoresFilial() {
 void TfrmParceiro::Ficha3Show() {
     if (Trim(Codigo()) == "0")
         return;
-    const bool pode = Sessao().Permitido(prLimiteCredito) && Cfg("LIMCREDITO_SOMALIM") != "T" && PodeAlterarParceiro();
+    const bool pode =
+        Sessao().Permitido(Permissao::LimiteCredito) && Cfg("LIMCREDITO_SOMALIM") != "T" && PodeAlterarParceiro();
     DBVALOR1->setEnabled(pode);
     DBVALLIM->setEnabled(pode);
     cb_CobSpc->setEnabled(pode);
     Cor(DBVALOR1, pode);
     Cor(DBVALLIM, pode);
-    if (!Sessao().Permitido(prCadastraCliente)) {
+    if (!Sessao().Permitido(Permissao::CadastroParceiros)) {
         Cor(DBVALOR1, false);
         Cor(DBVALLIM, false);
     }

@@ -15,6 +15,7 @@
 #include "sales/customers/KVFValidaDocumento.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUNovoCodigo.h"
@@ -94,7 +95,7 @@ void TfrmParceiro::EditaCliente() {
         dm.Clientes.Edit();
 }
 
-void TfrmParceiro::Mensagem(const std::string& pTexto, const std::string& pCaption, int pTipo) {
+void TfrmParceiro::Mensagem(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) {
     ExibeMensagem(pTexto, pCaption, pTipo);
 }
 
@@ -176,8 +177,8 @@ void TfrmParceiro::FormShow() {
     TelaSPCResize();
     Ficha6Resize();
     Panel11Resize();
-    lb_aviso->setVisible(!P(prCadastraCliente));
-    if (!P(prCadastraCliente))
+    lb_aviso->setVisible(!P(Permissao::CadastroParceiros));
+    if (!P(Permissao::CadastroParceiros))
         BtnNovo->setEnabled(false);
     // what the save menu shows
     ImprimeAposGravar = MenuItemSalvaImprime && MenuItemSalvaImprime->Checked;
@@ -244,7 +245,7 @@ void TfrmParceiro::closeEvent(QCloseEvent* pEvento) {
 void TfrmParceiro::EditCodigoExit() {
     if (Trim(EditCodigo->text().toStdString()).empty())
         return;
-    PodeAlterarFinanceiro = P(prFinanceiro);
+    PodeAlterarFinanceiro = P(Permissao::AlterarLimiteCC);
     SomenteConsulta = false;
     if (!Prossegue(false))
         return;
@@ -253,12 +254,12 @@ void TfrmParceiro::EditCodigoExit() {
     Fichario->setTabVisible(pgCreditScore, !consumidor && CreditScoreAtivo);
     Fichario->setTabVisible(pgVeiculos, !consumidor);
     cBoxFornecedorClick();
-    if (!P(prCadastraCliente)) {
+    if (!P(Permissao::CadastroParceiros)) {
         BloqueiaIdentificacao();
         PintaCamposSomenteLeitura();
     }
     if (EmEdicao)
-        BtnHistorico->setEnabled(P(prHistorico));
+        BtnHistorico->setEnabled(P(Permissao::HistoricoParceiro));
 }
 
 void TfrmParceiro::btnBuscaClick() {
@@ -269,7 +270,7 @@ void TfrmParceiro::btnBuscaClick() {
         const QSignalBlocker bloqueio(EditCodigo);
         EditCodigo->setText(QString::fromStdString(Trim(codigo)));
         AjustaModoEdicao(true);
-        PodeAlterarFinanceiro = P(prFinanceiro);
+        PodeAlterarFinanceiro = P(Permissao::AlterarLimiteCC);
         SomenteConsulta = false;
         Abre(dm.Enderecos, Filial(), Codigo());
         MarcaCamposObrigatorios();
@@ -282,11 +283,11 @@ void TfrmParceiro::btnBuscaClick() {
         BtnBusca->setEnabled(!EmEdicao);
     if (!Filial().empty() && !Codigo().empty() && EmEdicao) {
         MostraDividas();
-        if (!P(prCadastraCliente)) {
+        if (!P(Permissao::CadastroParceiros)) {
             BloqueiaIdentificacao();
             PintaCamposSomenteLeitura();
         }
-        BtnHistorico->setEnabled(P(prHistorico));
+        BtnHistorico->setEnabled(P(Permissao::HistoricoParceiro));
     }
 }
 
@@ -385,7 +386,7 @@ bool TfrmParceiro::AbreExistente(const std::string& pCodigo) {
     Abre(c, Filial(), pCodigo);
     MostraDescricaoCNAE(c.RecordCount() ? c.FieldByName("CODNAE").AsString() : std::string());
     if (c.RecordCount() == 0) {
-        Mensagem("Código não existe!", "Aviso", 1);
+        Mensagem("Código não existe!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     MostraDividas();
@@ -471,7 +472,7 @@ void TfrmParceiro::ContinuaExistente() {
     AjustaTitulosClasses();
     const QString imagem = QString::fromStdString(c.FieldByName("NOMIMG").AsString());
     IMGCLI->setPixmap(!imagem.isEmpty() && QFileInfo::exists(imagem) ? QPixmap(imagem) : QPixmap());
-    const bool prospecta = cbProspeccao->isChecked() && P(prProspeccao) && PodeAlterarParceiro();
+    const bool prospecta = cbProspeccao->isChecked() && P(Permissao::Prospeccao) && PodeAlterarParceiro();
     gbProspeccao->setEnabled(prospecta);
     const int estciv = c.FieldByName("ESTCIV").AsInteger();
     gbConjuge->setVisible(estciv == 2 || (estciv == 5 && TipoPessoa() == 0));
@@ -494,7 +495,7 @@ void TfrmParceiro::ConcluiLeitura() {
     Abre(dm.qr_cbp, filial, codigo);
     Abre(dm.qr_end, filial, codigo);
     Abre(dm.qr_RFC, filial, codigo);
-    const bool prospeccao = P(prProspeccao) && PodeAlterarParceiro();
+    const bool prospeccao = P(Permissao::Prospeccao) && PodeAlterarParceiro();
     gbProspeccao->setEnabled(prospeccao);
     cbProspeccao->setEnabled(prospeccao);
     Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo && c.FieldByName("FLGTIP").AsInteger() == 0);
@@ -514,7 +515,7 @@ void TfrmParceiro::ConcluiLeitura() {
     if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0)
         AtualizaBotaoDesativaEndereco();
     MostraEnderecoPrincipal();
-    HabilitaObservacoes(P(prObservacao) || ParceiroNovo);
+    HabilitaObservacoes(P(Permissao::ObservacaoParceiro) || ParceiroNovo);
 }
 
 void TfrmParceiro::MostraCombos() {
@@ -558,7 +559,7 @@ void TfrmParceiro::LeRelacoes() {
 void TfrmParceiro::BtnNovoClick() {
     Reabre(dm.qr_IED);
     if (dm.qr_IED.RecordCount() > 0 && dm.qr_IED.FieldByName("INCLUI").AsString() != "T") {
-        Mensagem("Não é possível incluir parceiros.", "Aviso", 0);
+        Mensagem("Não é possível incluir parceiros.", "Aviso", TTipoMensagem::Erro);
         cBoxFornecedorClick();
         return;
     }
@@ -577,7 +578,7 @@ void TfrmParceiro::BtnNovoClick() {
         }
     }
     ParceiroNovo = false;
-    PodeAlterarFinanceiro = P(prFinanceiro);
+    PodeAlterarFinanceiro = P(Permissao::AlterarLimiteCC);
     SomenteConsulta = false;
     Fichario->setCurrentIndex(pgIdentificacao);
     if (!Prossegue(true))
@@ -619,7 +620,7 @@ void TfrmParceiro::BtnNovoClick() {
     }
     DBCODPAI_ENDExit();
     // 7.
-    BtnHistorico->setEnabled(P(prHistorico));
+    BtnHistorico->setEnabled(P(Permissao::HistoricoParceiro));
     for (const char* campo : {"CONSPC", "CON_TC", "CON_LT", "CON_LR", "TEM_TC", "TEM_CC", "CARLOJ", "TEMAUT"})
         dm.SPC.FieldByName(campo).SetAsString("F");
     c.FieldByName("CALL_C").SetAsString(Cfg("CLI_CALL_C") == "T" ? "T" : "F");
@@ -649,7 +650,7 @@ void TfrmParceiro::DefineModoEdicao(bool pEdicao) {
         b->setEnabled(efetivo);
     for (QWidget* w : std::initializer_list<QWidget*>{EditFilial, EditCodigo, BtnBusca, BtnNovo})
         w->setEnabled(!pEdicao);
-    BtnDesativa->setEnabled(pEdicao && P(prDesativa));
+    BtnDesativa->setEnabled(pEdicao && P(Permissao::DesativarParceiro));
     if (pEdicao)
         DBNOMCLI->setFocus();
     else {
@@ -668,7 +669,7 @@ bool TfrmParceiro::HaAlteracoes() const {
 
 void TfrmParceiro::BtnDesfazClick() {
     if (!HaAlteracoes() || ExibeMensagem("Foram alterados dados deste parceiro. Deseja abandonar estas alterações?",
-                                         "Abandono de alteração", 3) == idYes) {
+                                         "Abandono de alteração", TTipoMensagem::SimNao) == idYes) {
         if (NomeUnido && TipoPessoa() == 0) {
             lbNome->setText("Nome:");
             lbSobrenome->setText("Sobrenome:");
@@ -689,8 +690,8 @@ void TfrmParceiro::BtnDesfazClick() {
                     d->CancelUpdates();
             }
         AjustaModoEdicao(false);
-        lb_aviso->setVisible(!P(prCadastraCliente));
-        if (!P(prCadastraCliente))
+        lb_aviso->setVisible(!P(Permissao::CadastroParceiros));
+        if (!P(Permissao::CadastroParceiros))
             BtnNovo->setEnabled(false);
     }
     lb_spc->setVisible(false);
@@ -742,12 +743,13 @@ void TfrmParceiro::IMGCLIDblClick() {
 }
 
 void TfrmParceiro::cBoxClienteClick() {
-    Mensagem("O parceiro será considerado como cliente se houverem vendas registradas para o mesmo!", "Parceiros", 0);
+    Mensagem("O parceiro será considerado como cliente se houverem vendas registradas para o mesmo!", "Parceiros",
+             TTipoMensagem::Erro);
 }
 
 void TfrmParceiro::cBoxUsuariosClick() {
     Mensagem("Para definir ou não um parceiro como sendo usuário do sistema utilize o cadastro de usuários!",
-             "Parceiros", 0);
+             "Parceiros", TTipoMensagem::Erro);
     const QSignalBlocker bloqueio(cBoxUsuarios);
     cBoxUsuarios->setChecked(ParceiroEhUsuario);
 }

@@ -160,7 +160,8 @@ void TfrmParceiro::GravaRelacao(int pIndice) {
     } catch (const EDbError& e) {
         if (ponto)
             db.RollbackToSavepoint("grava_relacao");
-        Mensagem(std::string("Problema com a gravação do tipo de cliente. Erro: ") + e.what(), "Erro", 0);
+        Mensagem(std::string("Problema com a gravação do tipo de cliente. Erro: ") + e.what(), "Erro",
+                 TTipoMensagem::Erro);
         r.CancelUpdates();
     }
 }
@@ -440,6 +441,6 @@ void TfrmParceiro::DepoisDaGravacao() {
         RespondeQuestionario(filial, codigo, "F", "F", "F", "T", "F", "F");
     } catch (const std::exception&) {
         // the save is done all the same
-        Mensagem("Questionário não encontrado!", "Aviso", 1);
+        Mensagem("Questionário não encontrado!", "Aviso", TTipoMensagem::Aviso);
     }
 }

@@ -375,7 +375,7 @@ void TfrmParceiro::DBDATOPEExit() {
     TField& data = dm.Clientes.FieldByName("DATOPE");
     if (data.IsNull() || data.AsDateTime().Val <= ObtemDataHoraServidor(*dm.Clientes.Connection()).Val)
         return;
-    Mensagem("Data de cadastro não pode ser posterior à data atual.", "Aviso", 1);
+    Mensagem("Data de cadastro não pode ser posterior à data atual.", "Aviso", TTipoMensagem::Aviso);
     if (DBDATOPE->isVisible() && DBDATOPE->isEnabled())
         DBDATOPE->setFocus();
 }
@@ -433,7 +433,8 @@ void TfrmParceiro::bt_ConsultaDocumentoClick() {
                              dm.Clientes.FieldByName("DATNAS").AsDateTime(), 0))
             AplicaConsultaDocumento(consulta.ConsultaCNPJ.get(), consulta.ConsultaCPF.get());
     } catch (const std::exception& e) {
-        Mensagem(std::string("Não foi possível realizar a consulta do documento!\r\nErro: ") + e.what(), "Erro", 0);
+        Mensagem(std::string("Não foi possível realizar a consulta do documento!\r\nErro: ") + e.what(), "Erro",
+                 TTipoMensagem::Erro);
     }
 }
 
@@ -529,7 +530,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     // 2.
     std::string filial = pFilial, codigo = pCodigo;
     if (!frmAchaPar().PesquisaParceiro(filial, codigo, false)) {
-        Mensagem("Nenhum parceiro foi selecionado.", "Aviso", 1);
+        Mensagem("Nenhum parceiro foi selecionado.", "Aviso", TTipoMensagem::Aviso);
         restaura();
         return;
     }
@@ -539,7 +540,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     c.FieldByName("CODCON").SetAsString(codigo);
     // 4.
     if (Trim(filial) == Trim(Filial()) && Trim(codigo) == Trim(Codigo())) {
-        Mensagem("O código do cônjuge não pode ser igual ao código do parceiro.", "Aviso", 1);
+        Mensagem("O código do cônjuge não pode ser igual ao código do parceiro.", "Aviso", TTipoMensagem::Aviso);
         restaura();
         cb_FilCon->setFocus();
         return;
@@ -552,7 +553,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     const std::string tipo = dm.Parceiros.RecordCount() ? Trim(dm.Parceiros.FieldByName("FLGTIP").AsString()) : "";
     dm.Parceiros.Close();
     if (tipo != "0") {
-        Mensagem("O cônjuge deve obrigatoriamente ser uma pessoa física.", "Aviso", 1);
+        Mensagem("O cônjuge deve obrigatoriamente ser uma pessoa física.", "Aviso", TTipoMensagem::Aviso);
         restaura();
         cd_CodCon->setFocus();
         return;
@@ -571,7 +572,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     dm.qr_VerCon.Close();
     if (!Trim(outro).empty() && ExibeMensagem("A pessoa informada está registrada como cônjuge de " + outro +
                                                   ". Confirma vincular a esse cliente?",
-                                              "Aviso", 3) != idYes) {
+                                              "Aviso", TTipoMensagem::SimNao) != idYes) {
         restaura();
         cb_FilCon->setFocus();
         return;
@@ -633,7 +634,7 @@ void TfrmParceiro::LimpaDadosConjuge() {
 void TfrmParceiro::DBE_MCONExit() {
     const std::string email = Trim(DBE_MCON->text().toStdString());
     if (!email.empty() && email.find('@') == std::string::npos)
-        Mensagem("O endereço de e-mail digitado não é válido.", "Aviso", 0);
+        Mensagem("O endereço de e-mail digitado não é válido.", "Aviso", TTipoMensagem::Erro);
 }
 
 // Names -------------------------------------------------------------------------------------------------------
@@ -718,7 +719,7 @@ void TfrmParceiro::btnDesativaClick() {
         return;
     }
     if (proibido) {
-        Mensagem("Não é possível desativar parceiros.", "Aviso", 0);
+        Mensagem("Não é possível desativar parceiros.", "Aviso", TTipoMensagem::Erro);
         return;
     }
     pm_Desativa->popup(QCursor::pos());

@@ -10,6 +10,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -23,23 +24,6 @@
 #include <QToolButton>
 
 namespace {
-
-// The permissions the page switch reads.
-enum TPermissaoPagina : int {
-    ppAlteraContato = 32,
-    ppLimiteCC = 45,
-    ppCreditScore = 142,
-    ppEnderecoEspecial = 157,
-    ppVerFinanceiro = 158,
-    ppAlteraFinanceiro = 159,
-    ppPlanoPadrao = 165,
-    ppPortadorPadrao = 166,
-    ppVendedorPadrao = 167,
-    ppEnderecoPreferencial = 191,
-    ppVeiculos = 193,
-    ppPlanoPadraoCliente = 255,
-    ppDesativaEndereco = 261,
-};
 
 constexpr const char* kCaptionPermissao = "Aviso Permissão";
 constexpr const char* kPrefixoLista = "Usuário com as seguintes permissões: \n\r";
@@ -58,10 +42,10 @@ constexpr struct {
     int Permissao;
     const char* Linha;
 } kListaFinanceiro[] = {
-    {ppPlanoPadrao, "- Alterar plano padrão"},
-    {ppPortadorPadrao, "- Alterar portador padrão"},
-    {ppVendedorPadrao, "- Alterar vendedor padrão"},
-    {ppLimiteCC, "- Alterar limite de CC"},
+    {Permissao::AlterarPlanoPadrao, "- Alterar plano padrão"},
+    {Permissao::AlterarPortadorPadrao, "- Alterar portador padrão"},
+    {Permissao::AlterarVendedorPadrao, "- Alterar vendedor padrão"},
+    {Permissao::AlterarLimiteCC, "- Alterar limite de CC"},
 };
 
 std::string Lista(bool pSoLimite) {
@@ -69,7 +53,7 @@ std::string Lista(bool pSoLimite) {
     for (const auto& l : kListaFinanceiro)
         if (!pSoLimite && P(l.Permissao))
             lista += std::string(l.Linha) + "\n\r";
-    if (pSoLimite && P(ppLimiteCC))
+    if (pSoLimite && P(Permissao::AlterarLimiteCC))
         lista = "- Altera Limite de C/C\n\r";
     return lista;
 }
@@ -108,7 +92,8 @@ private:
 } // namespace
 
 void TfrmParceiro::CopiaPermissoesPaginas() {
-    PermissoesPaginas = {P(ppEnderecoEspecial), P(ppVerFinanceiro), P(ppAlteraFinanceiro), P(ppVeiculos)};
+    PermissoesPaginas = {P(Permissao::EnderecoEspecial), P(Permissao::VerFinanceiro), P(Permissao::AlterarFinanceiro),
+                         P(Permissao::VeiculosParceiro)};
 }
 
 void TfrmParceiro::MontaRegrasPaginas() {
@@ -165,7 +150,7 @@ void TfrmParceiro::VoltaPrimeiraPagina() {
 
 // 1.
 void TfrmParceiro::PaginaContatos() {
-    const bool pode = (P(ppAlteraContato) || ParceiroNovo) && PodeAlterarParceiro();
+    const bool pode = (P(Permissao::ConsultaParceiro) || ParceiroNovo) && PodeAlterarParceiro();
     gdParentes->SetReadOnly(!pode);
     if (pode)
         for (const std::string& nome : {vendalo::IdentificadorBanco("CLASSIFICACAO"), std::string("CLASSIFICACAO")})
@@ -195,7 +180,7 @@ void TfrmParceiro::PaginaEnderecos() {
         VoltaPrimeiraPagina();
         Avisa("Usuário sem permissão para visualizar endereços de parceiros especiais.");
     }
-    const bool preferencial = P(ppEnderecoPreferencial) && PodeAlterarParceiro();
+    const bool preferencial = P(Permissao::EnderecoPreferencial) && PodeAlterarParceiro();
     if (dm.qrEndPref.Active())
         for (int i = 0; i < dm.qrEndPref.FieldCount(); ++i)
             dm.qrEndPref.Fields(i).SetReadOnly(!preferencial);
@@ -203,7 +188,7 @@ void TfrmParceiro::PaginaEnderecos() {
         if (w)
             w->setEnabled(preferencial);
     if (bt_desativaend)
-        bt_desativaend->setEnabled(P(ppDesativaEndereco));
+        bt_desativaend->setEnabled(P(Permissao::DesativarEndereco));
 }
 
 // 3.
@@ -220,9 +205,9 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
             const struct {
                 QWidget* Combo;
                 bool Permitido;
-            } padroes[] = {{cmbPlanos, P(ppPlanoPadrao) && P(ppPlanoPadraoCliente)},
-                           {cmbPortador, P(ppPortadorPadrao)},
-                           {cmbVendedor, P(ppVendedorPadrao)}};
+            } padroes[] = {{cmbPlanos, P(Permissao::AlterarPlanoPadrao) && P(Permissao::AlterarPlanoPadraoCliente)},
+                           {cmbPortador, P(Permissao::AlterarPortadorPadrao)},
+                           {cmbVendedor, P(Permissao::AlterarVendedorPadrao)}};
             for (const auto& p : padroes) {
                 p.Combo->setEnabled(p.Permitido && pode);
                 SetControlColor(p.Combo, p.Permitido && pode ? clWindow : clBtnFace);

@@ -14,6 +14,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVUBuscaCep.h"
 #include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -194,8 +195,8 @@ void TfrmParceiro::Erro(TEstadoGravacao& e, const std::string& pTexto, int pPagi
 }
 
 void TfrmParceiro::OKBtnClick() {
-    if (!Sessao().Permitido(prCadastraCliente)) {
-        Mensagem("Usuário sem a permissão 001 - Cadastrar Cliente.", "Aviso", 1);
+    if (!Sessao().Permitido(Permissao::CadastroParceiros)) {
+        Mensagem("Usuário sem a permissão 001 - Cadastrar Cliente.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     KorvelBuscaCep->SetCep(DBCODCEPCli);
@@ -236,7 +237,7 @@ bool TfrmParceiro::ValidaInicio(TEstadoGravacao& e) {
         dm.qr_limxfil.SetFiltered(filtrado);
     }
     if (!portadores.empty()) {
-        Mensagem(portadores, "Aviso", 1);
+        Mensagem(portadores, "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     // 4.
@@ -246,7 +247,7 @@ bool TfrmParceiro::ValidaInicio(TEstadoGravacao& e) {
         const bool proibido = !dm.qr_IED.IsEmpty() && dm.qr_IED.FieldByName("ALTERA").AsString() == "F";
         dm.qr_IED.Close();
         if (proibido) {
-            Mensagem(MensagemGravacao(1), "Aviso", 0);
+            Mensagem(MensagemGravacao(1), "Aviso", TTipoMensagem::Erro);
             return false;
         }
     }
@@ -355,7 +356,8 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
             const auto p =
                 TFabricaParamCfgSistema::GetParametroNum(dm.Conexao(), pParametro, Sessao().FilialAtual, "", "", "");
             const double nivel = p ? p->Valor.ToDouble() : 0;
-            if (nivel == 1 && ExibeMensagem(MensagemGravacao(pPergunta), "Confirmação de Cadastro", 3) != idYes)
+            if (nivel == 1 &&
+                ExibeMensagem(MensagemGravacao(pPergunta), "Confirmação de Cadastro", TTipoMensagem::SimNao) != idYes)
                 throw EAbort("");
             if (nivel == 2)
                 Erro(e, MensagemGravacao(pErro), pgEnderecos);
@@ -390,7 +392,7 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
         q.ParamByName("CHAVE").SetAsString(T(c, "FILCLI") + T(c, "CODCLI"));
         q.Open();
         if (!q.IsEmpty()) {
-            Mensagem(MensagemGravacao(24), "Erro", 0);
+            Mensagem(MensagemGravacao(24), "Erro", TTipoMensagem::Erro);
             c.FieldByName("CODEXT").Clear();
             throw EAbort("");
         }
@@ -536,7 +538,7 @@ void TfrmParceiro::ValidaEnderecos(TEstadoGravacao& e) {
         for (en.First(); !en.Eof(); en.Next())
             if (Vazio(en, "ENDERE")) {
                 Fichario->setCurrentIndex(pgEnderecos);
-                Mensagem(MensagemGravacao(38), "Aviso", 1);
+                Mensagem(MensagemGravacao(38), "Aviso", TTipoMensagem::Aviso);
                 throw EAbort("");
             }
     } else {
@@ -564,7 +566,7 @@ void TfrmParceiro::ValidaEnderecos(TEstadoGravacao& e) {
                 semFone = descricao;
             if (Vazio(en, "CODPAI")) {
                 Fichario->setCurrentIndex(pgEnderecos);
-                Mensagem(MensagemGravacao(41), "Aviso", 1);
+                Mensagem(MensagemGravacao(41), "Aviso", TTipoMensagem::Aviso);
                 throw EAbort("");
             }
         }
@@ -574,11 +576,11 @@ void TfrmParceiro::ValidaEnderecos(TEstadoGravacao& e) {
             !ExisteBairro("B", T(en, "NOMCID"), T(en, "BAIRRO"), T(en, "SIGEST"))) {
             const std::string regra = Cfg("CLI_BAIRRO");
             if (regra == "1") {
-                Mensagem(MensagemGravacao(42), "Aviso", 1);
+                Mensagem(MensagemGravacao(42), "Aviso", TTipoMensagem::Aviso);
                 throw EAbort("");
             }
             if (regra == "2")
-                Mensagem(MensagemGravacao(43), "Aviso", 1);
+                Mensagem(MensagemGravacao(43), "Aviso", TTipoMensagem::Aviso);
         }
         if (DBCODPAI_END->Value() == "1058") {
             if (!semFone.empty())
@@ -611,7 +613,7 @@ void TfrmParceiro::ValidaEnderecos(TEstadoGravacao& e) {
         q.ParamByName("CODTAB").SetAsInteger(marca);
         q.Open();
         const std::string situacao = q.IsEmpty() ? std::string() : q.FieldByName("DESARC").AsString();
-        if (ExibeMensagem(MensagemGravacao(44, {descricao, situacao}), "Aviso", 3) == idYes) {
+        if (ExibeMensagem(MensagemGravacao(44, {descricao, situacao}), "Aviso", TTipoMensagem::SimNao) == idYes) {
             Fichario->setCurrentIndex(pgEnderecos);
             throw EAbort("");
         }
@@ -841,7 +843,7 @@ bool TfrmParceiro::Decide(TEstadoGravacao& e) {
     // 37.
     bool confirmou = true;
     if (e.Erros.empty() && !e.Avisos.empty()) {
-        confirmou = ExibeMensagem(MensagemGravacao(68, {e.Avisos}), "Aviso", 3) == idYes;
+        confirmou = ExibeMensagem(MensagemGravacao(68, {e.Avisos}), "Aviso", TTipoMensagem::SimNao) == idYes;
         if (!confirmou && e.IsentoPadrao)
             c.FieldByName("ISENTO").Clear();
     }
@@ -865,7 +867,7 @@ bool TfrmParceiro::Decide(TEstadoGravacao& e) {
                      "Os seguintes campos, apesar de não obrigatórios, são importantes:" + e.Avisos;
         if (e.Pagina >= 0)
             Fichario->setCurrentIndex(e.Pagina);
-        Mensagem(MensagemGravacao(71, {texto}), "Aviso", 1);
+        Mensagem(MensagemGravacao(71, {texto}), "Aviso", TTipoMensagem::Aviso);
     }
     if (e.IsentoPadrao && c.FieldByName("ISENTO").AsString() == "T")
         c.FieldByName("ISENTO").Clear();
@@ -882,7 +884,7 @@ bool TfrmParceiro::SegundaFase(TEstadoGravacao& e) {
     const bool validaNumDoc = Cfg("VALIDA_NUMDOC") == "T";
     const bool usaDoc = Cfg("USADOC") == "T";
     const auto recusa = [&](int pId) {
-        Mensagem(MensagemGravacao(pId), "Aviso", 1);
+        Mensagem(MensagemGravacao(pId), "Aviso", TTipoMensagem::Aviso);
         return false;
     };
     // 40.
@@ -957,10 +959,11 @@ bool TfrmParceiro::SegundaFase(TEstadoGravacao& e) {
             if (!e.DocumentosEndereco.empty()) {
                 e.RecusaEnderecos = true;
                 if (validaNumDoc && ativo) {
-                    Mensagem(MensagemGravacao(76, {e.DocumentosEndereco}), "Aviso", 1);
+                    Mensagem(MensagemGravacao(76, {e.DocumentosEndereco}), "Aviso", TTipoMensagem::Aviso);
                     segue = false;
                 } else
-                    segue = ExibeMensagem(MensagemGravacao(77, {e.DocumentosEndereco}), "Aviso", 3) == idYes;
+                    segue = ExibeMensagem(MensagemGravacao(77, {e.DocumentosEndereco}), "Aviso",
+                                          TTipoMensagem::SimNao) == idYes;
             }
         }
     }
@@ -1011,7 +1014,7 @@ bool TfrmParceiro::ValidaContasBancarias() {
     }
     if (itens.empty())
         return true;
-    Mensagem(MensagemGravacao(78, {itens}), "Aviso", 1);
+    Mensagem(MensagemGravacao(78, {itens}), "Aviso", TTipoMensagem::Aviso);
     return false;
 }
 
@@ -1036,7 +1039,7 @@ bool TfrmParceiro::ExecutaGravacao() {
     if (!c.Active() || c.IsEmpty())
         return false;
     if (!PodeAlterarParceiro()) {
-        Mensagem(MensagemGravacao(1), "Aviso", 0);
+        Mensagem(MensagemGravacao(1), "Aviso", TTipoMensagem::Erro);
         return false;
     }
     if (!KorvelBuscaCep->Cep) {

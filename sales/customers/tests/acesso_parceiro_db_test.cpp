@@ -8,6 +8,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/ServicosTelas.h"
@@ -111,15 +112,15 @@ TEST_F(AcessoParceiroDb, WithAPasswordPerOperationTheTypedUserDecides) {
         {"cancelled", 2, {}, false, false, false, false},
     };
     // the logged user's own permissions count for nothing here
-    Sessao().Permissoes[prCadastraCliente - 1] = true;
-    Sessao().Permissoes[prFinanceiro - 1] = true;
+    Sessao().Permissoes[Permissao::CadastroParceiros - 1] = true;
+    Sessao().Permissoes[Permissao::AlterarLimiteCC - 1] = true;
     for (const Caso& c : casos) {
         Prompt(c.Resultado, c.Digitado);
         pedidos = 0;
         frm->PodeAlterarFinanceiro = frm->SomenteConsulta = false;
         EXPECT_EQ(frm->Prossegue(c.Novo), c.Entra) << c.Descricao;
         EXPECT_EQ(pedidos, 1) << c.Descricao;
-        EXPECT_EQ(permissaoPedida, prCadastraCliente) << c.Descricao;
+        EXPECT_EQ(permissaoPedida, Permissao::CadastroParceiros) << c.Descricao;
         EXPECT_FALSE(supervisor) << c.Descricao << ": the prompt says \"Usuário\"";
         EXPECT_EQ(frm->PodeAlterarFinanceiro, c.Financeiro) << c.Descricao;
         EXPECT_EQ(frm->SomenteConsulta, c.Consulta) << c.Descricao;
@@ -130,18 +131,18 @@ TEST_F(AcessoParceiroDb, WithAPasswordPerOperationTheTypedUserDecides) {
 TEST_F(AcessoParceiroDb, TheTypedUsersFinalConsumerPermissionStaysUntilTheNextLogin) {
     Prompt(0, {1, 222});
     ASSERT_TRUE(frm->Prossegue(false));
-    EXPECT_TRUE(Sessao().Permitido(prConsumidor));
+    EXPECT_TRUE(Sessao().Permitido(Permissao::ClienteConsumidor));
     // a refused prompt leaves it as it was
     Prompt(1, {32});
     frm->Prossegue(false);
-    EXPECT_TRUE(Sessao().Permitido(prConsumidor));
+    EXPECT_TRUE(Sessao().Permitido(Permissao::ClienteConsumidor));
     Prompt(0, {1});
     frm->Prossegue(false);
-    EXPECT_FALSE(Sessao().Permitido(prConsumidor));
+    EXPECT_FALSE(Sessao().Permitido(Permissao::ClienteConsumidor));
     Prompt(0, {1, 222});
     frm->Prossegue(false);
     ReiniciaSessao();
-    EXPECT_FALSE(Sessao().Permitido(prConsumidor));
+    EXPECT_FALSE(Sessao().Permitido(Permissao::ClienteConsumidor));
 }
 
 TEST_F(AcessoParceiroDb, ACancelledPromptKeepsThePartnerClosed) {
@@ -203,10 +204,10 @@ TEST_F(AcessoParceiroDb, AUserWithoutTheRightToRegisterSeesTheDataNotEditable) {
     for (const bool cadastra : {false, true}) {
         frm.reset();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
-        Sessao().Permissoes[(cadastra ? prCadastraCliente : prConsulta) - 1] = true;
+        Sessao().Permissoes[(cadastra ? Permissao::CadastroParceiros : Permissao::ConsultaParceiro) - 1] = true;
         // the notes follow their own permission as well
         if (cadastra)
-            Sessao().Permissoes[prObservacao - 1] = true;
+            Sessao().Permissoes[Permissao::ObservacaoParceiro - 1] = true;
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
