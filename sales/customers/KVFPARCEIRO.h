@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/TDataSet.h"
+#include "sales/customers/DocumentoParceiro.h"
 #include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QPixmap>
@@ -52,23 +53,6 @@ class TComboDlg;
 class TTreeComboBox;
 class QPlainTextEdit;
 
-// Pages of Fichario, by index.
-enum TPaginaParceiro : int {
-    pgIdentificacao = 0,
-    pgEnderecos = 1,
-    pgFinanceiro = 2,
-    pgSPC = 3,
-    pgParentes = 4,
-    pgVeiculos = 5,
-    pgObservacoes = 6,
-    pgContaCorrente = 7,
-    pgPersonalizado = 8,
-    pgBonus = 9,
-    pgAcordos = 10,
-    pgCreditScore = 11,
-    pgMeuCodigo = 12,
-};
-
 // The relations a partner may have, in the order they are read: supplier, producer, carrier, sales indicator,
 // representative, own technician, outsourced technician, driver, carrier's customer, card administrator.
 inline constexpr char kLetrasRelacoes[] = "FMTIRNXOAC";
@@ -79,14 +63,16 @@ struct TVinRel {
 };
 
 // "Cadastro de Parceiros": customers and the same partners in their other roles, over the customer data module.
-// An MDI child with one instance; the logic runs without the window being shown.
-class TfrmParceiro : public QWidget {
+// An MDI child with one instance; the logic runs without the window being shown. The rules that need no window
+// are the document's (TDocumentoParceiro), which reaches the form through TTelaParceiro.
+class TfrmParceiro : public QWidget, private TTelaParceiro {
 public:
     // Over pDados, or the application's data module when null.
     explicit TfrmParceiro(TdmParceiro* pDados = nullptr, QWidget* pParent = nullptr);
     ~TfrmParceiro() override;
 
     TdmParceiro& dm;
+    TDocumentoParceiro& Documento() { return FDocumento; }
 
     // Header and tool bar.
     QLabel *lb_aviso, *lb_spc, *lbSituacao;
@@ -143,8 +129,6 @@ public:
     std::string DocumentoAoEntrar;
     int MaiorNumeroEndereco = 1;
     bool ParceiroEhUsuario = false;
-    bool PodeAlterarFinanceiro = false;
-    bool SomenteConsulta = false;
     bool ImprimeAposGravar = false;
     // The OK button's save menu and the registration sheet printed after a save (KVFPARCEIRO_Ficha.cpp).
     TRBPopupMenu* PopupMenuPrincipal = nullptr;
@@ -192,14 +176,10 @@ public:
     // The save's message pId with its values put in place of each "%s", in order.
     static std::string MensagemGravacao(int pId, std::initializer_list<std::string> pValores = {});
     bool TemVinculo();
-    // The insert, modify and delete statements of a free-field table over the dataset's columns.
-    void PreencheUpdate(TKORVELUpdateSQL& pUpdate, TDataSet& pDados, const std::string& pTabela);
     // The relation of box pIndice (in kLetrasRelacoes) written or removed.
     void GravaRelacao(int pIndice);
     // Tables that reference KV_REL, read once from the database's dictionary.
     std::vector<TVinRel> TabelasRelacao;
-    // Whether any of the screen's datasets holds changes not applied.
-    bool HaAlteracoes() const;
 
     // Field rules.
     void DBFLGTIPChange();
@@ -215,8 +195,6 @@ public:
     int TipoPessoa() const;
 
     // Services of the tab pages.
-    bool Prossegue(bool pCriando);
-    bool PodeAlterarParceiro();
     std::string CreditoManualPadrao();
     void AjustaTituloContatos();
     void DBCODPAIExit();
@@ -645,6 +623,13 @@ protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
 
 private:
+    TDocumentoParceiro FDocumento;
+    void MostraPagina(TPaginaParceiro pPagina) override;
+    void FocaCampo(const std::string& pControle) override;
+    int Pergunta(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) override;
+    void Avisa(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) override;
+    int PedeAutorizacao(int pPermissao, std::string& pFilial, std::string& pCodigo, std::string& pPermissoes) override;
+
     // The working state of one save.
     struct TEstadoGravacao {
         std::string Erros, Avisos, AvisoDocumento, DocumentosEndereco;
@@ -669,12 +654,7 @@ private:
     // The writing phase and what follows the commit.
     bool ExecutaGravacao();
     void GravaTransacao();
-    void GravaConjuges();
-    void AplicaComVersao(TDataSet& pDados);
-    void GravaLimites();
     void DepoisDaGravacao();
-    // The caches the save applies, settled only after the commit.
-    std::vector<TDataSet*> FAplicados;
 
     bool TeclaFormulario(QKeyEvent* pEvento, QWidget* pControle);
     void MontaCabecalho();
@@ -697,7 +677,6 @@ private:
     std::string Filial() const;
     void PoeFilial(const std::string& pFilial);
     std::string Codigo() const;
-    std::string Cfg(const char* pCampo) const;
     void TipoJuridico(int pTipo);
     void TipoFisico();
     void Mensagem(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo);

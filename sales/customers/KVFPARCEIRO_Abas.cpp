@@ -18,16 +18,6 @@
 #include <QLabel>
 #include <QTabWidget>
 
-// Every partner but the walk-in consumer; that one with permission 222.
-bool TfrmParceiro::PodeAlterarParceiro() {
-    if (!dm.Clientes.Active() || dm.Clientes.RecordCount() == 0 || !dm.Cfg.Active() || dm.Cfg.RecordCount() == 0)
-        return true;
-    const bool consumidor =
-        dm.Clientes.FieldByName("FILCLI").AsString() == dm.Cfg.FieldByName("VC_FILCLI").AsString() &&
-        Trim(dm.Clientes.FieldByName("CODCLI").AsString()) == Trim(dm.Cfg.FieldByName("VC_CODCLI").AsString());
-    return !consumidor || Sessao().Permitido(Permissao::ClienteConsumidor);
-}
-
 void TfrmParceiro::AjustaTituloContatos() {
     MostraGrupoConjuge();
     if (TipoPessoa() > 0)

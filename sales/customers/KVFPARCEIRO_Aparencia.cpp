@@ -173,7 +173,7 @@ void TfrmParceiro::MarcaCamposObrigatorios() {
     for (const TCampoObrigatorio& c : kCamposObrigatorios) {
         bool obrigatorio = c.Regra == roSempre;
         if (c.Regra == roConfiguracao)
-            obrigatorio = Cfg(c.Chave) == "T";
+            obrigatorio = FDocumento.Cfg(c.Chave) == "T";
         else if (c.Regra == roParametro) {
             const auto p = TFabricaParamCfgSistema::GetParametroNum(db, c.Chave, Sessao().FilialAtual, "", "", "");
             obrigatorio = p && p->Valor.ToDouble() == 2;
@@ -181,12 +181,12 @@ void TfrmParceiro::MarcaCamposObrigatorios() {
         Pinta(c.Controle(*this), obrigatorio);
     }
     // the street of a foreign address
-    const bool rua = DBCODPAI_END->currentText().toUpper() != "BRASIL" && Cfg("CLI_ENDERE") == "T";
+    const bool rua = DBCODPAI_END->currentText().toUpper() != "BRASIL" && FDocumento.Cfg("CLI_ENDERE") == "T";
     Pinta(DBENDERECli, rua);
     if (!rua)
         Pinta(DBNUMEROCli, false);
     // the state registration or RG, unless the stored partner is a foreigner
-    if (Cfg("CLI_INSEST") == "T") {
+    if (FDocumento.Cfg("CLI_INSEST") == "T") {
         TDbQuery q(&db);
         q.SQL().Add("SELECT ESTRAN FROM KV_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
         q.ParamByName("FILCLI").SetAsString(Filial());
@@ -198,7 +198,7 @@ void TfrmParceiro::MarcaCamposObrigatorios() {
     } else {
         Pinta(DBINSEST, false);
     }
-    if (Cfg("CLI_CODCEP") == "T") {
+    if (FDocumento.Cfg("CLI_CODCEP") == "T") {
         Pinta(DBCODCEPCli, true);
     } else {
         Pinta(DBCODCEPCli, false);
@@ -257,8 +257,8 @@ void TfrmParceiro::ModoParceiroFilial(bool pAtivo) {
             SetControlColor(w, clBtnFace);
     }
     // 4.
-    if (pAtivo && PodeAlterarParceiro()) {
-        if (Cfg("LIMCREDITO_SOMALIM") == "F") {
+    if (pAtivo && FDocumento.PodeAlterarParceiro()) {
+        if (FDocumento.Cfg("LIMCREDITO_SOMALIM") == "F") {
             for (QWidget* w : std::initializer_list<QWidget*>{DBVALOR1, DBVALLIM}) {
                 w->setEnabled(true);
                 SetControlColor(w, clWindow);

@@ -631,7 +631,7 @@ void TfrmParceiro::AjustaTitulosClasses() {
 // 7.
 void TfrmParceiro::PaginaBonus() {
     const bool permitido = Sessao().Permitido(Permissao::AlterarBonus);
-    const bool pode = permitido && PodeAlterarParceiro();
+    const bool pode = permitido && FDocumento.PodeAlterarParceiro();
     if (!permitido)
         ExibeMensagem("Usuário sem permissão \"198 - Alterar bônus\".", "Aviso Permissão", TTipoMensagem::Aviso);
     gridBonus->SetReadOnly(!pode);
@@ -646,7 +646,7 @@ void TfrmParceiro::PaginaBonus() {
 // 8.
 void TfrmParceiro::PaginaAcordos() {
     const bool permitido = Sessao().Permitido(Permissao::AcordosParceiro);
-    const bool pode = permitido && PodeAlterarParceiro();
+    const bool pode = permitido && FDocumento.PodeAlterarParceiro();
     if (!permitido)
         ExibeMensagem("Usuário sem permissão \"192 - Alterar desconto por valor de compra\"", "Aviso Permissão",
                       TTipoMensagem::Aviso);

@@ -254,9 +254,10 @@ void TfrmParceiro::gdParentesCalcCellColors(TField& pCampo, QColor& pFundo, QCol
         pFundo = clBtnFace;
     if (!P(Permissao::ConsultaParceiro) && !ParceiroNovo)
         return;
-    if (campo == "CONTAT" && Cfg("CLI_CONJUG") == "T")
+    if (campo == "CONTAT" && FDocumento.Cfg("CLI_CONJUG") == "T")
         pFundo = clInfoBk;
-    if ((campo == "DDDCON" || campo == "SEXCON" || campo == "TELCON" || campo == "E_MAIL") && Cfg("CLI_CONTAT") == "T")
+    if ((campo == "DDDCON" || campo == "SEXCON" || campo == "TELCON" || campo == "E_MAIL") &&
+        FDocumento.Cfg("CLI_CONTAT") == "T")
         pFundo = clInfoBk;
 }
 

@@ -256,7 +256,7 @@ void TfrmParceiro::TabContaCorrenteShow() {
     for (TDbGrid* g : {gdlimccc, grPortadorFil, gddatas, gdfxc})
         g->ApplySelected();
     CarregaEditoresContaCorrente();
-    const bool pode = Sessao().Permitido(Permissao::AlterarFinanceiro) && PodeAlterarParceiro();
+    const bool pode = Sessao().Permitido(Permissao::AlterarFinanceiro) && FDocumento.PodeAlterarParceiro();
     const bool limite = Sessao().Permitido(Permissao::AlterarLimiteCC);
     gdlimccc->SetReadOnly(!pode);
     gddatas->SetReadOnly(!pode);
@@ -528,8 +528,8 @@ std::string TfrmParceiro::ValidaPortadoresFilial() {
 void TfrmParceiro::Ficha3Show() {
     if (Trim(Codigo()) == "0")
         return;
-    const bool pode =
-        Sessao().Permitido(Permissao::LimiteCredito) && Cfg("LIMCREDITO_SOMALIM") != "T" && PodeAlterarParceiro();
+    const bool pode = Sessao().Permitido(Permissao::LimiteCredito) && FDocumento.Cfg("LIMCREDITO_SOMALIM") != "T" &&
+                      FDocumento.PodeAlterarParceiro();
     DBVALOR1->setEnabled(pode);
     DBVALLIM->setEnabled(pode);
     cb_CobSpc->setEnabled(pode);
@@ -563,7 +563,7 @@ void TfrmParceiro::DBVALOR1Exit() {
 }
 
 void TfrmParceiro::CreditScoreShow() {
-    DBLIMMAX->setEnabled(Cfg("LIMCREDITO_SOMALIM") != "T" && PodeAlterarParceiro());
+    DBLIMMAX->setEnabled(FDocumento.Cfg("LIMCREDITO_SOMALIM") != "T" && FDocumento.PodeAlterarParceiro());
     CarregaCreditScore();
 }
 
@@ -699,7 +699,7 @@ void TfrmParceiro::CarregaCreditScore() {
         DBLIMDIS->setText(QString::fromStdString(Dois(c.FieldByName("VALOR1").AsFloat() - comprometido)));
     if (!Trim(DBPREMAX->text().toStdString()).empty() && !Trim(DBPRECOM->text().toStdString()).empty())
         DBPREDIS->setText(QString::fromStdString(Dois(c.FieldByName("LIMPAR").AsFloat())));
-    const bool pode = PodeAlterarFinanceiro;
+    const bool pode = FDocumento.PodeAlterarFinanceiro();
     DBEDICRE->setEnabled(pode);
     DBLIMMAX->SetEditReadOnly(!pode);
     DBPREMAX->SetEditReadOnly(!pode);

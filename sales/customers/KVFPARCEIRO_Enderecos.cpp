@@ -584,7 +584,7 @@ void TfrmParceiro::DBCODLOGCliExit() {
 }
 
 bool TfrmParceiro::RegiaoEditavel() {
-    const bool editavel = Trim(Cfg("CLI_REGIAO")) != "2" && Sessao().Permitido(Permissao::CadastroParceiros);
+    const bool editavel = Trim(FDocumento.Cfg("CLI_REGIAO")) != "2" && Sessao().Permitido(Permissao::CadastroParceiros);
     cbRegiao->setEnabled(editavel);
     return editavel;
 }
@@ -684,7 +684,7 @@ void TfrmParceiro::DBENDPRICloseUp(const std::string& pChave) {
 // Preferred addresses -----------------------------------------------------------------------------------------
 
 bool TfrmParceiro::PodeAlterarPreferencial() {
-    return Sessao().Permitido(Permissao::EnderecoPreferencial) && PodeAlterarParceiro();
+    return Sessao().Permitido(Permissao::EnderecoPreferencial) && FDocumento.PodeAlterarParceiro();
 }
 
 void TfrmParceiro::btIncluiEndPrefClick() {

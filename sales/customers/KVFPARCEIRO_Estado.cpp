@@ -84,12 +84,6 @@ std::string TfrmParceiro::Codigo() const {
     return codigo.empty() ? codigo : PadLeft(codigo, 6);
 }
 
-std::string TfrmParceiro::Cfg(const char* pCampo) const {
-    if (!dm.Cfg.Active() || dm.Cfg.RecordCount() == 0)
-        return {};
-    return Trim(dm.Cfg.FieldByName(pCampo).AsString());
-}
-
 void TfrmParceiro::EditaCliente() {
     if (dm.Clientes.Active() && !IsEditing(dm.Clientes))
         dm.Clientes.Edit();
@@ -130,7 +124,7 @@ void TfrmParceiro::FormCreate() {
     TravaControles(DBNOMCLI->parentWidget(), 0);
     for (QToolButton* b : {BtnDesfaz, OKBtn, BtnHistorico, BtnDesativa})
         b->setEnabled(false);
-    CreditScoreAtivo = Cfg("CREDIT_SCORE") == "T";
+    CreditScoreAtivo = FDocumento.Cfg("CREDIT_SCORE") == "T";
     Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo);
     cbRegiao->clear();
     for (dm.Regiao.First(); !dm.Regiao.Eof(); dm.Regiao.Next())
@@ -194,7 +188,7 @@ void TfrmParceiro::showEvent(QShowEvent* pEvento) {
 
 // Asks the save question while changes are pending; false keeps the screen.
 bool TfrmParceiro::FormCloseQuery() {
-    if (!HaAlteracoes() || !OKBtn->isEnabled())
+    if (!FDocumento.HaAlteracoes() || !OKBtn->isEnabled())
         return true;
     switch (ExibeMensagem("O arquivo de Clientes foi alterado. Deseja gravá-lo antes de sair da tela?", "Aviso",
                           TTipoMensagem::SimNaoCancela)) {
@@ -245,12 +239,12 @@ void TfrmParceiro::closeEvent(QCloseEvent* pEvento) {
 void TfrmParceiro::EditCodigoExit() {
     if (Trim(EditCodigo->text().toStdString()).empty())
         return;
-    PodeAlterarFinanceiro = P(Permissao::AlterarLimiteCC);
-    SomenteConsulta = false;
-    if (!Prossegue(false))
+    FDocumento.ReiniciaAcesso();
+    if (!FDocumento.Prossegue(false))
         return;
     LeCliente(false);
-    const bool consumidor = Filial() + Codigo() == Cfg("VC_FILCLI") + dm.Cfg.FieldByName("VC_CODCLI").AsString();
+    const bool consumidor =
+        Filial() + Codigo() == FDocumento.Cfg("VC_FILCLI") + dm.Cfg.FieldByName("VC_CODCLI").AsString();
     Fichario->setTabVisible(pgCreditScore, !consumidor && CreditScoreAtivo);
     Fichario->setTabVisible(pgVeiculos, !consumidor);
     cBoxFornecedorClick();
@@ -270,11 +264,10 @@ void TfrmParceiro::btnBuscaClick() {
         const QSignalBlocker bloqueio(EditCodigo);
         EditCodigo->setText(QString::fromStdString(Trim(codigo)));
         AjustaModoEdicao(true);
-        PodeAlterarFinanceiro = P(Permissao::AlterarLimiteCC);
-        SomenteConsulta = false;
+        FDocumento.ReiniciaAcesso();
         Abre(dm.Enderecos, Filial(), Codigo());
         MarcaCamposObrigatorios();
-        if (!Prossegue(false)) {
+        if (!FDocumento.Prossegue(false)) {
             BtnBusca->setEnabled(true);
             return;
         }
@@ -362,7 +355,7 @@ void TfrmParceiro::InsereNovo(const std::string& pCodigo) {
     c.FieldByName("FLGTIP").SetAsInteger(0);
     c.FieldByName("ESTCIV").SetAsInteger(1);
     c.FieldByName("CALL_C").SetAsString("F");
-    const std::string icms = Cfg("IMP_CF_NF");
+    const std::string icms = FDocumento.Cfg("IMP_CF_NF");
     c.FieldByName("ICM_CF").SetAsString(icms.empty() ? "F" : icms);
     c.FieldByName("GLOBAL").SetAsString("I");
     for (const char* campo : {"SIMPLE", "ISECHE", "NAOSPC"})
@@ -399,7 +392,7 @@ bool TfrmParceiro::AbreExistente(const std::string& pCodigo) {
         if (c.FieldByName(campo).IsNull())
             c.FieldByName(campo).SetAsString("F");
     const std::string pedele = c.FieldByName("PEDELE").AsString();
-    cbUsaReferencia->setEnabled(!pedele.empty() && pedele != "F" && PodeAlterarParceiro());
+    cbUsaReferencia->setEnabled(!pedele.empty() && pedele != "F" && FDocumento.PodeAlterarParceiro());
     const std::string tipdoc = UpperCase(Trim(c.FieldByName("TIPDOC").AsString()));
     for (QWidget* w : std::initializer_list<QWidget*>{lbID_ORG, DBID_ORG, lbID_EST, DBID_EST, lbID_DAT, DBID_DAT})
         w->setVisible(tipdoc == "ID" || tipdoc == "RG");
@@ -472,7 +465,7 @@ void TfrmParceiro::ContinuaExistente() {
     AjustaTitulosClasses();
     const QString imagem = QString::fromStdString(c.FieldByName("NOMIMG").AsString());
     IMGCLI->setPixmap(!imagem.isEmpty() && QFileInfo::exists(imagem) ? QPixmap(imagem) : QPixmap());
-    const bool prospecta = cbProspeccao->isChecked() && P(Permissao::Prospeccao) && PodeAlterarParceiro();
+    const bool prospecta = cbProspeccao->isChecked() && P(Permissao::Prospeccao) && FDocumento.PodeAlterarParceiro();
     gbProspeccao->setEnabled(prospecta);
     const int estciv = c.FieldByName("ESTCIV").AsInteger();
     gbConjuge->setVisible(estciv == 2 || (estciv == 5 && TipoPessoa() == 0));
@@ -495,7 +488,7 @@ void TfrmParceiro::ConcluiLeitura() {
     Abre(dm.qr_cbp, filial, codigo);
     Abre(dm.qr_end, filial, codigo);
     Abre(dm.qr_RFC, filial, codigo);
-    const bool prospeccao = P(Permissao::Prospeccao) && PodeAlterarParceiro();
+    const bool prospeccao = P(Permissao::Prospeccao) && FDocumento.PodeAlterarParceiro();
     gbProspeccao->setEnabled(prospeccao);
     cbProspeccao->setEnabled(prospeccao);
     Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo && c.FieldByName("FLGTIP").AsInteger() == 0);
@@ -564,7 +557,7 @@ void TfrmParceiro::BtnNovoClick() {
         return;
     }
     DocumentoValidado.clear();
-    const bool porDocumento = Cfg("CLIENTE_POR_DOC") == "T";
+    const bool porDocumento = FDocumento.Cfg("CLIENTE_POR_DOC") == "T";
     if (porDocumento) {
         std::string filial, codigo;
         frmValidaDocumento().Executa(filial, codigo, DocumentoValidado);
@@ -578,10 +571,9 @@ void TfrmParceiro::BtnNovoClick() {
         }
     }
     ParceiroNovo = false;
-    PodeAlterarFinanceiro = P(Permissao::AlterarLimiteCC);
-    SomenteConsulta = false;
+    FDocumento.ReiniciaAcesso();
     Fichario->setCurrentIndex(pgIdentificacao);
-    if (!Prossegue(true))
+    if (!FDocumento.Prossegue(true))
         return;
     EmEdicao = false;
     const double novo =
@@ -623,7 +615,7 @@ void TfrmParceiro::BtnNovoClick() {
     BtnHistorico->setEnabled(P(Permissao::HistoricoParceiro));
     for (const char* campo : {"CONSPC", "CON_TC", "CON_LT", "CON_LR", "TEM_TC", "TEM_CC", "CARLOJ", "TEMAUT"})
         dm.SPC.FieldByName(campo).SetAsString("F");
-    c.FieldByName("CALL_C").SetAsString(Cfg("CLI_CALL_C") == "T" ? "T" : "F");
+    c.FieldByName("CALL_C").SetAsString(FDocumento.Cfg("CLI_CALL_C") == "T" ? "T" : "F");
     c.FieldByName("ATUCUS").SetAsString("T");
     c.FieldByName("NAODIV").SetAsString("F");
     if (porDocumento)
@@ -634,11 +626,11 @@ void TfrmParceiro::BtnNovoClick() {
 
 void TfrmParceiro::DefineModoEdicao(bool pEdicao) {
     EmEdicao = pEdicao;
-    const bool efetivo = pEdicao && PodeAlterarParceiro();
-    if (efetivo && !SomenteConsulta) {
+    const bool efetivo = pEdicao && FDocumento.PodeAlterarParceiro();
+    if (efetivo && !FDocumento.SomenteConsulta()) {
         TravaControles(Fichario, 1);
         TravaControles(DBNOMCLI->parentWidget(), 1);
-        DefineEdicaoFinanceiro(PodeAlterarFinanceiro);
+        DefineEdicaoFinanceiro(FDocumento.PodeAlterarFinanceiro());
     } else {
         TravaControles(Fichario, 0);
         TravaControles(DBNOMCLI->parentWidget(), 0);
@@ -659,17 +651,10 @@ void TfrmParceiro::DefineModoEdicao(bool pEdicao) {
     }
 }
 
-bool TfrmParceiro::HaAlteracoes() const {
-    for (const TDataSet* d : {&dm.Enderecos, &dm.Parentes, &dm.Veiculo, &dm.SPC, &dm.qrlim, &dm.qrdxc, &dm.qrdoe,
-                              &dm.qrdru, &dm.qrBonus, &dm.qrEndPref, &dm.qrDesCon, &dm.qr_cbp, &dm.Clientes})
-        if (d->Active() && (d->UpdatesPending() || (IsEditing(*d) && d->Modified())))
-            return true;
-    return false;
-}
-
 void TfrmParceiro::BtnDesfazClick() {
-    if (!HaAlteracoes() || ExibeMensagem("Foram alterados dados deste parceiro. Deseja abandonar estas alterações?",
-                                         "Abandono de alteração", TTipoMensagem::SimNao) == idYes) {
+    if (!FDocumento.HaAlteracoes() ||
+        ExibeMensagem("Foram alterados dados deste parceiro. Deseja abandonar estas alterações?",
+                      "Abandono de alteração", TTipoMensagem::SimNao) == idYes) {
         if (NomeUnido && TipoPessoa() == 0) {
             lbNome->setText("Nome:");
             lbSobrenome->setText("Sobrenome:");

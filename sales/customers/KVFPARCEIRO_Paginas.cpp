@@ -33,7 +33,7 @@ bool P(int pNumero) {
     return Sessao().Permitido(pNumero);
 }
 
-void Avisa(const std::string& pTexto) {
+void AvisaPermissao(const std::string& pTexto) {
     ExibeMensagem(pTexto, kCaptionPermissao, TTipoMensagem::Aviso);
 }
 
@@ -150,7 +150,7 @@ void TfrmParceiro::VoltaPrimeiraPagina() {
 
 // 1.
 void TfrmParceiro::PaginaContatos() {
-    const bool pode = (P(Permissao::ConsultaParceiro) || ParceiroNovo) && PodeAlterarParceiro();
+    const bool pode = (P(Permissao::ConsultaParceiro) || ParceiroNovo) && FDocumento.PodeAlterarParceiro();
     gdParentes->SetReadOnly(!pode);
     if (pode)
         for (const std::string& nome : {vendalo::IdentificadorBanco("CLASSIFICACAO"), std::string("CLASSIFICACAO")})
@@ -164,7 +164,7 @@ void TfrmParceiro::PaginaContatos() {
         return;
     }
     const auto cor = [this](QWidget* pCampo, const char* pConfiguracao, bool pSoFisica) {
-        const bool exige = Cfg(pConfiguracao) == "T" && (!pSoFisica || TipoPessoa() == 0);
+        const bool exige = FDocumento.Cfg(pConfiguracao) == "T" && (!pSoFisica || TipoPessoa() == 0);
         SetControlColor(pCampo, exige ? clInfoBk : clWindow);
     };
     cor(DBDOCCON, "CLI_DOCCON", true);
@@ -178,9 +178,9 @@ void TfrmParceiro::PaginaContatos() {
 void TfrmParceiro::PaginaEnderecos() {
     if (DBFLGTIP->currentIndex() == kTipoEspecial && !PermissoesPaginas.EnderecoEspecial) {
         VoltaPrimeiraPagina();
-        Avisa("Usuário sem permissão para visualizar endereços de parceiros especiais.");
+        AvisaPermissao("Usuário sem permissão para visualizar endereços de parceiros especiais.");
     }
-    const bool preferencial = P(Permissao::EnderecoPreferencial) && PodeAlterarParceiro();
+    const bool preferencial = P(Permissao::EnderecoPreferencial) && FDocumento.PodeAlterarParceiro();
     if (dm.qrEndPref.Active())
         for (int i = 0; i < dm.qrEndPref.FieldCount(); ++i)
             dm.qrEndPref.Fields(i).SetReadOnly(!preferencial);
@@ -196,11 +196,11 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
     const std::string lista = Lista(false);
     if (!PermissoesPaginas.VerFinanceiro) {
         VoltaPrimeiraPagina();
-        Avisa(MensagemLista(lista, "porém, sem permissão para visualizar os dados financeiros.",
-                            "Usuário sem permissão para visualizar dados financeiros."));
+        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para visualizar os dados financeiros.",
+                                     "Usuário sem permissão para visualizar dados financeiros."));
     } else if (PermissoesPaginas.AlteraFinanceiro) {
         if (!pFilial) {
-            const bool pode = PodeAlterarParceiro();
+            const bool pode = FDocumento.PodeAlterarParceiro();
             PnlFinanceiro->setEnabled(pode);
             const struct {
                 QWidget* Combo;
@@ -215,8 +215,8 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
         }
     } else {
         PnlFinanceiro->setEnabled(false);
-        Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados financeiros.",
-                            "Usuário sem permissão para alterar dados financeiros."));
+        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para alterar os dados financeiros.",
+                                     "Usuário sem permissão para alterar dados financeiros."));
     }
     // the sales and purchase settings sit beside the panel, in pages of their own: they follow it
     for (const char* nome : {"tsVendas", "tsCompras"})
@@ -233,13 +233,13 @@ void TfrmParceiro::PaginaContaCorrente() {
     QWidget* pagina = Paginas[pgContaCorrente];
     if (!PermissoesPaginas.VerFinanceiro) {
         VoltaPrimeiraPagina();
-        Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
-                            "Usuário sem permissão para visualizar dados de conta corrente."));
+        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
+                                     "Usuário sem permissão para visualizar dados de conta corrente."));
     } else if (!PermissoesPaginas.AlteraFinanceiro) {
         pagina->setEnabled(false);
-        Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
-                            "Usuário sem permissão para alterar dados de conta corrente."));
-    } else if (PodeAlterarParceiro()) {
+        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
+                                     "Usuário sem permissão para alterar dados de conta corrente."));
+    } else if (FDocumento.PodeAlterarParceiro()) {
         pagina->setEnabled(true);
     }
 }
@@ -247,10 +247,10 @@ void TfrmParceiro::PaginaContaCorrente() {
 // 6: the vehicles page.
 void TfrmParceiro::PaginaVeiculos() {
     const bool permitido = PermissoesPaginas.Veiculos;
-    if (permitido && PodeAlterarParceiro())
+    if (permitido && FDocumento.PodeAlterarParceiro())
         return;
     if (!permitido)
-        Avisa("Usuário sem permissão \"193 - Cadastrar veículos\" .");
+        AvisaPermissao("Usuário sem permissão \"193 - Cadastrar veículos\" .");
     SetControlColor(grVeiculo, clBtnFace);
     grVeiculo->SetReadOnly(true);
     grVeiculo->setEnabled(false);

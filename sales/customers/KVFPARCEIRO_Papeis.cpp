@@ -86,7 +86,7 @@ void TfrmParceiro::MontaPapeis() {
 }
 
 void TfrmParceiro::HabilitaRelacoes() {
-    const bool pode = PodeAlterarParceiro();
+    const bool pode = FDocumento.PodeAlterarParceiro();
     const bool especial = Sessao().Permitido(Permissao::RelacoesEspeciais);
     const bool basico = especial || Sessao().Permitido(Permissao::RelacoesBasicas);
     for (char l : std::string("MFTRI"))
@@ -195,7 +195,7 @@ void TfrmParceiro::CarregaReferenciasRelacao() {
 // Browse look: only branch and code typed, the pages locked. Edit look: the pages open, the identity fields
 // coloured by whether they must be filled.
 void TfrmParceiro::AjustaModoEdicao(bool pEdicao) {
-    const bool pode = PodeAlterarParceiro();
+    const bool pode = FDocumento.PodeAlterarParceiro();
     const bool travado = !(pEdicao && pode);
     const auto cor = [](QWidget* pControle, const QColor& pCor) {
         if (pControle)

@@ -294,7 +294,7 @@ bool TfrmParceiro::ValidaInicio(TEstadoGravacao& e) {
             }
         }
     // 8.
-    if (Cfg("CLICODEXT") == "T" && !Vazio(c, "INSEST") && Vazio(c, "CODEXT"))
+    if (FDocumento.Cfg("CLICODEXT") == "T" && !Vazio(c, "INSEST") && Vazio(c, "CODEXT"))
         Erro(e, MensagemGravacao(6), pgIdentificacao);
     return true;
 }
@@ -369,7 +369,7 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
         PadraoSeNulo(dm.SPC, "TIPRES", "5");
     }
     // 13.
-    const bool unido = Cfg("UNE_NOME_SOBRENOME") == "T";
+    const bool unido = FDocumento.Cfg("UNE_NOME_SOBRENOME") == "T";
     const std::string nome = Trim(DBNOMCLI->text().toStdString()), sobrenome = Trim(DBULTNOM->text().toStdString());
     if ((!unido || tipo != 0) && nome.empty())
         Erro(e, MensagemGravacao(tipo < 1 ? 17 : 18), pgIdentificacao);
@@ -414,7 +414,7 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
             e.AvisoDocumento = MensagemGravacao(25);
     }
     // 17-18.
-    if (documento.empty() && Cfg("USADOC") == "T" && !TemVinculo() && !cbProspeccao->isChecked())
+    if (documento.empty() && FDocumento.Cfg("USADOC") == "T" && !TemVinculo() && !cbProspeccao->isChecked())
         Erro(e, MensagemGravacao(26), pgIdentificacao);
     if (Vazio(c, "CODPAI") && DBCODPAI->Value().empty())
         Erro(e, MensagemGravacao(27), pgIdentificacao);
@@ -459,7 +459,7 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
 void TfrmParceiro::ValidaConfiguraveis(TEstadoGravacao& e) {
     TDbDataSet& c = dm.Clientes;
     const bool fisica = TipoPessoa() == 0;
-    const auto nivel = [this](const char* pChave) { return Cfg(pChave); };
+    const auto nivel = [this](const char* pChave) { return FDocumento.Cfg(pChave); };
     const auto soma = [&](const char* pChave, const std::string& pRotulo) {
         AcumulaCampoConfiguravel(e, nivel(pChave), pRotulo);
     };
@@ -472,7 +472,7 @@ void TfrmParceiro::ValidaConfiguraveis(TEstadoGravacao& e) {
                                                                                   {"CATEG2", "CLI_CATEG2", "CATEG2"},
                                                                                   {"CATEG3", "CLI_CATEG3", "CATEG3"}})
         if (c.FieldByName(categoria).AsInteger() == 0)
-            soma(chave, Cfg(rotulo));
+            soma(chave, FDocumento.Cfg(rotulo));
     if (fisica && Nulo(c, "DATNAS"))
         soma("CLI_DATNAS", "Data de Nascimento");
     const int estciv = c.FieldByName("ESTCIV").AsInteger();
@@ -574,7 +574,7 @@ void TfrmParceiro::ValidaEnderecos(TEstadoGravacao& e) {
         en.Last();
         if (!Vazio(en, "BAIRRO") && DBCODPAI_END->Value() == "1058" &&
             !ExisteBairro("B", T(en, "NOMCID"), T(en, "BAIRRO"), T(en, "SIGEST"))) {
-            const std::string regra = Cfg("CLI_BAIRRO");
+            const std::string regra = FDocumento.Cfg("CLI_BAIRRO");
             if (regra == "1") {
                 Mensagem(MensagemGravacao(42), "Aviso", TTipoMensagem::Aviso);
                 throw EAbort("");
@@ -584,18 +584,18 @@ void TfrmParceiro::ValidaEnderecos(TEstadoGravacao& e) {
         }
         if (DBCODPAI_END->Value() == "1058") {
             if (!semFone.empty())
-                AcumulaCampoConfiguravel(e, Cfg("CLI_NUMFON"), "o telefone");
+                AcumulaCampoConfiguravel(e, FDocumento.Cfg("CLI_NUMFON"), "o telefone");
             if (!incompleto.empty())
-                AcumulaCampoConfiguravel(e, Cfg("CLI_ENDERE"), "o endereço " + aspas(incompleto));
+                AcumulaCampoConfiguravel(e, FDocumento.Cfg("CLI_ENDERE"), "o endereço " + aspas(incompleto));
             if (!semCep.empty()) {
-                const std::string nivel = Cfg("CLI_CODCEP");
+                const std::string nivel = FDocumento.Cfg("CLI_CODCEP");
                 if (nivel == "T")
                     AcumulaCampoConfiguravel(e, "T", "com um número válido CEP do endereço " + aspas(semCep));
                 else if (nivel == "D")
                     AcumulaCampoConfiguravel(e, "D", "CEP do endereço " + aspas(semCep) + " não existe ou");
             }
             if (!semNumero.empty())
-                AcumulaCampoConfiguravel(e, Cfg("CLI_ENDERE"), "o número do endereço " + aspas(semNumero));
+                AcumulaCampoConfiguravel(e, FDocumento.Cfg("CLI_ENDERE"), "o número do endereço " + aspas(semNumero));
         }
     }
     // the return-of-mail mark of the last address that carries one
@@ -660,7 +660,7 @@ void TfrmParceiro::ValidaCamposLivres(TEstadoGravacao& e) {
     for (en.First(); !en.Eof(); en.Next()) {
         if (!Nulo(en, "SIGNAT") && en.FieldByName("SIGNAT").AsInteger() < 0)
             continue;
-        if (Nulo(en, "TIPEND") && !PodeAlterarParceiro()) {
+        if (Nulo(en, "TIPEND") && !FDocumento.PodeAlterarParceiro()) {
             Erro(e, MensagemGravacao(51), pgEnderecos);
             break;
         }
@@ -881,8 +881,8 @@ bool TfrmParceiro::SegundaFase(TEstadoGravacao& e) {
     TDbDataSet& c = dm.Clientes;
     const std::string documento = Trim(DBNUMDOC->text().toStdString());
     const bool ativo = BtnDesativa->text() == QStringLiteral("D&esativa");
-    const bool validaNumDoc = Cfg("VALIDA_NUMDOC") == "T";
-    const bool usaDoc = Cfg("USADOC") == "T";
+    const bool validaNumDoc = FDocumento.Cfg("VALIDA_NUMDOC") == "T";
+    const bool usaDoc = FDocumento.Cfg("USADOC") == "T";
     const auto recusa = [&](int pId) {
         Mensagem(MensagemGravacao(pId), "Aviso", TTipoMensagem::Aviso);
         return false;
@@ -1038,7 +1038,7 @@ bool TfrmParceiro::ExecutaGravacao() {
     TDbDataSet& c = dm.Clientes;
     if (!c.Active() || c.IsEmpty())
         return false;
-    if (!PodeAlterarParceiro()) {
+    if (!FDocumento.PodeAlterarParceiro()) {
         Mensagem(MensagemGravacao(1), "Aviso", TTipoMensagem::Erro);
         return false;
     }
@@ -1054,7 +1054,7 @@ bool TfrmParceiro::ExecutaGravacao() {
         return false;
     ValidaFinanceiro(e);
     ValidaPessoa(e);
-    const bool consumidor = T(c, "FILCLI") + T(c, "CODCLI") == Cfg("VC_FILCLI") + T(dm.Cfg, "VC_CODCLI");
+    const bool consumidor = T(c, "FILCLI") + T(c, "CODCLI") == FDocumento.Cfg("VC_FILCLI") + T(dm.Cfg, "VC_CODCLI");
     const bool configuraveis =
         !consumidor && Trim(T(c, "CODCLI")) != "0" && (Nulo(c, "SIGNAT") || c.FieldByName("SIGNAT").AsInteger() >= 0);
     if (configuraveis) {
