@@ -8,6 +8,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/InscricaoEstadual.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUUpSQL.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -45,6 +46,10 @@ void Executa(TDbConnection& pConexao, const std::string& pSql,
         q.ParamByName(nome).SetAsString(valor);
     q.ExecSQL();
 }
+
+// Name endings that go with the surname.
+const char* const kSufixos[] = {"FILHO",    "FILHA",  "NETO",   "NETA", "SOBRINHO",
+                                "SOBRINHA", "JUNIOR", "JÚNIOR", "JR.",  "JR"};
 
 } // namespace
 
@@ -259,4 +264,72 @@ void TDocumentoParceiro::PreencheUpdate(TKORVELUpdateSQL& pUpdate, TDataSet& pDa
         else
             f.Clear();
     }
+}
+
+std::string TDocumentoParceiro::MensagemInscricaoEstadual(int pCodigo) {
+    static const struct {
+        int Codigo;
+        const char* Texto;
+    } kMensagens[] = {
+        {1, "Resultado inválido."},     {2, "Tipo de documento desconhecido."},   {3, "Sem número do documento."},
+        {4, "Caracteres inválidos."},   {5, "Número de dígitos inválidos."},      {6, "UF desconhecida."},
+        {7, "Município desconhecido."}, {10, "Erro de certex.dll desconhecido."},
+    };
+    for (const auto& m : kMensagens)
+        if (m.Codigo == pCodigo)
+            return m.Texto;
+    return {};
+}
+
+std::string TDocumentoParceiro::ValidaInscricaoEstadual(const std::string& pInscricao, const std::string& pUF,
+                                                        const std::string& pVerificador) {
+    if (pInscricao == "ISENTO")
+        return {};
+    const std::string limpa = StringReplace(pInscricao, ".", "", rfReplaceAll);
+    const int codigo = pVerificador.empty() ? ConsisteInscricaoEstadualDll(pUF, limpa, false)
+                                            : ConsisteInscricaoEstadualArquivo(pVerificador, pUF, limpa, false);
+    if (codigo == 0 || codigo == 99)
+        return {};
+    if (Trim(pUF).empty())
+        return "CEP não informado.";
+    return MensagemInscricaoEstadual(codigo);
+}
+
+std::string TDocumentoParceiro::SeparaNomeSobreNome(const std::string& pTexto, char pSeparador, bool pSobreNome,
+                                                    bool pExigeDuasPalavras) {
+    const std::string texto = " " + Trim(pTexto) + " ";
+    // pieces from each separator up to the next; those of the separator alone are dropped
+    std::vector<std::string> palavras;
+    size_t inicio = texto.find(pSeparador);
+    while (inicio != std::string::npos) {
+        const size_t fim = texto.find(pSeparador, inicio + 1);
+        if (fim == std::string::npos)
+            break;
+        if (fim > inicio + 1)
+            palavras.push_back(texto.substr(inicio + 1, fim - inicio - 1));
+        inicio = fim;
+    }
+    // n counts the separator positions that start a word, plus the closing one
+    const size_t n = palavras.size() + 1;
+    if (palavras.empty() || (pExigeDuasPalavras && n <= 2))
+        return {};
+    const std::string ultima = Trim(palavras.back());
+    const std::string maiuscula = AnsiUpperCase(ultima);
+    bool sufixo = false;
+    for (const char* s : kSufixos)
+        sufixo = sufixo || maiuscula == s;
+    if (sufixo && n < 4)
+        return {};
+    if (pSobreNome)
+        return sufixo ? Trim(palavras[palavras.size() - 2]) + " " + ultima : ultima;
+    const size_t quantas = palavras.size() - (sufixo ? 2 : 1);
+    std::string resultado;
+    for (size_t i = 0; i < quantas; ++i)
+        resultado += " " + Trim(palavras[i]);
+    return Trim(resultado);
+}
+
+std::string TDocumentoParceiro::ComposicaoEndereco(TDataSet& e) {
+    return e.FieldByName("DESEND").AsString() + ":  " + e.FieldByName("ENDERE").AsString() + ", " +
+           e.FieldByName("NUMERO").AsString() + " - " + e.FieldByName("NOMCID").AsString();
 }

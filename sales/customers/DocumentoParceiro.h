@@ -11,7 +11,8 @@ class TKORVELUpdateSQL;
 class Variant;
 
 // The partner registration's rules over its data module, without a window: the entry gate and what it allows,
-// the pending changes, and the save's writes inside its transaction. It reaches its screen only through
+// the pending changes, the save's writes inside its transaction, and the rules of names, state registrations and
+// address texts. It reaches its screen only through
 // TTelaParceiro.
 class TDocumentoParceiro {
 public:
@@ -51,6 +52,17 @@ public:
     void GravaLimites();
     // The insert, modify and delete statements of a free-field table over the dataset's columns.
     static void PreencheUpdate(TKORVELUpdateSQL& pUpdate, TDataSet& pDados, const std::string& pTabela);
+
+    // Surname (pSobreNome) or first names of pTexto split at pSeparador.
+    static std::string SeparaNomeSobreNome(const std::string& pTexto, char pSeparador, bool pSobreNome,
+                                           bool pExigeDuasPalavras);
+    // Empty when accepted; the checker file given, or the one beside the program when empty.
+    static std::string ValidaInscricaoEstadual(const std::string& pInscricao, const std::string& pUF,
+                                               const std::string& pVerificador = {});
+    // The checker's code as the save shows it.
+    static std::string MensagemInscricaoEstadual(int pCodigo);
+    // "kind:  street, number - city" of the address row.
+    static std::string ComposicaoEndereco(TDataSet& pEndereco);
 
 private:
     TdmParceiro& dm;

@@ -271,7 +271,6 @@ public:
     void DBCODIBGBeforeDropDown();
     // The city of qr_IBG whose CODIBG is pCodigo.
     void DBCODIBGCloseUp(const std::string& pCodigo);
-    static std::string ComposicaoEndereco(TDataSet& pEndereco);
     // Centre PnlEndereco in fgdFichaEnd (fgdFichaEndResize, PnlEndSupResize).
     void fgdFichaEndResize();
     // The main address of the loaded customer shown in DBENDPRI.
@@ -310,14 +309,6 @@ public:
     // The reason's code, or the form's reactivation when null.
     void AlternaAtivacao(const int* pMotivo);
     std::string DescricaoMotivoDesativacao(int pCodigo);
-    // Surname (pSobreNome) or first names of pTexto split at pSeparador.
-    static std::string SeparaNomeSobreNome(const std::string& pTexto, char pSeparador, bool pSobreNome,
-                                           bool pExigeDuasPalavras);
-    // Empty when accepted; the checker file given, or the one beside the program when empty.
-    static std::string ValidaInscricaoEstadual(const std::string& pInscricao, const std::string& pUF,
-                                               const std::string& pVerificador = {});
-    // The checker's code as the save shows it.
-    static std::string MensagemInscricaoEstadual(int pCodigo);
 
     // Vehicles page.
     TDbGrid* grVeiculo;

@@ -299,10 +299,6 @@ void TfrmParceiro::Ficha2Show() {
     gd_EnderecosRowChanged();
 }
 
-std::string TfrmParceiro::ComposicaoEndereco(TDataSet& e) {
-    return Texto(e, "DESEND") + ":  " + Texto(e, "ENDERE") + ", " + Texto(e, "NUMERO") + " - " + Texto(e, "NOMCID");
-}
-
 // Adding ------------------------------------------------------------------------------------------------------
 
 void TfrmParceiro::btIncluiEnderecoClick() {
@@ -400,7 +396,7 @@ void TfrmParceiro::bt_desativaendClick() {
     }
     if (Trim(Texto(e, "ENDCOMPLETO")).empty()) {
         EnsureEditing(e);
-        e.FieldByName("ENDCOMPLETO").SetAsString(ComposicaoEndereco(e));
+        e.FieldByName("ENDCOMPLETO").SetAsString(TDocumentoParceiro::ComposicaoEndereco(e));
         e.FieldByName("CODENDERECO")
             .SetAsString(PreencheEsquerda(Trim(Texto(e, "FILCLI")), U'0', 3) +
                          PreencheEsquerda(Trim(Texto(e, "CODCLI")), U' ', 6) +
@@ -638,7 +634,7 @@ void TfrmParceiro::DBENDPRIBeforeDropDown() {
     for (e.First(); !e.Eof(); e.Next()) {
         if (Trim(Texto(e, "ENDCOMPLETO")).empty()) {
             e.Edit();
-            e.FieldByName("ENDCOMPLETO").SetAsString(ComposicaoEndereco(e));
+            e.FieldByName("ENDCOMPLETO").SetAsString(TDocumentoParceiro::ComposicaoEndereco(e));
             e.FieldByName("CODENDERECO")
                 .SetAsString(PreencheEsquerda(Trim(Texto(e, "FILCLI")), U'0', 3) +
                              PreencheEsquerda(Trim(Texto(e, "CODCLI")), U' ', 6) +

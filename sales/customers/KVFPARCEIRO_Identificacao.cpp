@@ -46,9 +46,6 @@ std::string Dica(const char* pAcao) {
     return std::string(pAcao) + " o registro. Via teclado use F6";
 }
 
-const char* const kSufixos[] = {"FILHO",    "FILHA",  "NETO",   "NETA", "SOBRINHO",
-                                "SOBRINHA", "JUNIOR", "JÚNIOR", "JR.",  "JR"};
-
 // Runs pAcao when the widget loses the focus (or, with pEntrada, takes it).
 class TSaidaFoco : public QObject {
 public:
@@ -390,37 +387,6 @@ void TfrmParceiro::cb_TipoEntidadeCloseUp() {
     }
 }
 
-// State registration --------------------------------------------------------------------------------------------
-
-std::string TfrmParceiro::MensagemInscricaoEstadual(int pCodigo) {
-    static const struct {
-        int Codigo;
-        const char* Texto;
-    } kMensagens[] = {
-        {1, "Resultado inválido."},     {2, "Tipo de documento desconhecido."},   {3, "Sem número do documento."},
-        {4, "Caracteres inválidos."},   {5, "Número de dígitos inválidos."},      {6, "UF desconhecida."},
-        {7, "Município desconhecido."}, {10, "Erro de certex.dll desconhecido."},
-    };
-    for (const auto& m : kMensagens)
-        if (m.Codigo == pCodigo)
-            return m.Texto;
-    return {};
-}
-
-std::string TfrmParceiro::ValidaInscricaoEstadual(const std::string& pInscricao, const std::string& pUF,
-                                                  const std::string& pVerificador) {
-    if (pInscricao == "ISENTO")
-        return {};
-    const std::string limpa = StringReplace(pInscricao, ".", "", rfReplaceAll);
-    const int codigo = pVerificador.empty() ? ConsisteInscricaoEstadualDll(pUF, limpa, false)
-                                            : ConsisteInscricaoEstadualArquivo(pVerificador, pUF, limpa, false);
-    if (codigo == 0 || codigo == 99)
-        return {};
-    if (Trim(pUF).empty())
-        return "CEP não informado.";
-    return MensagemInscricaoEstadual(codigo);
-}
-
 // Consultation ------------------------------------------------------------------------------------------------
 
 void TfrmParceiro::bt_ConsultaDocumentoClick() {
@@ -639,40 +605,6 @@ void TfrmParceiro::DBE_MCONExit() {
 
 // Names -------------------------------------------------------------------------------------------------------
 
-std::string TfrmParceiro::SeparaNomeSobreNome(const std::string& pTexto, char pSeparador, bool pSobreNome,
-                                              bool pExigeDuasPalavras) {
-    const std::string texto = " " + Trim(pTexto) + " ";
-    // pieces from each separator up to the next; those of the separator alone are dropped
-    std::vector<std::string> palavras;
-    size_t inicio = texto.find(pSeparador);
-    while (inicio != std::string::npos) {
-        const size_t fim = texto.find(pSeparador, inicio + 1);
-        if (fim == std::string::npos)
-            break;
-        if (fim > inicio + 1)
-            palavras.push_back(texto.substr(inicio + 1, fim - inicio - 1));
-        inicio = fim;
-    }
-    // n counts the separator positions that start a word, plus the closing one
-    const size_t n = palavras.size() + 1;
-    if (palavras.empty() || (pExigeDuasPalavras && n <= 2))
-        return {};
-    const std::string ultima = Trim(palavras.back());
-    const std::string maiuscula = AnsiUpperCase(ultima);
-    bool sufixo = false;
-    for (const char* s : kSufixos)
-        sufixo = sufixo || maiuscula == s;
-    if (sufixo && n < 4)
-        return {};
-    if (pSobreNome)
-        return sufixo ? Trim(palavras[palavras.size() - 2]) + " " + ultima : ultima;
-    const size_t quantas = palavras.size() - (sufixo ? 2 : 1);
-    std::string resultado;
-    for (size_t i = 0; i < quantas; ++i)
-        resultado += " " + Trim(palavras[i]);
-    return Trim(resultado);
-}
-
 void TfrmParceiro::UnirNome(bool pUnir) {
     TDataSet& c = dm.Clientes;
     if (!c.Active())
@@ -689,12 +621,12 @@ void TfrmParceiro::UnirNome(bool pUnir) {
     const std::string completo = nome.AsString();
     nome.Clear();
     sobrenome.Clear();
-    if (SeparaNomeSobreNome(completo, ' ', true, true).empty()) {
+    if (TDocumentoParceiro::SeparaNomeSobreNome(completo, ' ', true, true).empty()) {
         nome.SetAsString(completo);
         return;
     }
-    sobrenome.SetAsString(Trim(SeparaNomeSobreNome(completo, ' ', true, false)));
-    nome.SetAsString(Trim(SeparaNomeSobreNome(completo, ' ', false, false)));
+    sobrenome.SetAsString(Trim(TDocumentoParceiro::SeparaNomeSobreNome(completo, ' ', true, false)));
+    nome.SetAsString(Trim(TDocumentoParceiro::SeparaNomeSobreNome(completo, ' ', false, false)));
 }
 
 // Deactivation ------------------------------------------------------------------------------------------------

@@ -672,7 +672,8 @@ void TfrmParceiro::ValidaCamposLivres(TEstadoGravacao& e) {
             ++documentos[Trim(T(c, "NUMDOC"))];
         }
         if (!Vazio(en, "INSEST") && T(c, "TIPDOC") == "IE") {
-            const std::string resposta = ValidaInscricaoEstadual(Trim(T(en, "INSEST")), T(en, "SIGEST"));
+            const std::string resposta =
+                TDocumentoParceiro::ValidaInscricaoEstadual(Trim(T(en, "INSEST")), T(en, "SIGEST"));
             if (!resposta.empty())
                 Erro(e, MensagemGravacao(52, {T(en, "NUMEND"), resposta}), pgEnderecos);
         }
