@@ -145,6 +145,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaObservacoes();
     MontaProspeccao();
     MontaCNAE();
+    MontaCamposSPC();
     MontaTemposSPC();
     MontaComercial();
     // pharmacy lists, linked partners, loyalty programme

@@ -475,6 +475,9 @@ public:
     QSpinBox *se_AnoTra = nullptr, *se_MesTra = nullptr, *se_AnoMor = nullptr, *se_MesMor = nullptr,
              *se_AnoCas = nullptr, *se_MesCas = nullptr, *se_AnoAnt = nullptr, *se_MesAnt = nullptr;
     void MontaTemposSPC();
+    // The other editors of the credit-bureau page, in its scroll box, and the page's text for other person types.
+    void MontaCamposSPC();
+    TDataLink FLigaOcupacoes;
     // The edits set from the row's month counts.
     void MostraTemposSPC();
     // The row's month counts set from the edits (years x 12 + months).
