@@ -24,8 +24,10 @@ bool IsQualifiedName(const std::string& s) {
     return !start;
 }
 
-// How each kind of session takes a call: the text before the name, with a result parameter and without; the text
-// after the arguments; whether output parameters stand among the arguments.
+// How each kind of session takes a call: the text before the name, and with a function's result in front (null:
+// the result comes in the answer's row); the text after the arguments; whether output parameters stand among the
+// arguments. The PostgreSQL ODBC driver turns the escape into its query and answers with a row, which gives the
+// outputs as on libpq; an output it is given to fill makes an empty answer fail.
 struct TCallForm {
     TDbSessionKind Kind;
     const char* Call;
@@ -35,9 +37,9 @@ struct TCallForm {
 };
 
 constexpr TCallForm kCallForms[] = {
-    {TDbSessionKind::PostgreSQL, "SELECT * FROM ", "SELECT * FROM ", ")", false},
-    {TDbSessionKind::PostgreSQLOdbc, "{call ", "{$R = call ", ")}", true},
-    {TDbSessionKind::OracleOdbc, "{call ", "{$R = call ", ")}", true},
+    {TDbSessionKind::PostgreSQL, "SELECT * FROM ", nullptr, ")", false},
+    {TDbSessionKind::PostgreSQLOdbc, "{call ", "{$1 = call ", ")}", false},
+    {TDbSessionKind::OracleOdbc, "{call ", "{$1 = call ", ")}", true},
 };
 
 const TCallForm& FormOf(TDbSessionKind kind) {
@@ -59,18 +61,15 @@ TDbCallText StoredProcCallText(TDbSessionKind kind, const std::string& name, con
     for (size_t i = 0; i < dirs.size(); ++i) {
         const TParamType d = dirs[i];
         if (d == ptResult) {
-            if (form.OutArguments && result < 0)
+            if (form.FunctionCall && result < 0)
                 result = static_cast<int>(i);
         } else if (form.OutArguments || d == ptInput || d == ptInputOutput || d == ptUnknown) {
             args.push_back(static_cast<int>(i));
         }
     }
-    std::string head = result >= 0 ? form.FunctionCall : form.Call;
-    if (result >= 0) {
-        head.replace(head.find("$R"), 2, "$1");
+    if (result >= 0)
         out.Params.push_back(result);
-    }
-    out.Text = head + name + "(";
+    out.Text = std::string(result >= 0 ? form.FunctionCall : form.Call) + name + "(";
     for (size_t i = 0; i < args.size(); ++i) {
         out.Params.push_back(args[i]);
         out.Text += (i ? ", $" : "$") + std::to_string(out.Params.size());

@@ -7,11 +7,11 @@
 #include <vector>
 
 // Calls a server function or procedure. The parameters are declared (CreateParam), not read from a text. Each
-// kind of session takes the call in its own form (StoredProcCallText): on PostgreSQL through libpq the input ones
-// (in, in/out) are passed in their order and the first row of the answer fills the output ones, a column of the
-// same name first, else the next column not yet taken; through ODBC the call escape binds every parameter in its
-// declared order, which must be the routine's, and the output ones take the values the call leaves in them (a
-// first row, which the PostgreSQL driver also gives, is read as on libpq).
+// kind of session takes the call in its own form (StoredProcCallText). On PostgreSQL the input ones (in, in/out)
+// are passed in their order and the first row of the answer fills the output ones, a column of the same name
+// first, else the next column not yet taken: through libpq as a query, through ODBC in the call escape, with a
+// function's result (ptResult) in the escape's result marker. On Oracle the escape binds every parameter in its
+// declared order, which must be the routine's, and the output ones take the values the call leaves in them.
 class TDbStoredProc : public TDbQuery {
 public:
     explicit TDbStoredProc(TDbConnection* conn = nullptr);

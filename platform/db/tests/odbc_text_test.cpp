@@ -34,8 +34,8 @@ TEST(OdbcMarkers, ParametersOutsideQuotesCommentsAndBodiesOnly) {
 }
 
 // Each kind of session takes a call in its own form: PostgreSQL's query through libpq, the call escape through
-// ODBC, with output parameters among the markers and a function's result in front; the texts as the ODBC driver
-// sends them.
+// ODBC with a function's result in front, and on Oracle the output parameters among the markers; the texts as the
+// ODBC driver sends them.
 TEST(StoredProcCallText, EachSessionKindTakesItsOwnForm) {
     using K = TDbSessionKind;
     struct TCaso {
@@ -47,7 +47,8 @@ TEST(StoredProcCallText, EachSessionKindTakesItsOwnForm) {
     const std::vector<TParamType> misto{ptInput, ptOutput, ptInputOutput, ptResult, ptInput};
     const TCaso casos[] = {
         {K::PostgreSQL, misto, "SELECT * FROM kv.F(?, ?, ?)", {0, 2, 4}},
-        {K::PostgreSQLOdbc, misto, "{? = call kv.F(?, ?, ?, ?)}", {3, 0, 1, 2, 4}},
+        {K::PostgreSQLOdbc, misto, "{? = call kv.F(?, ?, ?)}", {3, 0, 2, 4}},
+        {K::PostgreSQLOdbc, {ptInput, ptOutput}, "{call kv.F(?)}", {0}},
         {K::OracleOdbc, misto, "{? = call kv.F(?, ?, ?, ?)}", {3, 0, 1, 2, 4}},
         {K::OracleOdbc, {ptInput, ptOutput}, "{call kv.F(?, ?)}", {0, 1}},
         {K::OracleOdbc, {}, "{call kv.F()}", {}},
