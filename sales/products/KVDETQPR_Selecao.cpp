@@ -27,10 +27,11 @@ public:
     void Monta() {
         Colunas();
         Origem();
-        if (modo_ != meCompra) {
-            Juncoes();
+        Juncoes();
+        if (modo_ == meCompra)
+            L("WHERE 1 = 1");
+        else
             Condicoes();
-        }
         Parametros();
     }
 
@@ -39,8 +40,6 @@ private:
 
     // the source's alias for the price row, the currency and the size
     std::string Fonte() const {
-        if (agrupando_)
-            return "PRE";
         if (modo_ == meDav)
             return "IOR";
         if (modo_ >= meCadastro)
@@ -63,9 +62,9 @@ private:
 
     void Colunas() {
         const std::string fonte = Fonte();
-        // purchases: the look-ups come with the grouped source and its rows are already distinct
-        const bool compra = modo_ == meCompra;
-        L(compra ? "SELECT IPR.REFPRO," : "SELECT DISTINCT IPR.REFPRO,");
+        // purchases: the grouped rows are one per document and cell and every join below matches at most one row
+        // by its key, so they are distinct as they come
+        L(modo_ == meCompra ? "SELECT IPR.REFPRO," : "SELECT DISTINCT IPR.REFPRO,");
         if (modo_ == meDav)
             L("  ORC.FILCLI, ORC.CODCLI, ORC.ATU_EM AS ATU_EM_ORC, CLI.NOMCLI, CLI.ULTNOM AS ULTNOM_CLI,"
               " IOR.QTDETI, IOR.NUMITE,");
@@ -77,15 +76,13 @@ private:
             L("  1 AS QTDETI,");
         else
             L("  PRES.QTDETI,");
-        if (compra)
-            L("  PRES.DESMAR, PRES.CLASS1, PRES.CLASS2, PRES.CLASS3, PRES.CLASS4, PRES.DESDEP, PRES.PRECOV,");
-        else
-            L("  MAR.DESMAR, CL1.CLASS1, CL2.CLASS2, CL3.CLASS3, CL4.CLASS4, DEP.DESDEP, " + fonte + ".PRECOV,");
+        L("  MAR.DESMAR, CL1.CLASS1, CL2.CLASS2, CL3.CLASS3, CL4.CLASS4, DEP.DESDEP, " + fonte + ".PRECOV,");
         if (modo_ == meReajusteProgramado)
             L("  PRES.PRECOV2,");
-        L("  " + fonte + ".CODTAM AS TAM, " + (compra ? "PRES" : "MOE") + ".DESMOE,");
+        L("  " + fonte + ".CODTAM AS TAM, MOE.DESMOE,");
         L("  CASE IPR.FATCON WHEN 0 THEN 1 ELSE IPR.FATCON END AS FATCON,");
-        L(compra ? "  PRES.LOCALI," : "  " + Localizacao("SAL") + " AS LOCALI,");
+        L("  CAST(RPAD(FormataLocalizacao(SAL.LOCAL1, SAL.LOCAL2, SAL.LOCAL3, IPR.LOCALI),40,' ') AS VARCHAR(40))"
+          " AS LOCALI,");
         if (modo_ == meCompra)
             L("  PRES.NUMITE,");
         else if (modo_ == meReajusteProgramado)
@@ -118,12 +115,6 @@ private:
             L("  IPR.*, CLI.*, CL0.*, ENE.*, SPC.*, PPRO.*, USU.*");
         else
             L("  IPR.*, CL0.*, ENE.*, SPC.*, PPRO.*, USU.*");
-    }
-
-    // the stock row's location, else the product's, as a text of 40
-    static std::string Localizacao(const std::string& pSaldo) {
-        return "CAST(RPAD(FormataLocalizacao(" + pSaldo + ".LOCAL1, " + pSaldo + ".LOCAL2, " + pSaldo +
-               ".LOCAL3, IPR.LOCALI),40,' ') AS VARCHAR(40))";
     }
 
     // PRECOP: the lowest promotional price valid now of the row's price row.
@@ -167,47 +158,43 @@ private:
         L("  AND COALESCE(SAL.CODFIL, :FILIAL) = :FILIAL");
     }
 
-    // One row per purchase document and cell. The catalogue row, the look-ups and the conditions on them meet the
-    // items before the grouping, where the row estimates are the tables' own; each look-up matches at most one row
-    // by its key, so the sums stay those of the items, and the wide rows are joined once, to the grouped rows.
+    // One row per purchase document and cell. The catalogue row, and the brand and label format when a condition
+    // reads them, meet the items before the grouping, where the conditions on them are applied and the row estimates
+    // are the tables' own; the look-ups and the wide rows are joined to the grouped rows.
     void OrigemCompra() {
         L("FROM (SELECT PRE.FILPRE, PRE.SEQUEN, PRE.CODPRE, ICO.FILMAT, ICO.CODMAT, ICO.CODCOR, ICO.CODTAM,"
           " PRE.CODMOE, MAX(PRE.PRECOV) AS PRECOV,");
         L("  " + QuantidadeDocumento("SUM(COALESCE(ICO.QTDCOM,0))") + " AS QTDETI,");
         L("  MAX(ICO.NUMITE) AS NUMITE, MAX(COM.CODFIL) AS FILCOM, MAX(COM.SEQUEN) AS SEQCOM,");
-        L("  PRE2.FILPRE AS FILPRE2,PRE2.CODPRE AS CODPRE2,MAX(PRE2.PRECOV) AS PRECOV2,");
-        L("  MAX(MAR.DESMAR) AS DESMAR, MAX(CL1.CLASS1) AS CLASS1, MAX(CL2.CLASS2) AS CLASS2,"
-          " MAX(CL3.CLASS3) AS CLASS3, MAX(CL4.CLASS4) AS CLASS4, MAX(DEP.DESDEP) AS DESDEP,"
-          " MAX(MOE.DESMOE) AS DESMOE,");
-        L("  MAX(" + Localizacao("SLO") + ") AS LOCALI");
+        L("  PRE2.FILPRE AS FILPRE2,PRE2.CODPRE AS CODPRE2,MAX(PRE2.PRECOV) AS PRECOV2");
         L("  FROM KV_ICO ICO");
         L("  LEFT JOIN KV_SAL SAL ON " + Grade("SAL", "ICO") +
           " AND ICO.CODFIL = SAL.CODFIL AND ICO.CODMUL = SAL.CODMUL");
         L("  INNER JOIN KV_PRE PRE ON " + Grade("PRE", "ICO"));
         L("  INNER JOIN KV_PRE PRE2 ON " + Grade("PRE2", "ICO"));
         L("  INNER JOIN TV_CMP COM ON ICO.CODFIL = COM.CODFIL AND ICO.SEQUEN = COM.SEQUEN");
-        agrupando_ = true;
         L("  INNER JOIN TV_IPR_FAST IPR ON " + Grade("IPR", "ICO"));
-        Juncoes();
+        if (!f_.MarcaInicia.empty() || !f_.MarcaContem.empty())
+            Marca();
+        Formato();
         L("  WHERE ICO.SITMOV != 'C' AND ICO.LANEST = 'S'");
         RestricaoFilial("ICO");
         CondicoesCompra();
         L("  AND ICO.COM_DATOPE BETWEEN :DATINI AND :DATFIM");
         L("  AND PRE.FILPRE = :T1FIL AND PRE.CODPRE = :T1COD AND PRE2.FILPRE = :T2FIL AND PRE2.CODPRE = :T2COD");
         L("  AND COM.FLGEST != 'C' AND COALESCE(COM.FINNFE,'0') <> '2'");
+        agrupando_ = true;
         Condicoes();
         agrupando_ = false;
         L("  GROUP BY PRE.FILPRE,PRE.SEQUEN,PRE.CODPRE,COM.CODFIL,COM.SEQUEN,ICO.FILMAT,ICO.CODMAT,ICO.CODCOR,"
           "ICO.CODTAM,PRE.CODMOE,");
         L("  PRE2.FILPRE,PRE2.CODPRE) PRES");
-        // every grouped row has its catalogue row; joined as a left join the estimate keeps the grouped rows (an
-        // inner join on the four key columns is guessed at one row), so the wide rows are not looped over
+        // every grouped row has its catalogue row; as a left join its estimate keeps the grouped rows (an inner join
+        // on the four key columns of grouped rows is guessed at one row), so the joins below are not loops
         L("LEFT JOIN TV_IPR_FAST IPR ON " + Grade("IPR", "PRES"));
         L("LEFT JOIN TV_CMP COM ON COM.CODFIL = PRES.FILCOM AND COM.SEQUEN = PRES.SEQCOM");
         Parte("COM.FILFOR", "COM.CODFOR", "COM.NUMEND");
         L("LEFT JOIN KV_USU USU ON USU.FILUSU = COM.FILUSU AND USU.CODUSU = COM.CODUSU");
-        L("LEFT JOIN TP_PRO PPRO ON PPRO.FILMAT = IPR.FILMAT AND PPRO.CODMAT = IPR.CODMAT");
-        L("WHERE 1 = 1");
     }
 
     void CondicoesCompra() {
@@ -362,10 +349,10 @@ private:
           "VARCHAR(6))");
     }
 
-    // Inside the purchases' grouped source: no producer (none of its columns is read there), the login branch's
-    // stock row as SLO, the promotions as a condition only, and the product's free fields outside.
+    // Purchases: the producer and the promotions only repeat rows (none of their columns is read), the label format
+    // went with the grouped source.
     void Juncoes() {
-        if (!agrupando_)
+        if (modo_ != meCompra)
             ProdutorJuncao();
         L("LEFT JOIN TD_CL1 CL1 ON IPR.CLASS1 = CAST(CL1.CODTAB AS VARCHAR(30))");
         L("LEFT JOIN TD_CL2 CL2 ON IPR.CLASS2 = CAST(CL2.CODTAB AS VARCHAR(30))");
@@ -373,20 +360,26 @@ private:
         L("LEFT JOIN TD_CL4 CL4 ON IPR.CLASS4 = CAST(CL4.CODTAB AS VARCHAR(30))");
         L("LEFT JOIN TD_DEP DEP ON IPR.DEPART = CAST(DEP.CODTAB AS VARCHAR(30))");
         L("LEFT JOIN TD_MOE MOE ON MOE.CODTAB = " + Fonte() + ".CODMOE");
-        L("LEFT JOIN KV_MAR MAR ON IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR"
-          " AND IPR.TIPMAR = MAR.TIPMAR");
+        Marca();
         // the stock row of the login branch gives the location only
-        const std::string saldo = agrupando_ ? "SLO" : "SAL";
-        L("LEFT JOIN KV_SAL " + saldo + " ON " + saldo + ".CODFIL = :FILLOG AND " + Grade(saldo, "IPR") + " AND " +
-          saldo + ".CODMUL = 0");
-        if (!agrupando_ && modo_ != meReajusteProgramado) {
-            const std::string preco = modo_ == meDav ? "PRE" : Fonte();
-            L("LEFT JOIN KV_CPM CPM ON CPM.FILPRE = " + preco + ".FILPRE AND CPM.SEQPRE = " + preco + ".SEQUEN");
-        }
+        L("LEFT JOIN KV_SAL SAL ON SAL.CODFIL = :FILLOG AND " + Grade("SAL", "IPR") + " AND SAL.CODMUL = 0");
+        if (modo_ != meReajusteProgramado && modo_ != meDav && modo_ != meCompra)
+            L("LEFT JOIN KV_CPM CPM ON CPM.FILPRE = " + Fonte() + ".FILPRE AND CPM.SEQPRE = " + Fonte() + ".SEQUEN");
+        else if (modo_ == meDav)
+            L("LEFT JOIN KV_CPM CPM ON CPM.FILPRE = PRE.FILPRE AND CPM.SEQPRE = PRE.SEQUEN");
         if (modo_ >= meCadastro)
             Produtor();
-        if (!agrupando_)
-            L("LEFT JOIN TP_PRO PPRO ON PPRO.FILMAT = IPR.FILMAT AND PPRO.CODMAT = IPR.CODMAT");
+        L("LEFT JOIN TP_PRO PPRO ON PPRO.FILMAT = IPR.FILMAT AND PPRO.CODMAT = IPR.CODMAT");
+        if (modo_ != meCompra)
+            Formato();
+    }
+
+    void Marca() {
+        L("LEFT JOIN KV_MAR MAR ON IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR"
+          " AND IPR.TIPMAR = MAR.TIPMAR");
+    }
+
+    void Formato() {
         if (!f_.Formato.empty() && modo_ <= meVenda)
             L("INNER JOIN KV_PRO PROD ON PROD.FILMAT = IPR.FILMAT AND PROD.CODMAT = IPR.CODMAT"
               " AND PROD.ETIQUE = CAST(:FORMATO AS INTEGER)");
@@ -570,7 +563,7 @@ private:
     const TFiltrosEtiquetas& f_;
     const int modo_;
     bool produtorJunto_ = false;
-    // while the purchases' grouped source is written
+    // while the conditions go into the purchases' grouped source
     bool agrupando_ = false;
 };
 
