@@ -115,7 +115,8 @@ TfrmParceiro*& Instancia() {
 } // namespace
 
 TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
-    : QWidget(pParent), dm(pDados ? *pDados : dmParceiro()), KorvelBuscaCep(std::make_unique<TKVBuscaCep>()) {
+    : QWidget(pParent), dm(pDados ? *pDados : dmParceiro()), KorvelBuscaCep(std::make_unique<TKVBuscaCep>()),
+      FDocumento(dm, *this) {
     setObjectName("frmParceiro");
     setWindowTitle("Cadastro de Parceiros");
     resize(850, 710);
@@ -170,8 +171,6 @@ TfrmParceiro::~TfrmParceiro() {
     if (PopupMenuPrincipal)
         PopupMenuPrincipal->DataSet = nullptr;
     DesligaContaCorrente();
-    // the data module outlives this form: its observers go with it
-    dm.Clientes.RemoveObserver(FObservaIdentidade);
     dm.Tela = {};
     if (Instancia() == this)
         Instancia() = nullptr;
