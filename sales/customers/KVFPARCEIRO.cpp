@@ -13,6 +13,8 @@
 #include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/RegistroFormularios.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -35,6 +37,20 @@ QLabel* Rotulo(QWidget* pPai, const char* pNome, const char* pTexto, int pEsquer
     l->move(pEsquerda, pTopo + 3);
     l->adjustSize();
     return l;
+}
+
+// A name label wide enough for each text the person type gives it; its field moves right when the label reaches it.
+void CabeTextos(QLabel* pRotulo, std::initializer_list<const char*> pTextos, QWidget* pCampo) {
+    const QString inicial = pRotulo->text();
+    int largura = 0;
+    for (const char* t : pTextos) {
+        pRotulo->setText(QString::fromUtf8(t));
+        largura = std::max(largura, pRotulo->sizeHint().width());
+    }
+    pRotulo->setText(inicial);
+    pRotulo->resize(largura, pRotulo->height());
+    if (const int fim = pRotulo->x() + largura + 4; pCampo->x() < fim)
+        pCampo->move(fim, pCampo->y());
 }
 
 template <class W> W* Poe(W* pControle, const char* pNome, int pEsquerda, int pTopo, int pLargura) {
@@ -115,7 +131,8 @@ TfrmParceiro*& Instancia() {
 } // namespace
 
 TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
-    : QWidget(pParent), dm(pDados ? *pDados : dmParceiro()), KorvelBuscaCep(std::make_unique<TKVBuscaCep>()) {
+    : QWidget(pParent), dm(pDados ? *pDados : dmParceiro()), KorvelBuscaCep(std::make_unique<TKVBuscaCep>()),
+      FDocumento(dm, *this) {
     setObjectName("frmParceiro");
     setWindowTitle("Cadastro de Parceiros");
     resize(850, 710);
@@ -170,8 +187,6 @@ TfrmParceiro::~TfrmParceiro() {
     if (PopupMenuPrincipal)
         PopupMenuPrincipal->DataSet = nullptr;
     DesligaContaCorrente();
-    // the data module outlives this form: its observers go with it
-    dm.Clientes.RemoveObserver(FObservaIdentidade);
     dm.Tela = {};
     if (Instancia() == this)
         Instancia() = nullptr;
@@ -225,6 +240,8 @@ void TfrmParceiro::MontaCabecalho() {
     DBNOMCLI = Campo(nome, dm.Clientes, "NOMCLI", "DBNOMCLI", 150, 4, 328);
     lbSobrenome = Rotulo(nome, "lbSobrenome", "Sobrenome:", 486, 4);
     DBULTNOM = Campo(nome, dm.Clientes, "ULTNOM", "DBULTNOM", 560, 4, 200);
+    CabeTextos(lbNome, {"Nome:", "Razão Social:"}, DBNOMCLI);
+    CabeTextos(lbSobrenome, {"Sobrenome:", "Nome Fantasia:"}, DBULTNOM);
     coluna->addWidget(nome);
 }
 

@@ -28,7 +28,10 @@ public:
         Colunas();
         Origem();
         Juncoes();
-        Condicoes();
+        if (modo_ == meCompra)
+            L("WHERE 1 = 1");
+        else
+            Condicoes();
         Parametros();
     }
 
@@ -59,7 +62,9 @@ private:
 
     void Colunas() {
         const std::string fonte = Fonte();
-        L("SELECT DISTINCT IPR.REFPRO,");
+        // purchases: the grouped rows are one per document and cell and every join below matches at most one row
+        // by its key, so they are distinct as they come
+        L(modo_ == meCompra ? "SELECT IPR.REFPRO," : "SELECT DISTINCT IPR.REFPRO,");
         if (modo_ == meDav)
             L("  ORC.FILCLI, ORC.CODCLI, ORC.ATU_EM AS ATU_EM_ORC, CLI.NOMCLI, CLI.ULTNOM AS ULTNOM_CLI,"
               " IOR.QTDETI, IOR.NUMITE,");
@@ -153,6 +158,9 @@ private:
         L("  AND COALESCE(SAL.CODFIL, :FILIAL) = :FILIAL");
     }
 
+    // One row per purchase document and cell. The catalogue row, and the brand and label format when a condition
+    // reads them, meet the items before the grouping, where the conditions on them are applied and the row estimates
+    // are the tables' own; the look-ups and the wide rows are joined to the grouped rows.
     void OrigemCompra() {
         L("FROM (SELECT PRE.FILPRE, PRE.SEQUEN, PRE.CODPRE, ICO.FILMAT, ICO.CODMAT, ICO.CODCOR, ICO.CODTAM,"
           " PRE.CODMOE, MAX(PRE.PRECOV) AS PRECOV,");
@@ -165,16 +173,25 @@ private:
         L("  INNER JOIN KV_PRE PRE ON " + Grade("PRE", "ICO"));
         L("  INNER JOIN KV_PRE PRE2 ON " + Grade("PRE2", "ICO"));
         L("  INNER JOIN TV_CMP COM ON ICO.CODFIL = COM.CODFIL AND ICO.SEQUEN = COM.SEQUEN");
+        L("  INNER JOIN TV_IPR_FAST IPR ON " + Grade("IPR", "ICO"));
+        if (!f_.MarcaInicia.empty() || !f_.MarcaContem.empty())
+            Marca();
+        Formato();
         L("  WHERE ICO.SITMOV != 'C' AND ICO.LANEST = 'S'");
         RestricaoFilial("ICO");
         CondicoesCompra();
         L("  AND ICO.COM_DATOPE BETWEEN :DATINI AND :DATFIM");
         L("  AND PRE.FILPRE = :T1FIL AND PRE.CODPRE = :T1COD AND PRE2.FILPRE = :T2FIL AND PRE2.CODPRE = :T2COD");
         L("  AND COM.FLGEST != 'C' AND COALESCE(COM.FINNFE,'0') <> '2'");
+        agrupando_ = true;
+        Condicoes();
+        agrupando_ = false;
         L("  GROUP BY PRE.FILPRE,PRE.SEQUEN,PRE.CODPRE,COM.CODFIL,COM.SEQUEN,ICO.FILMAT,ICO.CODMAT,ICO.CODCOR,"
           "ICO.CODTAM,PRE.CODMOE,");
         L("  PRE2.FILPRE,PRE2.CODPRE) PRES");
-        L("INNER JOIN TV_IPR_FAST IPR ON " + Grade("IPR", "PRES"));
+        // every grouped row has its catalogue row; as a left join its estimate keeps the grouped rows (an inner join
+        // on the four key columns of grouped rows is guessed at one row), so the joins below are not loops
+        L("LEFT JOIN TV_IPR_FAST IPR ON " + Grade("IPR", "PRES"));
         L("LEFT JOIN TV_CMP COM ON COM.CODFIL = PRES.FILCOM AND COM.SEQUEN = PRES.SEQCOM");
         Parte("COM.FILFOR", "COM.CODFOR", "COM.NUMEND");
         L("LEFT JOIN KV_USU USU ON USU.FILUSU = COM.FILUSU AND USU.CODUSU = COM.CODUSU");
@@ -332,25 +349,37 @@ private:
           "VARCHAR(6))");
     }
 
+    // Purchases: the producer and the promotions only repeat rows (none of their columns is read), the label format
+    // went with the grouped source.
     void Juncoes() {
-        ProdutorJuncao();
+        if (modo_ != meCompra)
+            ProdutorJuncao();
         L("LEFT JOIN TD_CL1 CL1 ON IPR.CLASS1 = CAST(CL1.CODTAB AS VARCHAR(30))");
         L("LEFT JOIN TD_CL2 CL2 ON IPR.CLASS2 = CAST(CL2.CODTAB AS VARCHAR(30))");
         L("LEFT JOIN TD_CL3 CL3 ON IPR.CLASS3 = CAST(CL3.CODTAB AS VARCHAR(30))");
         L("LEFT JOIN TD_CL4 CL4 ON IPR.CLASS4 = CAST(CL4.CODTAB AS VARCHAR(30))");
         L("LEFT JOIN TD_DEP DEP ON IPR.DEPART = CAST(DEP.CODTAB AS VARCHAR(30))");
         L("LEFT JOIN TD_MOE MOE ON MOE.CODTAB = " + Fonte() + ".CODMOE");
-        L("LEFT JOIN KV_MAR MAR ON IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR"
-          " AND IPR.TIPMAR = MAR.TIPMAR");
+        Marca();
         // the stock row of the login branch gives the location only
         L("LEFT JOIN KV_SAL SAL ON SAL.CODFIL = :FILLOG AND " + Grade("SAL", "IPR") + " AND SAL.CODMUL = 0");
-        if (modo_ != meReajusteProgramado && modo_ != meDav)
+        if (modo_ != meReajusteProgramado && modo_ != meDav && modo_ != meCompra)
             L("LEFT JOIN KV_CPM CPM ON CPM.FILPRE = " + Fonte() + ".FILPRE AND CPM.SEQPRE = " + Fonte() + ".SEQUEN");
         else if (modo_ == meDav)
             L("LEFT JOIN KV_CPM CPM ON CPM.FILPRE = PRE.FILPRE AND CPM.SEQPRE = PRE.SEQUEN");
         if (modo_ >= meCadastro)
             Produtor();
         L("LEFT JOIN TP_PRO PPRO ON PPRO.FILMAT = IPR.FILMAT AND PPRO.CODMAT = IPR.CODMAT");
+        if (modo_ != meCompra)
+            Formato();
+    }
+
+    void Marca() {
+        L("LEFT JOIN KV_MAR MAR ON IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR"
+          " AND IPR.TIPMAR = MAR.TIPMAR");
+    }
+
+    void Formato() {
         if (!f_.Formato.empty() && modo_ <= meVenda)
             L("INNER JOIN KV_PRO PROD ON PROD.FILMAT = IPR.FILMAT AND PROD.CODMAT = IPR.CODMAT"
               " AND PROD.ETIQUE = CAST(:FORMATO AS INTEGER)");
@@ -359,7 +388,7 @@ private:
     void Condicoes() {
         if (modo_ == meNenhuma)
             return CondicoesNenhuma();
-        L("WHERE IPR.SIGNAT >=0");
+        L(agrupando_ ? "  AND IPR.SIGNAT >=0" : "WHERE IPR.SIGNAT >=0");
         switch (modo_) {
         case meCompra:
         case meVenda:
@@ -389,7 +418,10 @@ private:
         if (!f_.Departamento.empty() && modo_ != meDav)
             L("AND IPR.DEPART = :DEPART");
         Classes();
-        if (!f_.FilialPromocao.empty() && modo_ != meReajusteProgramado)
+        if (!f_.FilialPromocao.empty() && agrupando_)
+            L("AND EXISTS (SELECT 1 FROM KV_CPM CPM WHERE CPM.FILPRE = PRE.FILPRE AND CPM.SEQPRE = PRE.SEQUEN"
+              " AND CPM.FILPRO = :FILPROMO)");
+        else if (!f_.FilialPromocao.empty() && modo_ != meReajusteProgramado)
             L("AND CPM.FILPRO = :FILPROMO");
         if (!f_.Formato.empty() && modo_ == meCadastro)
             L("AND IPR.ETIQUE = CAST(:FORMATO AS INTEGER)");
@@ -531,6 +563,8 @@ private:
     const TFiltrosEtiquetas& f_;
     const int modo_;
     bool produtorJunto_ = false;
+    // while the conditions go into the purchases' grouped source
+    bool agrupando_ = false;
 };
 
 } // namespace

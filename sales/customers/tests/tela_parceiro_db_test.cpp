@@ -227,7 +227,7 @@ TEST_F(TelaParceiroDb, PermissionsRuleNewDeactivationAndHistory) {
     EXPECT_FALSE(t.BtnNovo->isEnabled());
     t.EditCodigo->setText("7001");
     t.EditCodigoExit();
-    EXPECT_TRUE(t.SomenteConsulta);
+    EXPECT_TRUE(t.Documento().SomenteConsulta());
     EXPECT_TRUE(t.EmEdicao);
     EXPECT_FALSE(t.BtnDesativa->isEnabled());
     EXPECT_FALSE(t.BtnHistorico->isEnabled());
@@ -266,8 +266,17 @@ TEST_F(TelaParceiroDb, PersonTypeReshapesTheIdentification) {
     EXPECT_TRUE(t.DBESTCIV->isHidden());
     EXPECT_EQ(t.lbNome->text().toStdString(), "Razão Social:");
     EXPECT_EQ(t.lbNascimento->text().toStdString(), "Fundação:");
+    // the company's name labels show their whole text between the name fields
+    const auto cabe = [](QLabel* pRotulo, QWidget* pCampo) {
+        EXPECT_GE(pRotulo->width(), pRotulo->sizeHint().width()) << pRotulo->text().toStdString();
+        EXPECT_LT(pRotulo->geometry().right(), pCampo->x()) << pRotulo->text().toStdString();
+    };
+    cabe(t.lbNome, t.DBNOMCLI);
+    cabe(t.lbSobrenome, t.DBULTNOM);
+    EXPECT_LT(t.DBNOMCLI->geometry().right(), t.lbSobrenome->x());
     EXPECT_FALSE(t.DBPOREMP->isHidden());
     escolhe(0);
+    cabe(t.lbSobrenome, t.DBULTNOM);
     EXPECT_EQ(Campo("ESTCIV"), "1");
     EXPECT_EQ(t.DBESTCIV->currentText().toStdString(), "Solteiro(a)");
     EXPECT_FALSE(t.DBESTCIV->isHidden());

@@ -1,6 +1,8 @@
-// A mode-0 label search over 100 000 purchase items of today (2 000 purchases of 50 items over 500 cells) against
-// its floor: the same statement with the same values through raw libpq PQexecParams, every row read, the two taking
-// turns inside each repetition.
+// A mode-0 label search over 100 000 purchase items of today (2 000 purchases of 50 items over 500 cells) through
+// the screen's dataset, every row read, against its floor: the work no statement can leave out, through raw libpq
+// PQexecParams: the items grouped per purchase and cell with their prices, stock and quantity, each joined once to
+// the catalogue row and to the supplier, address, credit, user and product rows whose every column the rows carry.
+// The two take turns inside each repetition.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
 #include "platform/db/TDbConnection.h"
@@ -17,10 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,39 +28,36 @@ namespace {
 
 TDbConnection* gConn = nullptr;
 TFiltrosEtiquetas gFiltros;
-std::string gSql;
-std::vector<std::string> gValores;
-std::vector<bool> gNulos;
 
-// The text with each :NAME (outside quotes) as $n, and its bound values as text (dates in ISO form).
-void Posicional(TDbDataSet& q) {
-    std::map<std::string, int> numeros;
-    const std::string texto = q.SQL().Text();
-    bool aspas = false;
-    for (size_t i = 0; i < texto.size(); ++i) {
-        const char ch = texto[i];
-        if (ch == '\'')
-            aspas = !aspas;
-        if (aspas || ch != ':' || i + 1 >= texto.size() || !std::isalpha(static_cast<unsigned char>(texto[i + 1]))) {
-            gSql += ch;
-            continue;
-        }
-        size_t fim = i + 1;
-        while (fim < texto.size() && (std::isalnum(static_cast<unsigned char>(texto[fim])) || texto[fim] == '_'))
-            ++fim;
-        const std::string nome = texto.substr(i + 1, fim - i - 1);
-        auto [it, novo] = numeros.emplace(nome, static_cast<int>(numeros.size()) + 1);
-        if (novo) {
-            const TDbParam& p = q.ParamByName(nome);
-            const bool data = p.DataType() == ftDateTime || p.DataType() == ftDate;
-            gValores.push_back(p.IsNull() ? std::string()
-                               : data     ? FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", p.AsDateTime())
-                                          : p.AsString());
-            gNulos.push_back(p.IsNull());
-        }
-        gSql += "$" + std::to_string(it->second);
-        i = fim - 1;
-    }
+// The rows and the columns the selection must fetch, without its look-ups.
+std::string TextoFloor() {
+    auto grade = [](const std::string& a) {
+        return a + ".FILMAT = ICO.FILMAT AND " + a + ".CODMAT = ICO.CODMAT AND " + a + ".CODCOR = ICO.CODCOR AND " + a +
+               ".CODTAM = ICO.CODTAM";
+    };
+    return "SELECT PRES.*, IPR.*, CLI.*, ENE.*, SPC.*, PPRO.*, USU.*"
+           " FROM (SELECT PRE.FILPRE, PRE.SEQUEN, ICO.FILMAT, ICO.CODMAT, ICO.CODCOR, ICO.CODTAM,"
+           " MAX(PRE.PRECOV) AS PRECOV, MAX(PRE2.PRECOV) AS PRECOV2, MAX(ICO.NUMITE) AS NUMITE,"
+           " GETMIN(SUM(COALESCE(ICO.QTDCOM,0)), SUM(COALESCE(SAL.QTDEST,0)+COALESCE(SAL.RESERV,0))) AS QTDETI,"
+           " COM.CODFIL AS FILCOM, COM.SEQUEN AS SEQCOM"
+           " FROM KV_ICO ICO"
+           " LEFT JOIN KV_SAL SAL ON " +
+           grade("SAL") + " AND SAL.CODFIL = ICO.CODFIL AND SAL.CODMUL = ICO.CODMUL INNER JOIN KV_PRE PRE ON " +
+           grade("PRE") + " INNER JOIN KV_PRE PRE2 ON " + grade("PRE2") +
+           " INNER JOIN TV_CMP COM ON COM.CODFIL = ICO.CODFIL AND COM.SEQUEN = ICO.SEQUEN"
+           " WHERE ICO.SITMOV != 'C' AND ICO.LANEST = 'S' AND ICO.COM_DATOPE BETWEEN :DATINI AND :DATFIM"
+           " AND PRE.FILPRE = :T1FIL AND PRE.CODPRE = :T1COD AND PRE2.FILPRE = :T2FIL AND PRE2.CODPRE = :T2COD"
+           " AND COM.FLGEST != 'C' AND COALESCE(COM.FINNFE,'0') <> '2'"
+           " GROUP BY PRE.FILPRE, PRE.SEQUEN, COM.CODFIL, COM.SEQUEN, ICO.FILMAT, ICO.CODMAT, ICO.CODCOR,"
+           " ICO.CODTAM) PRES"
+           " LEFT JOIN TV_IPR_FAST IPR ON IPR.FILMAT = PRES.FILMAT AND IPR.CODMAT = PRES.CODMAT"
+           " AND IPR.CODCOR = PRES.CODCOR AND IPR.CODTAM = PRES.CODTAM"
+           " LEFT JOIN TV_CMP COM ON COM.CODFIL = PRES.FILCOM AND COM.SEQUEN = PRES.SEQCOM"
+           " LEFT JOIN KV_CLI CLI ON CLI.FILCLI = COM.FILFOR AND CLI.CODCLI = COM.CODFOR"
+           " LEFT JOIN KV_END ENE ON ENE.FILCLI = CLI.FILCLI AND ENE.CODCLI = CLI.CODCLI AND ENE.NUMEND = COM.NUMEND"
+           " LEFT JOIN KV_SPC SPC ON SPC.FILCLI = CLI.FILCLI AND SPC.CODCLI = CLI.CODCLI"
+           " LEFT JOIN KV_USU USU ON USU.FILUSU = COM.FILUSU AND USU.CODUSU = COM.CODUSU"
+           " LEFT JOIN TP_PRO PPRO ON PPRO.FILMAT = IPR.FILMAT AND PPRO.CODMAT = IPR.CODMAT";
 }
 
 bool SelecaoUmaVez(TDbDataSet& d, double& linhas) {
@@ -77,35 +74,40 @@ bool SelecaoUmaVez(TDbDataSet& d, double& linhas) {
     return true;
 }
 
-std::vector<const char*> Valores() {
-    std::vector<const char*> valores;
-    for (size_t i = 0; i < gValores.size(); ++i)
-        valores.push_back(gNulos[i] ? nullptr : gValores[i].c_str());
-    return valores;
+// The floor's values as the search binds them.
+std::string ValorFloor(const std::string& pNome) {
+    if (pNome == "DATINI" || pNome == "DATFIM")
+        return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", pNome == "DATINI" ? gFiltros.Inicio : gFiltros.Fim);
+    if (pNome == "T1FIL" || pNome == "T2FIL")
+        return pNome == "T1FIL" ? gFiltros.FilialTabela1 : gFiltros.FilialTabela2;
+    return std::to_string(pNome == "T1COD" ? gFiltros.CodigoTabela1 : gFiltros.CodigoTabela2);
 }
 
-bool FloorUmaVez(PGconn* c, const std::vector<const char*>& valores) {
-    korvel::test::RunRawQuery(c, gSql, valores);
+bool FloorUmaVez(PGconn* c, const korvel::test::TRawStatement& floor) {
+    benchmark::DoNotOptimize(floor.Run(c));
     return true;
+}
+
+const korvel::test::TRawStatement& SentencaFloor() {
+    static const korvel::test::TRawStatement floor(TextoFloor(), ValorFloor, [](const std::string&) { return Oid(0); });
+    return floor;
 }
 
 void Run(benchmark::State& state) {
     TDbDataSet d(gConn);
     PGconn* c = korvel::test::PgHandle(gConn);
-    const std::vector<const char*> valores = Valores();
     double linhas = 0;
     korvel::test::RunPaired(
-        state, [&] { return SelecaoUmaVez(d, linhas); }, [&] { return FloorUmaVez(c, valores); });
+        state, [&] { return SelecaoUmaVez(d, linhas); }, [&] { return FloorUmaVez(c, SentencaFloor()); });
     state.counters["linhas"] = linhas;
 }
 
 void Floor(benchmark::State& state) {
     TDbDataSet d(gConn);
     PGconn* c = korvel::test::PgHandle(gConn);
-    const std::vector<const char*> valores = Valores();
     double linhas = 0;
     korvel::test::RunPaired(
-        state, [&] { return FloorUmaVez(c, valores); }, [&] { return SelecaoUmaVez(d, linhas); });
+        state, [&] { return FloorUmaVez(c, SentencaFloor()); }, [&] { return SelecaoUmaVez(d, linhas); });
 }
 
 } // namespace
@@ -153,10 +155,15 @@ int main(int argc, char** argv) {
     const double hoje = std::floor(Now().Val);
     gFiltros.Inicio = TDateTime(hoje);
     gFiltros.Fim = TDateTime(hoje + 86399.999 / 86400.0);
+
+    // both sides read the same rows
     TDbDataSet d(gConn);
-    TSqlAdd sql(&d.Query(), false);
-    MontaSelecaoEtiquetas(sql, gFiltros);
-    Posicional(d);
+    double linhas = 0;
+    SelecaoUmaVez(d, linhas);
+    if (const int floor = SentencaFloor().Run(korvel::test::PgHandle(gConn)); floor != linhas) {
+        std::fprintf(stderr, "the floor reads %d rows, the selection %.0f\n", floor, linhas);
+        return 1;
+    }
 
     korvel::test::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

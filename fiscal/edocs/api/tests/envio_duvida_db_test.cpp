@@ -17,14 +17,16 @@ void Troca(std::string& s, const std::string& de, const std::string& para) {
     s.replace(p, de.size(), para);
 }
 
-// The state services answer as a state that keeps what it authorised; the sends wait one second.
+// The state services answer as a state that keeps what it authorised. The sends wait three seconds: a hung send
+// waits them out, and an answered one (the stand-in checks each message with outside tools before it answers)
+// stays well within them on a loaded machine, where one second was not enough.
 class EnvioEmDuvida : public TNFeAPI {
 protected:
     void SetUp() override {
         TNFeAPI::SetUp();
         sefaz.Estado(true);
-        empresa->WebService->TimeOutNFe = 1;
-        empresa->WebService->TimeOutNFCe = 1;
+        empresa->WebService->TimeOutNFe = 3;
+        empresa->WebService->TimeOutNFCe = 3;
     }
 
 public:
