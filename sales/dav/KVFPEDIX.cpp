@@ -2,6 +2,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TSaidaCaixa.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -987,7 +988,7 @@ void TfrmPedix::FormShow() {
 bool TfrmPedix::ItemPendente() {
     TdmPedix& dm = Dm();
     for (TDataSet* d : {static_cast<TDataSet*>(&dm.qr_Pedido), static_cast<TDataSet*>(&dm.qr_Item)})
-        if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert || d->UpdatesPending()))
+        if (d->Active() && (IsEditing(*d) || d->UpdatesPending()))
             return true;
     return false;
 }
@@ -1128,7 +1129,7 @@ void TfrmPedix::HabilitaDados(bool pEditando, bool pSomenteLeitura) {
         config->setEnabled(ocioso);
     FlagPed->setVisible(pEditando);
     if (ocioso) {
-        if ((dm.qr_Pedido.State() == dsEdit || dm.qr_Pedido.State() == dsInsert) && dm.Conexao().InTransaction())
+        if ((IsEditing(dm.qr_Pedido)) && dm.Conexao().InTransaction())
             dm.qr_Pedido.Cancel();
         DefineProdutoAtual("");
         DefineParceiroAtual("", "");

@@ -214,7 +214,7 @@ private:
         const Variant atual = itens.IsEmpty() ? Variant::Null() : itens.FieldByName("NUMITE").Value();
         for (itens.First(); !itens.Eof(); itens.Next()) {
             f();
-            if (itens.State() == dsEdit || itens.State() == dsInsert)
+            if (IsEditing(itens))
                 itens.Post();
         }
         if (!atual.IsClear())
@@ -699,7 +699,7 @@ void TfrmPedix::TGravacaoPedix::GravaSoEntrega() {
             },
             [&] { itens.SetUpdateRecordTypes(anteriores); });
     }
-    if (cab.State() == dsEdit || cab.State() == dsInsert)
+    if (IsEditing(cab))
         cab.Post();
     if (cab.UpdatesPending())
         dm.upPedido.Apply(cab, ukModify);
@@ -725,7 +725,7 @@ void TfrmPedix::TGravacaoPedix::ConfereItensGravacao() {
                 MarcaEncomendaItem(ordite);
             else
                 DesmarcaEncomendaItem(ordite, cabecalhoAtivo);
-            if (itens.State() == dsEdit || itens.State() == dsInsert)
+            if (IsEditing(itens))
                 itens.Post();
         }
         ConfereReservaELoteItem(ordite, enviarEntrega);
@@ -839,7 +839,7 @@ void TfrmPedix::TGravacaoPedix::GravaCabecalhoEItens() {
     }
     tela.PersisteServicosAdicionais();
     if (TDbDataSet& parcelas = dm.qr_Parcelas; parcelas.Active() && parcelas.UpdatesPending()) {
-        if (parcelas.State() == dsEdit || parcelas.State() == dsInsert)
+        if (IsEditing(parcelas))
             parcelas.Post();
         parcelas.ApplyUpdates();
     }

@@ -44,12 +44,10 @@
 
 namespace {
 
+using campos_linha::Numero;
+
 using R = TRegraAutorizacao;
 using namespace verificacoes_pedix;
-
-double Valor(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
 
 int Inteiro(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsInteger();
@@ -69,7 +67,7 @@ TDbConnection& ConexaoAutorizacao(TfrmAutorizacao& pAut) {
 
 // Any edit cancelled, reopened on the DAV's rows (pFilial names the branch parameter).
 void ReabreDoPedido(TDbDataSet& d, const char* pFilial, TDataSet& pCabecalho) {
-    if (d.Active() && (d.State() == dsEdit || d.State() == dsInsert))
+    if (d.Active() && (IsEditing(d)))
         d.Cancel();
     d.Close();
     const auto campo = [&pCabecalho](const char* c) {
@@ -213,7 +211,7 @@ void TfrmPedix::PreparaSolicitacoesPedido() {
 // The header: items, customer, discount and surcharge.
 void TfrmPedix::ConfereCabecalhoPedido() {
     TDataSet& cab = dmPedix().qr_Pedido;
-    if (R4(Valor(cab, "TOTITE")) == 0)
+    if (R4(Numero(cab, "TOTITE")) == 0)
         Para();
     if (Campo(cab, "FILCLI").empty() || Campo(cab, "CODCLI").empty()) {
         MostraPagina(Fichario, FichaDados);
@@ -224,11 +222,11 @@ void TfrmPedix::ConfereCabecalhoPedido() {
         MostraPagina(Fichario, FichaDados);
         Recusa("O cliente está desativado.");
     }
-    if (R4(Valor(cab, "VLRDES_DESC")) != 0 && R4(Valor(cab, "VLRDES_ACRE")) != 0) {
+    if (R4(Numero(cab, "VLRDES_DESC")) != 0 && R4(Numero(cab, "VLRDES_ACRE")) != 0) {
         MostraPagina(Fichario, FichaDados);
         Recusa("Não é possível informar Desconto e Acréscimo ao mesmo tempo.");
     }
-    if (R4(Valor(cab, "TAXDES_DESC")) != 0 && R4(Valor(cab, "TAXDES_ACRE")) != 0) {
+    if (R4(Numero(cab, "TAXDES_DESC")) != 0 && R4(Numero(cab, "TAXDES_ACRE")) != 0) {
         MostraPagina(Fichario, FichaDados);
         Recusa("Não é possível informar % de Desconto e Acréscimo ao mesmo tempo.");
     }
@@ -304,7 +302,7 @@ void TfrmPedix::ConfereCamposObrigatoriosPedido() {
         Recusa("A data da primeira parcela não foi informada");
     }
     for (const TLimiteValor& l : kLimites)
-        if (R2(Valor(cab, l.Campo)) > l.Maximo)
+        if (R2(Numero(cab, l.Campo)) > l.Maximo)
             Recusa(l.Mensagem);
 }
 
@@ -433,20 +431,20 @@ TDataSet* TfrmPedix::ConferePlanoPedido() {
     const TSessao& sessao = Sessao();
     if (ValidadeRecusada)
         Solicita(R::ValidadeSemRecalculo);
-    if (R4(Valor(cab, "SINAL")) > 0 && Date() > DateOf(cab.FieldByName("DATPRI").AsDateTime()))
+    if (R4(Numero(cab, "SINAL")) > 0 && Date() > DateOf(cab.FieldByName("DATPRI").AsDateTime()))
         Solicita(R::PrimeiraParcelaPassada);
-    const double taxa = Valor(cab, "TAXDES");
+    const double taxa = Numero(cab, "TAXDES");
     if (!CheckDesconto(taxa)) {
-        const double residuo =
-            Valor(cab, "TOTITE") - Valor(cab, "TOTSUB") + Valor(cab, "VLRSAD") - Valor(cab, "TOTPRM") - EntradaIdeal();
-        if (R4(Valor(cab, "VLRDES")) != 0 || R4(residuo) != 0)
+        const double residuo = Numero(cab, "TOTITE") - Numero(cab, "TOTSUB") + Numero(cab, "VLRSAD") -
+                               Numero(cab, "TOTPRM") - EntradaIdeal();
+        if (R4(Numero(cab, "VLRDES")) != 0 || R4(residuo) != 0)
             Solicita(R::DescontoForaPlano, {Format("%10.2f", taxa)}, {}, R2(taxa));
     }
     // The split the plan itself gives is never refused by the plan's own limits.
     const bool ideal = DivisaoIdealDoPlano();
-    if (!ideal && !CheckEntrada(Valor(cab, "SINAL")))
+    if (!ideal && !CheckEntrada(Numero(cab, "SINAL")))
         Solicita(R::EntradaForaPlano);
-    const int d = R4(Valor(cab, "PLA_PRIIDE")) > 0 ? 1 : 0;
+    const int d = R4(Numero(cab, "PLA_PRIIDE")) > 0 ? 1 : 0;
     const int parcelas = Inteiro(cab, "QTDPAR");
     if (!ideal && (parcelas < Inteiro(cab, "PLA_PARMIN") - d || parcelas > Inteiro(cab, "PLA_PARMAX") - d))
         Solicita(R::ParcelasForaPlano);
@@ -520,7 +518,7 @@ void TfrmPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
     autorizacao.lbRestricao->clear();
     if (Campo(cfg, "IMPEDE_ORC_MAIOR_LIMITE") == "T" && !Trim(Campo(cab, "CLI_NUMDOC")).empty() && !PlanoCartao &&
         !ItensApenasOrcamento) {
-        const double compra = Valor(cab, "VLRTOTPAR");
+        const double compra = Numero(cab, "VLRTOTPAR");
         if (R4(SaldoAtualCliente) < R4(compra) && !checaPagamento(Campo(cab, "FILPGT"), Campo(cab, "CODPGT"), false))
             Solicita(R::CompraAcimaSaldo,
                      {FormatFloat("#,###,##0.00", compra), FormatFloat("#,###,##0.00", SaldoAtualCliente)});
@@ -535,8 +533,8 @@ void TfrmPedix::ConfereTabelaEFretePedido() {
         !(Campo(cab, "FILPRE") == Precos.FilialPrecoComparar &&
           Trim(Campo(cab, "CODPRE")) == Trim(Precos.CodigoPrecoComparar)))
         Solicita(R::TabelaDiferente);
-    const double freteCalculado = R2(Valor(cab, "VLRFRE_CALC"));
-    if (freteCalculado > 0 && R2(Valor(cab, "VLRFRE")) != freteCalculado)
-        Solicita(R::FreteDivergente, {FormatFloat("#,###,##0.00", Valor(cab, "VLRFRE")),
-                                      FormatFloat("#,###,##0.00", Valor(cab, "VLRFRE_CALC"))});
+    const double freteCalculado = R2(Numero(cab, "VLRFRE_CALC"));
+    if (freteCalculado > 0 && R2(Numero(cab, "VLRFRE")) != freteCalculado)
+        Solicita(R::FreteDivergente, {FormatFloat("#,###,##0.00", Numero(cab, "VLRFRE")),
+                                      FormatFloat("#,###,##0.00", Numero(cab, "VLRFRE_CALC"))});
 }
