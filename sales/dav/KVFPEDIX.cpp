@@ -102,7 +102,7 @@ TdmPedix& Dm() {
 
 } // namespace
 
-TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent) {
+TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent), TDocumentoPedix(static_cast<TTelaPedix&>(*this)) {
     setObjectName("frmPedix");
     resize(850, 540);
     CriaComponentes();
@@ -128,13 +128,6 @@ TfrmPedix::~TfrmPedix() {
 
 std::vector<TDataSet*> TfrmPedix::DataSets() {
     return {};
-}
-
-std::string TfrmPedix::Campo(TDataSet& pDados, const char* pCampo) {
-    if (!pDados.Active() || pDados.IsEmpty())
-        return {};
-    TField* f = pDados.FindField(pCampo);
-    return f ? f->AsString() : std::string();
 }
 
 void TfrmPedix::Pendente(const char* pNome) {
@@ -1129,7 +1122,7 @@ void TfrmPedix::HabilitaDados(bool pEditando, bool pSomenteLeitura) {
         config->setEnabled(ocioso);
     FlagPed->setVisible(pEditando);
     if (ocioso) {
-        if ((IsEditing(dm.qr_Pedido)) && dm.Conexao().InTransaction())
+        if (IsEditing(dm.qr_Pedido) && dm.Conexao().InTransaction())
             dm.qr_Pedido.Cancel();
         DefineProdutoAtual("");
         DefineParceiroAtual("", "");

@@ -5,8 +5,10 @@
 #include "platform/ui/GridCell.h"
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
+#include "sales/dav/DocumentoPedix.h"
 #include "sales/dav/PrecosPedix.h"
 #include "sales/dav/RetratoPedido.h"
+#include "sales/dav/TelaPedix.h"
 #include "sales/dialogs/KVFSUGPRO.h"
 #include "sales/foundation/KVUItensVendidos.h"
 #include "sales/foundation/KVUTipoEntrega.h"
@@ -87,11 +89,20 @@ struct TProdutoPadraoTinta {
 // The DAV screen: the window on which a salesperson builds a DAV, a DAV-OS or a pre-sale over the DAV data
 // module. The operations that belong to the pricing, checking and saving areas are declared here too (the
 // pricing state and its routines are the member Precos, the save TGravacaoPedix); one that is not built yet
-// raises an error naming it when it is reached.
-class TfrmPedix : public QWidget, public TTelaPedixPreferencias {
+// raises an error naming it when it is reached. It is the document of its DAV (TDocumentoPedix) on the screen's
+// data module, and answers the document's rules itself (pages, fields, message boxes, the authorisation
+// dialog) unless UsaTela gives another.
+class TfrmPedix : public QWidget, public TTelaPedixPreferencias, public TTelaPedix, public TDocumentoPedix {
 public:
     explicit TfrmPedix(QWidget* pParent = nullptr);
     ~TfrmPedix() override;
+
+    // The window's answers to the document's rules.
+    void MostraPagina(TPaginaPedix pPagina) override;
+    void Foca(TCampoPedix pCampo) override;
+    int Pergunta(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
+    void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
+    TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override;
 
     // The datasets whose error events the start-up binds.
     std::vector<TDataSet*> DataSets();
@@ -1167,7 +1178,6 @@ protected:
     // Raises the error of an operation that is not built yet.
     [[noreturn]] static void Pendente(const char* pNome);
     // The field's text in the current row; empty when the dataset is closed, empty or lacks it.
-    static std::string Campo(TDataSet& pDados, const char* pCampo);
     // The item takes a lot: its product uses lots and it is not sold on order.
     static bool ItemUsaLote(TDataSet& pItem);
 
@@ -1184,9 +1194,7 @@ private:
     void RegravaItens();
     // The first checks of CheckPedido, in their order.
     void PreparaSolicitacoesPedido();
-    void ConfereCabecalhoPedido();
     void ConfereEnderecosPedido();
-    void ConfereCamposObrigatoriosPedido();
     void ConfereTintaETransferencia();
     void ConferePlacaETransportadora();
     TDataSet* ConferePlanoPedido();

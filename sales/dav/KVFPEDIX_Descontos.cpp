@@ -50,7 +50,7 @@ void Define(TDataSet& d, const char* campo, double v) {
 }
 
 bool Editando(TDataSet& d) {
-    return d.Active() && (IsEditing(d));
+    return d.Active() && IsEditing(d);
 }
 
 bool EmBranco(const QLineEdit* pCaixa) {

@@ -41,7 +41,7 @@ bool Zero(double pValor) {
 }
 
 bool ItemAlterado(TDataSet& pItens) {
-    return (IsEditing(pItens)) && pItens.Modified();
+    return IsEditing(pItens) && pItens.Modified();
 }
 
 // A line of the wholesale dialog: "reference;quantity;".

@@ -67,7 +67,7 @@ TDbConnection& ConexaoAutorizacao(TfrmAutorizacao& pAut) {
 
 // Any edit cancelled, reopened on the DAV's rows (pFilial names the branch parameter).
 void ReabreDoPedido(TDbDataSet& d, const char* pFilial, TDataSet& pCabecalho) {
-    if (d.Active() && (IsEditing(d)))
+    if (d.Active() && IsEditing(d))
         d.Cancel();
     d.Close();
     const auto campo = [&pCabecalho](const char* c) {
@@ -79,23 +79,6 @@ void ReabreDoPedido(TDbDataSet& d, const char* pFilial, TDataSet& pCabecalho) {
     d.ParamByName("NUMPED").SetAsString(campo("NUMPED"));
     d.Open();
 }
-
-// One value limit of the header: the largest value accepted, rounded to two decimals.
-struct TLimiteValor {
-    const char* Campo;
-    double Maximo;
-    const char* Mensagem;
-};
-
-constexpr TLimiteValor kLimites[] = {
-    {"TOTITE", 9999999999999.99, "Valor dos itens não suportado pelo sistema"},
-    {"VLRTOT", 99999999999.99, "Valor total não suportado pelo sistema"},
-    {"QTDPAR", 9999, "Número de parcelas não suportado pelo sistema"},
-    {"VLRFRE", 99999999999999.99, "Valor do frete não suportado pelo sistema"},
-    {"VLRPAR", 99999999999999.99, "Valor total não suportado pelo sistema"},
-    {"VLRDES", 99999999999999.99, "Valor do desconto não suportado pelo sistema"},
-    {"SINAL", 99999999999999.99, "Valor da Entrada não suportado pelo sistema"},
-};
 
 } // namespace
 
@@ -208,30 +191,6 @@ void TfrmPedix::PreparaSolicitacoesPedido() {
     ReabreDoPedido(autorizacao.qr_Vdd, "FILPED", cab);
 }
 
-// The header: items, customer, discount and surcharge.
-void TfrmPedix::ConfereCabecalhoPedido() {
-    TDataSet& cab = dmPedix().qr_Pedido;
-    if (R4(Numero(cab, "TOTITE")) == 0)
-        Para();
-    if (Campo(cab, "FILCLI").empty() || Campo(cab, "CODCLI").empty()) {
-        MostraPagina(Fichario, FichaDados);
-        Foca(cb_FilCli);
-        Recusa("Preencha os dados do cliente.");
-    }
-    if (Inteiro(cab, "CLI_SIGNAT") < 0) {
-        MostraPagina(Fichario, FichaDados);
-        Recusa("O cliente está desativado.");
-    }
-    if (R4(Numero(cab, "VLRDES_DESC")) != 0 && R4(Numero(cab, "VLRDES_ACRE")) != 0) {
-        MostraPagina(Fichario, FichaDados);
-        Recusa("Não é possível informar Desconto e Acréscimo ao mesmo tempo.");
-    }
-    if (R4(Numero(cab, "TAXDES_DESC")) != 0 && R4(Numero(cab, "TAXDES_ACRE")) != 0) {
-        MostraPagina(Fichario, FichaDados);
-        Recusa("Não é possível informar % de Desconto e Acréscimo ao mesmo tempo.");
-    }
-}
-
 // The addresses, except for the consumer-sale customer.
 void TfrmPedix::ConfereEnderecosPedido() {
     TdmPedix& dm = dmPedix();
@@ -240,19 +199,19 @@ void TfrmPedix::ConfereEnderecosPedido() {
     if (!(Campo(cab, "FILCLI") == Campo(cfg, "VC_FILCLI") && Campo(cab, "CODCLI") == Campo(cfg, "VC_CODCLI"))) {
         struct TEndereco {
             const char *Numero, *Signat;
-            QWidget *Pagina, *Caixa;
+            TCampoPedix Caixa;
             const char *Vazio, *Desativado;
             TDataSet& Consulta;
             R Regra;
         };
         const TEndereco enderecos[] = {
-            {"ENDENT", "EENT_SIGNAT", FichaDestino, cb_EndDestino, "O endereço de destino não foi informado.",
+            {"ENDENT", "EENT_SIGNAT", TCampoPedix::EnderecoDestino, "O endereço de destino não foi informado.",
              "Não é possível registrar um orçamento com o endereço de destino desativado.", dm.qr_Endereco,
              R::EnderecoEntregaClassificado},
-            {"ENDCOB", "ECOB_SIGNAT", FichaCobranca, cb_EndCobranca, "O endereço de cobrança não foi informado.",
+            {"ENDCOB", "ECOB_SIGNAT", TCampoPedix::EnderecoCobranca, "O endereço de cobrança não foi informado.",
              "Não é possível registrar um orçamento com o endereço de cobrança desativado.", dm.qr_endcob,
              R::EnderecoCobrancaClassificado},
-            {"ENDFAT", "EFAT_SIGNAT", FichaFatura, cb_EndFatura, "O endereço de faturamento não foi informado.",
+            {"ENDFAT", "EFAT_SIGNAT", TCampoPedix::EnderecoFatura, "O endereço de faturamento não foi informado.",
              "Não é possível registrar um orçamento com o endereço de fatura desativado.", dm.qr_EndFat,
              R::EnderecoFaturaClassificado},
         };
@@ -260,11 +219,7 @@ void TfrmPedix::ConfereEnderecosPedido() {
         if (!apenasOrcamento) {
             for (const TEndereco& e : enderecos)
                 if (Campo(cab, e.Numero).empty()) {
-                    if (e.Caixa && e.Caixa->isEnabled()) {
-                        MostraPagina(Fichario, FichaDados);
-                        MostraPagina(pgEndereco, e.Pagina);
-                        Foca(e.Caixa);
-                    }
+                    Tela().Foca(e.Caixa);
                     Recusa(e.Vazio);
                 }
             for (const TEndereco& e : enderecos)
@@ -283,27 +238,6 @@ void TfrmPedix::ConfereEnderecosPedido() {
                 Solicita(e.Regra, {Campo(q, "DESARC")});
         }
     }
-}
-
-// The required header fields and the value limits.
-void TfrmPedix::ConfereCamposObrigatoriosPedido() {
-    TDataSet& cab = dmPedix().qr_Pedido;
-    if (cab.FieldByName("DATENT").IsNull()) {
-        MostraPagina(Fichario, FichaItens);
-        Foca(ed_Entrega);
-        Recusa("A data de entrega não foi informada");
-    }
-    if (Campo(cab, "FILCODPLA").empty()) {
-        Foca(cb_Plano);
-        Recusa("O plano não foi informado");
-    }
-    if (cab.FieldByName("DATPRI").IsNull()) {
-        Foca(ed_PriPar);
-        Recusa("A data da primeira parcela não foi informada");
-    }
-    for (const TLimiteValor& l : kLimites)
-        if (R2(Numero(cab, l.Campo)) > l.Maximo)
-            Recusa(l.Mensagem);
 }
 
 void TfrmPedix::CheckPedido() {
@@ -385,9 +319,9 @@ void TfrmPedix::ConferePlacaETransportadora() {
     const std::string usaPlaca = Campo(cfg, "USA_PLACA_ORCAMENTO"), vinculo = Campo(cfg, "VINCULO_PLACA_ORCAMENTO");
     const std::string placa = Trim(ed_Placas->text().toStdString());
     if (usaPlaca == "O" && placa.empty()) {
-        MostraPagina(Fichario, FichaDados);
-        MostraPagina(pgEndereco, ts_Veiculo);
-        Foca(ed_Placas);
+        Tela().MostraPagina(TPaginaPedix::Dados);
+        Tela().MostraPagina(TPaginaPedix::Veiculo);
+        Tela().Foca(TCampoPedix::Placas);
         Recusa("Informe a placa do veículo");
     }
     if (!placa.empty() && usaPlaca != "F") {
@@ -455,8 +389,8 @@ TDataSet* TfrmPedix::ConferePlanoPedido() {
     if (plano) {
         if (ck_Televendas->isChecked() && !checaPagamento(Campo(*plano, "FILPGT"), Campo(*plano, "CODPGT"), true) &&
             (Inteiro(*plano, "PRAIDE") == 0 || Inteiro(*plano, "CODCOB") == -1)) {
-            MostraPagina(Fichario, FichaParcelas);
-            Foca(cb_Plano);
+            Tela().MostraPagina(TPaginaPedix::Parcelas);
+            Tela().Foca(TCampoPedix::Plano);
             Recusa("Não é permitido televendas com plano de pagamento que tenha valor à vista.");
         }
         const int nivel = Inteiro(*plano, "NIVUSU");

@@ -111,11 +111,10 @@ public:
                       {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")},
                       taxa);
     }
-    void PaginaItens() const { MostraPagina(tela.Fichario, tela.FichaItens); }
+    void PaginaItens() const { tela.Tela().MostraPagina(TPaginaPedix::Itens); }
     void RecusaNaGrade(const std::string& texto) const {
         PaginaItens();
-        if (tela.gd_Item)
-            tela.gd_Item->setFocus();
+        tela.Tela().Foca(TCampoPedix::GradeItens);
         Recusa(texto);
     }
     const TTipoEntrega* Tipo(const std::string& t) const {
@@ -384,7 +383,7 @@ void TfrmPedix::ConfereTotalEFarmaciaItem(TConferenciaItens& c) {
         exige({"QTDPRE"}, "Informe a quantidade prescrita para o produto ");
     }
     if (controlado && c.ClienteConsumidor()) {
-        MostraPagina(Fichario, FichaDados);
+        Tela().MostraPagina(TPaginaPedix::Dados);
         Recusa("É necessário informar o cliente para produtos controlados.");
     }
 }
@@ -441,10 +440,7 @@ void TfrmPedix::ConfereFreteIsento(TConferenciaItens& c) {
     if ((c.tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) ||
          c.tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito)) &&
         R4(Numero(c.cab, "VLRFRE")) != 0 && c.freteIsento) {
-        if (ed_Frete && ed_Frete->isEnabled()) {
-            MostraPagina(Fichario, FichaDados);
-            Foca(ed_Frete);
-        }
+        Tela().Foca(TCampoPedix::Frete);
         Recusa("O frete não é cobrado neste tipo de entrega.");
     }
 }
@@ -651,7 +647,7 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
         } catch (const EDbError& e) {
             if (UpperCase(e.what()).find("PK_WVRES") == std::string::npos)
                 throw;
-            Foca(cb_CodCli);
+            Tela().Foca(TCampoPedix::CodigoCliente);
             Recusa(std::string("O cliente está com um vínculo financeiro cíclico") + kLinha +
                    "Verificar em Principal->Parceiros->Cadastro->Financeiro->Vinculado a");
         }
