@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rtl/TStringList.h"
 #include "sales/dav/TelaPedix.h"
 
 #include <memory>
@@ -34,6 +35,64 @@ public:
     // plan, first installment and the value limits.
     void ConfereCabecalhoPedido();
     void ConfereCamposObrigatoriosPedido();
+
+    // The DAV's state the rules share.
+    // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).
+    bool MajorarBaseICMSProprioPart = false;
+    // Header state: the referrer, carrier and carrier plate last confirmed; the last vehicle plate examined;
+    // the DAV has a tint item.
+    std::string GuiConfirmado, TraConfirmada, PlacaConfirmada, UltimaPlaca;
+    bool ImprimeTinta = false;
+    // Saving state: the profitability view rewrites the items; an item awaits removal; the rows added by
+    // the suggestions and the detail rows of the last GravaDavPreVenda.
+    bool ModoRentabilidade = false, ItemAguardandoExclusao = false, SugestaoIncluida = false, DetalhesIncluidos = false;
+    // Load state: validity refused; a loaded DAV may be copied; online-store DAV with payments; tints in the
+    // dispensing queue; the customer of the restriction check; the comanda of a new pre-sale; the total at load.
+    bool ValidadeRecusada = false, PedidoCopiavel = false, PedidoComRdv = false, TintasNaFila = false;
+    std::string ClienteRestricaoFilial, ClienteRestricaoCodigo, ComandaNova;
+    double ValorCarregado = 0;
+    // Recalculation pending; the flexible-interest refusal was shown; result of the last reference test;
+    // money total of the items footer.
+    bool FPlanoPendente = false, FJurosFlexRecusado = false, ReferenciaRepetida = false;
+    double FTotalRodape = 0;
+    // Plan state: the header keeps its number of installments; the last plan calculation wrote its values.
+    bool FMantemQtdParcelas = false, FTotaisPlanoOk = false;
+    // Request keys (kind|message) of the DAV already decided, for one run; the card-plan and quote-only marks
+    // and the customer's balance of the run, for the closing rules.
+    TStringList AutorizacoesPedido;
+    bool PlanoCartao = false, ItensApenasOrcamento = false;
+    double SaldoAtualCliente = 0;
+    // ORDITE of the item added without a quantity; empty when none waits.
+    std::string ItemSemQuantidade;
+    // The DAV may be edited, is only read, is new, came from the online store, is a bonus DAV.
+    bool Editavel = false, SomenteLeitura = false, NovoPedido = false, PedidoEcommerce = false, PedidoBonus = false;
+    // DAV printed, number pending, NSU pending, undo running.
+    bool DavImpresso = false, NumeroPendente = false, NsuPendente = false, Desfazendo = false;
+    // The DAV takes services; the delivery and separation switches; the wholesale typing.
+    bool UsaServicos = false;
+    std::string EnviarEntrega, SepararEntrega;
+    std::string DigitacaoAtacado;
+    // The load value, the items' quantity and total without discount, the save mode, the marks of the
+    // suggestions, validity and plan.
+    double ValorCarga = 0;
+    double TotalQuantidade = 0, TotalSemDesconto = 0;
+    int OpcaoSalvar = 0;
+    bool MarcaSugestao = false, MarcaValidade = false, MarcaPlano = false;
+    // Once-per-DAV question marks of the pricing and saving areas.
+    bool PerguntouPlano = false, PerguntouEntrega = false;
+    // Customer key when cb_CodCli was entered; the customer is an ICMS-exempt entity of the branch's state.
+    std::string ChaveEntrada;
+    bool EntidadeIsenta = false;
+    // The DAV changed since it was read or saved.
+    bool PedidoAlterado = false;
+    // The print kind and the personalised report of the save.
+    int TipoImpressao = 0;
+    std::string CaminhoRelatorioPersonalizado;
+    // Only the delivery of an invoiced DAV is changed (never set by the screen today); the reserve choice of
+    // the last authorisation.
+    bool ModoAlteracaoEntrega = false, ReservaEscolhida = false;
+    // Set while a new price table reprices the items: a typed unit value then keeps the item's rate.
+    bool TrocandoTabela = false;
 
 private:
     TTelaPedix& padrao_;
