@@ -1,9 +1,15 @@
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/TDataSet.h"
+#include "platform/db/TDbQuery.h"
+#include "platform/rtl/StrUtils.h"
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX_Log.h"
+#include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/Recusa.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TLinhaLembrada.h"
 
 namespace {
 
@@ -87,4 +93,50 @@ void TDocumentoPedix::ConfereCamposObrigatoriosPedido() {
     for (const TLimiteValor& l : kLimites)
         if (R2(Numero(cab, l.Campo)) > l.Maximo)
             Recusa(l.Mensagem);
+}
+
+void TDocumentoPedix::EscreveLogPedido(const std::string& pNome, const std::string& pPasso) {
+    EscreveLogPedix(pNome, pPasso);
+}
+
+bool TDocumentoPedix::PermiteSerie() {
+    EscreveLogPedido("PermiteSerie", "1");
+    TdmPedix& dm = Dados();
+    TDataSet& itens = dm.qr_Item;
+    bool a = false, c = false, f = false;
+    {
+        TLinhaLembrada linha(itens);
+        TControlesDesligados desligados(itens);
+        TDbQuery q(&dm.Conexao());
+        q.SQL().SetText("SELECT TIPDOC FROM KV_PRO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT");
+        PercorreLinhas(itens, [&](int) {
+            q.Close();
+            q.ParamByName("FILMAT").SetAsString(Campo(itens, "FILMAT"));
+            q.ParamByName("CODMAT").SetAsString(Campo(itens, "CODMAT"));
+            q.Open();
+            if (q.Eof())
+                return;
+            const std::string tipo = Trim(q.Fields(0).AsString()).substr(0, 1);
+            a = a || tipo == "A";
+            c = c || tipo == "C";
+            f = f || tipo == "F";
+        });
+    }
+    TDataSet& series = dm.qu_Serie;
+    std::string serie;
+    if (series.Active() && series.Locate("CODSER", Variant(Campo(dm.qr_Pedido, "CODSER"))))
+        serie = Trim(series.FieldByName("SERDOC").AsString()).substr(0, 1);
+    const auto entre = [&serie](std::initializer_list<const char*> tipos) {
+        for (const char* t : tipos)
+            if (serie == t)
+                return true;
+        return false;
+    };
+    if (c)
+        return f ? serie == "A" : entre({"A", "C"});
+    if (f)
+        return entre({"A", "F"});
+    if (a)
+        return entre({"A", "C", "F"});
+    return true;
 }

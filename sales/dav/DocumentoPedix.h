@@ -35,6 +35,13 @@ public:
     // plan, first installment and the value limits.
     void ConfereCabecalhoPedido();
     void ConfereCamposObrigatoriosPedido();
+    // The header's series fits the document kinds of the items' products (KV_PRO.TIPDOC): with a "C" item its
+    // SERDOC is A or C (only A when an "F" item is there too), with an "F" item A or F, with an "A" item A, C or
+    // F; without any kind, any series.
+    bool PermiteSerie();
+
+    // The DAV's trace line: the routine and its step.
+    void EscreveLogPedido(const std::string& pNome, const std::string& pPasso);
 
     // The DAV's state the rules share.
     // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).

@@ -138,10 +138,6 @@ QWidget* TfrmPedix::Foco() const {
     return focusWidget();
 }
 
-void TfrmPedix::EscreveLogPedido(const std::string& pNome, const std::string& pPasso) {
-    EscreveLogPedix(pNome, pPasso);
-}
-
 void TfrmPedix::CongelaPintura(bool pCongela) {
     setUpdatesEnabled(!pCongela);
 }

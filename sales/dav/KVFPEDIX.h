@@ -120,7 +120,6 @@ public:
     void meObsExit();
     void meObsOrcExit();
     void btZoomClick() {}
-    void EscreveLogPedido(const std::string& pNome, const std::string& pPasso);
 
     // Preferences and item columns.
     void AplicaConfiguracao() override;
@@ -726,7 +725,6 @@ public:
     // and writing of the request and seller rows before the save. The items pass follows the header rules.
     void CheckPedido();
     virtual void CheckPedidoItens();
-    bool PermiteSerie();
     void ComplementaAutorizacao();
     void ComplementaVendedores();
     // Pre-save checks over the items and the closing rules: the additional-service rules, the plan, credit,

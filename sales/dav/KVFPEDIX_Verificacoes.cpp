@@ -124,48 +124,6 @@ void TfrmPedix::ComplementaVendedores() {
     vdd.ApplyUpdates();
 }
 
-bool TfrmPedix::PermiteSerie() {
-    EscreveLogPedido("PermiteSerie", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& itens = dm.qr_Item;
-    bool a = false, c = false, f = false;
-    {
-        TLinhaLembrada linha(itens);
-        TControlesDesligados desligados(itens);
-        TDbQuery q(&dm.Conexao());
-        q.SQL().SetText("SELECT TIPDOC FROM KV_PRO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT");
-        PercorreLinhas(itens, [&](int) {
-            q.Close();
-            q.ParamByName("FILMAT").SetAsString(Campo(itens, "FILMAT"));
-            q.ParamByName("CODMAT").SetAsString(Campo(itens, "CODMAT"));
-            q.Open();
-            if (q.Eof())
-                return;
-            const std::string tipo = Trim(q.Fields(0).AsString()).substr(0, 1);
-            a = a || tipo == "A";
-            c = c || tipo == "C";
-            f = f || tipo == "F";
-        });
-    }
-    TDataSet& series = dm.qu_Serie;
-    std::string serie;
-    if (series.Active() && series.Locate("CODSER", Variant(Campo(dm.qr_Pedido, "CODSER"))))
-        serie = Trim(series.FieldByName("SERDOC").AsString()).substr(0, 1);
-    const auto entre = [&serie](std::initializer_list<const char*> tipos) {
-        for (const char* t : tipos)
-            if (serie == t)
-                return true;
-        return false;
-    };
-    if (c)
-        return f ? serie == "A" : entre({"A", "C"});
-    if (f)
-        return entre({"A", "F"});
-    if (a)
-        return entre({"A", "C", "F"});
-    return true;
-}
-
 // The pending requests of the DAV go, the decided ones become keys.
 void TfrmPedix::PreparaSolicitacoesPedido() {
     TDataSet& cab = dmPedix().qr_Pedido;

@@ -120,4 +120,38 @@ TEST_F(DocumentoPedix, HeaderChecksRunOnTheDocumentsOwnDatasetsAndAnswerThroughI
     }
 }
 
+TEST_F(DocumentoPedix, TheSeriesFitsTheDocumentKindsOfTheItems) {
+    // The items of DAV 00000012 are of products 000010, 000020 and 000030; one series per kind.
+    korvel::test::Exec(dmGeral().Db,
+                       "INSERT INTO td_ser (codser, desser, serati, serord, serdoc) VALUES"
+                       " ('SA', 'A', 'T', 'T', 'A'), ('SC', 'C', 'T', 'T', 'C'), ('SF', 'F', 'T', 'T', 'F')");
+    struct Caso {
+        const char *Tipo10, *Tipo20, *Tipo30;
+        const char* Serie;
+        bool Permite;
+    } const casos[] = {
+        {"C", nullptr, nullptr, "SA", true},  {"C", nullptr, nullptr, "SC", true},
+        {"C", nullptr, nullptr, "SF", false}, {"C", nullptr, "F", "SA", true},
+        {"C", nullptr, "F", "SC", false},     {nullptr, nullptr, "F", "SF", true},
+        {nullptr, nullptr, "F", "SC", false}, {nullptr, "A", nullptr, "SC", true},
+        {nullptr, "A", nullptr, "XX", false}, {nullptr, nullptr, nullptr, "XX", true},
+    };
+    for (const Caso& c : casos) {
+        const auto tipo = [](const char* t) { return t ? std::string("'") + t + "'" : std::string("NULL"); };
+        SCOPED_TRACE(tipo(c.Tipo10) + " " + tipo(c.Tipo20) + " " + tipo(c.Tipo30) + " " + c.Serie);
+        korvel::test::Exec(dmGeral().Db, "UPDATE kv_pro SET tipdoc = CASE codmat WHEN '000010' THEN " + tipo(c.Tipo10) +
+                                             " WHEN '000020' THEN " + tipo(c.Tipo20) + " WHEN '000030' THEN " +
+                                             tipo(c.Tipo30) + " END");
+        TTelaPedixRegistrada tela;
+        TDocumentoPedix doc(tela, dmGeral().Db);
+        TdmPedix& dm = doc.Dados();
+        dm.AbreQueryPedido("001", "O", "00000012");
+        dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+        dm.qu_Serie.Open();
+        DefineValores(dm.qr_Pedido, {{"CODSER", T(c.Serie)}});
+        EXPECT_EQ(doc.PermiteSerie(), c.Permite);
+        EXPECT_TRUE(tela.Paginas.empty() && tela.Campos.empty());
+    }
+}
+
 } // namespace
