@@ -39,14 +39,29 @@ public:
     virtual bool IsNull(int row, int col) const noexcept = 0;
     // Empty for NULL.
     virtual std::string_view Value(int row, int col) const noexcept = 0;
+
+    // Whether the values of the parameters bound as out, in-out or result came back as parameters (a call in the
+    // ODBC escape); else a call answers in its first row.
+    virtual bool HasOutValues() const noexcept { return false; }
+    // The value of parameter i (0-based, as bound) in the text form above; NULL for one not bound for output.
+    virtual bool OutIsNull(int) const noexcept { return true; }
+    virtual std::string_view OutValue(int) const noexcept { return {}; }
 };
 
-// One positional parameter ($1, $2, ...): its type and its value in the text form above (raw bytes for a blob);
-// Value null is NULL.
+// One positional parameter ($1, $2, ...): its type, its direction and its value in the text form above (raw bytes
+// for a blob); Value null is NULL. An out or result parameter carries no value; an in-out one carries its own.
 struct TDbBind {
     TFieldType Type = ftUnknown;
     const char* Value = nullptr;
     int Length = 0;
+    TParamType Direction = ptInput;
+};
+
+// What a session speaks to and through what, where the statement texts differ (a stored procedure's call).
+enum class TDbSessionKind {
+    PostgreSQL,
+    PostgreSQLOdbc,
+    OracleOdbc,
 };
 
 // Where a transaction stands on the server.
@@ -85,10 +100,12 @@ class TDbDriver {
 public:
     virtual ~TDbDriver() = default;
 
+    virtual TDbSessionKind SessionKind() const noexcept = 0;
     // False once the link failed or the server ended the session; a session ended while idle counts too.
     virtual bool Connected() const noexcept = 0;
     // One statement with positional parameters; raises EDbError with what the server reported. Prepared:
-    // the text is prepared once per session for the same text and parameter types.
+    // the text is prepared once per session for the same text and parameter types. Over ODBC, parameters bound
+    // for output come back as the result's out values.
     virtual std::unique_ptr<TDbRows> Execute(const std::string& sql, const std::vector<TDbBind>& params,
                                              bool prepared) = 0;
     // A text without parameters, which may hold several statements.

@@ -254,6 +254,12 @@ public:
         const TCell& c = Cell(row, col);
         return c.Length < 0 ? std::string_view() : std::string_view(data_.data() + c.Start, c.Length);
     }
+    bool HasOutValues() const noexcept override { return !outs_.empty(); }
+    bool OutIsNull(int param) const noexcept override { return Out(param).Length < 0; }
+    std::string_view OutValue(int param) const noexcept override {
+        const TCell& c = Out(param);
+        return c.Length < 0 ? std::string_view() : std::string_view(outData_.data() + c.Start, c.Length);
+    }
 
     struct TCell {
         size_t Start = 0;
@@ -265,10 +271,17 @@ public:
     std::vector<TDbColumn> columns_;
     std::string data_;
     std::vector<TCell> cells_;
+    // The out values by parameter; empty when none was bound for output.
+    std::vector<TCell> outs_;
+    std::string outData_;
 
 private:
     const TCell& Cell(int row, int col) const noexcept {
         return cells_[static_cast<size_t>(row) * columns_.size() + static_cast<size_t>(col)];
+    }
+    const TCell& Out(int param) const noexcept {
+        static const TCell none;
+        return param >= 0 && static_cast<size_t>(param) < outs_.size() ? outs_[static_cast<size_t>(param)] : none;
     }
 };
 
@@ -288,6 +301,40 @@ struct TColumnPlan {
 
 constexpr SQLLEN kLongText = 4000;
 constexpr SQLLEN kLongBinary = 8000;
+// Room of an out value: the longest text a procedure's variable holds, the bytes of a binary value, a number or a
+// moment as text.
+constexpr size_t kOutText = 32767;
+constexpr size_t kOutBinary = 32767;
+constexpr size_t kOutAscii = 128;
+
+// What a statement sent as text does to PostgreSQL's transaction.
+enum class TTextTransaction { None, Begins, Ends };
+
+TTextTransaction TransactionEffect(std::string_view statement) {
+    const std::string w = LeadingWords(statement, 2);
+    const std::string first = w.substr(0, w.find(' '));
+    if (first == "BEGIN" || w == "START TRANSACTION")
+        return TTextTransaction::Begins;
+    if (first == "COMMIT" || first == "END" || first == "ABORT" || (first == "ROLLBACK" && w != "ROLLBACK TO"))
+        return w == "COMMIT AND" || w == "ROLLBACK AND" ? TTextTransaction::None : TTextTransaction::Ends;
+    return TTextTransaction::None;
+}
+
+bool IsOut(TParamType d) noexcept {
+    return d == ptOutput || d == ptInputOutput || d == ptResult;
+}
+
+SQLSMALLINT ParamDirection(TParamType d) noexcept {
+    switch (d) {
+    case ptOutput:
+    case ptResult:
+        return SQL_PARAM_OUTPUT;
+    case ptInputOutput:
+        return SQL_PARAM_INPUT_OUTPUT;
+    default:
+        return SQL_PARAM_INPUT;
+    }
+}
 constexpr SQLULEN kBlockRows = 256;
 
 TDbColumn ColumnOf(std::string name, SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits, TColumnPlan& plan) {
@@ -384,6 +431,9 @@ public:
 
     SQLHDBC Handle() const noexcept { return dbc_; }
 
+    TDbSessionKind SessionKind() const noexcept override {
+        return kind_ == TOdbcServerKind::PostgreSQL ? TDbSessionKind::PostgreSQLOdbc : TDbSessionKind::OracleOdbc;
+    }
     bool Connected() const noexcept override;
     std::unique_ptr<TDbRows> Execute(const std::string& sql, const std::vector<TDbBind>& params,
                                      bool prepared) override;
@@ -426,13 +476,18 @@ private:
     void BindParams(SQLHSTMT h, THandleState& state, const TOdbcStatement& st, const std::vector<TDbBind>& params);
     // The text to send: on PostgreSQL each marker cast to its parameter's type.
     std::string Typed(const TOdbcStatement& st, const std::vector<TDbBind>& params) const;
-    std::unique_ptr<TDbRows> Results(SQLHSTMT h, THandleState& state);
+    std::unique_ptr<TOdbcRows> Results(SQLHSTMT h, THandleState& state);
+    // The values the run left in the parameters bound for output, into rows.
+    void OutValues(const TOdbcStatement& st, const std::vector<TDbBind>& params, TOdbcRows& rows) const;
     void Fetch(SQLHSTMT h, THandleState& state, TOdbcRows& rows, std::vector<TColumnPlan>& plans);
     [[noreturn]] void StatementFailed(SQLHSTMT h);
     // Whether the error says that the session is gone.
     bool LinkLost(const TDbErrorInfo& info) const;
     void EndTransaction(SQLSMALLINT completion);
     void SetAutoCommit(bool on);
+    // PostgreSQL: follows a transaction that a statement text began or ended (BEGIN ... END of a script), which the
+    // ODBC driver does not report.
+    void FollowTextTransaction(std::string_view sql, bool script);
 
     TOdbcServerKind kind_;
     SQLHENV env_ = SQL_NULL_HENV;
@@ -441,7 +496,7 @@ private:
     SQLHSTMT once_ = SQL_NULL_HSTMT;
     THandleState onceState_;
     std::string lastSql_;
-    std::vector<TFieldType> lastTypes_;
+    std::vector<std::pair<TFieldType, TParamType>> lastTypes_;
     TOdbcStatement lastParsed_;
     std::basic_string<SQLWCHAR> lastWide_;
     std::unordered_map<std::string, TStatement> prepared_;
@@ -451,6 +506,8 @@ private:
     bool inTransaction_ = false;
     bool failed_ = false;
     bool lost_ = false;
+    // The open transaction was begun by a statement text, with autocommit on: it is ended by text too.
+    bool textBlock_ = false;
 
     // Bound column buffers and the piece buffer of SQLGetData, kept between fetches.
     struct TBuffer {
@@ -462,7 +519,8 @@ private:
     std::vector<TColumnPlan> plans_;
     // Where every statement handle reports the rows of a fetch.
     SQLULEN fetched_ = 0;
-    // Parameter buffers of the run.
+    // Parameter buffers of the run, and how each travels.
+    std::vector<TCarry> carry_;
     std::vector<std::basic_string<SQLWCHAR>> wide_;
     std::vector<std::string> narrow_;
     std::vector<SQLLEN> indicators_;
@@ -740,6 +798,31 @@ void TOdbcDriver::Plain(const std::string& sql) {
             StatementFailed(once_);
     }
     SQLFreeStmt(once_, SQL_CLOSE);
+    FollowTextTransaction(sql, true);
+}
+
+void TOdbcDriver::FollowTextTransaction(std::string_view sql, bool script) {
+    if (kind_ != TOdbcServerKind::PostgreSQL)
+        return;
+    TTextTransaction effect = TTextTransaction::None;
+    if (script) {
+        for (const std::string& stmt : SplitSqlScript(sql))
+            if (const TTextTransaction e = TransactionEffect(stmt); e != TTextTransaction::None)
+                effect = e;
+    } else {
+        effect = TransactionEffect(sql);
+    }
+    if (effect == TTextTransaction::Begins && !inTransaction_) {
+        inTransaction_ = true;
+        textBlock_ = true;
+        failed_ = false;
+    } else if (effect == TTextTransaction::Ends && inTransaction_) {
+        inTransaction_ = false;
+        failed_ = false;
+        if (!textBlock_)
+            SetAutoCommit(true);
+        textBlock_ = false;
+    }
 }
 
 void TOdbcDriver::ExecSQL(const std::string& sql) {
@@ -757,6 +840,7 @@ void TOdbcDriver::BindParams(SQLHSTMT h, THandleState& state, const TOdbcStateme
     wide_.resize(n);
     narrow_.resize(n);
     indicators_.resize(n);
+    carry_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const int which = st.Markers[i];
         if (which < 0 || static_cast<size_t>(which) >= params.size())
@@ -768,25 +852,35 @@ void TOdbcDriver::BindParams(SQLHSTMT h, THandleState& state, const TOdbcStateme
         SQLSMALLINT digits = 0;
         SQLPOINTER value = nullptr;
         SQLLEN bytes = 0;
+        SQLLEN room = 0;
+        const bool out = IsOut(p.Direction);
         const std::string_view text = p.Value ? std::string_view(p.Value, static_cast<size_t>(p.Length)) : "";
         switch (p.Type) {
         case ftBlob:
+            carry_[i] = TCarry::Binary;
             cType = SQL_C_BINARY;
             sqlType = SQL_LONGVARBINARY;
             narrow_[i].assign(text);
+            bytes = static_cast<SQLLEN>(narrow_[i].size());
+            if (out)
+                narrow_[i].resize(std::max(narrow_[i].size(), kOutBinary));
             size = std::max<SQLULEN>(narrow_[i].size(), 1);
             value = narrow_[i].data();
-            bytes = static_cast<SQLLEN>(narrow_[i].size());
+            room = static_cast<SQLLEN>(narrow_[i].size());
             break;
         case ftString:
         case ftMemo:
         case ftUnknown:
+            carry_[i] = TCarry::Text;
             cType = SQL_C_WCHAR;
             sqlType = p.Type == ftMemo ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
             WideInto(text, wide_[i]);
+            bytes = static_cast<SQLLEN>(wide_[i].size() * sizeof(SQLWCHAR));
+            if (out)
+                wide_[i].resize(std::max(wide_[i].size(), kOutText) + 1);
             size = std::max<SQLULEN>(wide_[i].size(), 1);
             value = wide_[i].data();
-            bytes = static_cast<SQLLEN>(wide_[i].size() * sizeof(SQLWCHAR));
+            room = static_cast<SQLLEN>(wide_[i].size() * sizeof(SQLWCHAR));
             break;
         default:
             switch (p.Type) {
@@ -826,17 +920,21 @@ void TOdbcDriver::BindParams(SQLHSTMT h, THandleState& state, const TOdbcStateme
             default:
                 break;
             }
+            carry_[i] = TCarry::Ascii;
             if (p.Type != ftBoolean)
                 narrow_[i].assign(text);
             if (size == 0)
                 size = std::max<SQLULEN>(narrow_[i].size(), 1);
-            value = narrow_[i].data();
             bytes = static_cast<SQLLEN>(narrow_[i].size());
+            if (out)
+                narrow_[i].resize(std::max(narrow_[i].size(), kOutAscii) + 1);
+            value = narrow_[i].data();
+            room = static_cast<SQLLEN>(narrow_[i].size());
             break;
         }
         indicators_[i] = p.Value ? bytes : SQL_NULL_DATA;
-        const SQLRETURN r = SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType, size,
-                                             digits, value, bytes, &indicators_[i]);
+        const SQLRETURN r = SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), ParamDirection(p.Direction), cType,
+                                             sqlType, size, digits, value, room, &indicators_[i]);
         if (!Ok(r))
             StatementFailed(h);
         state.Params = std::max(state.Params, i + 1);
@@ -854,9 +952,11 @@ std::string TOdbcDriver::Typed(const TOdbcStatement& st, const std::vector<TDbBi
         out.append(st.Text, from, at + 1 - from);
         from = at + 1;
         const int which = st.Markers[i];
-        if (which >= 0 && static_cast<size_t>(which) < params.size())
-            // Cast to the type the libpq driver declares, so the server sees the same types (an untyped NULL could
-            // not be placed).
+        // Cast to the type the libpq driver declares, so the server sees the same types (an untyped NULL could not
+        // be placed); a marker that only receives a value stays bare, as the call escape takes it.
+        if (which >= 0 && static_cast<size_t>(which) < params.size() &&
+            params[static_cast<size_t>(which)].Direction != ptOutput &&
+            params[static_cast<size_t>(which)].Direction != ptResult)
             if (const char* name = PgParamType(params[static_cast<size_t>(which)].Type).Name) {
                 // Qualified: the back office's Oracle-style types (a "date" with time) stand ahead on the path.
                 out += "::pg_catalog.";
@@ -877,7 +977,7 @@ std::unique_ptr<TDbRows> TOdbcDriver::Execute(const std::string& sql, const std:
             if (lastTypes_.size() != params.size())
                 return false;
             for (size_t i = 0; i < params.size(); ++i)
-                if (lastTypes_[i] != params[i].Type)
+                if (lastTypes_[i] != std::pair(params[i].Type, params[i].Direction))
                     return false;
             return true;
         };
@@ -887,7 +987,7 @@ std::unique_ptr<TDbRows> TOdbcDriver::Execute(const std::string& sql, const std:
             lastWide_ = Wide(Typed(lastParsed_, params));
             lastTypes_.clear();
             for (const TDbBind& p : params)
-                lastTypes_.push_back(p.Type);
+                lastTypes_.emplace_back(p.Type, p.Direction);
             lastSql_ = sql;
         }
         BindParams(once_, onceState_, lastParsed_, params);
@@ -896,12 +996,16 @@ std::unique_ptr<TDbRows> TOdbcDriver::Execute(const std::string& sql, const std:
         running_ = SQL_NULL_HSTMT;
         if (!Ok(r) && r != SQL_NO_DATA)
             StatementFailed(once_);
-        return Results(once_, onceState_);
+        std::unique_ptr<TOdbcRows> rows = Results(once_, onceState_);
+        OutValues(lastParsed_, params, *rows);
+        FollowTextTransaction(sql, false);
+        return rows;
     }
     std::string key(sql);
     for (const TDbBind& p : params) {
         key.push_back('\0');
         key.push_back(static_cast<char>(p.Type));
+        key.push_back(static_cast<char>(p.Direction));
     }
     auto it = prepared_.find(key);
     if (it == prepared_.end()) {
@@ -941,10 +1045,50 @@ std::unique_ptr<TDbRows> TOdbcDriver::Execute(const std::string& sql, const std:
     running_ = SQL_NULL_HSTMT;
     if (!Ok(r) && r != SQL_NO_DATA)
         StatementFailed(h);
-    return Results(h, it->second.State);
+    std::unique_ptr<TOdbcRows> rows = Results(h, it->second.State);
+    OutValues(it->second.Parsed, params, *rows);
+    FollowTextTransaction(sql, false);
+    return rows;
 }
 
-std::unique_ptr<TDbRows> TOdbcDriver::Results(SQLHSTMT h, THandleState& state) {
+void TOdbcDriver::OutValues(const TOdbcStatement& st, const std::vector<TDbBind>& params, TOdbcRows& rows) const {
+    for (size_t i = 0; i < st.Markers.size(); ++i) {
+        const size_t which = static_cast<size_t>(st.Markers[i]);
+        if (!IsOut(params[which].Direction))
+            continue;
+        if (rows.outs_.empty())
+            rows.outs_.resize(params.size());
+        const SQLLEN ind = indicators_[i];
+        TOdbcRows::TCell& cell = rows.outs_[which];
+        if (ind == SQL_NULL_DATA) {
+            cell = TOdbcRows::TCell();
+            continue;
+        }
+        const size_t room = carry_[i] == TCarry::Text    ? (wide_[i].size() - 1) * sizeof(SQLWCHAR)
+                            : carry_[i] == TCarry::Ascii ? narrow_[i].size() - 1
+                                                         : narrow_[i].size();
+        if (ind < 0 || static_cast<size_t>(ind) > room)
+            throw EDbError("O valor de saída do parâmetro " + std::to_string(which + 1) +
+                           " não cabe no espaço reservado a ele.");
+        cell.Start = rows.outData_.size();
+        switch (carry_[i]) {
+        case TCarry::Text:
+            AppendUtf8(rows.outData_, wide_[i].data(), static_cast<size_t>(ind) / sizeof(SQLWCHAR));
+            break;
+        case TCarry::Ascii:
+            rows.outData_.append(narrow_[i].data(), static_cast<size_t>(ind));
+            break;
+        case TCarry::Binary:
+            rows.outData_ += "\\x";
+            AppendHex(rows.outData_, reinterpret_cast<const unsigned char*>(narrow_[i].data()),
+                      static_cast<size_t>(ind));
+            break;
+        }
+        cell.Length = static_cast<long>(rows.outData_.size() - cell.Start);
+    }
+}
+
+std::unique_ptr<TOdbcRows> TOdbcDriver::Results(SQLHSTMT h, THandleState& state) {
     // The cursor is closed however this ends, so that the handle's next run finds none open.
     struct TClose {
         SQLHSTMT H;
@@ -1146,6 +1290,7 @@ void TOdbcDriver::SetAutoCommit(bool on) {
 void TOdbcDriver::StartTransaction() {
     SetAutoCommit(false);
     inTransaction_ = true;
+    textBlock_ = false;
     failed_ = false;
 }
 
@@ -1168,6 +1313,15 @@ void TOdbcDriver::EndTransaction(SQLSMALLINT completion) {
 }
 
 void TOdbcDriver::Commit(bool chain) {
+    if (textBlock_ && inTransaction_) {
+        const bool failed = failed_;
+        // The server answers the COMMIT of a failed block with a rollback.
+        Plain(failed ? (chain ? "ROLLBACK AND CHAIN" : "ROLLBACK") : (chain ? "COMMIT AND CHAIN" : "COMMIT"));
+        failed_ = false;
+        if (failed)
+            ThrowCommitRolledBack();
+        return;
+    }
     if (failed_) {
         // The server keeps nothing of a failed transaction; the driver would call its ROLLBACK a success.
         EndTransaction(SQL_ROLLBACK);
@@ -1186,6 +1340,10 @@ void TOdbcDriver::Commit(bool chain) {
 }
 
 void TOdbcDriver::Rollback() {
+    if (textBlock_ && inTransaction_) {
+        Plain("ROLLBACK");
+        return;
+    }
     EndTransaction(SQL_ROLLBACK);
     inTransaction_ = false;
     failed_ = false;

@@ -52,6 +52,7 @@ public:
     explicit TPgDriver(const TDbOpenSettings& s);
     ~TPgDriver() override;
 
+    TDbSessionKind SessionKind() const noexcept override { return TDbSessionKind::PostgreSQL; }
     bool Connected() const noexcept override;
     std::unique_ptr<TDbRows> Execute(const std::string& sql, const std::vector<TDbBind>& params,
                                      bool prepared) override;

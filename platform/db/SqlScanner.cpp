@@ -165,3 +165,30 @@ std::vector<std::string> SplitSqlScript(std::string_view script) {
     flush(script.substr(start));
     return out;
 }
+
+std::string LeadingWords(std::string_view s, int count) {
+    std::string out;
+    size_t i = 0;
+    const size_t n = s.size();
+    while (count > 0 && i < n) {
+        const char c = s[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+            const size_t e = s.find('\n', i);
+            i = e == std::string_view::npos ? n : e + 1;
+        } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+            const size_t e = s.find("*/", i + 2);
+            i = e == std::string_view::npos ? n : e + 2;
+        } else if (std::isalpha(static_cast<unsigned char>(c))) {
+            if (!out.empty())
+                out.push_back(' ');
+            while (i < n && std::isalpha(static_cast<unsigned char>(s[i])))
+                out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(s[i++]))));
+            --count;
+        } else {
+            break;
+        }
+    }
+    return out;
+}

@@ -19,5 +19,9 @@ TParsedSql ParseSqlParams(std::string_view sql);
 // Statements are trimmed; empty ones are dropped.
 std::vector<std::string> SplitSqlScript(std::string_view script);
 
+// The first words of a statement, upper-cased and joined by one space, past the spaces and comments before and
+// between them; a word is a run of letters.
+std::string LeadingWords(std::string_view statement, int count);
+
 // Case-insensitive equality of ASCII names (parameters, fields).
 bool SameName(std::string_view a, std::string_view b) noexcept;

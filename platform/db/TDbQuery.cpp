@@ -102,9 +102,12 @@ void TDbQuery::Bind(const std::vector<TDbParam*>& refs) {
         const TDbParam& p = *refs[i];
         const TFieldType t = p.DataType();
         const bool emptyText = (t == ftString || t == ftMemo || t == ftUnknown) && p.Raw().empty();
+        const TParamType d = p.ParamType();
+        const bool noValue = d == ptOutput || d == ptResult;
         binds_[i].Type = t;
-        binds_[i].Value = p.IsNull() || emptyText ? nullptr : p.Raw().c_str();
-        binds_[i].Length = static_cast<int>(p.Raw().size());
+        binds_[i].Value = p.IsNull() || emptyText || noValue ? nullptr : p.Raw().c_str();
+        binds_[i].Length = noValue ? 0 : static_cast<int>(p.Raw().size());
+        binds_[i].Direction = d;
     }
 }
 

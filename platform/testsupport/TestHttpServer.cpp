@@ -34,6 +34,10 @@ TestHttpServer::TestHttpServer(Tls tls, bool askClientCert, int maxTlsVersion) :
 }
 
 TestHttpServer::~TestHttpServer() {
+    Stop();
+}
+
+void TestHttpServer::Stop() {
     server_->Stop();
 }
 

@@ -43,6 +43,9 @@ public:
     // maxTlsVersion (TLS1_VERSION ...; 0: the library's newest) caps what the server offers.
     explicit TestHttpServer(Tls tls = Tls::None, bool askClientCert = false, int maxTlsVersion = 0);
     ~TestHttpServer();
+    // Takes no more connections and waits for the requests in hand, so that an owner can end before the members
+    // its responder uses.
+    void Stop();
 
     // Over TLS with askClientCert: a client without a certificate of the test CA is refused in the handshake.
     // Call before the first request.

@@ -115,7 +115,8 @@ TfrmParceiro*& Instancia() {
 } // namespace
 
 TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
-    : QWidget(pParent), dm(pDados ? *pDados : dmParceiro()), KorvelBuscaCep(std::make_unique<TKVBuscaCep>()) {
+    : QWidget(pParent), dm(pDados ? *pDados : dmParceiro()), KorvelBuscaCep(std::make_unique<TKVBuscaCep>()),
+      FDocumento(dm, *this) {
     setObjectName("frmParceiro");
     setWindowTitle("Cadastro de Parceiros");
     resize(850, 710);
@@ -144,6 +145,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaObservacoes();
     MontaProspeccao();
     MontaCNAE();
+    MontaCamposSPC();
     MontaTemposSPC();
     MontaComercial();
     // pharmacy lists, linked partners, loyalty programme

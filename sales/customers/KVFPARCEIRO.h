@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/data/TDataSet.h"
+#include "sales/customers/DocumentoParceiro.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -51,47 +53,9 @@ class TComboDlg;
 class TTreeComboBox;
 class QPlainTextEdit;
 
-// Pages of Fichario, by index.
-enum TPaginaParceiro : int {
-    pgIdentificacao = 0,
-    pgEnderecos = 1,
-    pgFinanceiro = 2,
-    pgSPC = 3,
-    pgParentes = 4,
-    pgVeiculos = 5,
-    pgObservacoes = 6,
-    pgContaCorrente = 7,
-    pgPersonalizado = 8,
-    pgBonus = 9,
-    pgAcordos = 10,
-    pgCreditScore = 11,
-    pgMeuCodigo = 12,
-};
-
 // The relations a partner may have, in the order they are read: supplier, producer, carrier, sales indicator,
 // representative, own technician, outsourced technician, driver, carrier's customer, card administrator.
 inline constexpr char kLetrasRelacoes[] = "FMTIRNXOAC";
-
-// The permissions the screen reads, by number.
-enum TPermissaoParceiro : int {
-    prCadastraCliente = 1,
-    prRelacoesBasicas = 2,
-    prConsulta = 32,
-    prFinanceiro = 45,
-    prRelacoes = 152,
-    prDesativa = 148,
-    prVinculo = 155,
-    prCodigoAlternativo = 156,
-    prCategorias = 160,
-    prProspeccao = 164,
-    prAcordos = 192,
-    prVeiculos = 193,
-    prContatoRetirada = 421,
-    prConsumidor = 222,
-    prHistorico = 323,
-    prReferencias = 370,
-    prObservacao = 393,
-};
 
 // One table that references KV_REL: its name and the columns that hold FILPAR, CODPAR and TIPPAR.
 struct TVinRel {
@@ -99,14 +63,16 @@ struct TVinRel {
 };
 
 // "Cadastro de Parceiros": customers and the same partners in their other roles, over the customer data module.
-// An MDI child with one instance; the logic runs without the window being shown.
-class TfrmParceiro : public QWidget {
+// An MDI child with one instance; the logic runs without the window being shown. The rules that need no window
+// are the document's (TDocumentoParceiro), which reaches the form through TTelaParceiro.
+class TfrmParceiro : public QWidget, private TTelaParceiro {
 public:
     // Over pDados, or the application's data module when null.
     explicit TfrmParceiro(TdmParceiro* pDados = nullptr, QWidget* pParent = nullptr);
     ~TfrmParceiro() override;
 
     TdmParceiro& dm;
+    TDocumentoParceiro& Documento() { return FDocumento; }
 
     // Header and tool bar.
     QLabel *lb_aviso, *lb_spc, *lbSituacao;
@@ -163,8 +129,6 @@ public:
     std::string DocumentoAoEntrar;
     int MaiorNumeroEndereco = 1;
     bool ParceiroEhUsuario = false;
-    bool PodeAlterarFinanceiro = false;
-    bool SomenteConsulta = false;
     bool ImprimeAposGravar = false;
     // The OK button's save menu and the registration sheet printed after a save (KVFPARCEIRO_Ficha.cpp).
     TRBPopupMenu* PopupMenuPrincipal = nullptr;
@@ -212,14 +176,10 @@ public:
     // The save's message pId with its values put in place of each "%s", in order.
     static std::string MensagemGravacao(int pId, std::initializer_list<std::string> pValores = {});
     bool TemVinculo();
-    // The insert, modify and delete statements of a free-field table over the dataset's columns.
-    void PreencheUpdate(TKORVELUpdateSQL& pUpdate, TDataSet& pDados, const std::string& pTabela);
     // The relation of box pIndice (in kLetrasRelacoes) written or removed.
     void GravaRelacao(int pIndice);
     // Tables that reference KV_REL, read once from the database's dictionary.
     std::vector<TVinRel> TabelasRelacao;
-    // Whether any of the screen's datasets holds changes not applied.
-    bool HaAlteracoes() const;
 
     // Field rules.
     void DBFLGTIPChange();
@@ -235,8 +195,6 @@ public:
     int TipoPessoa() const;
 
     // Services of the tab pages.
-    bool Prossegue(bool pCriando);
-    bool PodeAlterarParceiro();
     std::string CreditoManualPadrao();
     void AjustaTituloContatos();
     void DBCODPAIExit();
@@ -313,7 +271,6 @@ public:
     void DBCODIBGBeforeDropDown();
     // The city of qr_IBG whose CODIBG is pCodigo.
     void DBCODIBGCloseUp(const std::string& pCodigo);
-    static std::string ComposicaoEndereco(TDataSet& pEndereco);
     // Centre PnlEndereco in fgdFichaEnd (fgdFichaEndResize, PnlEndSupResize).
     void fgdFichaEndResize();
     // The main address of the loaded customer shown in DBENDPRI.
@@ -352,14 +309,6 @@ public:
     // The reason's code, or the form's reactivation when null.
     void AlternaAtivacao(const int* pMotivo);
     std::string DescricaoMotivoDesativacao(int pCodigo);
-    // Surname (pSobreNome) or first names of pTexto split at pSeparador.
-    static std::string SeparaNomeSobreNome(const std::string& pTexto, char pSeparador, bool pSobreNome,
-                                           bool pExigeDuasPalavras);
-    // Empty when accepted; the checker file given, or the one beside the program when empty.
-    static std::string ValidaInscricaoEstadual(const std::string& pInscricao, const std::string& pUF,
-                                               const std::string& pVerificador = {});
-    // The checker's code as the save shows it.
-    static std::string MensagemInscricaoEstadual(int pCodigo);
 
     // Vehicles page.
     TDbGrid* grVeiculo;
@@ -526,6 +475,9 @@ public:
     QSpinBox *se_AnoTra = nullptr, *se_MesTra = nullptr, *se_AnoMor = nullptr, *se_MesMor = nullptr,
              *se_AnoCas = nullptr, *se_MesCas = nullptr, *se_AnoAnt = nullptr, *se_MesAnt = nullptr;
     void MontaTemposSPC();
+    // The other editors of the credit-bureau page, in its scroll box, and the page's text for other person types.
+    void MontaCamposSPC();
+    TDataLink FLigaOcupacoes;
     // The edits set from the row's month counts.
     void MostraTemposSPC();
     // The row's month counts set from the edits (years x 12 + months).
@@ -665,6 +617,13 @@ protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
 
 private:
+    TDocumentoParceiro FDocumento;
+    void MostraPagina(TPaginaParceiro pPagina) override;
+    void FocaCampo(const std::string& pControle) override;
+    int Pergunta(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) override;
+    void Avisa(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) override;
+    int PedeAutorizacao(int pPermissao, std::string& pFilial, std::string& pCodigo, std::string& pPermissoes) override;
+
     // The working state of one save.
     struct TEstadoGravacao {
         std::string Erros, Avisos, AvisoDocumento, DocumentosEndereco;
@@ -689,12 +648,7 @@ private:
     // The writing phase and what follows the commit.
     bool ExecutaGravacao();
     void GravaTransacao();
-    void GravaConjuges();
-    void AplicaComVersao(TDataSet& pDados);
-    void GravaLimites();
     void DepoisDaGravacao();
-    // The caches the save applies, settled only after the commit.
-    std::vector<TDataSet*> FAplicados;
 
     bool TeclaFormulario(QKeyEvent* pEvento, QWidget* pControle);
     void MontaCabecalho();
@@ -717,19 +671,19 @@ private:
     std::string Filial() const;
     void PoeFilial(const std::string& pFilial);
     std::string Codigo() const;
-    std::string Cfg(const char* pCampo) const;
     void TipoJuridico(int pTipo);
     void TipoFisico();
-    void Mensagem(const std::string& pTexto, const std::string& pCaption, int pTipo);
+    void Mensagem(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo);
 
     bool FCarregando = false;
     // While saving, the address page follows the current address once, when the save is over, instead of at every
     // address the checks and the reload pass.
     bool FGravando = false, FEnderecoMudou = false;
-    int FObservaLimites = 0, FObservaDatas = 0;
     bool FAtivo = false;
     // The vehicle and contact grids take their column lines again whenever their dataset opens.
     TDataLink FLigaVeiculo, FLigaParentes;
+    // What the screen follows on the shared data module ends with the screen.
+    TDataLink FObservaLimites, FObservaDatas, FObservaTipoDocumento;
     static TDataLink ColunasAoAbrir(TDbGrid* pGrade, TDataSet& pDados);
     // Enter in a grid without an open editor moves to the next column; false on the last one.
     static bool ProximaColuna(TDbGrid& pGrade);

@@ -9,6 +9,7 @@
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/Sessao.h"
 
@@ -16,16 +17,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
-
-// Every partner but the walk-in consumer; that one with permission 222.
-bool TfrmParceiro::PodeAlterarParceiro() {
-    if (!dm.Clientes.Active() || dm.Clientes.RecordCount() == 0 || !dm.Cfg.Active() || dm.Cfg.RecordCount() == 0)
-        return true;
-    const bool consumidor =
-        dm.Clientes.FieldByName("FILCLI").AsString() == dm.Cfg.FieldByName("VC_FILCLI").AsString() &&
-        Trim(dm.Clientes.FieldByName("CODCLI").AsString()) == Trim(dm.Cfg.FieldByName("VC_CODCLI").AsString());
-    return !consumidor || Sessao().Permitido(prConsumidor);
-}
 
 void TfrmParceiro::AjustaTituloContatos() {
     MostraGrupoConjuge();

@@ -1,10 +1,12 @@
-// The partner screen's entry gate, its "&Protege" lock and the history button.
+// What the partner document asks of its screen, the "&Protege" lock and the history button.
 #include "sales/customers/KVFPARCEIRO.h"
 
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/Controls.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFBLOQUEIO.h"
 #include "sales/customers/ServicosParceiro.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFPRINC.h"
@@ -13,6 +15,7 @@
 #include "sales/ui/TravaControles.h"
 
 #include <QDialog>
+#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -20,41 +23,27 @@ namespace {
 constexpr int kReleaseLibera = QDialog::Accepted, kReleaseFecha = 3;
 } // namespace
 
-namespace {
-
-bool Posicao(const std::string& pPermissoes, int pNumero) {
-    return pNumero >= 1 && pNumero <= static_cast<int>(pPermissoes.size()) && pPermissoes[pNumero - 1] == 'S';
+// What the document asks of the screen.
+void TfrmParceiro::MostraPagina(TPaginaParceiro pPagina) {
+    Fichario->setCurrentIndex(pPagina);
 }
-} // namespace
 
-// The entry gate: with a password per operation the typed user's permissions decide, else the logged user's.
-bool TfrmParceiro::Prossegue(bool pCriando) {
-    TSessao& s = Sessao();
-    if (ConfigTexto("Config", "SenhaOperacao") != "0") {
-        std::string filial, codigo, permissoes;
-        const int resultado = Servico<ISolicitacaoAutorizacao>().SolicitaAutorizacao(filial, codigo, permissoes,
-                                                                                     prCadastraCliente, false);
-        if (resultado == 0) {
-            PodeAlterarFinanceiro = Posicao(permissoes, prFinanceiro);
-            // kept until the next login
-            s.Permissoes[prConsumidor - 1] = Posicao(permissoes, prConsumidor);
-            return true;
-        }
-        if (pCriando)
-            return false;
-        SomenteConsulta = resultado != 2 && Posicao(permissoes, prConsulta);
-        return SomenteConsulta;
-    }
-    if (s.Permitido(prCadastraCliente)) {
-        PodeAlterarFinanceiro = s.Permitido(prFinanceiro);
-        return true;
-    }
-    if (!pCriando && s.Permitido(prConsulta)) {
-        SomenteConsulta = true;
-        return true;
-    }
-    Mensagem("Usuário não tem permissão para acessar o cadastro de parceiros!", "Aviso", 1);
-    return false;
+void TfrmParceiro::FocaCampo(const std::string& pControle) {
+    if (QWidget* w = findChild<QWidget*>(QString::fromStdString(pControle)); w && CanFocus(w))
+        w->setFocus();
+}
+
+int TfrmParceiro::Pergunta(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) {
+    return ExibeMensagem(pTexto, pCaption, pTipo);
+}
+
+void TfrmParceiro::Avisa(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) {
+    ExibeMensagem(pTexto, pCaption, pTipo);
+}
+
+int TfrmParceiro::PedeAutorizacao(int pPermissao, std::string& pFilial, std::string& pCodigo,
+                                  std::string& pPermissoes) {
+    return Servico<ISolicitacaoAutorizacao>().SolicitaAutorizacao(pFilial, pCodigo, pPermissoes, pPermissao, false);
 }
 
 void TfrmParceiro::btnProtegeClick() {
@@ -87,14 +76,14 @@ void TfrmParceiro::btnProtegeClick() {
 
 void TfrmParceiro::btnHistoricoClick() {
     focusNextChild();
-    if (!Sessao().Permitido(prHistorico)) {
-        Mensagem("Usuário sem permissão 323 - Consultar Histórico de Parceiro.", "Aviso", 2);
+    if (!Sessao().Permitido(Permissao::HistoricoParceiro)) {
+        Mensagem("Usuário sem permissão 323 - Consultar Histórico de Parceiro.", "Aviso", TTipoMensagem::Informacao);
         return;
     }
     try {
         if (TfrmMenu* menu = frmMenu())
             menu->AbreTela("frmHistParc");
     } catch (const std::exception&) {
-        Mensagem("Não foi possível abrir o histórico !", "Erro", 0);
+        Mensagem("Não foi possível abrir o histórico !", "Erro", TTipoMensagem::Erro);
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/TravaControles.h"
 #include "shared/dao/KVUFabricaParamCfgSistema.h"
@@ -172,7 +173,7 @@ void TfrmParceiro::MarcaCamposObrigatorios() {
     for (const TCampoObrigatorio& c : kCamposObrigatorios) {
         bool obrigatorio = c.Regra == roSempre;
         if (c.Regra == roConfiguracao)
-            obrigatorio = Cfg(c.Chave) == "T";
+            obrigatorio = FDocumento.Cfg(c.Chave) == "T";
         else if (c.Regra == roParametro) {
             const auto p = TFabricaParamCfgSistema::GetParametroNum(db, c.Chave, Sessao().FilialAtual, "", "", "");
             obrigatorio = p && p->Valor.ToDouble() == 2;
@@ -180,12 +181,12 @@ void TfrmParceiro::MarcaCamposObrigatorios() {
         Pinta(c.Controle(*this), obrigatorio);
     }
     // the street of a foreign address
-    const bool rua = DBCODPAI_END->currentText().toUpper() != "BRASIL" && Cfg("CLI_ENDERE") == "T";
+    const bool rua = DBCODPAI_END->currentText().toUpper() != "BRASIL" && FDocumento.Cfg("CLI_ENDERE") == "T";
     Pinta(DBENDERECli, rua);
     if (!rua)
         Pinta(DBNUMEROCli, false);
     // the state registration or RG, unless the stored partner is a foreigner
-    if (Cfg("CLI_INSEST") == "T") {
+    if (FDocumento.Cfg("CLI_INSEST") == "T") {
         TDbQuery q(&db);
         q.SQL().Add("SELECT ESTRAN FROM KV_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
         q.ParamByName("FILCLI").SetAsString(Filial());
@@ -197,7 +198,7 @@ void TfrmParceiro::MarcaCamposObrigatorios() {
     } else {
         Pinta(DBINSEST, false);
     }
-    if (Cfg("CLI_CODCEP") == "T") {
+    if (FDocumento.Cfg("CLI_CODCEP") == "T") {
         Pinta(DBCODCEPCli, true);
     } else {
         Pinta(DBCODCEPCli, false);
@@ -243,7 +244,7 @@ void TfrmParceiro::ModoParceiroFilial(bool pAtivo) {
         if (w)
             TravaControles(w, trava);
     // the branch cannot be deactivated; any other partner as the deactivation right says
-    BtnDesativa->setEnabled(!pAtivo && Sessao().Permitido(prDesativa));
+    BtnDesativa->setEnabled(!pAtivo && Sessao().Permitido(Permissao::DesativarParceiro));
     // 3.
     for (QWidget* w : findChildren<QWidget*>()) {
         const bool dados = dynamic_cast<TDbEdit*>(w) || dynamic_cast<TDbGrid*>(w) || dynamic_cast<TDbMemo*>(w) ||
@@ -256,8 +257,8 @@ void TfrmParceiro::ModoParceiroFilial(bool pAtivo) {
             SetControlColor(w, clBtnFace);
     }
     // 4.
-    if (pAtivo && PodeAlterarParceiro()) {
-        if (Cfg("LIMCREDITO_SOMALIM") == "F") {
+    if (pAtivo && FDocumento.PodeAlterarParceiro()) {
+        if (FDocumento.Cfg("LIMCREDITO_SOMALIM") == "F") {
             for (QWidget* w : std::initializer_list<QWidget*>{DBVALOR1, DBVALLIM}) {
                 w->setEnabled(true);
                 SetControlColor(w, clWindow);

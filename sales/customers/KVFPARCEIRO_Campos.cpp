@@ -61,7 +61,7 @@ void TfrmParceiro::DBFLGTIPChange() {
         TDbEdit* Campo;
     } datas[] = {{"DATA1", DBDATA01}, {"DATA2", DBDATA02}, {"DATA3", DBDATA03}};
     for (const auto& d : datas) {
-        const bool pode = dm.Cfg.Active() && !dm.Cfg.FieldByName(d.Rotulo).IsNull() && PodeAlterarParceiro();
+        const bool pode = dm.Cfg.Active() && !dm.Cfg.FieldByName(d.Rotulo).IsNull() && FDocumento.PodeAlterarParceiro();
         d.Campo->setEnabled(pode);
         algumaData = algumaData || pode;
     }
@@ -79,7 +79,7 @@ void TfrmParceiro::TipoJuridico(int pTipo) {
     Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo);
     Fichario->setTabText(pgSPC, "&Livre");
     Fichario->setTabText(pgParentes, "Cont&atos");
-    if (Cfg("UNE_NOME_SOBRENOME") == "T") {
+    if (FDocumento.Cfg("UNE_NOME_SOBRENOME") == "T") {
         DBNOMCLI->resize(328, DBNOMCLI->height());
         Mostra({DBULTNOM, lbSobrenome}, true);
         if (NomeUnido) {
@@ -129,9 +129,9 @@ void TfrmParceiro::TipoJuridico(int pTipo) {
 void TfrmParceiro::TipoFisico() {
     TDataSet& c = dm.Clientes;
     Mostra({lbTipoEntidade, DBDETTIP, cbEntIsenta}, false);
-    if (Cfg("CREDIT_SCORE") == "T")
+    if (FDocumento.Cfg("CREDIT_SCORE") == "T")
         Fichario->setTabVisible(pgCreditScore, true);
-    if (Cfg("UNE_NOME_SOBRENOME") != "T") {
+    if (FDocumento.Cfg("UNE_NOME_SOBRENOME") != "T") {
         lbNome->setText("Nome:");
         lbSobrenome->setText("Sobrenome:");
     } else {
@@ -185,7 +185,7 @@ void TfrmParceiro::DBESTCIVChange() {
         if (gbConjuge->isHidden() && c.FieldByName("SEXCON").AsInteger() != 0)
             c.FieldByName("SEXCON").SetAsInteger(0);
     } else if (DBESTCIV->isEnabled()) {
-        Mensagem("Pessoa Física não pode ter Estado Civil Indefinido!", "Erro", 0);
+        Mensagem("Pessoa Física não pode ter Estado Civil Indefinido!", "Erro", TTipoMensagem::Erro);
         Fichario->setCurrentIndex(pgIdentificacao);
         DBESTCIV->setFocus();
     }
@@ -226,7 +226,7 @@ void TfrmParceiro::PreencheMunicipio(TDbEdit* pCep) {
     if (cep.empty())
         return;
     if (Length(cep) <= 4) {
-        Mensagem("Informe o CEP com 5 digitos numéricos.", "Aviso", 1);
+        Mensagem("Informe o CEP com 5 digitos numéricos.", "Aviso", TTipoMensagem::Aviso);
         pCep->setFocus();
         return;
     }
@@ -238,7 +238,7 @@ void TfrmParceiro::PreencheMunicipio(TDbEdit* pCep) {
     try {
         if (!e.Active() || e.RecordCount() == 0)
             return;
-        const std::string regiao = Cfg("CLI_REGIAO");
+        const std::string regiao = FDocumento.Cfg("CLI_REGIAO");
         if (regiao == "1" || regiao == "2") {
             TDbQuery q(dm.Clientes.Connection());
             q.SQL().Add("SELECT CODTAB, REGIAO FROM TD_REG WHERE :CEP BETWEEN CEPINI AND CEPFIM ORDER BY CODTAB");
@@ -275,7 +275,7 @@ void TfrmParceiro::PreencheMunicipio(TDbEdit* pCep) {
             DBSIGESTCli->SetValue(e.FieldByName("SIGEST").AsString());
         }
     } catch (const std::exception&) {
-        Mensagem("Erro procurando nome da cidade.", "Aviso", 1);
+        Mensagem("Erro procurando nome da cidade.", "Aviso", TTipoMensagem::Aviso);
     }
 }
 
@@ -330,7 +330,7 @@ void TfrmParceiro::Brasileira(int pModo, bool pBrasileira) {
         DBCODIBGCli->setVisible(false);
         DBSIGESTCli->move(468, 30);
     }
-    const bool obrigatorio = DBCODPAI_END->currentText().toUpper() != "BRASIL" && Cfg("CLI_ENDERE") == "T";
+    const bool obrigatorio = DBCODPAI_END->currentText().toUpper() != "BRASIL" && FDocumento.Cfg("CLI_ENDERE") == "T";
     DBENDERECli->setStyleSheet(obrigatorio ? "background-color: #FFFFE1" : "");
     if (pModo == 2 || !dm.Enderecos.Active() || dm.Enderecos.RecordCount() == 0)
         return;

@@ -16,6 +16,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -510,7 +511,8 @@ void TfrmParceiro::gridBonusFieldChanged(TField& pCampo) {
         TField& f = b.FieldByName(pNome);
         if (!f.IsNull() && f.AsFloat() >= 0)
             return;
-        ExibeMensagem(std::string("Preencha o valor em \"") + pRotulo + "\", com valor positivo.", "Aviso", 2);
+        ExibeMensagem(std::string("Preencha o valor em \"") + pRotulo + "\", com valor positivo.", "Aviso",
+                      TTipoMensagem::Informacao);
         EnsureEditing(b);
         f.SetAsFloat(0);
     };
@@ -628,9 +630,8 @@ void TfrmParceiro::AjustaTitulosClasses() {
 
 // 7.
 void TfrmParceiro::PaginaBonus() {
-    constexpr int kAlteraBonus = 198;
-    const bool permitido = Sessao().Permitido(kAlteraBonus);
-    const bool pode = permitido && PodeAlterarParceiro();
+    const bool permitido = Sessao().Permitido(Permissao::AlterarBonus);
+    const bool pode = permitido && FDocumento.PodeAlterarParceiro();
     if (!permitido)
         ExibeMensagem("Usuário sem permissão \"198 - Alterar bônus\".", "Aviso Permissão", TTipoMensagem::Aviso);
     gridBonus->SetReadOnly(!pode);
@@ -644,8 +645,8 @@ void TfrmParceiro::PaginaBonus() {
 
 // 8.
 void TfrmParceiro::PaginaAcordos() {
-    const bool permitido = Sessao().Permitido(prAcordos);
-    const bool pode = permitido && PodeAlterarParceiro();
+    const bool permitido = Sessao().Permitido(Permissao::AcordosParceiro);
+    const bool pode = permitido && FDocumento.PodeAlterarParceiro();
     if (!permitido)
         ExibeMensagem("Usuário sem permissão \"192 - Alterar desconto por valor de compra\"", "Aviso Permissão",
                       TTipoMensagem::Aviso);

@@ -14,6 +14,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -196,7 +197,7 @@ void TfrmParceiro::MontaContas() {
     FLigaReferencias = TDataLink(dm.qr_RFC, [this](TDataEvent pEvento, TField*) {
         if (pEvento != deDataSetChange && pEvento != deLayoutChange)
             return;
-        const bool pode = Sessao().Permitido(prReferencias);
+        const bool pode = Sessao().Permitido(Permissao::ReferenciasParceiro);
         gd_RefCredito->SetReadOnly(!pode);
         tb_NovoRFC->setEnabled(pode);
         tb_ExcluiRFC->setEnabled(pode);

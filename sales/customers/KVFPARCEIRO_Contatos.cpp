@@ -9,6 +9,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/Sessao.h"
 
@@ -154,7 +155,7 @@ void TfrmParceiro::CarregaGrausContato() {
 }
 
 bool TfrmParceiro::PodeAlterarContatoRetirada() {
-    return P(prCadastraCliente) && P(prConsulta) && P(prContatoRetirada);
+    return P(Permissao::CadastroParceiros) && P(Permissao::ConsultaParceiro) && P(Permissao::ContatoRetirada);
 }
 
 // The kind chosen in the list: its code and class copied; refused for a contact without a name.
@@ -163,7 +164,7 @@ void TfrmParceiro::lcgrauCloseUp() {
     TDbDataSet& t = dm.TabParCli;
     TField& grau = c.FieldByName("GRAU");
     if (Trim(c.FieldByName("CONTAT").AsString()).empty()) {
-        Mensagem("Nome do Contato deve ser preenchido", "Erro", 0);
+        Mensagem("Nome do Contato deve ser preenchido", "Erro", TTipoMensagem::Erro);
         // the text goes back to the contact's kind
         grau.SetValue(c.FieldByName("CODREL").IsNull() ? Variant::Null()
                                                        : t.Lookup("CODTAB", {c.FieldByName("CODREL").Value()}, "GRAU"));
@@ -187,7 +188,7 @@ void TfrmParceiro::btExcluiParentesClick() {
     TField& conbol = dm.Clientes.FieldByName("CONBOL");
     TField& numcon = c.FieldByName("NUMCON");
     if (!Trim(conbol.AsString()).empty() && !numcon.IsNull() && Trim(conbol.AsString()) == Trim(numcon.AsString())) {
-        Mensagem("Altere ou exclua seu contato para envio de boleto.", "Erro", 0);
+        Mensagem("Altere ou exclua seu contato para envio de boleto.", "Erro", TTipoMensagem::Erro);
         Fichario->setCurrentIndex(pgFinanceiro);
         if (auto* combo = findChild<QWidget*>("dbCONBOL"); combo && combo->isVisible() && combo->isEnabled())
             combo->setFocus();
@@ -213,13 +214,14 @@ void TfrmParceiro::gdParentesFieldChanged(TField& pCampo) {
                 if (!IsEditing(c))
                     c.Edit();
                 c.FieldByName("E_MAIL").Clear();
-                Mensagem("O endereço de e-mail digitado não é válido.", "Aviso", 0);
+                Mensagem("O endereço de e-mail digitado não é válido.", "Aviso", TTipoMensagem::Erro);
             }
             return;
         }
         if (campo == "RETPRO" && dm.Clientes.FieldByName("FLGTIP").AsString() == "0" &&
             c.FieldByName("RETPRO").AsString() == "T") {
-            Mensagem("Não é permitido marcar Retira Produto em parentes de pessoa física.", "Aviso", 1);
+            Mensagem("Não é permitido marcar Retira Produto em parentes de pessoa física.", "Aviso",
+                     TTipoMensagem::Aviso);
             if (!IsEditing(c))
                 c.Edit();
             TField& retpro = c.FieldByName("RETPRO");
@@ -250,18 +252,19 @@ void TfrmParceiro::gdParentesCalcCellColors(TField& pCampo, QColor& pFundo, QCol
     }
     if (pCampo.ReadOnly() || gdParentes->ColumnReadOnly(pCampo.FieldName()))
         pFundo = clBtnFace;
-    if (!P(prConsulta) && !ParceiroNovo)
+    if (!P(Permissao::ConsultaParceiro) && !ParceiroNovo)
         return;
-    if (campo == "CONTAT" && Cfg("CLI_CONJUG") == "T")
+    if (campo == "CONTAT" && FDocumento.Cfg("CLI_CONJUG") == "T")
         pFundo = clInfoBk;
-    if ((campo == "DDDCON" || campo == "SEXCON" || campo == "TELCON" || campo == "E_MAIL") && Cfg("CLI_CONTAT") == "T")
+    if ((campo == "DDDCON" || campo == "SEXCON" || campo == "TELCON" || campo == "E_MAIL") &&
+        FDocumento.Cfg("CLI_CONTAT") == "T")
         pFundo = clInfoBk;
 }
 
 // Enter moves to the next column; without permission 32 the down arrow moves right and any key but the side
 // arrows leaves the grid.
 void TfrmParceiro::gdParentesKeyDown(int& pTecla) {
-    if (P(prConsulta)) {
+    if (P(Permissao::ConsultaParceiro)) {
         if ((pTecla == Qt::Key_Return || pTecla == Qt::Key_Enter) && ProximaColuna(*gdParentes))
             pTecla = 0;
         return;

@@ -12,6 +12,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/Sessao.h"
@@ -28,10 +29,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int prAlteraLimite = 45;
-constexpr int prDadosFinanceiros = 159;
-constexpr int prLimiteCredito = 378;
 
 QToolButton* BotaoCredito(QWidget* pPai, const char* pNome, const char* pTexto, int pX, int pY) {
     auto* b = new QToolButton(pPai);
@@ -216,7 +213,7 @@ void TfrmParceiro::MontaContaCorrente() {
         else if (Paginas[pIndice] == Paginas[pgCreditScore])
             CreditScoreShow();
     });
-    FObservaLimites = dm.qrlim.AddObserver([this](TDataEvent pEvento, TField* pCampo) {
+    FObservaLimites = TDataLink(dm.qrlim, [this](TDataEvent pEvento, TField* pCampo) {
         if (pEvento == deFieldChange && pCampo)
             gdlimcccFieldChanged(pCampo);
         else if (pEvento == deDataSetScroll || pEvento == deDataSetChange)
@@ -239,7 +236,7 @@ void TfrmParceiro::MontaContaCorrente() {
     cores(grPortadorFil, false);
     dm.Tela.lcplanopadraoCloseUp = [this](TDataSet& pLista, TDataSet&, bool) { lcplanopadraoCloseUp(pLista); };
     dm.Tela.lcenderecoCloseUp = [this](TDataSet& pLista, TDataSet&, bool) { lcenderecoCloseUp(pLista); };
-    FObservaDatas = dm.qrdxc.AddObserver([this](TDataEvent pEvento, TField* pCampo) {
+    FObservaDatas = TDataLink(dm.qrdxc, [this](TDataEvent pEvento, TField* pCampo) {
         if (pEvento == deFieldChange && pCampo)
             gddatasFieldChanged(pCampo);
     });
@@ -247,8 +244,8 @@ void TfrmParceiro::MontaContaCorrente() {
 }
 
 void TfrmParceiro::DesligaContaCorrente() {
-    dm.qrlim.RemoveObserver(FObservaLimites);
-    dm.qrdxc.RemoveObserver(FObservaDatas);
+    FObservaLimites.Reset();
+    FObservaDatas.Reset();
     dm.qr_limxfil.OnFilterRecord = nullptr;
     dm.qr_limxfil.SetFiltered(false);
 }
@@ -259,8 +256,8 @@ void TfrmParceiro::TabContaCorrenteShow() {
     for (TDbGrid* g : {gdlimccc, grPortadorFil, gddatas, gdfxc})
         g->ApplySelected();
     CarregaEditoresContaCorrente();
-    const bool pode = Sessao().Permitido(prDadosFinanceiros) && PodeAlterarParceiro();
-    const bool limite = Sessao().Permitido(prAlteraLimite);
+    const bool pode = Sessao().Permitido(Permissao::AlterarFinanceiro) && FDocumento.PodeAlterarParceiro();
+    const bool limite = Sessao().Permitido(Permissao::AlterarLimiteCC);
     gdlimccc->SetReadOnly(!pode);
     gddatas->SetReadOnly(!pode);
     Cor(gdlimccc, pode);
@@ -292,11 +289,11 @@ void TfrmParceiro::DefineEdicaoFinanceiro(bool pPode) {
 namespace {
 
 bool PermissoesLimite() {
-    if (!Sessao().Permitido(prAlteraLimite)) {
+    if (!Sessao().Permitido(Permissao::AlterarLimiteCC)) {
         ExibeMensagem("Usuário sem permissão 45-Altera Limite de C/C.", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
-    if (!Sessao().Permitido(prDadosFinanceiros)) {
+    if (!Sessao().Permitido(Permissao::AlterarFinanceiro)) {
         ExibeMensagem("Usuário sem permissão 159-Alterar Dados Financeiros e de Conta Corrente.", "Aviso",
                       TTipoMensagem::Aviso);
         return false;
@@ -531,13 +528,14 @@ std::string TfrmParceiro::ValidaPortadoresFilial() {
 void TfrmParceiro::Ficha3Show() {
     if (Trim(Codigo()) == "0")
         return;
-    const bool pode = Sessao().Permitido(prLimiteCredito) && Cfg("LIMCREDITO_SOMALIM") != "T" && PodeAlterarParceiro();
+    const bool pode = Sessao().Permitido(Permissao::LimiteCredito) && FDocumento.Cfg("LIMCREDITO_SOMALIM") != "T" &&
+                      FDocumento.PodeAlterarParceiro();
     DBVALOR1->setEnabled(pode);
     DBVALLIM->setEnabled(pode);
     cb_CobSpc->setEnabled(pode);
     Cor(DBVALOR1, pode);
     Cor(DBVALLIM, pode);
-    if (!Sessao().Permitido(prCadastraCliente)) {
+    if (!Sessao().Permitido(Permissao::CadastroParceiros)) {
         Cor(DBVALOR1, false);
         Cor(DBVALLIM, false);
     }
@@ -565,7 +563,7 @@ void TfrmParceiro::DBVALOR1Exit() {
 }
 
 void TfrmParceiro::CreditScoreShow() {
-    DBLIMMAX->setEnabled(Cfg("LIMCREDITO_SOMALIM") != "T" && PodeAlterarParceiro());
+    DBLIMMAX->setEnabled(FDocumento.Cfg("LIMCREDITO_SOMALIM") != "T" && FDocumento.PodeAlterarParceiro());
     CarregaCreditScore();
 }
 
@@ -701,7 +699,7 @@ void TfrmParceiro::CarregaCreditScore() {
         DBLIMDIS->setText(QString::fromStdString(Dois(c.FieldByName("VALOR1").AsFloat() - comprometido)));
     if (!Trim(DBPREMAX->text().toStdString()).empty() && !Trim(DBPRECOM->text().toStdString()).empty())
         DBPREDIS->setText(QString::fromStdString(Dois(c.FieldByName("LIMPAR").AsFloat())));
-    const bool pode = PodeAlterarFinanceiro;
+    const bool pode = FDocumento.PodeAlterarFinanceiro();
     DBEDICRE->setEnabled(pode);
     DBLIMMAX->SetEditReadOnly(!pode);
     DBPREMAX->SetEditReadOnly(!pode);

@@ -15,6 +15,7 @@
 #include "platform/ui/WidgetEventAction.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/ImagensCompartilhadas.h"
@@ -33,9 +34,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int prDesativaEndereco = 261;
-constexpr int prEnderecoPreferencial = 191;
 
 std::string Texto(TDataSet& pDados, const char* pCampo) {
     return pDados.FieldByName(pCampo).AsString();
@@ -297,12 +295,8 @@ void TfrmParceiro::Ficha2Show() {
     const bool pref = PodeAlterarPreferencial();
     for (QWidget* w : std::initializer_list<QWidget*>{cbFilEndPref, cbEndPref, btIncluiEndPref, btExcluiEndPref})
         w->setEnabled(pref);
-    bt_desativaend->setEnabled(Sessao().Permitido(prDesativaEndereco));
+    bt_desativaend->setEnabled(Sessao().Permitido(Permissao::DesativarEndereco));
     gd_EnderecosRowChanged();
-}
-
-std::string TfrmParceiro::ComposicaoEndereco(TDataSet& e) {
-    return Texto(e, "DESEND") + ":  " + Texto(e, "ENDERE") + ", " + Texto(e, "NUMERO") + " - " + Texto(e, "NOMCID");
 }
 
 // Adding ------------------------------------------------------------------------------------------------------
@@ -315,7 +309,7 @@ void TfrmParceiro::btIncluiEnderecoClick() {
         e.Post();
     for (e.First(); !e.Eof(); e.Next())
         if (e.FieldByName("TIPEND").IsNull()) {
-            Mensagem("Informe os dados do endereço.", "Erro", 0);
+            Mensagem("Informe os dados do endereço.", "Erro", TTipoMensagem::Erro);
             return;
         }
     const bool primeiro = e.RecordCount() == 0;
@@ -365,7 +359,7 @@ void TfrmParceiro::btExcluiEnderecoClick() {
     if (!e.Active() || e.IsEmpty())
         return;
     if (Texto(e, "NOVO") != "T") {
-        Mensagem("Endereço já gravado não pode ser excluído", "Informação", 2);
+        Mensagem("Endereço já gravado não pode ser excluído", "Informação", TTipoMensagem::Informacao);
         return;
     }
     e.Delete();
@@ -376,7 +370,7 @@ void TfrmParceiro::btExcluiEnderecoClick() {
 
 void TfrmParceiro::bt_desativaendClick() {
     TDataSet& e = dm.Enderecos;
-    if (!e.Active() || e.IsEmpty() || !Sessao().Permitido(prDesativaEndereco))
+    if (!e.Active() || e.IsEmpty() || !Sessao().Permitido(Permissao::DesativarEndereco))
         return;
     if (Desativado(e)) {
         EnsureEditing(e);
@@ -396,12 +390,13 @@ void TfrmParceiro::bt_desativaendClick() {
     q.ParamByName("TIPNOT").SetAsString("F");
     q.Open();
     if (q.Fields(0).AsInteger() > 0) {
-        Mensagem("Não é possível desativar um endereço que tenha alguma fatura em aberto!", "Aviso", 1);
+        Mensagem("Não é possível desativar um endereço que tenha alguma fatura em aberto!", "Aviso",
+                 TTipoMensagem::Aviso);
         return;
     }
     if (Trim(Texto(e, "ENDCOMPLETO")).empty()) {
         EnsureEditing(e);
-        e.FieldByName("ENDCOMPLETO").SetAsString(ComposicaoEndereco(e));
+        e.FieldByName("ENDCOMPLETO").SetAsString(TDocumentoParceiro::ComposicaoEndereco(e));
         e.FieldByName("CODENDERECO")
             .SetAsString(PreencheEsquerda(Trim(Texto(e, "FILCLI")), U'0', 3) +
                          PreencheEsquerda(Trim(Texto(e, "CODCLI")), U' ', 6) +
@@ -410,7 +405,7 @@ void TfrmParceiro::bt_desativaendClick() {
         e.Post();
     }
     if (Texto(e, "CODENDERECO") == Texto(dm.Clientes, "CODENDERECO")) {
-        Mensagem("Não é possível desativar um endereço principal!", "Aviso", 1);
+        Mensagem("Não é possível desativar um endereço principal!", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     EnsureEditing(e);
@@ -447,7 +442,7 @@ void TfrmParceiro::DBDESENDCloseUp(int pCodigo) {
         AtualizaBotaoDesativaEndereco();
         return;
     }
-    Mensagem("Tipos de endereço desativados não podem ser utilizados", "Aviso", 1);
+    Mensagem("Tipos de endereço desativados não podem ser utilizados", "Aviso", TTipoMensagem::Aviso);
     EnsureEditing(e);
     if (Texto(e, "NOVO") != "T") {
         TField& tipo = e.FieldByName("TIPEND");
@@ -578,14 +573,14 @@ void TfrmParceiro::DBREGARCloseUp(const std::string& pTexto) {
 void TfrmParceiro::DBCODLOGCliExit() {
     const std::string texto = Trim(DBCODLOGCli->text().toStdString());
     if (!texto.empty() && texto.size() <= 2) {
-        Mensagem("Informe 3 digitos numéricos.", "Erro", 0);
+        Mensagem("Informe 3 digitos numéricos.", "Erro", TTipoMensagem::Erro);
         return;
     }
     BuscaCep(false);
 }
 
 bool TfrmParceiro::RegiaoEditavel() {
-    const bool editavel = Trim(Cfg("CLI_REGIAO")) != "2" && Sessao().Permitido(prCadastraCliente);
+    const bool editavel = Trim(FDocumento.Cfg("CLI_REGIAO")) != "2" && Sessao().Permitido(Permissao::CadastroParceiros);
     cbRegiao->setEnabled(editavel);
     return editavel;
 }
@@ -639,7 +634,7 @@ void TfrmParceiro::DBENDPRIBeforeDropDown() {
     for (e.First(); !e.Eof(); e.Next()) {
         if (Trim(Texto(e, "ENDCOMPLETO")).empty()) {
             e.Edit();
-            e.FieldByName("ENDCOMPLETO").SetAsString(ComposicaoEndereco(e));
+            e.FieldByName("ENDCOMPLETO").SetAsString(TDocumentoParceiro::ComposicaoEndereco(e));
             e.FieldByName("CODENDERECO")
                 .SetAsString(PreencheEsquerda(Trim(Texto(e, "FILCLI")), U'0', 3) +
                              PreencheEsquerda(Trim(Texto(e, "CODCLI")), U' ', 6) +
@@ -685,7 +680,7 @@ void TfrmParceiro::DBENDPRICloseUp(const std::string& pChave) {
 // Preferred addresses -----------------------------------------------------------------------------------------
 
 bool TfrmParceiro::PodeAlterarPreferencial() {
-    return Sessao().Permitido(prEnderecoPreferencial) && PodeAlterarParceiro();
+    return Sessao().Permitido(Permissao::EnderecoPreferencial) && FDocumento.PodeAlterarParceiro();
 }
 
 void TfrmParceiro::btIncluiEndPrefClick() {
@@ -798,7 +793,7 @@ void TfrmParceiro::MontaGradeDisponibilidade() {
 
 void TfrmParceiro::gdHorasDblClick() {
     Mensagem("As disponibilidades devem ser marcadas em Principal -> Parceiro -> Disponibilidade de Entrega.", "Aviso",
-             1);
+             TTipoMensagem::Aviso);
 }
 
 // State and IBGE city -----------------------------------------------------------------------------------------

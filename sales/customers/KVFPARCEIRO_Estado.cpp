@@ -15,6 +15,7 @@
 #include "sales/customers/KVFValidaDocumento.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUNovoCodigo.h"
@@ -83,18 +84,12 @@ std::string TfrmParceiro::Codigo() const {
     return codigo.empty() ? codigo : PadLeft(codigo, 6);
 }
 
-std::string TfrmParceiro::Cfg(const char* pCampo) const {
-    if (!dm.Cfg.Active() || dm.Cfg.RecordCount() == 0)
-        return {};
-    return Trim(dm.Cfg.FieldByName(pCampo).AsString());
-}
-
 void TfrmParceiro::EditaCliente() {
     if (dm.Clientes.Active() && !IsEditing(dm.Clientes))
         dm.Clientes.Edit();
 }
 
-void TfrmParceiro::Mensagem(const std::string& pTexto, const std::string& pCaption, int pTipo) {
+void TfrmParceiro::Mensagem(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) {
     ExibeMensagem(pTexto, pCaption, pTipo);
 }
 
@@ -129,7 +124,7 @@ void TfrmParceiro::FormCreate() {
     TravaControles(DBNOMCLI->parentWidget(), 0);
     for (QToolButton* b : {BtnDesfaz, OKBtn, BtnHistorico, BtnDesativa})
         b->setEnabled(false);
-    CreditScoreAtivo = Cfg("CREDIT_SCORE") == "T";
+    CreditScoreAtivo = FDocumento.Cfg("CREDIT_SCORE") == "T";
     Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo);
     cbRegiao->clear();
     for (dm.Regiao.First(); !dm.Regiao.Eof(); dm.Regiao.Next())
@@ -176,8 +171,8 @@ void TfrmParceiro::FormShow() {
     TelaSPCResize();
     Ficha6Resize();
     Panel11Resize();
-    lb_aviso->setVisible(!P(prCadastraCliente));
-    if (!P(prCadastraCliente))
+    lb_aviso->setVisible(!P(Permissao::CadastroParceiros));
+    if (!P(Permissao::CadastroParceiros))
         BtnNovo->setEnabled(false);
     // what the save menu shows
     ImprimeAposGravar = MenuItemSalvaImprime && MenuItemSalvaImprime->Checked;
@@ -193,7 +188,7 @@ void TfrmParceiro::showEvent(QShowEvent* pEvento) {
 
 // Asks the save question while changes are pending; false keeps the screen.
 bool TfrmParceiro::FormCloseQuery() {
-    if (!HaAlteracoes() || !OKBtn->isEnabled())
+    if (!FDocumento.HaAlteracoes() || !OKBtn->isEnabled())
         return true;
     switch (ExibeMensagem("O arquivo de Clientes foi alterado. Deseja gravá-lo antes de sair da tela?", "Aviso",
                           TTipoMensagem::SimNaoCancela)) {
@@ -244,21 +239,21 @@ void TfrmParceiro::closeEvent(QCloseEvent* pEvento) {
 void TfrmParceiro::EditCodigoExit() {
     if (Trim(EditCodigo->text().toStdString()).empty())
         return;
-    PodeAlterarFinanceiro = P(prFinanceiro);
-    SomenteConsulta = false;
-    if (!Prossegue(false))
+    FDocumento.ReiniciaAcesso();
+    if (!FDocumento.Prossegue(false))
         return;
     LeCliente(false);
-    const bool consumidor = Filial() + Codigo() == Cfg("VC_FILCLI") + dm.Cfg.FieldByName("VC_CODCLI").AsString();
+    const bool consumidor =
+        Filial() + Codigo() == FDocumento.Cfg("VC_FILCLI") + dm.Cfg.FieldByName("VC_CODCLI").AsString();
     Fichario->setTabVisible(pgCreditScore, !consumidor && CreditScoreAtivo);
     Fichario->setTabVisible(pgVeiculos, !consumidor);
     cBoxFornecedorClick();
-    if (!P(prCadastraCliente)) {
+    if (!P(Permissao::CadastroParceiros)) {
         BloqueiaIdentificacao();
         PintaCamposSomenteLeitura();
     }
     if (EmEdicao)
-        BtnHistorico->setEnabled(P(prHistorico));
+        BtnHistorico->setEnabled(P(Permissao::HistoricoParceiro));
 }
 
 void TfrmParceiro::btnBuscaClick() {
@@ -269,11 +264,10 @@ void TfrmParceiro::btnBuscaClick() {
         const QSignalBlocker bloqueio(EditCodigo);
         EditCodigo->setText(QString::fromStdString(Trim(codigo)));
         AjustaModoEdicao(true);
-        PodeAlterarFinanceiro = P(prFinanceiro);
-        SomenteConsulta = false;
+        FDocumento.ReiniciaAcesso();
         Abre(dm.Enderecos, Filial(), Codigo());
         MarcaCamposObrigatorios();
-        if (!Prossegue(false)) {
+        if (!FDocumento.Prossegue(false)) {
             BtnBusca->setEnabled(true);
             return;
         }
@@ -282,11 +276,11 @@ void TfrmParceiro::btnBuscaClick() {
         BtnBusca->setEnabled(!EmEdicao);
     if (!Filial().empty() && !Codigo().empty() && EmEdicao) {
         MostraDividas();
-        if (!P(prCadastraCliente)) {
+        if (!P(Permissao::CadastroParceiros)) {
             BloqueiaIdentificacao();
             PintaCamposSomenteLeitura();
         }
-        BtnHistorico->setEnabled(P(prHistorico));
+        BtnHistorico->setEnabled(P(Permissao::HistoricoParceiro));
     }
 }
 
@@ -361,7 +355,7 @@ void TfrmParceiro::InsereNovo(const std::string& pCodigo) {
     c.FieldByName("FLGTIP").SetAsInteger(0);
     c.FieldByName("ESTCIV").SetAsInteger(1);
     c.FieldByName("CALL_C").SetAsString("F");
-    const std::string icms = Cfg("IMP_CF_NF");
+    const std::string icms = FDocumento.Cfg("IMP_CF_NF");
     c.FieldByName("ICM_CF").SetAsString(icms.empty() ? "F" : icms);
     c.FieldByName("GLOBAL").SetAsString("I");
     for (const char* campo : {"SIMPLE", "ISECHE", "NAOSPC"})
@@ -385,7 +379,7 @@ bool TfrmParceiro::AbreExistente(const std::string& pCodigo) {
     Abre(c, Filial(), pCodigo);
     MostraDescricaoCNAE(c.RecordCount() ? c.FieldByName("CODNAE").AsString() : std::string());
     if (c.RecordCount() == 0) {
-        Mensagem("Código não existe!", "Aviso", 1);
+        Mensagem("Código não existe!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     MostraDividas();
@@ -398,7 +392,7 @@ bool TfrmParceiro::AbreExistente(const std::string& pCodigo) {
         if (c.FieldByName(campo).IsNull())
             c.FieldByName(campo).SetAsString("F");
     const std::string pedele = c.FieldByName("PEDELE").AsString();
-    cbUsaReferencia->setEnabled(!pedele.empty() && pedele != "F" && PodeAlterarParceiro());
+    cbUsaReferencia->setEnabled(!pedele.empty() && pedele != "F" && FDocumento.PodeAlterarParceiro());
     const std::string tipdoc = UpperCase(Trim(c.FieldByName("TIPDOC").AsString()));
     for (QWidget* w : std::initializer_list<QWidget*>{lbID_ORG, DBID_ORG, lbID_EST, DBID_EST, lbID_DAT, DBID_DAT})
         w->setVisible(tipdoc == "ID" || tipdoc == "RG");
@@ -471,7 +465,7 @@ void TfrmParceiro::ContinuaExistente() {
     AjustaTitulosClasses();
     const QString imagem = QString::fromStdString(c.FieldByName("NOMIMG").AsString());
     IMGCLI->setPixmap(!imagem.isEmpty() && QFileInfo::exists(imagem) ? QPixmap(imagem) : QPixmap());
-    const bool prospecta = cbProspeccao->isChecked() && P(prProspeccao) && PodeAlterarParceiro();
+    const bool prospecta = cbProspeccao->isChecked() && P(Permissao::Prospeccao) && FDocumento.PodeAlterarParceiro();
     gbProspeccao->setEnabled(prospecta);
     const int estciv = c.FieldByName("ESTCIV").AsInteger();
     gbConjuge->setVisible(estciv == 2 || (estciv == 5 && TipoPessoa() == 0));
@@ -494,7 +488,7 @@ void TfrmParceiro::ConcluiLeitura() {
     Abre(dm.qr_cbp, filial, codigo);
     Abre(dm.qr_end, filial, codigo);
     Abre(dm.qr_RFC, filial, codigo);
-    const bool prospeccao = P(prProspeccao) && PodeAlterarParceiro();
+    const bool prospeccao = P(Permissao::Prospeccao) && FDocumento.PodeAlterarParceiro();
     gbProspeccao->setEnabled(prospeccao);
     cbProspeccao->setEnabled(prospeccao);
     Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo && c.FieldByName("FLGTIP").AsInteger() == 0);
@@ -514,7 +508,7 @@ void TfrmParceiro::ConcluiLeitura() {
     if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0)
         AtualizaBotaoDesativaEndereco();
     MostraEnderecoPrincipal();
-    HabilitaObservacoes(P(prObservacao) || ParceiroNovo);
+    HabilitaObservacoes(P(Permissao::ObservacaoParceiro) || ParceiroNovo);
 }
 
 void TfrmParceiro::MostraCombos() {
@@ -558,12 +552,12 @@ void TfrmParceiro::LeRelacoes() {
 void TfrmParceiro::BtnNovoClick() {
     Reabre(dm.qr_IED);
     if (dm.qr_IED.RecordCount() > 0 && dm.qr_IED.FieldByName("INCLUI").AsString() != "T") {
-        Mensagem("Não é possível incluir parceiros.", "Aviso", 0);
+        Mensagem("Não é possível incluir parceiros.", "Aviso", TTipoMensagem::Erro);
         cBoxFornecedorClick();
         return;
     }
     DocumentoValidado.clear();
-    const bool porDocumento = Cfg("CLIENTE_POR_DOC") == "T";
+    const bool porDocumento = FDocumento.Cfg("CLIENTE_POR_DOC") == "T";
     if (porDocumento) {
         std::string filial, codigo;
         frmValidaDocumento().Executa(filial, codigo, DocumentoValidado);
@@ -577,10 +571,9 @@ void TfrmParceiro::BtnNovoClick() {
         }
     }
     ParceiroNovo = false;
-    PodeAlterarFinanceiro = P(prFinanceiro);
-    SomenteConsulta = false;
+    FDocumento.ReiniciaAcesso();
     Fichario->setCurrentIndex(pgIdentificacao);
-    if (!Prossegue(true))
+    if (!FDocumento.Prossegue(true))
         return;
     EmEdicao = false;
     const double novo =
@@ -619,10 +612,10 @@ void TfrmParceiro::BtnNovoClick() {
     }
     DBCODPAI_ENDExit();
     // 7.
-    BtnHistorico->setEnabled(P(prHistorico));
+    BtnHistorico->setEnabled(P(Permissao::HistoricoParceiro));
     for (const char* campo : {"CONSPC", "CON_TC", "CON_LT", "CON_LR", "TEM_TC", "TEM_CC", "CARLOJ", "TEMAUT"})
         dm.SPC.FieldByName(campo).SetAsString("F");
-    c.FieldByName("CALL_C").SetAsString(Cfg("CLI_CALL_C") == "T" ? "T" : "F");
+    c.FieldByName("CALL_C").SetAsString(FDocumento.Cfg("CLI_CALL_C") == "T" ? "T" : "F");
     c.FieldByName("ATUCUS").SetAsString("T");
     c.FieldByName("NAODIV").SetAsString("F");
     if (porDocumento)
@@ -633,11 +626,11 @@ void TfrmParceiro::BtnNovoClick() {
 
 void TfrmParceiro::DefineModoEdicao(bool pEdicao) {
     EmEdicao = pEdicao;
-    const bool efetivo = pEdicao && PodeAlterarParceiro();
-    if (efetivo && !SomenteConsulta) {
+    const bool efetivo = pEdicao && FDocumento.PodeAlterarParceiro();
+    if (efetivo && !FDocumento.SomenteConsulta()) {
         TravaControles(Fichario, 1);
         TravaControles(DBNOMCLI->parentWidget(), 1);
-        DefineEdicaoFinanceiro(PodeAlterarFinanceiro);
+        DefineEdicaoFinanceiro(FDocumento.PodeAlterarFinanceiro());
     } else {
         TravaControles(Fichario, 0);
         TravaControles(DBNOMCLI->parentWidget(), 0);
@@ -649,7 +642,7 @@ void TfrmParceiro::DefineModoEdicao(bool pEdicao) {
         b->setEnabled(efetivo);
     for (QWidget* w : std::initializer_list<QWidget*>{EditFilial, EditCodigo, BtnBusca, BtnNovo})
         w->setEnabled(!pEdicao);
-    BtnDesativa->setEnabled(pEdicao && P(prDesativa));
+    BtnDesativa->setEnabled(pEdicao && P(Permissao::DesativarParceiro));
     if (pEdicao)
         DBNOMCLI->setFocus();
     else {
@@ -658,17 +651,10 @@ void TfrmParceiro::DefineModoEdicao(bool pEdicao) {
     }
 }
 
-bool TfrmParceiro::HaAlteracoes() const {
-    for (const TDataSet* d : {&dm.Enderecos, &dm.Parentes, &dm.Veiculo, &dm.SPC, &dm.qrlim, &dm.qrdxc, &dm.qrdoe,
-                              &dm.qrdru, &dm.qrBonus, &dm.qrEndPref, &dm.qrDesCon, &dm.qr_cbp, &dm.Clientes})
-        if (d->Active() && (d->UpdatesPending() || (IsEditing(*d) && d->Modified())))
-            return true;
-    return false;
-}
-
 void TfrmParceiro::BtnDesfazClick() {
-    if (!HaAlteracoes() || ExibeMensagem("Foram alterados dados deste parceiro. Deseja abandonar estas alterações?",
-                                         "Abandono de alteração", 3) == idYes) {
+    if (!FDocumento.HaAlteracoes() ||
+        ExibeMensagem("Foram alterados dados deste parceiro. Deseja abandonar estas alterações?",
+                      "Abandono de alteração", TTipoMensagem::SimNao) == idYes) {
         if (NomeUnido && TipoPessoa() == 0) {
             lbNome->setText("Nome:");
             lbSobrenome->setText("Sobrenome:");
@@ -689,8 +675,8 @@ void TfrmParceiro::BtnDesfazClick() {
                     d->CancelUpdates();
             }
         AjustaModoEdicao(false);
-        lb_aviso->setVisible(!P(prCadastraCliente));
-        if (!P(prCadastraCliente))
+        lb_aviso->setVisible(!P(Permissao::CadastroParceiros));
+        if (!P(Permissao::CadastroParceiros))
             BtnNovo->setEnabled(false);
     }
     lb_spc->setVisible(false);
@@ -742,12 +728,13 @@ void TfrmParceiro::IMGCLIDblClick() {
 }
 
 void TfrmParceiro::cBoxClienteClick() {
-    Mensagem("O parceiro será considerado como cliente se houverem vendas registradas para o mesmo!", "Parceiros", 0);
+    Mensagem("O parceiro será considerado como cliente se houverem vendas registradas para o mesmo!", "Parceiros",
+             TTipoMensagem::Erro);
 }
 
 void TfrmParceiro::cBoxUsuariosClick() {
     Mensagem("Para definir ou não um parceiro como sendo usuário do sistema utilize o cadastro de usuários!",
-             "Parceiros", 0);
+             "Parceiros", TTipoMensagem::Erro);
     const QSignalBlocker bloqueio(cBoxUsuarios);
     cBoxUsuarios->setChecked(ParceiroEhUsuario);
 }

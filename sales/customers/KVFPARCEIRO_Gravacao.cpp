@@ -23,12 +23,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
-#include <algorithm>
-
 namespace {
-
-constexpr const char* kRegistroAlterado =
-    "Registro foi alterado por outro usuário, refaça a consulta e tente gravar novamente.";
 
 std::string T(TDataSet& d, const char* pCampo) {
     TField* f = d.FindField(pCampo);
@@ -40,93 +35,7 @@ void Posta(TDataSet& d) {
         d.Post();
 }
 
-// The key columns of the free-field tables.
-bool ChaveLivre(const std::string& pColuna) {
-    for (const char* c : {"FILCLI", "CODCLI", "CODFIL", "NUMEND", "NOMCPO"})
-        if (pColuna == c)
-            return true;
-    return false;
-}
-
-void Executa(TDbConnection& pConexao, const std::string& pSql,
-             std::initializer_list<std::pair<const char*, std::string>> pTextos) {
-    TDbQuery q(&pConexao);
-    q.SQL().Add(pSql);
-    for (const auto& [nome, valor] : pTextos)
-        q.ParamByName(nome).SetAsString(valor);
-    q.ExecSQL();
-}
-
 } // namespace
-
-// A cache is applied inside the transaction and remembered, to be settled after the commit.
-static void Aplica(TDataSet& pDados, std::vector<TDataSet*>& pAplicados) {
-    if (!pDados.Active())
-        return;
-    Posta(pDados);
-    if (!pDados.UpdatesPending())
-        return;
-    pDados.ApplyUpdates();
-    if (std::find(pAplicados.begin(), pAplicados.end(), &pDados) == pAplicados.end())
-        pAplicados.push_back(&pDados);
-}
-
-// A write that changed no row of a versioned table means another user saved it meanwhile.
-void TfrmParceiro::AplicaComVersao(TDataSet& pDados) {
-    try {
-        Aplica(pDados, FAplicados);
-    } catch (const EDbError& e) {
-        if (std::string(e.what()) == "Falha na atualização")
-            throw Exception(kRegistroAlterado);
-        throw;
-    }
-}
-
-void TfrmParceiro::PreencheUpdate(TKORVELUpdateSQL& pUpdate, TDataSet& pDados, const std::string& pTabela) {
-    const bool endereco = UpperCase(pTabela) == "TP_END";
-    std::vector<std::string> colunas, chave = {"FILCLI", "CODCLI"};
-    if (endereco) {
-        chave.push_back("CODFIL");
-        chave.push_back("NUMEND");
-    }
-    // the name-value layout keys each field by its name too
-    if (pDados.FindField("NOMCPO"))
-        chave.push_back("NOMCPO");
-    for (int i = 0; i < pDados.FieldCount(); ++i) {
-        const std::string nome = UpperCase(pDados.Fields(i).FieldName());
-        if (nome != "ATU_EM")
-            colunas.push_back(nome);
-    }
-    std::string nomes, valores, sets, onde;
-    for (const std::string& c : colunas) {
-        nomes += (nomes.empty() ? "" : ", ") + c;
-        valores += (valores.empty() ? ":" : ", :") + c;
-        if (!ChaveLivre(c))
-            sets += (sets.empty() ? "" : ", ") + c + " = :" + c;
-    }
-    for (const std::string& c : chave)
-        onde += (onde.empty() ? " WHERE " : " AND ") + c + " = :OLD_" + c;
-    pUpdate.InsertSQL().Clear();
-    pUpdate.ModifySQL().Clear();
-    pUpdate.DeleteSQL().Clear();
-    pUpdate.InsertSQL().Add("INSERT INTO " + pTabela + " (" + nomes + ") VALUES (" + valores + ")");
-    if (!sets.empty())
-        pUpdate.ModifySQL().Add("UPDATE " + pTabela + " SET " + sets + onde);
-    pUpdate.DeleteSQL().Add("DELETE FROM " + pTabela + onde);
-    // an empty text is written as one blank, any other empty value as null
-    if (!IsEditing(pDados))
-        return;
-    for (int i = 0; i < pDados.FieldCount(); ++i) {
-        TField& f = pDados.Fields(i);
-        if (ChaveLivre(UpperCase(f.FieldName())) || UpperCase(f.FieldName()) == "ATU_EM" ||
-            !Trim(f.AsString()).empty() || (f.IsNull() && f.DataType() != ftString && f.DataType() != ftMemo))
-            continue;
-        if (f.DataType() == ftString || f.DataType() == ftMemo)
-            f.SetAsString(" ");
-        else
-            f.Clear();
-    }
-}
 
 void TfrmParceiro::GravaRelacao(int pIndice) {
     TDbDataSet& r = dm.Rel;
@@ -160,66 +69,9 @@ void TfrmParceiro::GravaRelacao(int pIndice) {
     } catch (const EDbError& e) {
         if (ponto)
             db.RollbackToSavepoint("grava_relacao");
-        Mensagem(std::string("Problema com a gravação do tipo de cliente. Erro: ") + e.what(), "Erro", 0);
+        Mensagem(std::string("Problema com a gravação do tipo de cliente. Erro: ") + e.what(), "Erro",
+                 TTipoMensagem::Erro);
         r.CancelUpdates();
-    }
-}
-
-// Step 1: a spouse named by this customer is named by no other.
-void TfrmParceiro::GravaConjuges() {
-    TDbDataSet& c = dm.Clientes;
-    TDbConnection& db = dm.Conexao();
-    const std::string filcon = T(c, "FILCON"), codcon = T(c, "CODCON");
-    const auto liberaConjuge = [&] {
-        Executa(db,
-                "UPDATE KV_CLI SET FILCON = NULL, CODCON = NULL WHERE FILCON = :FILCON AND CODCON = :CODCON"
-                " AND NOT (FILCLI = :FILCON AND CODCLI = :CODCON) AND NOT (FILCLI = :FILCLI AND CODCLI = :CODCLI)",
-                {{"FILCON", filcon}, {"CODCON", codcon}, {"FILCLI", T(c, "FILCLI")}, {"CODCLI", T(c, "CODCLI")}});
-    };
-    if (ParceiroNovo || c.UpdateStatus() == usInserted || c.State() == dsInsert) {
-        if (!Trim(filcon).empty() && !Trim(codcon).empty())
-            liberaConjuge();
-        return;
-    }
-    const std::string antigaFil =
-        c.FieldByName("FILCON").OldValue().IsClear() ? std::string() : VarToStr(c.FieldByName("FILCON").OldValue());
-    const std::string antigoCod =
-        c.FieldByName("CODCON").OldValue().IsClear() ? std::string() : VarToStr(c.FieldByName("CODCON").OldValue());
-    if (antigaFil + antigoCod == filcon + codcon)
-        return;
-    if (!Trim(antigoCod).empty())
-        Executa(db, "UPDATE KV_CLI SET FILCON = NULL, CODCON = NULL WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI",
-                {{"FILCLI", antigaFil}, {"CODCLI", antigoCod}});
-    if (!Trim(codcon).empty())
-        liberaConjuge();
-}
-
-// Steps 11-14: limits, the deleted limit branches and limits, then the limit branches.
-void TfrmParceiro::GravaLimites() {
-    Aplica(dm.qrlim, FAplicados);
-    for (const TChaveItemPortador& k : dm.FiliaisLimiteExcluidas) {
-        dm.QrApagaItemChv.ParamByName("CODFIL").SetAsString(k.Filial);
-        dm.QrApagaItemChv.ParamByName("SEQUEN").SetAsString(k.SEQUEN);
-        dm.QrApagaItemChv.ExecSQL();
-    }
-    for (const TChavePortador& k : dm.LimitesExcluidos)
-        for (TDbDataSet* q : {&dm.QrApagaItem, &dm.QryApagaLimite}) {
-            q->ParamByName("OLD_FILCLI").SetAsString(k.FILCLI);
-            q->ParamByName("OLD_CODCLI").SetAsString(k.CODCLI);
-            q->ParamByName("OLD_TIPCCC").SetAsInteger(k.TIPCCC);
-            q->ExecSQL();
-        }
-    TDbDataSet& x = dm.qr_limxfil;
-    if (x.Active()) {
-        const bool filtrado = x.Filtered();
-        x.SetFiltered(false);
-        try {
-            Aplica(x, FAplicados);
-        } catch (...) {
-            x.SetFiltered(filtrado);
-            throw;
-        }
-        x.SetFiltered(filtrado);
     }
 }
 
@@ -227,18 +79,18 @@ void TfrmParceiro::GravaLimites() {
 void TfrmParceiro::GravaTransacao() {
     TDbDataSet& c = dm.Clientes;
     TDbConnection& db = dm.Conexao();
-    FAplicados.clear();
+    FDocumento.IniciaGravacao();
     const Variant versaoLida = c.FieldByName("SIGNAT").Value(), atualizadoEm = c.FieldByName("ATU_EM").Value();
     Variant conbol;
-    const bool separou = NomeUnido && Cfg("UNE_NOME_SOBRENOME") == "T" && TipoPessoa() == 0;
+    const bool separou = NomeUnido && FDocumento.Cfg("UNE_NOME_SOBRENOME") == "T" && TipoPessoa() == 0;
     const bool propria = !db.InTransaction();
     if (propria)
         db.StartTransaction();
     try {
         // the bank accounts first, inside the transaction, so that a later failure takes them back too
-        Aplica(dm.qr_cbp, FAplicados);
+        FDocumento.Aplica(dm.qr_cbp);
         // 1.
-        GravaConjuges();
+        FDocumento.GravaConjuges(ParceiroNovo);
         // 2.
         EditaCliente();
         c.FieldByName("ATU_EM").SetAsDateTime(ObtemDataHoraServidor(db));
@@ -261,23 +113,18 @@ void TfrmParceiro::GravaTransacao() {
             if (TField* f = c.FindField(campo); f && Trim(f->AsString()).empty() && !f->IsNull())
                 f->Clear();
         // 3.
-        AplicaComVersao(c);
+        FDocumento.AplicaComVersao(c);
         for (TDataSet* d : std::initializer_list<TDataSet*>{&dm.qr_clixfil, &dm.Parentes, &dm.qr_RFC})
-            Aplica(*d, FAplicados);
-        // 4. the boleto contact exists now
-        if (!conbol.IsClear()) {
-            EditaCliente();
-            c.FieldByName("CONBOL").SetValue(conbol);
-            c.Post();
-            Executa(db, "UPDATE KV_CLI SET CONBOL = :CONBOL WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI",
-                    {{"CONBOL", VarToStr(conbol)}, {"FILCLI", T(c, "FILCLI")}, {"CODCLI", T(c, "CODCLI")}});
-        }
+            FDocumento.Aplica(*d);
+        // 4.
+        if (!conbol.IsClear())
+            FDocumento.GravaContatoBoleto(conbol);
         // 5-6.
-        AplicaComVersao(dm.Enderecos);
+        FDocumento.AplicaComVersao(dm.Enderecos);
         GravaVeiculos();
         for (TDataSet* d : std::initializer_list<TDataSet*>{&dm.qrDinVei, &dm.Veiculo})
-            if (std::find(FAplicados.begin(), FAplicados.end(), d) == FAplicados.end() && d->Active())
-                FAplicados.push_back(d);
+            if (d->Active())
+                FDocumento.MarcaAplicado(*d);
         // 7.
         TDbDataSet& s = dm.SPC;
         if (TipoPessoa() == 0 && s.Active()) {
@@ -291,7 +138,7 @@ void TfrmParceiro::GravaTransacao() {
                 PassaTemposSPC();
                 s.Post();
             }
-            Aplica(s, FAplicados);
+            FDocumento.Aplica(s);
         }
         // 8-9.
         for (auto [dados, objeto, tabela] :
@@ -314,12 +161,12 @@ void TfrmParceiro::GravaTransacao() {
             for (dados->First(); !dados->Eof(); dados->Next())
                 if (dados->UpdateStatus() == usInserted || dados->UpdateStatus() == usModified) {
                     dados->Edit();
-                    PreencheUpdate(up, *dados, tabela);
+                    TDocumentoParceiro::PreencheUpdate(up, *dados, tabela);
                     dados->Post();
                 }
-            PreencheUpdate(up, *dados, tabela);
+            TDocumentoParceiro::PreencheUpdate(up, *dados, tabela);
             up.SetDataSet(dados);
-            Aplica(*dados, FAplicados);
+            FDocumento.Aplica(*dados);
             dados->SetFiltered(filtrado);
         }
         // 10. the partner's relations read at once; a relation whose box already agrees with them writes nothing
@@ -338,10 +185,10 @@ void TfrmParceiro::GravaTransacao() {
                     GravaRelacao(i);
         }
         // 11-14.
-        GravaLimites();
+        FDocumento.GravaLimites();
         // 15.
         for (TDataSet* d : std::initializer_list<TDataSet*>{&dm.qrdxc, &dm.qrdoe, &dm.qrdru})
-            Aplica(*d, FAplicados);
+            FDocumento.Aplica(*d);
         // 16.
         if (CreditScoreAtivo && TipoPessoa() == 0) {
             AtualizaLimiteCreditScore(T(c, "FILCLI"), T(c, "CODCLI"));
@@ -349,7 +196,7 @@ void TfrmParceiro::GravaTransacao() {
                 AtualizaLimiteCreditScore(T(c, "FILCON"), T(c, "CODCON"));
         }
         // 17.
-        if (Cfg("LIMCREDITO_SOMALIM") == "T") {
+        if (FDocumento.Cfg("LIMCREDITO_SOMALIM") == "T") {
             TDbQuery q(&db);
             q.SQL().Add("SELECT SUM(LIMCCC) AS LIMITE FROM KV_LIM WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
             q.ParamByName("FILCLI").SetAsString(T(c, "FILCLI"));
@@ -368,7 +215,7 @@ void TfrmParceiro::GravaTransacao() {
         }
         // 18.
         for (TDataSet* d : std::initializer_list<TDataSet*>{&dm.qrBonus, &dm.qrEndPref, &dm.qrDesCon})
-            Aplica(*d, FAplicados);
+            FDocumento.Aplica(*d);
         // 19.
         if (propria)
             db.Commit();
@@ -390,15 +237,10 @@ void TfrmParceiro::GravaTransacao() {
         }
         if (dm.SPC.Active() && !IsEditing(dm.SPC) && !dm.SPC.IsEmpty())
             dm.SPC.Edit();
-        FAplicados.clear();
+        FDocumento.AbandonaGravacao();
         throw;
     }
-    for (TDataSet* d : FAplicados)
-        if (d->Active())
-            d->CommitUpdates();
-    FAplicados.clear();
-    dm.LimitesExcluidos.clear();
-    dm.FiliaisLimiteExcluidas.clear();
+    FDocumento.AssentaAplicados();
 }
 
 // Steps 20-26, after the commit.
@@ -440,6 +282,6 @@ void TfrmParceiro::DepoisDaGravacao() {
         RespondeQuestionario(filial, codigo, "F", "F", "F", "T", "F", "F");
     } catch (const std::exception&) {
         // the save is done all the same
-        Mensagem("Questionário não encontrado!", "Aviso", 1);
+        Mensagem("Questionário não encontrado!", "Aviso", TTipoMensagem::Aviso);
     }
 }

@@ -46,9 +46,6 @@ std::string Dica(const char* pAcao) {
     return std::string(pAcao) + " o registro. Via teclado use F6";
 }
 
-const char* const kSufixos[] = {"FILHO",    "FILHA",  "NETO",   "NETA", "SOBRINHO",
-                                "SOBRINHA", "JUNIOR", "JÚNIOR", "JR.",  "JR"};
-
 // Runs pAcao when the widget loses the focus (or, with pEntrada, takes it).
 class TSaidaFoco : public QObject {
 public:
@@ -192,7 +189,7 @@ void TfrmParceiro::MontaIdentidade() {
     InstallKeyPressHandler(DBNOMCIDCli, SemApostrofo);
 
     // the spouse's branch and the document kind follow the row
-    c.AddObserver([this](TDataEvent pEvento, TField* pCampo) {
+    FObservaTipoDocumento = TDataLink(c, [this](TDataEvent pEvento, TField* pCampo) {
         if (pEvento == deFieldChange &&
             (!pCampo || (pCampo->FieldName() != "FILCON" && pCampo->FieldName() != "TIPDOC")))
             return;
@@ -375,7 +372,7 @@ void TfrmParceiro::DBDATOPEExit() {
     TField& data = dm.Clientes.FieldByName("DATOPE");
     if (data.IsNull() || data.AsDateTime().Val <= ObtemDataHoraServidor(*dm.Clientes.Connection()).Val)
         return;
-    Mensagem("Data de cadastro não pode ser posterior à data atual.", "Aviso", 1);
+    Mensagem("Data de cadastro não pode ser posterior à data atual.", "Aviso", TTipoMensagem::Aviso);
     if (DBDATOPE->isVisible() && DBDATOPE->isEnabled())
         DBDATOPE->setFocus();
 }
@@ -390,37 +387,6 @@ void TfrmParceiro::cb_TipoEntidadeCloseUp() {
     }
 }
 
-// State registration --------------------------------------------------------------------------------------------
-
-std::string TfrmParceiro::MensagemInscricaoEstadual(int pCodigo) {
-    static const struct {
-        int Codigo;
-        const char* Texto;
-    } kMensagens[] = {
-        {1, "Resultado inválido."},     {2, "Tipo de documento desconhecido."},   {3, "Sem número do documento."},
-        {4, "Caracteres inválidos."},   {5, "Número de dígitos inválidos."},      {6, "UF desconhecida."},
-        {7, "Município desconhecido."}, {10, "Erro de certex.dll desconhecido."},
-    };
-    for (const auto& m : kMensagens)
-        if (m.Codigo == pCodigo)
-            return m.Texto;
-    return {};
-}
-
-std::string TfrmParceiro::ValidaInscricaoEstadual(const std::string& pInscricao, const std::string& pUF,
-                                                  const std::string& pVerificador) {
-    if (pInscricao == "ISENTO")
-        return {};
-    const std::string limpa = StringReplace(pInscricao, ".", "", rfReplaceAll);
-    const int codigo = pVerificador.empty() ? ConsisteInscricaoEstadualDll(pUF, limpa, false)
-                                            : ConsisteInscricaoEstadualArquivo(pVerificador, pUF, limpa, false);
-    if (codigo == 0 || codigo == 99)
-        return {};
-    if (Trim(pUF).empty())
-        return "CEP não informado.";
-    return MensagemInscricaoEstadual(codigo);
-}
-
 // Consultation ------------------------------------------------------------------------------------------------
 
 void TfrmParceiro::bt_ConsultaDocumentoClick() {
@@ -433,7 +399,8 @@ void TfrmParceiro::bt_ConsultaDocumentoClick() {
                              dm.Clientes.FieldByName("DATNAS").AsDateTime(), 0))
             AplicaConsultaDocumento(consulta.ConsultaCNPJ.get(), consulta.ConsultaCPF.get());
     } catch (const std::exception& e) {
-        Mensagem(std::string("Não foi possível realizar a consulta do documento!\r\nErro: ") + e.what(), "Erro", 0);
+        Mensagem(std::string("Não foi possível realizar a consulta do documento!\r\nErro: ") + e.what(), "Erro",
+                 TTipoMensagem::Erro);
     }
 }
 
@@ -529,7 +496,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     // 2.
     std::string filial = pFilial, codigo = pCodigo;
     if (!frmAchaPar().PesquisaParceiro(filial, codigo, false)) {
-        Mensagem("Nenhum parceiro foi selecionado.", "Aviso", 1);
+        Mensagem("Nenhum parceiro foi selecionado.", "Aviso", TTipoMensagem::Aviso);
         restaura();
         return;
     }
@@ -539,7 +506,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     c.FieldByName("CODCON").SetAsString(codigo);
     // 4.
     if (Trim(filial) == Trim(Filial()) && Trim(codigo) == Trim(Codigo())) {
-        Mensagem("O código do cônjuge não pode ser igual ao código do parceiro.", "Aviso", 1);
+        Mensagem("O código do cônjuge não pode ser igual ao código do parceiro.", "Aviso", TTipoMensagem::Aviso);
         restaura();
         cb_FilCon->setFocus();
         return;
@@ -552,7 +519,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     const std::string tipo = dm.Parceiros.RecordCount() ? Trim(dm.Parceiros.FieldByName("FLGTIP").AsString()) : "";
     dm.Parceiros.Close();
     if (tipo != "0") {
-        Mensagem("O cônjuge deve obrigatoriamente ser uma pessoa física.", "Aviso", 1);
+        Mensagem("O cônjuge deve obrigatoriamente ser uma pessoa física.", "Aviso", TTipoMensagem::Aviso);
         restaura();
         cd_CodCon->setFocus();
         return;
@@ -571,7 +538,7 @@ void TfrmParceiro::ConfirmaConjuge(const std::string& pFilial, const std::string
     dm.qr_VerCon.Close();
     if (!Trim(outro).empty() && ExibeMensagem("A pessoa informada está registrada como cônjuge de " + outro +
                                                   ". Confirma vincular a esse cliente?",
-                                              "Aviso", 3) != idYes) {
+                                              "Aviso", TTipoMensagem::SimNao) != idYes) {
         restaura();
         cb_FilCon->setFocus();
         return;
@@ -633,44 +600,10 @@ void TfrmParceiro::LimpaDadosConjuge() {
 void TfrmParceiro::DBE_MCONExit() {
     const std::string email = Trim(DBE_MCON->text().toStdString());
     if (!email.empty() && email.find('@') == std::string::npos)
-        Mensagem("O endereço de e-mail digitado não é válido.", "Aviso", 0);
+        Mensagem("O endereço de e-mail digitado não é válido.", "Aviso", TTipoMensagem::Erro);
 }
 
 // Names -------------------------------------------------------------------------------------------------------
-
-std::string TfrmParceiro::SeparaNomeSobreNome(const std::string& pTexto, char pSeparador, bool pSobreNome,
-                                              bool pExigeDuasPalavras) {
-    const std::string texto = " " + Trim(pTexto) + " ";
-    // pieces from each separator up to the next; those of the separator alone are dropped
-    std::vector<std::string> palavras;
-    size_t inicio = texto.find(pSeparador);
-    while (inicio != std::string::npos) {
-        const size_t fim = texto.find(pSeparador, inicio + 1);
-        if (fim == std::string::npos)
-            break;
-        if (fim > inicio + 1)
-            palavras.push_back(texto.substr(inicio + 1, fim - inicio - 1));
-        inicio = fim;
-    }
-    // n counts the separator positions that start a word, plus the closing one
-    const size_t n = palavras.size() + 1;
-    if (palavras.empty() || (pExigeDuasPalavras && n <= 2))
-        return {};
-    const std::string ultima = Trim(palavras.back());
-    const std::string maiuscula = AnsiUpperCase(ultima);
-    bool sufixo = false;
-    for (const char* s : kSufixos)
-        sufixo = sufixo || maiuscula == s;
-    if (sufixo && n < 4)
-        return {};
-    if (pSobreNome)
-        return sufixo ? Trim(palavras[palavras.size() - 2]) + " " + ultima : ultima;
-    const size_t quantas = palavras.size() - (sufixo ? 2 : 1);
-    std::string resultado;
-    for (size_t i = 0; i < quantas; ++i)
-        resultado += " " + Trim(palavras[i]);
-    return Trim(resultado);
-}
 
 void TfrmParceiro::UnirNome(bool pUnir) {
     TDataSet& c = dm.Clientes;
@@ -688,12 +621,12 @@ void TfrmParceiro::UnirNome(bool pUnir) {
     const std::string completo = nome.AsString();
     nome.Clear();
     sobrenome.Clear();
-    if (SeparaNomeSobreNome(completo, ' ', true, true).empty()) {
+    if (TDocumentoParceiro::SeparaNomeSobreNome(completo, ' ', true, true).empty()) {
         nome.SetAsString(completo);
         return;
     }
-    sobrenome.SetAsString(Trim(SeparaNomeSobreNome(completo, ' ', true, false)));
-    nome.SetAsString(Trim(SeparaNomeSobreNome(completo, ' ', false, false)));
+    sobrenome.SetAsString(Trim(TDocumentoParceiro::SeparaNomeSobreNome(completo, ' ', true, false)));
+    nome.SetAsString(Trim(TDocumentoParceiro::SeparaNomeSobreNome(completo, ' ', false, false)));
 }
 
 // Deactivation ------------------------------------------------------------------------------------------------
@@ -718,7 +651,7 @@ void TfrmParceiro::btnDesativaClick() {
         return;
     }
     if (proibido) {
-        Mensagem("Não é possível desativar parceiros.", "Aviso", 0);
+        Mensagem("Não é possível desativar parceiros.", "Aviso", TTipoMensagem::Erro);
         return;
     }
     pm_Desativa->popup(QCursor::pos());

@@ -10,6 +10,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -24,23 +25,6 @@
 
 namespace {
 
-// The permissions the page switch reads.
-enum TPermissaoPagina : int {
-    ppAlteraContato = 32,
-    ppLimiteCC = 45,
-    ppCreditScore = 142,
-    ppEnderecoEspecial = 157,
-    ppVerFinanceiro = 158,
-    ppAlteraFinanceiro = 159,
-    ppPlanoPadrao = 165,
-    ppPortadorPadrao = 166,
-    ppVendedorPadrao = 167,
-    ppEnderecoPreferencial = 191,
-    ppVeiculos = 193,
-    ppPlanoPadraoCliente = 255,
-    ppDesativaEndereco = 261,
-};
-
 constexpr const char* kCaptionPermissao = "Aviso Permissão";
 constexpr const char* kPrefixoLista = "Usuário com as seguintes permissões: \n\r";
 constexpr int kTipoEspecial = 3;
@@ -49,7 +33,7 @@ bool P(int pNumero) {
     return Sessao().Permitido(pNumero);
 }
 
-void Avisa(const std::string& pTexto) {
+void AvisaPermissao(const std::string& pTexto) {
     ExibeMensagem(pTexto, kCaptionPermissao, TTipoMensagem::Aviso);
 }
 
@@ -58,10 +42,10 @@ constexpr struct {
     int Permissao;
     const char* Linha;
 } kListaFinanceiro[] = {
-    {ppPlanoPadrao, "- Alterar plano padrão"},
-    {ppPortadorPadrao, "- Alterar portador padrão"},
-    {ppVendedorPadrao, "- Alterar vendedor padrão"},
-    {ppLimiteCC, "- Alterar limite de CC"},
+    {Permissao::AlterarPlanoPadrao, "- Alterar plano padrão"},
+    {Permissao::AlterarPortadorPadrao, "- Alterar portador padrão"},
+    {Permissao::AlterarVendedorPadrao, "- Alterar vendedor padrão"},
+    {Permissao::AlterarLimiteCC, "- Alterar limite de CC"},
 };
 
 std::string Lista(bool pSoLimite) {
@@ -69,7 +53,7 @@ std::string Lista(bool pSoLimite) {
     for (const auto& l : kListaFinanceiro)
         if (!pSoLimite && P(l.Permissao))
             lista += std::string(l.Linha) + "\n\r";
-    if (pSoLimite && P(ppLimiteCC))
+    if (pSoLimite && P(Permissao::AlterarLimiteCC))
         lista = "- Altera Limite de C/C\n\r";
     return lista;
 }
@@ -108,7 +92,8 @@ private:
 } // namespace
 
 void TfrmParceiro::CopiaPermissoesPaginas() {
-    PermissoesPaginas = {P(ppEnderecoEspecial), P(ppVerFinanceiro), P(ppAlteraFinanceiro), P(ppVeiculos)};
+    PermissoesPaginas = {P(Permissao::EnderecoEspecial), P(Permissao::VerFinanceiro), P(Permissao::AlterarFinanceiro),
+                         P(Permissao::VeiculosParceiro)};
 }
 
 void TfrmParceiro::MontaRegrasPaginas() {
@@ -165,7 +150,7 @@ void TfrmParceiro::VoltaPrimeiraPagina() {
 
 // 1.
 void TfrmParceiro::PaginaContatos() {
-    const bool pode = (P(ppAlteraContato) || ParceiroNovo) && PodeAlterarParceiro();
+    const bool pode = (P(Permissao::ConsultaParceiro) || ParceiroNovo) && FDocumento.PodeAlterarParceiro();
     gdParentes->SetReadOnly(!pode);
     if (pode)
         for (const std::string& nome : {vendalo::IdentificadorBanco("CLASSIFICACAO"), std::string("CLASSIFICACAO")})
@@ -179,7 +164,7 @@ void TfrmParceiro::PaginaContatos() {
         return;
     }
     const auto cor = [this](QWidget* pCampo, const char* pConfiguracao, bool pSoFisica) {
-        const bool exige = Cfg(pConfiguracao) == "T" && (!pSoFisica || TipoPessoa() == 0);
+        const bool exige = FDocumento.Cfg(pConfiguracao) == "T" && (!pSoFisica || TipoPessoa() == 0);
         SetControlColor(pCampo, exige ? clInfoBk : clWindow);
     };
     cor(DBDOCCON, "CLI_DOCCON", true);
@@ -193,9 +178,9 @@ void TfrmParceiro::PaginaContatos() {
 void TfrmParceiro::PaginaEnderecos() {
     if (DBFLGTIP->currentIndex() == kTipoEspecial && !PermissoesPaginas.EnderecoEspecial) {
         VoltaPrimeiraPagina();
-        Avisa("Usuário sem permissão para visualizar endereços de parceiros especiais.");
+        AvisaPermissao("Usuário sem permissão para visualizar endereços de parceiros especiais.");
     }
-    const bool preferencial = P(ppEnderecoPreferencial) && PodeAlterarParceiro();
+    const bool preferencial = P(Permissao::EnderecoPreferencial) && FDocumento.PodeAlterarParceiro();
     if (dm.qrEndPref.Active())
         for (int i = 0; i < dm.qrEndPref.FieldCount(); ++i)
             dm.qrEndPref.Fields(i).SetReadOnly(!preferencial);
@@ -203,7 +188,7 @@ void TfrmParceiro::PaginaEnderecos() {
         if (w)
             w->setEnabled(preferencial);
     if (bt_desativaend)
-        bt_desativaend->setEnabled(P(ppDesativaEndereco));
+        bt_desativaend->setEnabled(P(Permissao::DesativarEndereco));
 }
 
 // 3.
@@ -211,18 +196,18 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
     const std::string lista = Lista(false);
     if (!PermissoesPaginas.VerFinanceiro) {
         VoltaPrimeiraPagina();
-        Avisa(MensagemLista(lista, "porém, sem permissão para visualizar os dados financeiros.",
-                            "Usuário sem permissão para visualizar dados financeiros."));
+        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para visualizar os dados financeiros.",
+                                     "Usuário sem permissão para visualizar dados financeiros."));
     } else if (PermissoesPaginas.AlteraFinanceiro) {
         if (!pFilial) {
-            const bool pode = PodeAlterarParceiro();
+            const bool pode = FDocumento.PodeAlterarParceiro();
             PnlFinanceiro->setEnabled(pode);
             const struct {
                 QWidget* Combo;
                 bool Permitido;
-            } padroes[] = {{cmbPlanos, P(ppPlanoPadrao) && P(ppPlanoPadraoCliente)},
-                           {cmbPortador, P(ppPortadorPadrao)},
-                           {cmbVendedor, P(ppVendedorPadrao)}};
+            } padroes[] = {{cmbPlanos, P(Permissao::AlterarPlanoPadrao) && P(Permissao::AlterarPlanoPadraoCliente)},
+                           {cmbPortador, P(Permissao::AlterarPortadorPadrao)},
+                           {cmbVendedor, P(Permissao::AlterarVendedorPadrao)}};
             for (const auto& p : padroes) {
                 p.Combo->setEnabled(p.Permitido && pode);
                 SetControlColor(p.Combo, p.Permitido && pode ? clWindow : clBtnFace);
@@ -230,8 +215,8 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
         }
     } else {
         PnlFinanceiro->setEnabled(false);
-        Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados financeiros.",
-                            "Usuário sem permissão para alterar dados financeiros."));
+        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para alterar os dados financeiros.",
+                                     "Usuário sem permissão para alterar dados financeiros."));
     }
     // the sales and purchase settings sit beside the panel, in pages of their own: they follow it
     for (const char* nome : {"tsVendas", "tsCompras"})
@@ -248,13 +233,13 @@ void TfrmParceiro::PaginaContaCorrente() {
     QWidget* pagina = Paginas[pgContaCorrente];
     if (!PermissoesPaginas.VerFinanceiro) {
         VoltaPrimeiraPagina();
-        Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
-                            "Usuário sem permissão para visualizar dados de conta corrente."));
+        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
+                                     "Usuário sem permissão para visualizar dados de conta corrente."));
     } else if (!PermissoesPaginas.AlteraFinanceiro) {
         pagina->setEnabled(false);
-        Avisa(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
-                            "Usuário sem permissão para alterar dados de conta corrente."));
-    } else if (PodeAlterarParceiro()) {
+        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
+                                     "Usuário sem permissão para alterar dados de conta corrente."));
+    } else if (FDocumento.PodeAlterarParceiro()) {
         pagina->setEnabled(true);
     }
 }
@@ -262,10 +247,10 @@ void TfrmParceiro::PaginaContaCorrente() {
 // 6: the vehicles page.
 void TfrmParceiro::PaginaVeiculos() {
     const bool permitido = PermissoesPaginas.Veiculos;
-    if (permitido && PodeAlterarParceiro())
+    if (permitido && FDocumento.PodeAlterarParceiro())
         return;
     if (!permitido)
-        Avisa("Usuário sem permissão \"193 - Cadastrar veículos\" .");
+        AvisaPermissao("Usuário sem permissão \"193 - Cadastrar veículos\" .");
     SetControlColor(grVeiculo, clBtnFace);
     grVeiculo->SetReadOnly(true);
     grVeiculo->setEnabled(false);

@@ -10,6 +10,7 @@
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/uTreeViewKorvel.h"
@@ -85,9 +86,9 @@ void TfrmParceiro::MontaPapeis() {
 }
 
 void TfrmParceiro::HabilitaRelacoes() {
-    const bool pode = PodeAlterarParceiro();
-    const bool especial = Sessao().Permitido(prRelacoes);
-    const bool basico = especial || Sessao().Permitido(prRelacoesBasicas);
+    const bool pode = FDocumento.PodeAlterarParceiro();
+    const bool especial = Sessao().Permitido(Permissao::RelacoesEspeciais);
+    const bool basico = especial || Sessao().Permitido(Permissao::RelacoesBasicas);
     for (char l : std::string("MFTRI"))
         cBoxRelacoes[Papel(l)]->setEnabled(basico && pode);
     for (char l : std::string("AONXC"))
@@ -194,7 +195,7 @@ void TfrmParceiro::CarregaReferenciasRelacao() {
 // Browse look: only branch and code typed, the pages locked. Edit look: the pages open, the identity fields
 // coloured by whether they must be filled.
 void TfrmParceiro::AjustaModoEdicao(bool pEdicao) {
-    const bool pode = PodeAlterarParceiro();
+    const bool pode = FDocumento.PodeAlterarParceiro();
     const bool travado = !(pEdicao && pode);
     const auto cor = [](QWidget* pControle, const QColor& pCor) {
         if (pControle)
@@ -242,7 +243,7 @@ void TfrmParceiro::AjustaModoEdicao(bool pEdicao) {
         for (QWidget* w : janela)
             cor(w, clWindow);
         cBoxTransportadorClick();
-        if (cbProspeccao->isChecked() && Sessao().Permitido(prProspeccao))
+        if (cbProspeccao->isChecked() && Sessao().Permitido(Permissao::Prospeccao))
             for (QWidget* w : prospeccao)
                 cor(w, clWindow);
     }

@@ -158,7 +158,7 @@ void TfrmParceiro::ConfereCaracterizacoes() {
         if (!faltam.empty()) {
             Fichario->setCurrentIndex(pgPersonalizado);
             pc_Personalizado->setCurrentWidget(ts_caracterizacao);
-            Mensagem(faltam, "Aviso", 1);
+            Mensagem(faltam, "Aviso", TTipoMensagem::Aviso);
             throw EAbort("");
         }
     }
@@ -167,7 +167,7 @@ void TfrmParceiro::ConfereCaracterizacoes() {
         if (!faltam.empty()) {
             Fichario->setCurrentIndex(pgEnderecos);
             FicharioEnd->setCurrentIndex(2);
-            Mensagem(faltam, "Aviso", 1);
+            Mensagem(faltam, "Aviso", TTipoMensagem::Aviso);
             throw EAbort("");
         }
     }

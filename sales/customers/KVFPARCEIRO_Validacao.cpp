@@ -14,6 +14,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVUBuscaCep.h"
 #include "sales/foundation/FuncoesGerais.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -194,8 +195,8 @@ void TfrmParceiro::Erro(TEstadoGravacao& e, const std::string& pTexto, int pPagi
 }
 
 void TfrmParceiro::OKBtnClick() {
-    if (!Sessao().Permitido(prCadastraCliente)) {
-        Mensagem("Usuário sem a permissão 001 - Cadastrar Cliente.", "Aviso", 1);
+    if (!Sessao().Permitido(Permissao::CadastroParceiros)) {
+        Mensagem("Usuário sem a permissão 001 - Cadastrar Cliente.", "Aviso", TTipoMensagem::Aviso);
         return;
     }
     KorvelBuscaCep->SetCep(DBCODCEPCli);
@@ -236,7 +237,7 @@ bool TfrmParceiro::ValidaInicio(TEstadoGravacao& e) {
         dm.qr_limxfil.SetFiltered(filtrado);
     }
     if (!portadores.empty()) {
-        Mensagem(portadores, "Aviso", 1);
+        Mensagem(portadores, "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     // 4.
@@ -246,7 +247,7 @@ bool TfrmParceiro::ValidaInicio(TEstadoGravacao& e) {
         const bool proibido = !dm.qr_IED.IsEmpty() && dm.qr_IED.FieldByName("ALTERA").AsString() == "F";
         dm.qr_IED.Close();
         if (proibido) {
-            Mensagem(MensagemGravacao(1), "Aviso", 0);
+            Mensagem(MensagemGravacao(1), "Aviso", TTipoMensagem::Erro);
             return false;
         }
     }
@@ -293,7 +294,7 @@ bool TfrmParceiro::ValidaInicio(TEstadoGravacao& e) {
             }
         }
     // 8.
-    if (Cfg("CLICODEXT") == "T" && !Vazio(c, "INSEST") && Vazio(c, "CODEXT"))
+    if (FDocumento.Cfg("CLICODEXT") == "T" && !Vazio(c, "INSEST") && Vazio(c, "CODEXT"))
         Erro(e, MensagemGravacao(6), pgIdentificacao);
     return true;
 }
@@ -355,7 +356,8 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
             const auto p =
                 TFabricaParamCfgSistema::GetParametroNum(dm.Conexao(), pParametro, Sessao().FilialAtual, "", "", "");
             const double nivel = p ? p->Valor.ToDouble() : 0;
-            if (nivel == 1 && ExibeMensagem(MensagemGravacao(pPergunta), "Confirmação de Cadastro", 3) != idYes)
+            if (nivel == 1 &&
+                ExibeMensagem(MensagemGravacao(pPergunta), "Confirmação de Cadastro", TTipoMensagem::SimNao) != idYes)
                 throw EAbort("");
             if (nivel == 2)
                 Erro(e, MensagemGravacao(pErro), pgEnderecos);
@@ -367,7 +369,7 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
         PadraoSeNulo(dm.SPC, "TIPRES", "5");
     }
     // 13.
-    const bool unido = Cfg("UNE_NOME_SOBRENOME") == "T";
+    const bool unido = FDocumento.Cfg("UNE_NOME_SOBRENOME") == "T";
     const std::string nome = Trim(DBNOMCLI->text().toStdString()), sobrenome = Trim(DBULTNOM->text().toStdString());
     if ((!unido || tipo != 0) && nome.empty())
         Erro(e, MensagemGravacao(tipo < 1 ? 17 : 18), pgIdentificacao);
@@ -390,7 +392,7 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
         q.ParamByName("CHAVE").SetAsString(T(c, "FILCLI") + T(c, "CODCLI"));
         q.Open();
         if (!q.IsEmpty()) {
-            Mensagem(MensagemGravacao(24), "Erro", 0);
+            Mensagem(MensagemGravacao(24), "Erro", TTipoMensagem::Erro);
             c.FieldByName("CODEXT").Clear();
             throw EAbort("");
         }
@@ -412,7 +414,7 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
             e.AvisoDocumento = MensagemGravacao(25);
     }
     // 17-18.
-    if (documento.empty() && Cfg("USADOC") == "T" && !TemVinculo() && !cbProspeccao->isChecked())
+    if (documento.empty() && FDocumento.Cfg("USADOC") == "T" && !TemVinculo() && !cbProspeccao->isChecked())
         Erro(e, MensagemGravacao(26), pgIdentificacao);
     if (Vazio(c, "CODPAI") && DBCODPAI->Value().empty())
         Erro(e, MensagemGravacao(27), pgIdentificacao);
@@ -457,7 +459,7 @@ void TfrmParceiro::ValidaPessoa(TEstadoGravacao& e) {
 void TfrmParceiro::ValidaConfiguraveis(TEstadoGravacao& e) {
     TDbDataSet& c = dm.Clientes;
     const bool fisica = TipoPessoa() == 0;
-    const auto nivel = [this](const char* pChave) { return Cfg(pChave); };
+    const auto nivel = [this](const char* pChave) { return FDocumento.Cfg(pChave); };
     const auto soma = [&](const char* pChave, const std::string& pRotulo) {
         AcumulaCampoConfiguravel(e, nivel(pChave), pRotulo);
     };
@@ -470,7 +472,7 @@ void TfrmParceiro::ValidaConfiguraveis(TEstadoGravacao& e) {
                                                                                   {"CATEG2", "CLI_CATEG2", "CATEG2"},
                                                                                   {"CATEG3", "CLI_CATEG3", "CATEG3"}})
         if (c.FieldByName(categoria).AsInteger() == 0)
-            soma(chave, Cfg(rotulo));
+            soma(chave, FDocumento.Cfg(rotulo));
     if (fisica && Nulo(c, "DATNAS"))
         soma("CLI_DATNAS", "Data de Nascimento");
     const int estciv = c.FieldByName("ESTCIV").AsInteger();
@@ -536,7 +538,7 @@ void TfrmParceiro::ValidaEnderecos(TEstadoGravacao& e) {
         for (en.First(); !en.Eof(); en.Next())
             if (Vazio(en, "ENDERE")) {
                 Fichario->setCurrentIndex(pgEnderecos);
-                Mensagem(MensagemGravacao(38), "Aviso", 1);
+                Mensagem(MensagemGravacao(38), "Aviso", TTipoMensagem::Aviso);
                 throw EAbort("");
             }
     } else {
@@ -564,7 +566,7 @@ void TfrmParceiro::ValidaEnderecos(TEstadoGravacao& e) {
                 semFone = descricao;
             if (Vazio(en, "CODPAI")) {
                 Fichario->setCurrentIndex(pgEnderecos);
-                Mensagem(MensagemGravacao(41), "Aviso", 1);
+                Mensagem(MensagemGravacao(41), "Aviso", TTipoMensagem::Aviso);
                 throw EAbort("");
             }
         }
@@ -572,28 +574,28 @@ void TfrmParceiro::ValidaEnderecos(TEstadoGravacao& e) {
         en.Last();
         if (!Vazio(en, "BAIRRO") && DBCODPAI_END->Value() == "1058" &&
             !ExisteBairro("B", T(en, "NOMCID"), T(en, "BAIRRO"), T(en, "SIGEST"))) {
-            const std::string regra = Cfg("CLI_BAIRRO");
+            const std::string regra = FDocumento.Cfg("CLI_BAIRRO");
             if (regra == "1") {
-                Mensagem(MensagemGravacao(42), "Aviso", 1);
+                Mensagem(MensagemGravacao(42), "Aviso", TTipoMensagem::Aviso);
                 throw EAbort("");
             }
             if (regra == "2")
-                Mensagem(MensagemGravacao(43), "Aviso", 1);
+                Mensagem(MensagemGravacao(43), "Aviso", TTipoMensagem::Aviso);
         }
         if (DBCODPAI_END->Value() == "1058") {
             if (!semFone.empty())
-                AcumulaCampoConfiguravel(e, Cfg("CLI_NUMFON"), "o telefone");
+                AcumulaCampoConfiguravel(e, FDocumento.Cfg("CLI_NUMFON"), "o telefone");
             if (!incompleto.empty())
-                AcumulaCampoConfiguravel(e, Cfg("CLI_ENDERE"), "o endereço " + aspas(incompleto));
+                AcumulaCampoConfiguravel(e, FDocumento.Cfg("CLI_ENDERE"), "o endereço " + aspas(incompleto));
             if (!semCep.empty()) {
-                const std::string nivel = Cfg("CLI_CODCEP");
+                const std::string nivel = FDocumento.Cfg("CLI_CODCEP");
                 if (nivel == "T")
                     AcumulaCampoConfiguravel(e, "T", "com um número válido CEP do endereço " + aspas(semCep));
                 else if (nivel == "D")
                     AcumulaCampoConfiguravel(e, "D", "CEP do endereço " + aspas(semCep) + " não existe ou");
             }
             if (!semNumero.empty())
-                AcumulaCampoConfiguravel(e, Cfg("CLI_ENDERE"), "o número do endereço " + aspas(semNumero));
+                AcumulaCampoConfiguravel(e, FDocumento.Cfg("CLI_ENDERE"), "o número do endereço " + aspas(semNumero));
         }
     }
     // the return-of-mail mark of the last address that carries one
@@ -611,7 +613,7 @@ void TfrmParceiro::ValidaEnderecos(TEstadoGravacao& e) {
         q.ParamByName("CODTAB").SetAsInteger(marca);
         q.Open();
         const std::string situacao = q.IsEmpty() ? std::string() : q.FieldByName("DESARC").AsString();
-        if (ExibeMensagem(MensagemGravacao(44, {descricao, situacao}), "Aviso", 3) == idYes) {
+        if (ExibeMensagem(MensagemGravacao(44, {descricao, situacao}), "Aviso", TTipoMensagem::SimNao) == idYes) {
             Fichario->setCurrentIndex(pgEnderecos);
             throw EAbort("");
         }
@@ -658,7 +660,7 @@ void TfrmParceiro::ValidaCamposLivres(TEstadoGravacao& e) {
     for (en.First(); !en.Eof(); en.Next()) {
         if (!Nulo(en, "SIGNAT") && en.FieldByName("SIGNAT").AsInteger() < 0)
             continue;
-        if (Nulo(en, "TIPEND") && !PodeAlterarParceiro()) {
+        if (Nulo(en, "TIPEND") && !FDocumento.PodeAlterarParceiro()) {
             Erro(e, MensagemGravacao(51), pgEnderecos);
             break;
         }
@@ -670,7 +672,8 @@ void TfrmParceiro::ValidaCamposLivres(TEstadoGravacao& e) {
             ++documentos[Trim(T(c, "NUMDOC"))];
         }
         if (!Vazio(en, "INSEST") && T(c, "TIPDOC") == "IE") {
-            const std::string resposta = ValidaInscricaoEstadual(Trim(T(en, "INSEST")), T(en, "SIGEST"));
+            const std::string resposta =
+                TDocumentoParceiro::ValidaInscricaoEstadual(Trim(T(en, "INSEST")), T(en, "SIGEST"));
             if (!resposta.empty())
                 Erro(e, MensagemGravacao(52, {T(en, "NUMEND"), resposta}), pgEnderecos);
         }
@@ -841,7 +844,7 @@ bool TfrmParceiro::Decide(TEstadoGravacao& e) {
     // 37.
     bool confirmou = true;
     if (e.Erros.empty() && !e.Avisos.empty()) {
-        confirmou = ExibeMensagem(MensagemGravacao(68, {e.Avisos}), "Aviso", 3) == idYes;
+        confirmou = ExibeMensagem(MensagemGravacao(68, {e.Avisos}), "Aviso", TTipoMensagem::SimNao) == idYes;
         if (!confirmou && e.IsentoPadrao)
             c.FieldByName("ISENTO").Clear();
     }
@@ -865,7 +868,7 @@ bool TfrmParceiro::Decide(TEstadoGravacao& e) {
                      "Os seguintes campos, apesar de não obrigatórios, são importantes:" + e.Avisos;
         if (e.Pagina >= 0)
             Fichario->setCurrentIndex(e.Pagina);
-        Mensagem(MensagemGravacao(71, {texto}), "Aviso", 1);
+        Mensagem(MensagemGravacao(71, {texto}), "Aviso", TTipoMensagem::Aviso);
     }
     if (e.IsentoPadrao && c.FieldByName("ISENTO").AsString() == "T")
         c.FieldByName("ISENTO").Clear();
@@ -879,10 +882,10 @@ bool TfrmParceiro::SegundaFase(TEstadoGravacao& e) {
     TDbDataSet& c = dm.Clientes;
     const std::string documento = Trim(DBNUMDOC->text().toStdString());
     const bool ativo = BtnDesativa->text() == QStringLiteral("D&esativa");
-    const bool validaNumDoc = Cfg("VALIDA_NUMDOC") == "T";
-    const bool usaDoc = Cfg("USADOC") == "T";
+    const bool validaNumDoc = FDocumento.Cfg("VALIDA_NUMDOC") == "T";
+    const bool usaDoc = FDocumento.Cfg("USADOC") == "T";
     const auto recusa = [&](int pId) {
-        Mensagem(MensagemGravacao(pId), "Aviso", 1);
+        Mensagem(MensagemGravacao(pId), "Aviso", TTipoMensagem::Aviso);
         return false;
     };
     // 40.
@@ -957,10 +960,11 @@ bool TfrmParceiro::SegundaFase(TEstadoGravacao& e) {
             if (!e.DocumentosEndereco.empty()) {
                 e.RecusaEnderecos = true;
                 if (validaNumDoc && ativo) {
-                    Mensagem(MensagemGravacao(76, {e.DocumentosEndereco}), "Aviso", 1);
+                    Mensagem(MensagemGravacao(76, {e.DocumentosEndereco}), "Aviso", TTipoMensagem::Aviso);
                     segue = false;
                 } else
-                    segue = ExibeMensagem(MensagemGravacao(77, {e.DocumentosEndereco}), "Aviso", 3) == idYes;
+                    segue = ExibeMensagem(MensagemGravacao(77, {e.DocumentosEndereco}), "Aviso",
+                                          TTipoMensagem::SimNao) == idYes;
             }
         }
     }
@@ -1011,7 +1015,7 @@ bool TfrmParceiro::ValidaContasBancarias() {
     }
     if (itens.empty())
         return true;
-    Mensagem(MensagemGravacao(78, {itens}), "Aviso", 1);
+    Mensagem(MensagemGravacao(78, {itens}), "Aviso", TTipoMensagem::Aviso);
     return false;
 }
 
@@ -1035,8 +1039,8 @@ bool TfrmParceiro::ExecutaGravacao() {
     TDbDataSet& c = dm.Clientes;
     if (!c.Active() || c.IsEmpty())
         return false;
-    if (!PodeAlterarParceiro()) {
-        Mensagem(MensagemGravacao(1), "Aviso", 0);
+    if (!FDocumento.PodeAlterarParceiro()) {
+        Mensagem(MensagemGravacao(1), "Aviso", TTipoMensagem::Erro);
         return false;
     }
     if (!KorvelBuscaCep->Cep) {
@@ -1051,7 +1055,7 @@ bool TfrmParceiro::ExecutaGravacao() {
         return false;
     ValidaFinanceiro(e);
     ValidaPessoa(e);
-    const bool consumidor = T(c, "FILCLI") + T(c, "CODCLI") == Cfg("VC_FILCLI") + T(dm.Cfg, "VC_CODCLI");
+    const bool consumidor = T(c, "FILCLI") + T(c, "CODCLI") == FDocumento.Cfg("VC_FILCLI") + T(dm.Cfg, "VC_CODCLI");
     const bool configuraveis =
         !consumidor && Trim(T(c, "CODCLI")) != "0" && (Nulo(c, "SIGNAT") || c.FieldByName("SIGNAT").AsInteger() >= 0);
     if (configuraveis) {

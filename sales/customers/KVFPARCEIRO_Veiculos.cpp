@@ -15,6 +15,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/foundation/FuncoesDiversas.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/shell/Sessao.h"
@@ -221,7 +222,7 @@ void TfrmParceiro::btExcluiVeiculoClick() {
     std::string texto = "Veículo registrado no(s) romaneio(s) de carga:\n";
     for (; !q.Eof(); q.Next())
         texto += q.FieldByName("CODFIL").AsString() + "/" + Trim(q.FieldByName("SEQUEN").AsString()) + ", ";
-    Mensagem(texto, "Não é possível excluir", 1);
+    Mensagem(texto, "Não é possível excluir", TTipoMensagem::Aviso);
 }
 
 // 1-4.
@@ -242,7 +243,7 @@ void TfrmParceiro::grVeiculoFieldChanged(TField& pCampo) {
         // 2.
         if ((campo == "PLACAS" || campo == "NACION") && v.FieldByName("NACION").AsString() == "T" && !placa.empty() &&
             !ValidaPlacaVeiculo(placa)) {
-            Mensagem("Placa fora do formato nacional: 3 letras e 4 dígitos", "Aviso", 1);
+            Mensagem("Placa fora do formato nacional: 3 letras e 4 dígitos", "Aviso", TTipoMensagem::Aviso);
             restauraPlaca();
             return;
         }
@@ -257,7 +258,7 @@ void TfrmParceiro::grVeiculoFieldChanged(TField& pCampo) {
                              ? "É permitido o cadastro de veículos apenas entre os anos de 1900 e " + limite + "!"
                              : "O ano digitado para o veículo placas " + placa +
                                    " é inválido. Deve estar entre 1900 e " + limite + "!",
-                         "Aviso", 1);
+                         "Aviso", TTipoMensagem::Aviso);
                 v.FieldByName("ANOVEI").Clear();
                 return;
             }
@@ -320,14 +321,14 @@ void TfrmParceiro::SalvaVeiculos() {
     if (!d.FieldByName("VLRCCC").IsNull() && d.FieldByName("VLRCCC").AsFloat() != 0) {
         Mensagem("Existe débito para este veículo!\n\rSomente é possível trocar o proprietário do veículo\n\rapós o "
                  "débito ser saldo!",
-                 "", 2);
+                 "", TTipoMensagem::Informacao);
         restauraPlaca();
         return;
     }
     // e.
     if (ExibeMensagem("Este veículo já esta cadastrado para outro parceiro (" + filial + "/" + Trim(codigo) + " - " +
                           Trim(d.FieldByName("NOMCLI").AsString()) + ")\n\rDeseja transferí-lo para o parceiro atual?",
-                      "Aviso", 3) != idYes) {
+                      "Aviso", TTipoMensagem::SimNao) != idYes) {
         restauraPlaca();
         return;
     }
@@ -358,19 +359,19 @@ bool TfrmParceiro::PlacaPodeSerTransferida(const std::string& pPlaca) {
     if (existe("KV_AVI")) {
         Mensagem("A placa " + pPlaca +
                      " não pode ser excluída ou transferida porque possui aviso(s) lançado(s) para o motorista",
-                 "Aviso", 1);
+                 "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     if (existe("KV_VXP"))
         return ExibeMensagem("A placa " + pPlaca +
                                  " possui registro(s) de tráfego de veículos. Deseja transferí-la mesmo assim?",
-                             "Aviso", 3) == idYes;
+                             "Aviso", TTipoMensagem::SimNao) == idYes;
     return true;
 }
 
 // The down arrow adds no row without permission 193; Enter moves to the next column.
 void TfrmParceiro::grVeiculoKeyDown(int& pTecla) {
-    if (pTecla == Qt::Key_Down && !Sessao().Permitido(prVeiculos)) {
+    if (pTecla == Qt::Key_Down && !Sessao().Permitido(Permissao::VeiculosParceiro)) {
         pTecla = 0;
         return;
     }

@@ -23,6 +23,7 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVDDOMIN.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVULayout.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -69,10 +70,6 @@
 namespace {
 
 constexpr int ListaFiliais = 31;
-constexpr int PermissaoCadastrarParceiro = 1;
-constexpr int PermissaoAlterarContato = 32;
-constexpr int PermissaoVisualizarParceiro = 280;
-constexpr int PermissaoPagamentosFuncionarios = 147;
 constexpr const char* kSemPermissao = "Usuário não tem permissão para acessar as informações dos clientes!";
 
 template <class W> W* Nomeado(W* pControle, const char* pNome) {
@@ -826,7 +823,7 @@ void TfrmHistParc::bt_EnviaMailClick() {
         // 7.
         if (db.InTransaction())
             db.Rollback();
-        ExibeMensagem(erro.what(), "Erro", 0);
+        ExibeMensagem(erro.what(), "Erro", TTipoMensagem::Erro);
     }
     // 8.
     incMai.Close();
@@ -906,7 +903,7 @@ void TfrmHistParc::ime_SalvaAnexosClick(bool pVisualizar) {
                 std::filesystem::remove(extraido, ec);
                 ExibeMensagem("O anexo " + std::filesystem::path(extraido).filename().string() +
                                   " não pode ser visualizado: tipo de arquivo executável.",
-                              "Aviso", 1);
+                              "Aviso", TTipoMensagem::Aviso);
                 continue;
             }
             ArquivosTemporarios().Add(extraido);
@@ -917,10 +914,10 @@ void TfrmHistParc::ime_SalvaAnexosClick(bool pVisualizar) {
 
 // 1. The summary.
 void TfrmHistParc::AbreResumoFinanceiro(int pModo) {
-    if (!Sessao().Permitido(PermissaoPagamentosFuncionarios)) {
+    if (!Sessao().Permitido(Permissao::PagamentosFuncionarios)) {
         ExibeMensagem("Você não tem a permissão \"147 - Ver pagamentos a funcionários\", alguns dados financeiros não "
                       "serão exibidos!",
-                      "Informação", 2);
+                      "Informação", TTipoMensagem::Informacao);
         return;
     }
     if (FCodigoParceiro.empty())
@@ -980,10 +977,11 @@ bool TfrmHistParc::VerificaPermissaoCliente() {
         std::string filial, codigo, permissoes;
         if (Servico<IIdentificacaoUsuario>().IdentificaUsuario(filial, codigo, permissoes, false) != 0)
             return false;
-        permitido = (permissoes.size() >= 1 && permissoes[0] == 'S') ||
-                    (permissoes.size() >= PermissaoAlterarContato && permissoes[PermissaoAlterarContato - 1] == 'S');
+        permitido =
+            (permissoes.size() >= 1 && permissoes[0] == 'S') ||
+            (permissoes.size() >= Permissao::ConsultaParceiro && permissoes[Permissao::ConsultaParceiro - 1] == 'S');
     } else {
-        permitido = Sessao().Permitido(PermissaoCadastrarParceiro) || Sessao().Permitido(PermissaoAlterarContato);
+        permitido = Sessao().Permitido(Permissao::CadastroParceiros) || Sessao().Permitido(Permissao::ConsultaParceiro);
     }
     if (!permitido)
         ExibeMensagem(kSemPermissao, "Aviso", TTipoMensagem::Aviso);
@@ -993,7 +991,7 @@ bool TfrmHistParc::VerificaPermissaoCliente() {
 // 8. Registration.
 void TfrmHistParc::btCadastroClick() {
     focusNextChild();
-    if (!Sessao().Permitido(PermissaoCadastrarParceiro) && !Sessao().Permitido(PermissaoVisualizarParceiro)) {
+    if (!Sessao().Permitido(Permissao::CadastroParceiros) && !Sessao().Permitido(Permissao::VisualizarParceiro)) {
         ExibeMensagem("Usuário sem permissão 01 ou 280 - Cadastro de parceiro.", "Aviso", TTipoMensagem::Informacao);
         return;
     }
@@ -1130,7 +1128,6 @@ void RegistraHistoricoParceiro() {
 // The state tree, the product filter and the events query.
 namespace {
 
-constexpr int PermissaoGeraCobranca = 161;
 constexpr int KindTodos = 1;
 
 // The tag a node carries (empty until the tree is entered).
@@ -1353,7 +1350,7 @@ bool TfrmHistParc::AbreEventos() {
         bt_EnviaMail->setEnabled(false);
         bt_AnexosMail->setEnabled(false);
         btImpressao->setEnabled(false);
-        ExibeMensagem(std::string("Privilégios insuficientes.") + "\n" + e.what(), "Erro", 0);
+        ExibeMensagem(std::string("Privilégios insuficientes.") + "\n" + e.what(), "Erro", TTipoMensagem::Erro);
         return false;
     }
     AposAbrirEventos();
@@ -1373,7 +1370,7 @@ void TfrmHistParc::AposAbrirEventos() {
     }
     bt_EnviaMail->setEnabled(true);
     bt_AnexosMail->setEnabled(true);
-    bt_Cobranca->setEnabled(Sessao().Permitido(PermissaoGeraCobranca));
+    bt_Cobranca->setEnabled(Sessao().Permitido(Permissao::GerarCobranca));
     if (TField* v = e.FindField("VLREVE"))
         DefineFormatoCampo(*v, 12, 2, true, 4);
     if (PageControl2->currentWidget() == tsResumo)
@@ -1494,9 +1491,11 @@ const TRegistroEvento RegistrosEvento[] = {
      false},
     {"VEN", "VEN", "VEN.CODFIL = :CODFIL AND VEN.SEQUEN = :CHVEVE", "Detalhes da Venda", false},
     {"CHR", "CHR", "CHR.CODFIL = :CODFIL AND CHR.SEQUEN = :CHVEVE", "Detalhes do Cheque de Cliente", false},
-    {"REC", "REC", "REC.CODFIL = :CODFIL AND REC.SEQUEN = :SEQUEN AND REC.NUMPAR = :NUMPAR AND REC.SUBPAR = :SUBPAR",
+    {"REC", "REC",
+     "REC.CODFIL = :CODFIL AND REC.SEQUEN = :SEQUEN AND REC.NUMPAR = CAST(:NUMPAR AS INTEGER) AND REC.SUBPAR = :SUBPAR",
      "Detalhes do Recebimento", true},
-    {"PAG", "PAG", "PAG.CODFIL = :CODFIL AND PAG.SEQUEN = :SEQUEN AND PAG.NUMPAR = :NUMPAR AND PAG.SUBPAR = :SUBPAR",
+    {"PAG", "PAG",
+     "PAG.CODFIL = :CODFIL AND PAG.SEQUEN = :SEQUEN AND PAG.NUMPAR = CAST(:NUMPAR AS INTEGER) AND PAG.SUBPAR = :SUBPAR",
      "Detalhes do Pagamento", true},
     {"DOS", "DOS", "OS.CODFIL = :CODFIL AND OS.NUMPED = :CHVEVE AND OS.TIPPED = 'S'", "Detalhes do DAV-OS", false},
 };
@@ -1593,7 +1592,7 @@ void TfrmHistParc::tmrEventosTimer() {
         bt_EnviaMail->setEnabled(false);
         bt_AnexosMail->setEnabled(false);
         btImpressao->setEnabled(false);
-        ExibeMensagem(std::string("Privilégios insuficientes.") + "\n" + erro.what(), "Erro", 0);
+        ExibeMensagem(std::string("Privilégios insuficientes.") + "\n" + erro.what(), "Erro", TTipoMensagem::Erro);
     }
 }
 
@@ -1720,7 +1719,7 @@ void TfrmHistParc::grdParcelasRowChanged() {
             FSituacaoParcela = valor("Situação");
         }
     } catch (const std::exception& erro) {
-        ExibeMensagem(std::string("Erro : ") + erro.what(), "Erro", 0);
+        ExibeMensagem(std::string("Erro : ") + erro.what(), "Erro", TTipoMensagem::Erro);
     }
 }
 
@@ -1736,13 +1735,13 @@ bool TfrmHistParc::PromessaPermitida() {
     if (Trim(cfg.FieldByName("COB_FIL_GERENTE").AsString()).empty() &&
         Trim(cfg.FieldByName("COB_COD_GERENTE").AsString()).empty()) {
         ExibeMensagem("Gerente de Cobrança não cadastrado. Favor atualizar no Config em Outros/Ambiente/Cobrança.",
-                      "Atenção", 1);
+                      "Atenção", TTipoMensagem::Aviso);
         return false;
     }
-    if (!Sessao().Permitido(PermissaoGeraCobranca)) {
+    if (!Sessao().Permitido(Permissao::GerarCobranca)) {
         ExibeMensagem("Usuário não tem permissão para gerar ou alterar cobrança para cliente (Cobrança -> 161 Gerar "
                       "Cobrança).",
-                      "Atenção", 1);
+                      "Atenção", TTipoMensagem::Aviso);
         return false;
     }
     return true;

@@ -245,7 +245,7 @@ void TfrmHistParc::MenuGraficoClick() {
     if (!ExisteImpressora()()) {
         ExibeMensagem("Não é possível utilizar esta opção de impressão sem uma impressora padrão configurada no "
                       "Windows.",
-                      "Aviso", 1);
+                      "Aviso", TTipoMensagem::Aviso);
         return;
     }
     PageControl2->setCurrentWidget(tsGrafico);

@@ -14,6 +14,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <netinet/in.h>
@@ -730,6 +731,79 @@ TEST_F(PlatformDb, StoredProcPassesInputsAndReadsOutputs) {
 
     dobro.SetStoredProcName("F_DOBRO(1); DROP TABLE X; --");
     EXPECT_THROW(dobro.ExecProc(), EDbError);
+}
+
+// Out values of each type the callers read (number, text, date, moment), an in-out one and a function's result,
+// alike in PostgreSQL's form and in the call escape; NULL stays NULL.
+TEST_F(PlatformDb, StoredProcOutValuesOfEachTypeComeBackInEitherForm) {
+    Exec("CREATE FUNCTION F_TIPOS(A INT, OUT N NUMERIC, OUT T VARCHAR, OUT D DATE, OUT M TIMESTAMP, INOUT X INT) AS $$ "
+         "BEGIN N := A + 0.25; T := 'ação ' || A; D := DATE '2026-03-31' + A; "
+         "M := TIMESTAMP '2026-03-31 23:59:58' + A * INTERVAL '1 second'; X := X + A; END $$ LANGUAGE plpgsql");
+    TDbStoredProc sp(&conn);
+    sp.SetStoredProcName("F_TIPOS");
+    TDbParam& a = sp.Params().CreateParam(ftInteger, "A", ptInput);
+    sp.Params().CreateParam(ftBCD, "N", ptOutput);
+    sp.Params().CreateParam(ftString, "T", ptOutput);
+    sp.Params().CreateParam(ftDate, "D", ptOutput);
+    sp.Params().CreateParam(ftDateTime, "M", ptOutput);
+    TDbParam& x = sp.Params().CreateParam(ftInteger, "X", ptInputOutput);
+    a.SetAsInteger(1);
+    x.SetAsInteger(20);
+    sp.ExecProc();
+    EXPECT_EQ(sp.ParamByName("N").AsCurrency(), Currency::FromRaw(12500));
+    EXPECT_EQ(sp.ParamByName("T").AsString(), "ação 1");
+    EXPECT_EQ(sp.ParamByName("D").AsDateTime(), EncodeDate(2026, 4, 1));
+    EXPECT_EQ(sp.ParamByName("M").AsDateTime(), EncodeDateTime(2026, 3, 31, 23, 59, 59, 0));
+    EXPECT_EQ(x.AsInteger(), 21);
+    a.Clear();
+    sp.ExecProc();
+    for (const char* nome : {"N", "T", "D", "M", "X"})
+        EXPECT_TRUE(sp.ParamByName(nome).IsNull()) << nome;
+
+    // A function's result: through ODBC it comes back in the escape's result marker, with no row.
+    Exec("CREATE FUNCTION F_DIA(A DATE) RETURNS DATE AS $$ SELECT A + 1 $$ LANGUAGE sql; "
+         "CREATE FUNCTION F_NOME(A VARCHAR) RETURNS VARCHAR AS $$ SELECT 'ó' || A $$ LANGUAGE sql; "
+         "CREATE FUNCTION F_METADE(A NUMERIC) RETURNS NUMERIC AS $$ SELECT A / 2 $$ LANGUAGE sql");
+    struct TCaso {
+        const char* nome;
+        TFieldType tipo;
+        const char* entrada;
+        const char* saida;
+    };
+    for (const TCaso& c : {TCaso{"F_DIA", ftDate, "2026-02-28", "2026-03-01"}, TCaso{"F_NOME", ftString, "lá", "ólá"},
+                           TCaso{"F_METADE", ftBCD, "7.5", "3.75"}}) {
+        TDbStoredProc f(&conn);
+        f.SetStoredProcName(c.nome);
+        f.Params().CreateParam(c.tipo, "Result", ptResult);
+        TDbParam& entrada = f.Params().CreateParam(c.tipo, "A", ptInput);
+        entrada.SetAsString(c.entrada);
+        entrada.SetDataType(c.tipo);
+        f.ExecProc();
+        EXPECT_EQ(f.ParamByName("Result").AsString().substr(0, std::strlen(c.saida)), c.saida) << c.nome;
+    }
+
+    if (!korvel::test::TestOverOdbc())
+        return;
+    // The driver's own out values of the escape, as an Oracle server answers a call: the same texts as the row.
+    const std::string um = "1", vinte = "20";
+    std::vector<TDbBind> binds(6);
+    binds[0] = {ftInteger, um.c_str(), 1, ptInput};
+    binds[1] = {ftBCD, nullptr, 0, ptOutput};
+    binds[2] = {ftString, nullptr, 0, ptOutput};
+    binds[3] = {ftDate, nullptr, 0, ptOutput};
+    binds[4] = {ftDateTime, nullptr, 0, ptOutput};
+    binds[5] = {ftInteger, vinte.c_str(), 2, ptInputOutput};
+    const std::unique_ptr<TDbRows> r = conn.Execute("{call F_TIPOS($1, $2, $3, $4, $5, $6)}", binds, false);
+    ASSERT_TRUE(r->HasOutValues());
+    ASSERT_EQ(r->Rows(), 1);
+    EXPECT_TRUE(r->OutIsNull(0));
+    for (int i = 1; i < 6; ++i) {
+        EXPECT_FALSE(r->OutIsNull(i)) << i;
+        EXPECT_EQ(r->OutValue(i), r->Value(0, i - 1)) << i;
+    }
+    EXPECT_EQ(r->OutValue(2), "ação 1");
+    EXPECT_EQ(r->OutValue(3).substr(0, 10), "2026-04-01");
+    EXPECT_EQ(r->OutValue(4), "2026-03-31 23:59:59");
 }
 
 TEST_F(PlatformDb, QueryOutputParametersTakeReturnedColumns) {

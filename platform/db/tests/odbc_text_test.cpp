@@ -1,4 +1,5 @@
 #include "platform/db/OdbcDriver.h"
+#include "platform/db/TDbStoredProc.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,42 @@ TEST(OdbcMarkers, ParametersOutsideQuotesCommentsAndBodiesOnly) {
         for (size_t p : st.Places)
             EXPECT_EQ(st.Text[p], '?') << c.sql;
     }
+}
+
+// Each kind of session takes a call in its own form: PostgreSQL's query through libpq, the call escape through
+// ODBC with a function's result in front, and on Oracle the output parameters among the markers; the texts as the
+// ODBC driver sends them.
+TEST(StoredProcCallText, EachSessionKindTakesItsOwnForm) {
+    using K = TDbSessionKind;
+    struct TCaso {
+        K kind;
+        std::vector<TParamType> dirs;
+        const char* texto;
+        std::vector<int> params;
+    };
+    const std::vector<TParamType> misto{ptInput, ptOutput, ptInputOutput, ptResult, ptInput};
+    const TCaso casos[] = {
+        {K::PostgreSQL, misto, "SELECT * FROM kv.F(?, ?, ?)", {0, 2, 4}},
+        {K::PostgreSQLOdbc, misto, "{? = call kv.F(?, ?, ?)}", {3, 0, 2, 4}},
+        {K::PostgreSQLOdbc, {ptInput, ptOutput}, "{call kv.F(?)}", {0}},
+        {K::OracleOdbc, misto, "{? = call kv.F(?, ?, ?, ?)}", {3, 0, 1, 2, 4}},
+        {K::OracleOdbc, {ptInput, ptOutput}, "{call kv.F(?, ?)}", {0, 1}},
+        {K::OracleOdbc, {}, "{call kv.F()}", {}},
+        {K::PostgreSQL, {}, "SELECT * FROM kv.F()", {}},
+        {K::PostgreSQL, {ptResult}, "SELECT * FROM kv.F()", {}},
+    };
+    for (const TCaso& c : casos) {
+        const TDbCallText call = StoredProcCallText(c.kind, "kv.F", c.dirs);
+        EXPECT_EQ(OdbcMarkers(call.Text).Text, c.texto);
+        EXPECT_EQ(call.Params, c.params) << c.texto;
+        // The markers are $1, $2, ... in the order of Params.
+        std::vector<int> ordem(c.params.size());
+        for (size_t i = 0; i < ordem.size(); ++i)
+            ordem[i] = static_cast<int>(i);
+        EXPECT_EQ(OdbcMarkers(call.Text).Markers, ordem) << c.texto;
+    }
+    for (const char* nome : {"F(1); DROP TABLE X; --", "", "kv.", "1F", "F G", "F\"?"})
+        EXPECT_THROW(StoredProcCallText(K::OracleOdbc, nome, {}), EDbError) << nome;
 }
 
 // No value of the settings can add a keyword of its own to the connection string.

@@ -57,6 +57,20 @@ TEST(SplitSqlScript, SplitsAtSemicolonsOutsideQuotesAndBodies) {
     EXPECT_EQ(parts[4], "SELECT 2");
 }
 
+TEST(LeadingWords, PastSpacesAndCommentsUpperCased) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"begin", "BEGIN"},
+        {"-- first\r\n  /* a; b */ Rollback\tTo SAVEPOINT x", "ROLLBACK TO"},
+        {"commit and chain", "COMMIT AND"},
+        {"end;", "END"},
+        {"SELECT 1/0", "SELECT"},
+        {"(SELECT 1)", ""},
+        {"/* never closed", ""},
+    };
+    for (const auto& [texto, palavras] : casos)
+        EXPECT_EQ(LeadingWords(texto, 2), palavras) << texto;
+}
+
 TEST(TDbParams, FindsByNameInAnyCaseAndKeepsValuesOverARebuild) {
     TDbParams params;
     params.CreateParam(ftInteger, "Codfil", ptInput).SetAsInteger(1);

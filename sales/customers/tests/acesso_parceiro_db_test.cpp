@@ -1,5 +1,6 @@
-// The partner screen's entry gate against the private cluster with the demo customers: the workstation that
-// demands a password for every operation asks the prompt, the one that does not reads the logged user.
+// The partner registration's entry gate against the private cluster with the demo customers: the workstation that
+// demands a password for every operation asks the prompt, the one that does not reads the logged user. The rules
+// run on the document with a screen of the test's; the screen's own prompt and colours on the form.
 #include "sales/customers/KVFPARCEIRO.h"
 
 #include "platform/rtl/MessageAnswerer.h"
@@ -8,6 +9,8 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/customers/tests/TelaParceiroTeste.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/ServicosTelas.h"
@@ -23,6 +26,17 @@ std::string Permissoes(const std::vector<int>& pNumeros) {
     for (int n : pNumeros)
         p[n - 1] = 'S';
     return p;
+}
+
+// The prompt's answer pResultado given by user 2 of branch 001 with the permissions pNumeros.
+int RespondePrompt(int pResultado, const std::vector<int>& pNumeros, std::string& pFilial, std::string& pCodigo,
+                   std::string& pPermissoes) {
+    if (pResultado == 2)
+        return 2;
+    pFilial = "001";
+    pCodigo = "     2";
+    pPermissoes = Permissoes(pNumeros);
+    return pResultado;
 }
 
 // Every test of this program meets the prompt of the workstation's default setting: it is answered by the
@@ -47,7 +61,8 @@ const bool kRegistrado = [] {
     return true;
 }();
 
-class AcessoParceiroDb : public korvel::test::PesquisaBanco {
+// The entry gate of the document alone, without a window: the prompt is its screen's.
+class AcessoDocumentoDb : public korvel::test::PesquisaBanco {
 protected:
     void SetUp() override {
         PesquisaBanco::SetUp();
@@ -59,41 +74,26 @@ protected:
         DefineParceiroAtual("", "");
         DefineConfig("Config", "SenhaOperacao", std::string("1"));
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
-        frm = std::make_unique<TfrmParceiro>(dm.get());
-        frm->FormShow();
-        ambiente.Mensagens.clear();
     }
     void TearDown() override {
-        frm.reset();
         dm.reset();
         ReiniciaSessao();
         DefineParceiroAtual("", "");
         PesquisaBanco::TearDown();
     }
-    // The prompt answers pResultado with the typed user's permissions pNumeros.
+    // The document's screen answers the prompt pResultado with the typed user's permissions pNumeros.
     void Prompt(int pResultado, const std::vector<int>& pNumeros) {
-        korvel::test::RespondeAutorizacao([this, pResultado, pNumeros](std::string& pFilial, std::string& pCodigo,
-                                                                       std::string& pPermissoes, int pPermissao,
-                                                                       bool pSupervisor) {
-            ++pedidos;
-            permissaoPedida = pPermissao;
-            supervisor = pSupervisor;
-            if (pResultado == 2)
-                return 2;
-            pFilial = "001";
-            pCodigo = "     2";
-            pPermissoes = Permissoes(pNumeros);
-            return pResultado;
-        });
+        tela.PermissoesPedidas.clear();
+        tela.Autorizacao = [pResultado, pNumeros](int, std::string& pFilial, std::string& pCodigo,
+                                                  std::string& pPermissoes) {
+            return RespondePrompt(pResultado, pNumeros, pFilial, pCodigo, pPermissoes);
+        };
     }
-
-    int pedidos = 0, permissaoPedida = 0;
-    bool supervisor = true;
+    korvel::test::TTelaParceiroTeste tela;
     std::unique_ptr<TdmParceiro> dm;
-    std::unique_ptr<TfrmParceiro> frm;
 };
 
-TEST_F(AcessoParceiroDb, WithAPasswordPerOperationTheTypedUserDecides) {
+TEST_F(AcessoDocumentoDb, WithAPasswordPerOperationTheTypedUserDecides) {
     struct Caso {
         const char* Descricao;
         int Resultado;
@@ -111,54 +111,39 @@ TEST_F(AcessoParceiroDb, WithAPasswordPerOperationTheTypedUserDecides) {
         {"cancelled", 2, {}, false, false, false, false},
     };
     // the logged user's own permissions count for nothing here
-    Sessao().Permissoes[prCadastraCliente - 1] = true;
-    Sessao().Permissoes[prFinanceiro - 1] = true;
+    Sessao().Permissoes[Permissao::CadastroParceiros - 1] = true;
+    Sessao().Permissoes[Permissao::AlterarLimiteCC - 1] = true;
     for (const Caso& c : casos) {
         Prompt(c.Resultado, c.Digitado);
-        pedidos = 0;
-        frm->PodeAlterarFinanceiro = frm->SomenteConsulta = false;
-        EXPECT_EQ(frm->Prossegue(c.Novo), c.Entra) << c.Descricao;
-        EXPECT_EQ(pedidos, 1) << c.Descricao;
-        EXPECT_EQ(permissaoPedida, prCadastraCliente) << c.Descricao;
-        EXPECT_FALSE(supervisor) << c.Descricao << ": the prompt says \"Usuário\"";
-        EXPECT_EQ(frm->PodeAlterarFinanceiro, c.Financeiro) << c.Descricao;
-        EXPECT_EQ(frm->SomenteConsulta, c.Consulta) << c.Descricao;
+        TDocumentoParceiro documento(*dm, tela);
+        EXPECT_EQ(documento.Prossegue(c.Novo), c.Entra) << c.Descricao;
+        EXPECT_EQ(tela.PermissoesPedidas, std::vector<int>{Permissao::CadastroParceiros}) << c.Descricao;
+        EXPECT_EQ(documento.PodeAlterarFinanceiro(), c.Financeiro) << c.Descricao;
+        EXPECT_EQ(documento.SomenteConsulta(), c.Consulta) << c.Descricao;
     }
+    EXPECT_TRUE(tela.Avisos.empty());
     EXPECT_TRUE(ambiente.Mensagens.empty());
 }
 
-TEST_F(AcessoParceiroDb, TheTypedUsersFinalConsumerPermissionStaysUntilTheNextLogin) {
+TEST_F(AcessoDocumentoDb, TheTypedUsersFinalConsumerPermissionStaysUntilTheNextLogin) {
+    TDocumentoParceiro documento(*dm, tela);
     Prompt(0, {1, 222});
-    ASSERT_TRUE(frm->Prossegue(false));
-    EXPECT_TRUE(Sessao().Permitido(prConsumidor));
+    ASSERT_TRUE(documento.Prossegue(false));
+    EXPECT_TRUE(Sessao().Permitido(Permissao::ClienteConsumidor));
     // a refused prompt leaves it as it was
     Prompt(1, {32});
-    frm->Prossegue(false);
-    EXPECT_TRUE(Sessao().Permitido(prConsumidor));
+    documento.Prossegue(false);
+    EXPECT_TRUE(Sessao().Permitido(Permissao::ClienteConsumidor));
     Prompt(0, {1});
-    frm->Prossegue(false);
-    EXPECT_FALSE(Sessao().Permitido(prConsumidor));
+    documento.Prossegue(false);
+    EXPECT_FALSE(Sessao().Permitido(Permissao::ClienteConsumidor));
     Prompt(0, {1, 222});
-    frm->Prossegue(false);
+    documento.Prossegue(false);
     ReiniciaSessao();
-    EXPECT_FALSE(Sessao().Permitido(prConsumidor));
+    EXPECT_FALSE(Sessao().Permitido(Permissao::ClienteConsumidor));
 }
 
-TEST_F(AcessoParceiroDb, ACancelledPromptKeepsThePartnerClosed) {
-    Prompt(2, {});
-    frm->EditCodigo->setText("7001");
-    frm->EditCodigoExit();
-    EXPECT_EQ(pedidos, 1);
-    EXPECT_FALSE(frm->EmEdicao);
-    EXPECT_TRUE(ambiente.Mensagens.empty());
-
-    Prompt(0, {1});
-    frm->EditCodigoExit();
-    EXPECT_TRUE(frm->EmEdicao);
-    EXPECT_EQ(dm->Clientes.FieldByName("CODCLI").AsString(), "  7001");
-}
-
-TEST_F(AcessoParceiroDb, WithoutThePasswordTheLoggedUserDecides) {
+TEST_F(AcessoDocumentoDb, WithoutThePasswordTheLoggedUserDecides) {
     DefineConfig("Config", "SenhaOperacao", std::string("0"));
     Prompt(0, {1, 45});
     struct Caso {
@@ -178,18 +163,66 @@ TEST_F(AcessoParceiroDb, WithoutThePasswordTheLoggedUserDecides) {
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         for (int n : c.Logado)
             Sessao().Permissoes[n - 1] = true;
-        ambiente.Mensagens.clear();
-        frm->PodeAlterarFinanceiro = frm->SomenteConsulta = false;
-        EXPECT_EQ(frm->Prossegue(c.Novo), c.Entra) << c.Descricao;
-        EXPECT_EQ(frm->PodeAlterarFinanceiro, c.Financeiro) << c.Descricao;
-        EXPECT_EQ(frm->SomenteConsulta, c.Consulta) << c.Descricao;
-        ASSERT_EQ(ambiente.Mensagens.size(), c.Recusa ? 1u : 0u) << c.Descricao;
+        tela.Avisos.clear();
+        TDocumentoParceiro documento(*dm, tela);
+        EXPECT_EQ(documento.Prossegue(c.Novo), c.Entra) << c.Descricao;
+        EXPECT_EQ(documento.PodeAlterarFinanceiro(), c.Financeiro) << c.Descricao;
+        EXPECT_EQ(documento.SomenteConsulta(), c.Consulta) << c.Descricao;
+        ASSERT_EQ(tela.Avisos.size(), c.Recusa ? 1u : 0u) << c.Descricao;
         if (c.Recusa) {
-            EXPECT_EQ(ambiente.Mensagens[0].Text, "Usuário não tem permissão para acessar o cadastro de parceiros!");
-            EXPECT_EQ(ambiente.Mensagens[0].Caption, "Aviso");
+            EXPECT_EQ(tela.Avisos[0].Texto, "Usuário não tem permissão para acessar o cadastro de parceiros!");
+            EXPECT_EQ(tela.Avisos[0].Caption, "Aviso");
+            EXPECT_EQ(tela.Avisos[0].Tipo, TTipoMensagem::Aviso);
         }
     }
-    EXPECT_EQ(pedidos, 0);
+    EXPECT_TRUE(tela.PermissoesPedidas.empty());
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+}
+
+// The form over the same data: its prompt is the program's authorisation dialog.
+class AcessoParceiroDb : public AcessoDocumentoDb {
+protected:
+    void SetUp() override {
+        AcessoDocumentoDb::SetUp();
+        frm = std::make_unique<TfrmParceiro>(dm.get());
+        frm->FormShow();
+        ambiente.Mensagens.clear();
+    }
+    void TearDown() override {
+        frm.reset();
+        AcessoDocumentoDb::TearDown();
+    }
+    // The dialog answers pResultado with the typed user's permissions pNumeros.
+    void Prompt(int pResultado, const std::vector<int>& pNumeros) {
+        korvel::test::RespondeAutorizacao([this, pResultado, pNumeros](std::string& pFilial, std::string& pCodigo,
+                                                                       std::string& pPermissoes, int pPermissao,
+                                                                       bool pSupervisor) {
+            ++pedidos;
+            permissaoPedida = pPermissao;
+            supervisor = pSupervisor;
+            return RespondePrompt(pResultado, pNumeros, pFilial, pCodigo, pPermissoes);
+        });
+    }
+
+    int pedidos = 0, permissaoPedida = 0;
+    bool supervisor = true;
+    std::unique_ptr<TfrmParceiro> frm;
+};
+
+TEST_F(AcessoParceiroDb, ACancelledPromptKeepsThePartnerClosed) {
+    Prompt(2, {});
+    frm->EditCodigo->setText("7001");
+    frm->EditCodigoExit();
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_EQ(permissaoPedida, Permissao::CadastroParceiros);
+    EXPECT_FALSE(supervisor) << "the prompt says \"Usuário\"";
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+
+    Prompt(0, {1});
+    frm->EditCodigoExit();
+    EXPECT_TRUE(frm->EmEdicao);
+    EXPECT_EQ(dm->Clientes.FieldByName("CODCLI").AsString(), "  7001");
 }
 
 } // namespace
@@ -203,10 +236,10 @@ TEST_F(AcessoParceiroDb, AUserWithoutTheRightToRegisterSeesTheDataNotEditable) {
     for (const bool cadastra : {false, true}) {
         frm.reset();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
-        Sessao().Permissoes[(cadastra ? prCadastraCliente : prConsulta) - 1] = true;
+        Sessao().Permissoes[(cadastra ? Permissao::CadastroParceiros : Permissao::ConsultaParceiro) - 1] = true;
         // the notes follow their own permission as well
         if (cadastra)
-            Sessao().Permissoes[prObservacao - 1] = true;
+            Sessao().Permissoes[Permissao::ObservacaoParceiro - 1] = true;
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();

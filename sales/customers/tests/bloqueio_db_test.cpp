@@ -3,6 +3,7 @@
 
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFPARCEIRO.h"
+#include "sales/foundation/KVUCodigosPermissao.h"
 
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
@@ -194,7 +195,7 @@ TEST_F(BloqueioPrograma, HistoricoAsksTheDispatcherForTheHistoryWithPermission32
     EXPECT_EQ(Textos(), std::vector<std::string>{"Usuário sem permissão 323 - Consultar Histórico de Parceiro."});
     EXPECT_EQ(LocalizaFormulario("frmHistParc"), nullptr);
     ambiente.Mensagens.clear();
-    Sessao().Permissoes[prHistorico - 1] = true;
+    Sessao().Permissoes[Permissao::HistoricoParceiro - 1] = true;
     tela.btnHistoricoClick();
     EXPECT_TRUE(Textos().empty());
     EXPECT_NE(LocalizaFormulario("frmHistParc"), nullptr);

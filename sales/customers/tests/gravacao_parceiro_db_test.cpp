@@ -346,7 +346,7 @@ TEST_F(GravacaoParceiroDb, TheCreditBureauTimesShowInYearsAndMonthsAndAreSavedAs
 TEST_F(GravacaoParceiroDb, AddressFreeFieldsAreWrittenForTheirOwnAddressOnly) {
     Exec("INSERT INTO TP_END (FILCLI, CODCLI, CODFIL, NUMEND, NOMCPO, CONTEU) VALUES "
          "('001', '  7002', '001', 1, 'PORTARIA', 'A'), ('001', '  7002', '001', 2, 'PORTARIA', 'B')");
-    TfrmParceiro& t = Carrega("7002");
+    Carrega("7002");
     TDataSet& tp = dm->EnderecoTP;
     tp.SetFiltered(false);
     for (tp.First(); !tp.Eof(); tp.Next())
@@ -362,7 +362,7 @@ TEST_F(GravacaoParceiroDb, AddressFreeFieldsAreWrittenForTheirOwnAddressOnly) {
               "1=FUNDOS,2=B");
     // the statements name the whole key of the address's field
     TKORVELUpdateSQL& up = dm->Atualizacao("updTPend");
-    t.PreencheUpdate(up, tp, "tp_end");
+    TDocumentoParceiro::PreencheUpdate(up, tp, "tp_end");
     EXPECT_THAT(up.ModifySQL().Text(), HasSubstr("SET CONTEU = :CONTEU WHERE FILCLI = :OLD_FILCLI AND CODCLI = "
                                                  ":OLD_CODCLI AND CODFIL = :OLD_CODFIL AND NUMEND = :OLD_NUMEND AND "
                                                  "NOMCPO = :OLD_NOMCPO"));
@@ -372,7 +372,7 @@ TEST_F(GravacaoParceiroDb, AddressFreeFieldsAreWrittenForTheirOwnAddressOnly) {
     tp.First();
     tp.Edit();
     tp.FieldByName("CONTEU").SetAsString("  ");
-    t.PreencheUpdate(up, tp, "tp_end");
+    TDocumentoParceiro::PreencheUpdate(up, tp, "tp_end");
     EXPECT_EQ(tp.FieldByName("CONTEU").AsString(), " ");
     tp.Cancel();
 }

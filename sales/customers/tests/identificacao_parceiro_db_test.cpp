@@ -108,10 +108,10 @@ TEST_F(IdentificacaoParceiroDb, NamesAreSplitAtTheSurnameWithItsSuffixAndJoinedA
     std::string longo;
     for (int i = 1; i <= 25; ++i)
         longo += "Nome" + std::to_string(i) + " ";
-    EXPECT_EQ(TfrmParceiro::SeparaNomeSobreNome(longo, ' ', true, true), "Nome25");
-    EXPECT_EQ(TfrmParceiro::SeparaNomeSobreNome(longo, ' ', false, false).substr(0, 12), "Nome1 Nome2 ");
-    EXPECT_EQ(TfrmParceiro::SeparaNomeSobreNome("", ' ', false, false), "");
-    EXPECT_EQ(TfrmParceiro::SeparaNomeSobreNome("Pedro", ' ', true, false), "Pedro");
+    EXPECT_EQ(TDocumentoParceiro::SeparaNomeSobreNome(longo, ' ', true, true), "Nome25");
+    EXPECT_EQ(TDocumentoParceiro::SeparaNomeSobreNome(longo, ' ', false, false).substr(0, 12), "Nome1 Nome2 ");
+    EXPECT_EQ(TDocumentoParceiro::SeparaNomeSobreNome("", ' ', false, false), "");
+    EXPECT_EQ(TDocumentoParceiro::SeparaNomeSobreNome("Pedro", ' ', true, false), "Pedro");
 
     dm->Clientes.FieldByName("NOMCLI").SetAsString("Maria da");
     dm->Clientes.FieldByName("ULTNOM").SetAsString("Silva");
@@ -149,12 +149,13 @@ TEST_F(IdentificacaoParceiroDb, TheStateRegistrationCheckerCodesBecomeTheirMessa
         {"1.2.3", "XX", "Sem número do documento."},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(TfrmParceiro::ValidaInscricaoEstadual(c.Inscricao, c.UF, KORVEL_ECOINSC_PATH), c.Mensagem)
+        EXPECT_EQ(TDocumentoParceiro::ValidaInscricaoEstadual(c.Inscricao, c.UF, KORVEL_ECOINSC_PATH), c.Mensagem)
             << c.Inscricao << " " << c.UF;
     // the shipped checker
-    EXPECT_EQ(TfrmParceiro::ValidaInscricaoEstadual("251.040.852", "SC", KORVEL_DLLINSC_PATH), "");
-    EXPECT_EQ(TfrmParceiro::ValidaInscricaoEstadual("251040853", "SC", KORVEL_DLLINSC_PATH), "Resultado inválido.");
-    EXPECT_EQ(TfrmParceiro::ValidaInscricaoEstadual("ISENTO", "SC", KORVEL_DLLINSC_PATH), "");
+    EXPECT_EQ(TDocumentoParceiro::ValidaInscricaoEstadual("251.040.852", "SC", KORVEL_DLLINSC_PATH), "");
+    EXPECT_EQ(TDocumentoParceiro::ValidaInscricaoEstadual("251040853", "SC", KORVEL_DLLINSC_PATH),
+              "Resultado inválido.");
+    EXPECT_EQ(TDocumentoParceiro::ValidaInscricaoEstadual("ISENTO", "SC", KORVEL_DLLINSC_PATH), "");
 }
 
 TEST_F(IdentificacaoParceiroDb, AConsultationAnswerFillsThePartnerAndItsAddress) {

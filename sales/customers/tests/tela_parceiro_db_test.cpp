@@ -227,7 +227,7 @@ TEST_F(TelaParceiroDb, PermissionsRuleNewDeactivationAndHistory) {
     EXPECT_FALSE(t.BtnNovo->isEnabled());
     t.EditCodigo->setText("7001");
     t.EditCodigoExit();
-    EXPECT_TRUE(t.SomenteConsulta);
+    EXPECT_TRUE(t.Documento().SomenteConsulta());
     EXPECT_TRUE(t.EmEdicao);
     EXPECT_FALSE(t.BtnDesativa->isEnabled());
     EXPECT_FALSE(t.BtnHistorico->isEnabled());

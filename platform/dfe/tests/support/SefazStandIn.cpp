@@ -5,6 +5,7 @@
 #include "platform/xml/TXMLDocument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -113,7 +114,8 @@ void Verifica(TSefazPedido& p) {
     if (v.Elemento.empty())
         return;
     p.Assinada = true;
-    static int contador = 0;
+    // requests are answered on threads of their own
+    static std::atomic<int> contador = 0;
     const std::string arquivo = Temporario("msg" + std::to_string(++contador) + ".xml");
     Grava(arquivo, p.Mensagem);
     const ProgramResult assinatura = RunProgram({"xmlsec1", "--verify", "--trusted-pem", TestCertificates::Get().CaCert,
@@ -176,6 +178,10 @@ TSefazStandIn::TSefazStandIn() : FServidor(TestHttpServer::Tls::Server, true) {
     static int contador = 0;
     FArquivoServicos = Temporario("servicos" + std::to_string(++contador) + ".txt");
     Grava(FArquivoServicos, linhas);
+}
+
+TSefazStandIn::~TSefazStandIn() {
+    FServidor.Stop();
 }
 
 std::string TSefazStandIn::Url(const std::string& pServico, bool pProducao, bool pSvc) const {

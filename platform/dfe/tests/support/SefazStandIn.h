@@ -52,6 +52,10 @@ struct TSefazPedido {
 class TSefazStandIn {
 public:
     TSefazStandIn();
+    // A request still in hand (one the client gave up on) is finished before the state it writes goes.
+    ~TSefazStandIn();
+    TSefazStandIn(const TSefazStandIn&) = delete;
+    TSefazStandIn& operator=(const TSefazStandIn&) = delete;
 
     // The production and contingency (SVC) addresses of the file differ from the homologation ones by their
     // path only.

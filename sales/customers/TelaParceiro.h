@@ -1,0 +1,38 @@
+#pragma once
+
+#include "sales/foundation/KVUTipoMensagem.h"
+
+#include <string>
+
+// Pages of the partner screen, by index.
+enum TPaginaParceiro : int {
+    pgIdentificacao = 0,
+    pgEnderecos = 1,
+    pgFinanceiro = 2,
+    pgSPC = 3,
+    pgParentes = 4,
+    pgVeiculos = 5,
+    pgObservacoes = 6,
+    pgContaCorrente = 7,
+    pgPersonalizado = 8,
+    pgBonus = 9,
+    pgAcordos = 10,
+    pgCreditScore = 11,
+    pgMeuCodigo = 12,
+};
+
+// What the partner document asks of its screen; the form answers it, and so can a test or another program.
+class TTelaParceiro {
+public:
+    virtual ~TTelaParceiro() = default;
+    virtual void MostraPagina(TPaginaParceiro pPagina) = 0;
+    // The control the rule names (DBNOMCLI, DBNUMDOC…) gets the focus when it can take it.
+    virtual void FocaCampo(const std::string& pControle) = 0;
+    // The answerer's button (idYes, idNo…) of a question.
+    virtual int Pergunta(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) = 0;
+    virtual void Avisa(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) = 0;
+    // A user and password asked for pPermissao: 0 allowed, 1 refused, 2 cancelled; the branch, code and
+    // permission string ('S' or 'N' per number) of whoever answered.
+    virtual int PedeAutorizacao(int pPermissao, std::string& pFilial, std::string& pCodigo,
+                                std::string& pPermissoes) = 0;
+};

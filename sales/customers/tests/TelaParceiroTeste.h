@@ -1,0 +1,48 @@
+#pragma once
+
+// A screen for the partner document without a window: it records what the document asks and answers the
+// authorisation prompt as the test sets it.
+#include "sales/customers/TelaParceiro.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvel::test {
+
+class TTelaParceiroTeste final : public TTelaParceiro {
+public:
+    struct TAviso {
+        std::string Texto, Caption;
+        TTipoMensagem Tipo;
+    };
+    std::vector<TPaginaParceiro> Paginas;
+    std::vector<std::string> Focos;
+    std::vector<TAviso> Avisos;
+    // The answers to the questions, in order; idNo when they run out.
+    std::vector<int> Respostas;
+    // The prompt: the result, the answering user's branch, code and permission string.
+    std::function<int(int pPermissao, std::string& pFilial, std::string& pCodigo, std::string& pPermissoes)>
+        Autorizacao;
+    std::vector<int> PermissoesPedidas;
+
+    void MostraPagina(TPaginaParceiro pPagina) override { Paginas.push_back(pPagina); }
+    void FocaCampo(const std::string& pControle) override { Focos.push_back(pControle); }
+    int Pergunta(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) override {
+        Avisos.push_back({pTexto, pCaption, pTipo});
+        if (Respostas.empty())
+            return idNo;
+        const int r = Respostas.front();
+        Respostas.erase(Respostas.begin());
+        return r;
+    }
+    void Avisa(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) override {
+        Avisos.push_back({pTexto, pCaption, pTipo});
+    }
+    int PedeAutorizacao(int pPermissao, std::string& pFilial, std::string& pCodigo, std::string& pPermissoes) override {
+        PermissoesPedidas.push_back(pPermissao);
+        return Autorizacao ? Autorizacao(pPermissao, pFilial, pCodigo, pPermissoes) : 2;
+    }
+};
+
+} // namespace korvel::test
