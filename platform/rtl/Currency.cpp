@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -23,6 +24,36 @@ int64_t DivRoundEven(__int128 n, __int128 d) {
 }
 
 } // namespace
+
+Currency Currency::Round(int pDecimals, RoundingMode pMode) const {
+    if (pDecimals >= 4)
+        return *this;
+    // below -16 places the step exceeds every amount, as it does at -16
+    __int128 step = 1;
+    for (int i = std::max(pDecimals, -16); i < 4; ++i)
+        step *= 10;
+    __int128 q = 0;
+    switch (pMode) {
+    case RoundingMode::HalfEven:
+        q = DivRoundEven(raw_, step);
+        break;
+    case RoundingMode::TowardZero:
+        q = raw_ / step;
+        break;
+    case RoundingMode::HalfTowardPositive: {
+        // floor((raw + step / 2) / step): the half lands on the upper neighbour for either sign
+        const __int128 n = static_cast<__int128>(raw_) + step / 2;
+        q = n / step;
+        if (n % step < 0)
+            --q;
+        break;
+    }
+    }
+    const __int128 r = q * step;
+    if (r > INT64_MAX || r < INT64_MIN)
+        throw EOverflow("Floating point overflow");
+    return FromRaw(static_cast<int64_t>(r));
+}
 
 Currency::Currency(double v) {
     double scaled = std::nearbyint(v * static_cast<double>(Scale));

@@ -4,6 +4,13 @@
 #include <cstdint>
 #include <iosfwd>
 
+// How Currency::Round settles the digits it drops.
+enum class RoundingMode {
+    HalfTowardPositive, // an exact half goes toward +infinity: 2.345 gives 2.35, -2.345 gives -2.34
+    HalfEven,           // an exact half goes to the even neighbour: 2.345 gives 2.34
+    TowardZero,         // the dropped digits are cut: 2.349 gives 2.34, -2.349 gives -2.34
+};
+
 // Fixed-point amount: a 64-bit integer of ten-thousandths (four decimals).
 class Currency {
 public:
@@ -27,6 +34,9 @@ public:
     explicit operator double() const { return ToDouble(); }
     // Integer part, cut toward zero.
     constexpr int64_t Trunc() const { return raw_ / Scale; }
+    // To pDecimals places (negative: tens, hundreds...), exactly on the ten-thousandths; four places or more
+    // leave the value as it is.
+    Currency Round(int pDecimals, RoundingMode pMode) const;
 
     constexpr Currency operator-() const { return FromRaw(-raw_); }
     Currency& operator+=(Currency o) {

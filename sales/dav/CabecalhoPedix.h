@@ -9,17 +9,13 @@
 // Small dataset helpers of the DAV header routines.
 namespace cabecalho {
 
-inline bool EmEdicao(const TDataSet& d) {
-    return d.State() == dsEdit || d.State() == dsInsert;
-}
-
 // The dataset is open on a row.
 inline bool TemLinha(const TDataSet& d) {
     return d.Active() && !d.IsEmpty();
 }
 
 inline void PostaSeEditando(TDataSet& d) {
-    if (EmEdicao(d))
+    if (IsEditing(d))
         d.Post();
 }
 

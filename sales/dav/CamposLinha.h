@@ -23,8 +23,19 @@ inline std::string Texto(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsString();
 }
 
-inline double Numero(TDataSet& d, const char* campo) {
+inline double Numero(TDataSet& d, const std::string& campo) {
     return d.FieldByName(campo).AsFloat();
+}
+
+// 0 for a field the dataset lacks or a null.
+inline double NumeroOuZero(TDataSet& d, const std::string& campo) {
+    TField* f = d.FindField(campo);
+    return f && !f->IsNull() ? f->AsFloat() : 0;
+}
+
+// 0 also without a row: closed or empty.
+inline double NumeroDaLinha(TDataSet& d, const std::string& campo) {
+    return d.Active() && !d.IsEmpty() ? NumeroOuZero(d, campo) : 0;
 }
 
 inline void Escreve(TDataSet& d, const char* campo, const Variant& valor) {

@@ -1,6 +1,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -756,8 +757,7 @@ void TdmPedix::CalculaPesoEntrega() {
                     qr_Item.FieldByName("QTDITE").AsFloat() * qr_Item.FieldByName("PESBRU").AsFloat(), 4);
             }
     }
-    if (qr_Pedido.State() != dsEdit && qr_Pedido.State() != dsInsert)
-        qr_Pedido.Edit();
+    EnsureEditing(qr_Pedido);
     qr_Pedido.FieldByName("PESBRU_ENT").SetAsFloat(ArredondaValor(peso, 4));
 }
 

@@ -1,5 +1,6 @@
 #include "sales/dav/KVFCDDOU.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
@@ -148,8 +149,7 @@ void Tfrmcaddou::bt_okClick() {
     TDbConnection& db = ConexaoGeral();
     try {
         db.StartTransaction();
-        if (q.State() != dsEdit && q.State() != dsInsert)
-            q.Edit();
+        EnsureEditing(q);
         q.FieldByName("CODFIL").SetAsString(cb_codfil->Value());
         q.FieldByName("NOMDOU").SetAsString(ed_nomdou->text().toStdString());
         q.FieldByName("CODCRM").SetAsString(ed_codcrm->text().toStdString());

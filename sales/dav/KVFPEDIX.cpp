@@ -2,6 +2,7 @@
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TSaidaCaixa.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -101,7 +102,7 @@ TdmPedix& Dm() {
 
 } // namespace
 
-TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent) {
+TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent), TDocumentoPedix(static_cast<TTelaPedix&>(*this)) {
     setObjectName("frmPedix");
     resize(850, 540);
     CriaComponentes();
@@ -129,23 +130,12 @@ std::vector<TDataSet*> TfrmPedix::DataSets() {
     return {};
 }
 
-std::string TfrmPedix::Campo(TDataSet& pDados, const char* pCampo) {
-    if (!pDados.Active() || pDados.IsEmpty())
-        return {};
-    TField* f = pDados.FindField(pCampo);
-    return f ? f->AsString() : std::string();
-}
-
 void TfrmPedix::Pendente(const char* pNome) {
     throw Exception(std::string("Operação não disponível nesta versão: TfrmPedix.") + pNome);
 }
 
 QWidget* TfrmPedix::Foco() const {
     return focusWidget();
-}
-
-void TfrmPedix::EscreveLogPedido(const std::string& pNome, const std::string& pPasso) {
-    EscreveLogPedix(pNome, pPasso);
 }
 
 void TfrmPedix::CongelaPintura(bool pCongela) {
@@ -987,7 +977,7 @@ void TfrmPedix::FormShow() {
 bool TfrmPedix::ItemPendente() {
     TdmPedix& dm = Dm();
     for (TDataSet* d : {static_cast<TDataSet*>(&dm.qr_Pedido), static_cast<TDataSet*>(&dm.qr_Item)})
-        if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert || d->UpdatesPending()))
+        if (d->Active() && (IsEditing(*d) || d->UpdatesPending()))
             return true;
     return false;
 }
@@ -1128,7 +1118,7 @@ void TfrmPedix::HabilitaDados(bool pEditando, bool pSomenteLeitura) {
         config->setEnabled(ocioso);
     FlagPed->setVisible(pEditando);
     if (ocioso) {
-        if ((dm.qr_Pedido.State() == dsEdit || dm.qr_Pedido.State() == dsInsert) && dm.Conexao().InTransaction())
+        if (IsEditing(dm.qr_Pedido) && dm.Conexao().InTransaction())
             dm.qr_Pedido.Cancel();
         DefineProdutoAtual("");
         DefineParceiroAtual("", "");

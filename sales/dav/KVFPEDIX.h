@@ -5,8 +5,10 @@
 #include "platform/ui/GridCell.h"
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
+#include "sales/dav/DocumentoPedix.h"
 #include "sales/dav/PrecosPedix.h"
 #include "sales/dav/RetratoPedido.h"
+#include "sales/dav/TelaPedix.h"
 #include "sales/dialogs/KVFSUGPRO.h"
 #include "sales/foundation/KVUItensVendidos.h"
 #include "sales/foundation/KVUTipoEntrega.h"
@@ -87,11 +89,20 @@ struct TProdutoPadraoTinta {
 // The DAV screen: the window on which a salesperson builds a DAV, a DAV-OS or a pre-sale over the DAV data
 // module. The operations that belong to the pricing, checking and saving areas are declared here too (the
 // pricing state and its routines are the member Precos, the save TGravacaoPedix); one that is not built yet
-// raises an error naming it when it is reached.
-class TfrmPedix : public QWidget, public TTelaPedixPreferencias {
+// raises an error naming it when it is reached. It is the document of its DAV (TDocumentoPedix) on the screen's
+// data module, and answers the document's rules itself (pages, fields, message boxes, the authorisation
+// dialog) unless UsaTela gives another.
+class TfrmPedix : public QWidget, public TTelaPedixPreferencias, public TTelaPedix, public TDocumentoPedix {
 public:
     explicit TfrmPedix(QWidget* pParent = nullptr);
     ~TfrmPedix() override;
+
+    // The window's answers to the document's rules.
+    void MostraPagina(TPaginaPedix pPagina) override;
+    void Foca(TCampoPedix pCampo) override;
+    int Pergunta(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
+    void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
+    TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override;
 
     // The datasets whose error events the start-up binds.
     std::vector<TDataSet*> DataSets();
@@ -109,7 +120,6 @@ public:
     void meObsExit();
     void meObsOrcExit();
     void btZoomClick() {}
-    void EscreveLogPedido(const std::string& pNome, const std::string& pPasso);
 
     // Preferences and item columns.
     void AplicaConfiguracao() override;
@@ -196,14 +206,9 @@ public:
     static double CalculaPercentual(double Valor, double Percentual);
     // Reads BASE_ICMSPROPRIO_MARJ of the DAV's branch into MajorarBaseICMSProprioPart.
     void LeParametroBaseIcmsProprio();
-    bool MajorarBaseICMSProprioPart = false;
     // Blinks the product-suggestion button while it runs.
     QTimer* TmrPisca = nullptr;
     void HabilitaEdicaoFrete();
-    // Header state: the referrer, carrier and carrier plate last confirmed; the last vehicle plate examined;
-    // the DAV has a tint item.
-    std::string GuiConfirmado, TraConfirmada, PlacaConfirmada, UltimaPlaca;
-    bool ImprimeTinta = false;
 
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
     // Taxes of the item rows (pRecalcula: with the header's discount, freight and insurance apportioned) or of
@@ -327,9 +332,6 @@ public:
     // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
     void GeraTarefas();
     void InsereTarefa();
-    // Saving state: the profitability view rewrites the items; an item awaits removal; the rows added by
-    // the suggestions and the detail rows of the last GravaDavPreVenda.
-    bool ModoRentabilidade = false, ItemAguardandoExclusao = false, SugestaoIncluida = false, DetalhesIncluidos = false;
     // The suggestion button blinks.
     bool PiscaSugestao = false;
     // Product suggestions: the blinking of the suggestion button (stopped, it is unmarked), and the suggestion
@@ -362,13 +364,8 @@ public:
     bool ExisteListaPresente();
     // The customer restriction check of a new DAV: true with the accepted customer.
     virtual bool VerificacaoRestricoes(std::string& FilCli, std::string& CodCli);
-    // Load state: validity refused; a loaded DAV may be copied; online-store DAV with payments; tints in the
-    // dispensing queue; the customer of the restriction check; the comanda of a new pre-sale; the state picture; the
-    // total at load.
-    bool ValidadeRecusada = false, PedidoCopiavel = false, PedidoComRdv = false, TintasNaFila = false;
-    std::string ClienteRestricaoFilial, ClienteRestricaoCodigo, ComandaNova;
+    // The state picture.
     int FiguraEstado = -1;
-    double ValorCarregado = 0;
     QCheckBox* ck_FreteManual = nullptr;
     virtual void FicharioChange();
     virtual void cb_FilCliEnter();
@@ -583,10 +580,6 @@ public:
     double TotalPedidoSemJuros();
     void CalculaJurosFlexiveis();
     void ConfirmaVencimento(bool pAceita);
-    // Recalculation pending; the flexible-interest refusal was shown; result of the last reference test;
-    // money total of the items footer.
-    bool FPlanoPendente = false, FJurosFlexRecusado = false, ReferenciaRepetida = false;
-    double FTotalRodape = 0;
     virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
     // The current item priced again from its own cell, price, lot and tint with the header's table, plan and
     // branch; pAvisaLote shows the lot-promotion notice.
@@ -692,8 +685,6 @@ public:
     virtual void TotaisItensPlano(TSomasPlano& Somas);
     virtual void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
                                        double& TotalPromocao, bool Recalcula);
-    // Plan state: the header keeps its number of installments; the last plan calculation wrote its values.
-    bool FMantemQtdParcelas = false, FTotaisPlanoOk = false;
     virtual void VerificaEstadoImp();
     virtual void PreencheNumPed();
     virtual void IniciaItem();
@@ -734,14 +725,8 @@ public:
     // and writing of the request and seller rows before the save. The items pass follows the header rules.
     void CheckPedido();
     virtual void CheckPedidoItens();
-    bool PermiteSerie();
     void ComplementaAutorizacao();
     void ComplementaVendedores();
-    // Request keys (kind|message) of the DAV already decided, for one run; the card-plan and quote-only marks
-    // and the customer's balance of the run, for the closing rules.
-    TStringList AutorizacoesPedido;
-    bool PlanoCartao = false, ItensApenasOrcamento = false;
-    double SaldoAtualCliente = 0;
     // Pre-save checks over the items and the closing rules: the additional-service rules, the plan, credit,
     // medication, encomenda and reprint rules, the grade cells of the run's open items and the reprint mark.
     virtual void CheckServicosAdicionais();
@@ -759,8 +744,6 @@ public:
     // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).
     TSequence& SequenciaItem();
     TSequence& SequenciaOrdem();
-    // ORDITE of the item added without a quantity; empty when none waits.
-    std::string ItemSemQuantidade;
     // Picture name and lot number the last product finder handed over to the code entry.
     std::string TextoFigura, LoteEntregue;
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
@@ -781,32 +764,17 @@ public:
 
     // Screen state.
     std::string TextoCaption = "DAV/Pré-Venda";
-    bool Editavel = false, SomenteLeitura = false, NovoPedido = false, PedidoEcommerce = false, PedidoBonus = false;
-    // Process-wide flags: DAV printed, number pending, NSU pending, undo running.
-    bool DavImpresso = false, NumeroPendente = false, NsuPendente = false, Desfazendo = false;
     // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
     TRetratoPedido RetratoGravado;
     void RetratoConcluido();
     // The pricing state and the routines over it (PrecosPedix.h).
     TPrecosPedix Precos{*this};
-    bool UsaServicos = false;
-    std::string EnviarEntrega, SepararEntrega;
-    std::string DigitacaoAtacado;
     bool SuspendeImagem = false;
     std::string UltimaImagem;
     QWidget* MemoriaF3 = nullptr;
     bool Repassando = false;
     TProdutoPadraoTinta ProdutoPadraoTinta;
     std::unique_ptr<TTipoEntregaList> TiposEntrega;
-    double ValorCarga = 0;
-    double TotalQuantidade = 0, TotalSemDesconto = 0;
-    int OpcaoSalvar = 0;
-    bool MarcaSugestao = false, MarcaValidade = false, MarcaPlano = false;
-    // Once-per-DAV question marks of the pricing and saving areas.
-    bool PerguntouPlano = false, PerguntouEntrega = false;
-    // Customer key when cb_CodCli was entered; the customer is an ICMS-exempt entity of the branch's state.
-    std::string ChaveEntrada;
-    bool EntidadeIsenta = false;
 
     // Components.
     TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
@@ -886,8 +854,6 @@ public:
     // The rate boxes of the header discount and surcharge, and the box of the installments' total.
     QLineEdit *ed_DescontoPer = nullptr, *ed_DescontoPer2 = nullptr, *ed_AcrescimoPer = nullptr,
               *ed_AcrescimoPer2 = nullptr, *DBVLRTOTPAR = nullptr;
-    // The DAV changed since it was read or saved.
-    bool PedidoAlterado = false;
     // What differs between the four exits of the header discount and surcharge boxes.
     struct TSaidaDesconto;
     void SaidaDescontoAcrescimo(const TSaidaDesconto& pSaida);
@@ -1061,18 +1027,11 @@ public:
     virtual bool MostraVendasPerdidas();
     // The VAREJO kind of the price table; empty when either key is empty or the table is not found.
     void VerificaVarejo(const std::string& CodFil, const std::string& CodPre, std::string& Varejo);
-    int TipoImpressao = 0;
-    std::string CaminhoRelatorioPersonalizado;
-    // Only the delivery of an invoiced DAV is changed (never set by the screen today); the reserve choice of
-    // the last authorisation dialog.
-    bool ModoAlteracaoEntrega = false, ReservaEscolhida = false;
 
     // Item changes: the field rules of the items grid, the removal of items, the item services, the reference
     // entry and the lot choice.
     // The rule message of the items grid's field event; empty when no rule refused the change.
     std::string MensagemRegra;
-    // Set while a new price table reprices the items: a typed unit value then keeps the item's rate.
-    bool TrocandoTabela = false;
     // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
     std::unique_ptr<TStringList> ServicosAnteriores;
     // The checks of a typed quantity; false when the event ends there.
@@ -1167,7 +1126,6 @@ protected:
     // Raises the error of an operation that is not built yet.
     [[noreturn]] static void Pendente(const char* pNome);
     // The field's text in the current row; empty when the dataset is closed, empty or lacks it.
-    static std::string Campo(TDataSet& pDados, const char* pCampo);
     // The item takes a lot: its product uses lots and it is not sold on order.
     static bool ItemUsaLote(TDataSet& pItem);
 
@@ -1184,9 +1142,7 @@ private:
     void RegravaItens();
     // The first checks of CheckPedido, in their order.
     void PreparaSolicitacoesPedido();
-    void ConfereCabecalhoPedido();
     void ConfereEnderecosPedido();
-    void ConfereCamposObrigatoriosPedido();
     void ConfereTintaETransferencia();
     void ConferePlacaETransportadora();
     TDataSet* ConferePlanoPedido();

@@ -89,8 +89,7 @@ void TfrmPedix::gd_ItemFieldChanged(TField& Field) {
         if (!Editavel)
             return recusa("Não é permitido alterar orçamento que contenha algum item Faturado/Vendido.", 1);
         // 3.
-        if (nome == "CHVEND" && (itens.State() == dsEdit || itens.State() == dsInsert) &&
-            Trim(Texto(itens, "CHVEND")).empty()) {
+        if (nome == "CHVEND" && IsEditing(itens) && Trim(Texto(itens, "CHVEND")).empty()) {
             Escreve(itens, "FILEND", "");
             Escreve(itens, "NUMEND", "");
         }

@@ -50,7 +50,7 @@ void TfrmPedix::FicharioChange() {
             cb_Plano->setFocus();
     }
     // 3.
-    if (pagina == FichaOutros && EmEdicao(cab)) {
+    if (pagina == FichaOutros && IsEditing(cab)) {
         EscreveLogPedido("FicharioChange", "4");
         const std::string filGui = Campo(cab, "FILGUI"), codGui = Campo(cab, "CODGUI");
         if (!filGui.empty() && !codGui.empty()) {
@@ -420,7 +420,7 @@ void TfrmPedix::DoVerificaEndereco() {
     EscreveLogPedido("DoVerificaEndereco", "1");
     const TSessao& s = Sessao();
     TDataSet& cab = dmPedix().qr_Pedido;
-    if (!EmEdicao(cab))
+    if (!IsEditing(cab))
         return;
     EscreveLogPedido("DoVerificaEndereco", "2");
     if (Campo(cab, "FILCLI") + Campo(cab, "CODCLI") != s.ConsumidorFilial + s.ConsumidorCodigo) {

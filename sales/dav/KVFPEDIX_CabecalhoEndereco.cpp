@@ -174,7 +174,7 @@ TDataSet* ListaEscolhida(TLookupComboBox* pCombo, TDataSet* pPropria, TDataSet* 
 void TfrmPedix::cb_EndDestinoExit() {
     EscreveLogPedido("cb_EndDestinoExit", "1");
     TDataSet& cab = dmPedix().qr_Pedido;
-    if (!EmEdicao(cab))
+    if (!IsEditing(cab))
         return;
     TDataSet* lista = ListaEscolhida(cb_EndDestino, ListaEndereco(cb_EndDestino, false),
                                      ListaEndereco(cb_EndDestino, true), EhApenasOrcamento());
@@ -198,7 +198,7 @@ void TfrmPedix::cb_EndCobrancaExit() {
     if (Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI")).empty() &&
         Trim(s.ConsumidorFilial + s.ConsumidorCodigo).empty())
         return;
-    if (!EmEdicao(cab))
+    if (!IsEditing(cab))
         return;
     TDataSet* lista = ListaEscolhida(cb_EndCobranca, ListaEndereco(cb_EndCobranca, false),
                                      ListaEndereco(cb_EndCobranca, true), EhApenasOrcamento());
@@ -219,7 +219,7 @@ void TfrmPedix::cb_EndCobrancaExit() {
 void TfrmPedix::cb_EndFaturaExit() {
     EscreveLogPedido("cb_EndFaturaExit", "1");
     TDataSet& cab = dmPedix().qr_Pedido;
-    if (!EmEdicao(cab))
+    if (!IsEditing(cab))
         return;
     TDataSet* lista = ListaEscolhida(cb_EndFatura, ListaEndereco(cb_EndFatura, false),
                                      ListaEndereco(cb_EndFatura, true), EhApenasOrcamento());

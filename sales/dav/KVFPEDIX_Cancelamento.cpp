@@ -56,7 +56,7 @@ bool TfrmPedix::UnicoItem() {
     int restantes = 0;
     {
         TControlesDesligados congelado(itens);
-        const bool editando = itens.State() == dsEdit || itens.State() == dsInsert;
+        const bool editando = IsEditing(itens);
         PercorreLinhas(itens, [&](int) {
             if (restantes <= 1 && Texto(itens, "ITEM_EXCLUIR") != "T")
                 ++restantes;

@@ -235,7 +235,7 @@ void TfrmPedix::AtualizaParceiro(const std::string& FilCli, const std::string& C
     EscreveLogPedido("AtualizaParceiro", "1");
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
-    if (!EmEdicao(cab) || !btnOk->isEnabled()) {
+    if (!IsEditing(cab) || !btnOk->isEnabled()) {
         EscreveLogPedido("AtualizaParceiro", "2");
         return;
     }
@@ -464,7 +464,7 @@ void TfrmPedix::VerificaVendaConsumidor() {
         if (consumidor) {
             e->Refresh();
         } else {
-            if (EmEdicao(cab))
+            if (IsEditing(cab))
                 if (TField* f = cab.FindField(e->DataField()))
                     f->Clear();
             e->clear();

@@ -187,7 +187,7 @@ std::pair<double, double> TfrmPedix::ObtemDespesaOperacional(const std::string& 
 }
 
 void TfrmPedix::CopiaDadosPrecoItem(TDataSet& pItem, TDataSet& pPreco) {
-    if (pItem.State() != dsEdit && pItem.State() != dsInsert)
+    if (!IsEditing(pItem))
         return;
     // The price queries name the figures as the item does (PRE_...); a plain price row names them as KV_PRE.
     const auto figura = [&pPreco](const std::string& pItemCampo, const char* pCampo) -> TField& {
@@ -204,7 +204,7 @@ void TfrmPedix::CopiaDadosPrecoItem(TDataSet& pItem, TDataSet& pPreco) {
 }
 
 void TfrmPedix::CalculaMargemProjetada(TDataSet& pItem, TDataSet* pPreco) {
-    if (pItem.State() != dsEdit && pItem.State() != dsInsert)
+    if (!IsEditing(pItem))
         return;
     if (pPreco)
         CopiaDadosPrecoItem(pItem, *pPreco);

@@ -6,6 +6,7 @@
 
 #include "sales/dav/CamposLinha.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/db/TDbConnection.h"
 #include "platform/db/TDbQuery.h"
@@ -39,19 +40,17 @@
 
 namespace {
 
+using campos_linha::Numero;
+
 using campos_linha::R2;
 using campos_linha::R4;
-
-double Valor(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
 
 void Define(TDataSet& d, const char* campo, double v) {
     EscreveCampo(d, campo, Variant(v));
 }
 
 bool Editando(TDataSet& d) {
-    return d.Active() && (d.State() == dsEdit || d.State() == dsInsert);
+    return d.Active() && IsEditing(d);
 }
 
 bool EmBranco(const QLineEdit* pCaixa) {
@@ -172,8 +171,8 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
     const bool aceito = DescontoDentroDosLimites(e);
     if (!aceito) {
         // 14. The signed field goes back in both cases: step 9 already wrote the refused entry into it.
-        Define(h, e.F, R4(Valor(h, e.par)) == 0 ? 0 : e.s * Valor(h, e.OLD));
-        Define(h, e.assinado, Valor(h, e.OLD));
+        Define(h, e.F, R4(Numero(h, e.par)) == 0 ? 0 : e.s * Numero(h, e.OLD));
+        Define(h, e.assinado, Numero(h, e.OLD));
     }
     // 13. the services, the plan and the installments of the accepted entry; 15. and 16. the fields of the
     // entry and the totals; 17. the plan again when the installments no longer make the total; 18. the taxes.
@@ -183,7 +182,7 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
         case TPassoCalculo::TotalServicos:
             if (k.EntradaValor)
                 Define(h, e.R, e.p);
-            else if (R4(Valor(h, e.R)) != 0 && k.LimpaOutraTaxa)
+            else if (R4(Numero(h, e.R)) != 0 && k.LimpaOutraTaxa)
                 Define(h, e.R2_, 0);
             return TotalizaServicosAdicionais();
         case TPassoCalculo::CalculeTotaisPlano:
@@ -191,7 +190,7 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
             if (planoCalculado)
                 PlanoDoDescontoAceito(e);
             else if (!aposParcelas)
-                Define(h, e.F, e.s * Valor(h, e.OLD));
+                Define(h, e.F, e.s * Numero(h, e.OLD));
             return;
         case TPassoCalculo::AcertaCamposDesconto:
             AcertaCamposDesconto(e, aceito);
@@ -210,7 +209,7 @@ void TfrmPedix::SaidaDescontoAcrescimo(const TSaidaDesconto& k) {
         case TCondicaoPasso::PlanoCalculado:
             return planoCalculado;
         default:
-            return R4(Valor(h, "VLRTOT")) != R4(Valor(h, "VLRTOTPAR"));
+            return R4(Numero(h, "VLRTOT")) != R4(Numero(h, "VLRTOTPAR"));
         }
     };
     ExecutaCadeia(TGatilhoCalculo::DescontoCabecalho, k.Nome, proprio, se);
@@ -226,9 +225,9 @@ bool TfrmPedix::ConfereEntradaDesconto(TEntradaDesconto& e) {
         return false;
     // 3.
     if (k.Desconto) {
-        const double itensFrete = Valor(h, "TOTITE") + Valor(h, "VLRFRE");
+        const double itensFrete = Numero(h, "TOTITE") + Numero(h, "VLRFRE");
         if (R4(itensFrete) != 0 &&
-            (R4(Valor(h, "TAXDES_DESC")) >= 100 || R4(Valor(h, "VLRDES_DESC")) >= R4(itensFrete))) {
+            (R4(Numero(h, "TAXDES_DESC")) >= 100 || R4(Numero(h, "VLRDES_DESC")) >= R4(itensFrete))) {
             ExibeMensagem("Valor total menor, ou igual a zero.", "Erro", TTipoMensagem::Erro);
             Define(h, "TAXDES_DESC", 0);
             Define(h, "VLRDES_DESC", 0);
@@ -236,7 +235,7 @@ bool TfrmPedix::ConfereEntradaDesconto(TEntradaDesconto& e) {
         }
     }
     // 4.
-    if (R4(Valor(h, F)) < 0) {
+    if (R4(Numero(h, F)) < 0) {
         Define(h, F, 0);
         Define(h, e.par, 0);
     }
@@ -245,16 +244,16 @@ bool TfrmPedix::ConfereEntradaDesconto(TEntradaDesconto& e) {
         for (const char* campo : {e.V, e.R, "VLRDES", "TAXDES"})
             Define(h, campo, 0);
     // 6.
-    if (R4(Valor(h, F)) == 0)
+    if (R4(Numero(h, F)) == 0)
         Define(h, F, 0);
-    const double f = e.f = Valor(h, F);
+    const double f = e.f = Numero(h, F);
     // 7.
-    if (R4(std::abs(Valor(h, e.OLD) - e.s * f)) <= 0.001) {
+    if (R4(std::abs(Numero(h, e.OLD) - e.s * f)) <= 0.001) {
         EscreveLogPedido(k.Nome, "2");
         return false;
     }
     // 8.
-    if (R4(f) == 0 && R4(Valor(h, e.outroTipo)) == 0) {
+    if (R4(f) == 0 && R4(Numero(h, e.outroTipo)) == 0) {
         Define(h, "VLRDES", 0);
         Define(h, "TAXDES", 0);
         e.zeraOutraEntrada();
@@ -263,11 +262,11 @@ bool TfrmPedix::ConfereEntradaDesconto(TEntradaDesconto& e) {
     if (R4(f) != 0)
         Define(h, e.assinado, e.s * f);
     // 10.
-    if (R4(f) == 0 && R4(Valor(h, e.outroTipo)) > 0)
+    if (R4(f) == 0 && R4(Numero(h, e.outroTipo)) > 0)
         return false;
     // 11.
     const double base =
-        k.Desconto ? Valor(h, "TOTITE") - Valor(h, "TOTPRM") - EntradaIdeal() : Valor(h, "TOTITE") - EntradaIdeal();
+        k.Desconto ? Numero(h, "TOTITE") - Numero(h, "TOTPRM") - EntradaIdeal() : Numero(h, "TOTITE") - EntradaIdeal();
     if (R4(f) != 0 && R4(base) != 0 && (!k.MenorQueBase || R4(f) < R4(base))) {
         e.p = k.EntradaValor ? f / base * 100 : f;
     } else {
@@ -284,7 +283,7 @@ bool TfrmPedix::ConfereEntradaDesconto(TEntradaDesconto& e) {
 }
 
 bool TfrmPedix::DescontoDentroDosLimites(TEntradaDesconto& e) {
-    if (R4(Valor(e.h, "TOTITE") + e.f) < 0)
+    if (R4(Numero(e.h, "TOTITE") + e.f) < 0)
         return false;
     return CheckDesconto(e.s * e.p) || ExibeMensagem(kForaDosLimites, "Confirmação", TTipoMensagem::SimNao) == idYes;
 }
@@ -292,7 +291,7 @@ bool TfrmPedix::DescontoDentroDosLimites(TEntradaDesconto& e) {
 bool TfrmPedix::PlanoDoDesconto(TEntradaDesconto& e) {
     TDataSet& h = e.h;
     return CalculeTotaisPlano(h, e.k.Desconto, false, h.FieldByName("PLA_PRAIDE").AsInteger(),
-                              h.FieldByName("QTDPAR").AsInteger() + 1, Valor(h, "PLA_PRIIDE"), e.p,
+                              h.FieldByName("QTDPAR").AsInteger() + 1, Numero(h, "PLA_PRIIDE"), e.p,
                               Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), "QTDPAR",
                               "SINAL", "DATPRI", "VLRPAR", e.V, "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
                               Precos.FRecalcula, e.k.Desconto, true, {});
@@ -300,10 +299,10 @@ bool TfrmPedix::PlanoDoDesconto(TEntradaDesconto& e) {
 
 void TfrmPedix::PlanoDoDescontoAceito(TEntradaDesconto& e) {
     TDataSet& h = e.h;
-    Define(h, "OLD_SINAL", Valor(h, "SINAL"));
-    Define(h, "OLD_VLRPAR", Valor(h, "VLRPAR"));
-    if (R4(Valor(h, e.V)) != 0)
-        Define(h, "VLRDES", e.s * Valor(h, e.V));
+    Define(h, "OLD_SINAL", Numero(h, "SINAL"));
+    Define(h, "OLD_VLRPAR", Numero(h, "VLRPAR"));
+    if (R4(Numero(h, e.V)) != 0)
+        Define(h, "VLRDES", e.s * Numero(h, e.V));
 }
 
 // 15. The signed header fields from the halves; the last accepted values when the entry was kept.
@@ -311,14 +310,14 @@ void TfrmPedix::AcertaCamposDesconto(TEntradaDesconto& e, bool pMantem) {
     TDataSet& h = e.h;
     const double s = e.s;
     const auto acertaTaxa = [&] {
-        if (R4(Valor(h, e.R)) != 0) {
-            Define(h, "TAXDES", s * Valor(h, e.R));
+        if (R4(Numero(h, e.R)) != 0) {
+            Define(h, "TAXDES", s * Numero(h, e.R));
             Define(h, e.R2_, 0);
         }
     };
     const auto acertaValor = [&] {
-        if (R4(Valor(h, e.V)) != 0) {
-            Define(h, "VLRDES", s * Valor(h, e.V));
+        if (R4(Numero(h, e.V)) != 0) {
+            Define(h, "VLRDES", s * Numero(h, e.V));
             Define(h, e.V2, 0);
         }
     };
@@ -329,11 +328,11 @@ void TfrmPedix::AcertaCamposDesconto(TEntradaDesconto& e, bool pMantem) {
         acertaTaxa();
         acertaValor();
     }
-    if (e.k.TestaValorAcrescimo && R4(Valor(h, e.V)) == 0)
+    if (e.k.TestaValorAcrescimo && R4(Numero(h, e.V)) == 0)
         Define(h, e.R, 0);
     if (pMantem) {
-        Define(h, "OLD_VLRDES", s * Valor(h, e.V));
-        Define(h, "OLD_TAXDES", s * Valor(h, e.R));
+        Define(h, "OLD_VLRDES", s * Numero(h, e.V));
+        Define(h, "OLD_TAXDES", s * Numero(h, e.R));
     }
 }
 
@@ -367,7 +366,7 @@ void TfrmPedix::TotalizaServicosAdicionais() {
         if (editando)
             servicos.Edit();
     }
-    if (R2(soma) != R2(Valor(h, "VLRSAD"))) {
+    if (R2(soma) != R2(Numero(h, "VLRSAD"))) {
         if (!Editando(h))
             h.Edit();
         Define(h, "VLRSAD", soma);
@@ -381,7 +380,7 @@ void TfrmPedix::TotalizaServicosAdicionais() {
 void TfrmPedix::UpdateFooterSrvAdicionais() {
     EscreveLogPedido("UpdateFooterSrvAdicionais", "1");
     TDataSet& h = dmPedix().qr_Pedido;
-    const double vlrsad = h.Active() && !h.IsEmpty() ? Valor(h, "VLRSAD") : 0;
+    const double vlrsad = h.Active() && !h.IsEmpty() ? Numero(h, "VLRSAD") : 0;
     gd_SrvAdicionais->SetFooterValue(vendalo::IdentificadorBanco("VALSAD"),
                                      FloatToStrF(vlrsad, TFloatFormat::ffNumber, 10, 2));
 }

@@ -9,6 +9,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
@@ -28,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+using campos_linha::Numero;
 
 constexpr const char* kMensagemPrecoZerado =
     "Item não pode ser inserido, pois está vinculado a um item de kit/tinta que "
@@ -68,10 +71,6 @@ std::string ElementoVetorSql(const std::string& pValor) {
     return e + "\"";
 }
 
-double Real(TDataSet& d, const char* c) {
-    return d.FieldByName(c).AsFloat();
-}
-
 // The filter of the detail query switched off whatever ends the block; a row left half-written is dropped.
 // A field against a literal as a dataset filter compares them: a blank (null or empty text) equals only a blank.
 bool IgualAoFiltro(const Variant& pCampo, const Variant& pLiteral) {
@@ -84,7 +83,7 @@ bool IgualAoFiltro(const Variant& pCampo, const Variant& pLiteral) {
 }
 
 void DesligaFiltro(TDataSet& d) {
-    if (d.State() == dsEdit || d.State() == dsInsert)
+    if (IsEditing(d))
         d.Cancel();
     d.SetFiltered(false);
 }
@@ -480,7 +479,7 @@ void TfrmPedix::RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double 
         EscreveLogPedido("RateioSimplificadoDetalheItem", "Calcula Valores Rateados");
         std::array<double, 6> somas{};
         for (det.First(); !det.Eof(); det.Next()) {
-            const double peso = Real(det, "QTDITE") * Real(det, "PRE_PRECOV");
+            const double peso = Numero(det, "QTDITE") * Numero(det, "PRE_PRECOV");
             det.Edit();
             for (size_t i = 0; i < partes.size(); ++i) {
                 const double parte = ArredondaValor(partes[i].valor / Base * peso, partes[i].casas);
@@ -503,7 +502,7 @@ void TfrmPedix::RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double 
             EnsureEditing(det);
             for (size_t i = 0; i < partes.size(); ++i)
                 if (diferencas[i] != 0)
-                    EscreveCampo(det, partes[i].coluna, Variant(Real(det, partes[i].coluna) + diferencas[i]));
+                    EscreveCampo(det, partes[i].coluna, Variant(Numero(det, partes[i].coluna) + diferencas[i]));
             CalculaValorDetalheItem();
             det.Post();
         }
@@ -515,9 +514,9 @@ void TfrmPedix::RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double 
 void TfrmPedix::CalculaValorDetalheItem() {
     EscreveLogPedido("CalculaValorDetalheItem", "Inicio");
     TDataSet& det = dmPedix().qr_IORXDET;
-    const double qtdite = Real(det, "QTDITE"), vlruni = Real(det, "VLRUNI");
+    const double qtdite = Numero(det, "QTDITE"), vlruni = Numero(det, "VLRUNI");
     // A row of quantity 0 has no discount per unit to take off.
-    const double vlrite = qtdite == 0 ? vlruni : ArredondaValor(vlruni - Real(det, "VLRDES") / qtdite, 4);
+    const double vlrite = qtdite == 0 ? vlruni : ArredondaValor(vlruni - Numero(det, "VLRDES") / qtdite, 4);
     EscreveCampo(det, "VLRITE", Variant(vlrite));
     EscreveCampo(det, "VLRCUS", det.FieldByName("VLRTOT").Value());
     EscreveCampo(det, "VLRENT", det.FieldByName("VLRUNI").Value());

@@ -11,6 +11,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
@@ -33,17 +34,14 @@
 
 namespace {
 
+using campos_linha::NumeroOuZero;
+
 bool Zero(double pValor) {
     return ArredondaValor(pValor, 4) == 0;
 }
 
-double Numero(TDataSet& pDados, const char* pCampo) {
-    TField* f = pDados.FindField(pCampo);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
 bool ItemAlterado(TDataSet& pItens) {
-    return (pItens.State() == dsEdit || pItens.State() == dsInsert) && pItens.Modified();
+    return IsEditing(pItens) && pItens.Modified();
 }
 
 // A line of the wholesale dialog: "reference;quantity;".
@@ -70,8 +68,8 @@ bool TfrmPedix::RemoveItemEntrada(int pNumIte) {
         return false;
     int numite = 0, ordite = 0;
     auto numeros = [&] {
-        numite = static_cast<int>(Numero(itens, "NUMITE"));
-        ordite = static_cast<int>(Numero(itens, "ORDITE"));
+        numite = static_cast<int>(NumeroOuZero(itens, "NUMITE"));
+        ordite = static_cast<int>(NumeroOuZero(itens, "ORDITE"));
     };
     bool removido = false;
     if (itens.State() == dsInsert) {
@@ -81,13 +79,13 @@ bool TfrmPedix::RemoveItemEntrada(int pNumIte) {
     } else {
         // A row in edit whose numbers this entry gave is the one; its edit goes first.
         const bool atual =
-            itens.State() == dsEdit && (pNumIte == 0 || static_cast<int>(Numero(itens, "NUMITE")) == pNumIte);
+            itens.State() == dsEdit && (pNumIte == 0 || static_cast<int>(NumeroOuZero(itens, "NUMITE")) == pNumIte);
         if (atual)
             numeros();
         if (itens.State() == dsEdit)
             itens.Cancel();
         const bool achou = atual || (pNumIte > 0 ? itens.Locate("NUMITE", Variant(pNumIte))
-                                                 : !itens.IsEmpty() && Zero(Numero(itens, "QTDITE")));
+                                                 : !itens.IsEmpty() && Zero(NumeroOuZero(itens, "QTDITE")));
         if (achou) {
             if (!atual)
                 numeros();
@@ -131,7 +129,7 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
     if (Trim(Campo(itens, "REFPRO")).empty() && !Campo(itens, "DESMAT").empty())
         EscreveCampo(itens, "REFPRO", itens.FieldByName("OLD_REFPRO").Value());
     // 4.
-    if (Sender && ControlName(Sender) != "btnCopia" && !Zero(Numero(itens, "QTDITE"))) {
+    if (Sender && ControlName(Sender) != "btnCopia" && !Zero(NumeroOuZero(itens, "QTDITE"))) {
         ExibeMensagem("Não é permitido alterar um item já inserido.", "Aviso", TTipoMensagem::Aviso);
         EscreveCampo(itens, "REFPRO", itens.FieldByName("OLD_REFPRO").Value());
         EscreveCampo(itens, "DESMAT", itens.FieldByName("OLD_DESMAT").Value());
@@ -147,7 +145,7 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
     // 6.
     cb_PesDescricao->hidePopup();
     d.tipEnt = cb_Transpor->currentData().toString().toStdString();
-    d.qtdLinha = Zero(Numero(itens, "QTDITE")) ? 0 : Numero(itens, "QTDITE");
+    d.qtdLinha = Zero(NumeroOuZero(itens, "QTDITE")) ? 0 : NumeroOuZero(itens, "QTDITE");
     if (DigitacaoAtacado != "T" || MarcaSugestao) {
         // 7.
         if (!ProdutoDoCodigo(d))
@@ -158,7 +156,7 @@ void TfrmPedix::ed_CodigoExit(QObject* Sender) {
     }
     // 9.
     if (!itens.IsEmpty()) {
-        if (Numero(itens, "QTDITE") > 0)
+        if (NumeroOuZero(itens, "QTDITE") > 0)
             CalculaCalcFields();
         // the grid's delivery-type editor shows the row's type, as a data-aware combo does
         cb_IorTipent->SetValue(Campo(itens, "TIPENT"));
@@ -192,7 +190,7 @@ bool TfrmPedix::ProdutoDoCodigo(TCodigoDigitado& d) {
     // 7.1
     const int r = LocalizaProduto(d.codigo, TextoFigura, false, d.tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
                                   Campo(dm.qr_Pedido, "FILPGT"), StrToIntDef(d.codPre, 0), d.filPre,
-                                  Obtem_FilRes(d.tipEnt), Numero(itens, "QTDITE"), LoteFilialReserva,
+                                  Obtem_FilRes(d.tipEnt), NumeroOuZero(itens, "QTDITE"), LoteFilialReserva,
                                   LoteCodigoFornecedor, LoteFilialFornecedor, LoteEntregue);
     if (r != 1)
         return ProdutoDoLote(d);
@@ -288,7 +286,7 @@ void TfrmPedix::ItensDeAtacado(TCodigoDigitado& d) {
     TStringList linhas;
     if (DigitaItensAtacado(d.codigo, TextoFigura, d.tintaPadrao, Campo(dm.qr_Pedido, "CODPGT"),
                            Campo(dm.qr_Pedido, "FILPGT"), StrToIntDef(d.codPre, 0), d.filPre, Obtem_FilRes(d.tipEnt),
-                           Numero(itens, "QTDITE"), linhas)) {
+                           NumeroOuZero(itens, "QTDITE"), linhas)) {
         ConfirmaLinhasAtacado(linhas, d.codigo);
         return;
     }
@@ -305,7 +303,7 @@ void TfrmPedix::cb_PesDescricaoExit() {
     EscreveLogPedido("cb_PesDescricaoExit", "1");
     TdmPedix& dm = dmPedix();
     TDataSet& itens = dm.qr_Item;
-    if (itens.State() == dsEdit || itens.State() == dsInsert)
+    if (IsEditing(itens))
         EscreveCampo(itens, "REFPRO", Variant(Campo(dm.qr_PesquisaDes, "REFBAS")));
     ed_CodigoExit(cb_PesDescricao);
     EscreveLogPedido("cb_PesDescricaoExit", "2");
@@ -357,7 +355,7 @@ TfrmPedix::TRespostaConfirmaGra TfrmPedix::ConfirmaGra(const std::string& pCodig
             IniciaLinhaEntrada(numIteEntrada);
             AtualizaGridItens(pCodigo, "", "", 0, 0, filPre, codPre, pQuantidade, false, 0, 0, 0, "", "", "", "", "",
                               "", "", "");
-            numIteEntrada = static_cast<int>(Numero(itens, "NUMITE"));
+            numIteEntrada = static_cast<int>(NumeroOuZero(itens, "NUMITE"));
         } else if (atacado) {
             // 4.
             ConfirmaGraAtacado(filMat, codMat, filPre, codPre, tipEnt);
@@ -385,7 +383,7 @@ void TfrmPedix::IniciaLinhaEntrada(int& numIteEntrada) {
         NumeroPendente = false;
     }
     IniciaItem();
-    numIteEntrada = static_cast<int>(Numero(dmPedix().qr_Item, "NUMITE"));
+    numIteEntrada = static_cast<int>(NumeroOuZero(dmPedix().qr_Item, "NUMITE"));
 }
 
 // The lines the wholesale grid gave, each confirmed as an item (the first on the current row); none: the
@@ -414,7 +412,8 @@ void TfrmPedix::ConfirmaGraAtacado(const std::string& filMat, const std::string&
     ObterProdutoPelaChave(filMat, codMat, referencia);
     TStringList linhas;
     if (DigitaItensAtacado(referencia, TextoFigura, false, Campo(cab, "CODPGT"), Campo(cab, "FILPGT"),
-                           StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt), Numero(itens, "QTDITE"), linhas)) {
+                           StrToIntDef(codPre, 0), filPre, Obtem_FilRes(tipEnt), NumeroOuZero(itens, "QTDITE"),
+                           linhas)) {
         ConfirmaLinhasAtacado(linhas, referencia);
     }
 }
@@ -440,7 +439,7 @@ void TfrmPedix::ConfirmaGraCelulas(const TStringList& produtos, const TStringLis
         IniciaLinhaEntrada(numIteEntrada);
         const bool preenchido = AtualizaGridItens(produtos[i], "", "", 0, 0, filPre, codPre, qtd, false, 0, 0, 0, "",
                                                   "", "", "", numLot, "", "", "");
-        numIteEntrada = static_cast<int>(Numero(itens, "NUMITE"));
+        numIteEntrada = static_cast<int>(NumeroOuZero(itens, "NUMITE"));
         // 5.4
         if (preenchido && ItemUsaLote(itens)) {
             if (!numLot.empty()) {

@@ -5,6 +5,7 @@
 
 #include "sales/dav/CamposLinha.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -43,8 +44,7 @@ using campos_linha::R4;
 using campos_linha::Texto;
 
 void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    if (d.State() != dsEdit && d.State() != dsInsert)
-        d.Edit();
+    EnsureEditing(d);
     EscreveCampo(d, campo, valor);
 }
 

@@ -2,6 +2,7 @@
 // and the fixed fields and reserve branch of a new item row.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/WindowsColor.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
@@ -31,6 +33,8 @@
 
 namespace {
 
+using campos_linha::NumeroDaLinha;
+
 const QColor clBlack{0, 0, 0};
 const QColor clSilver{0xC0, 0xC0, 0xC0};
 const QColor clMoneyGreen{0xC0, 0xDC, 0xC0};
@@ -50,13 +54,6 @@ std::string Texto(TDataSet& pDados, const char* pCampo) {
     return f ? f->AsString() : std::string();
 }
 
-double Numero(TDataSet& pDados, const char* pCampo) {
-    if (!pDados.Active() || pDados.IsEmpty())
-        return 0;
-    TField* f = pDados.FindField(pCampo);
-    return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
 void Cinza(TCellStyle& pEstilo) {
     pEstilo.Brush = clBtnFace;
     pEstilo.FontColor = clBlack;
@@ -67,7 +64,7 @@ void Cinza(TCellStyle& pEstilo) {
 bool LoteEditavel(TDataSet& pItem, bool pFaturadoBloqueia) {
     const std::string estado = Texto(pItem, "FLGEST");
     return Texto(pItem, "USALOT") != "F" && estado != "C" && !(pFaturadoBloqueia && estado == "E") &&
-           std::trunc(Numero(pItem, "QTDITE")) != 0 &&
+           std::trunc(NumeroDaLinha(pItem, "QTDITE")) != 0 &&
            Texto(pItem, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda);
 }
 
@@ -108,8 +105,7 @@ void TfrmPedix::Inicializa() {
     TDataSet& itens = dm.qr_Item;
     TControlesDesligados congelada(itens);
     // 1.
-    if (itens.State() != dsEdit && itens.State() != dsInsert)
-        itens.Edit();
+    EnsureEditing(itens);
     // 2.
     itens.FieldByName("CODFIL").SetAsString(Texto(dm.qr_Pedido, "CODFIL"));
     itens.FieldByName("TIPPED").SetAsString(Texto(dm.qr_Pedido, "TIPPED"));
@@ -290,7 +286,7 @@ const std::vector<TfrmPedix::TRegraCorItem>& TfrmPedix::RegrasCorItem() {
          }},
         {13,
          [](T&, TDataSet& i, TField&, TCellStyle& e) {
-             if (ArredondaValor(Numero(i, "QTDITE"), 4) == 0 && !Texto(i, "REFPRO").empty()) {
+             if (ArredondaValor(NumeroDaLinha(i, "QTDITE"), 4) == 0 && !Texto(i, "REFPRO").empty()) {
                  e.Brush = clMoneyGreen;
                  e.FontColor = clBlack;
              }
@@ -371,7 +367,7 @@ void TfrmPedix::BtnCancelaClick() {
     if (!itens.Active() || itens.IsEmpty())
         return;
     const std::string codFil = Texto(itens, "CODFIL"), numPed = Texto(itens, "NUMPED"), tipPed = Texto(itens, "TIPPED");
-    const int numIte = static_cast<int>(Numero(itens, "NUMITE"));
+    const int numIte = static_cast<int>(NumeroDaLinha(itens, "NUMITE"));
     auto recusa = [](const char* pMensagem) { ExibeMensagem(pMensagem, "Aviso", TTipoMensagem::Aviso); };
     // 2. to 6.
     if (Texto(dm.qr_CFG, "ALTERA_PRECO_ORC_SEPARADO") == "F" &&
@@ -391,7 +387,7 @@ void TfrmPedix::BtnCancelaClick() {
         return recusa("Não é permitido cancelar uma tinta quando as tintas do DAV já foram enviadas para Fila de "
                       "Dispensa.");
     // 8.
-    if (SignatItemAlterado(codFil, numPed, static_cast<int>(Numero(itens, "SIGNAT")), numIte, tipPed))
+    if (SignatItemAlterado(codFil, numPed, static_cast<int>(NumeroDaLinha(itens, "SIGNAT")), numIte, tipPed))
         return recusa("Registro foi alterado por outro usuário, refaça a consulta e tente gravar novamente.");
     // 9.
     TStringList itensTinta;

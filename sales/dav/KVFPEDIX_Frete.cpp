@@ -13,6 +13,7 @@
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/CabecalhoPedix.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TLinhaLembrada.h"
@@ -38,9 +39,7 @@ using namespace cabecalho;
 
 namespace {
 
-double Real(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
+using campos_linha::Numero;
 
 void Grava(TDataSet& d, const char* campo, double valor) {
     EscreveCampo(d, campo, Variant(valor));
@@ -106,7 +105,7 @@ void TfrmPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {
 void TfrmPedix::ZeraOuRateiaFrete(bool pPerguntaZerar) {
     TDataSet& cab = dmPedix().qr_Pedido;
     bool zera = false;
-    if (pPerguntaZerar && ArredondaValor(Real(cab, "VLRFRE"), 2) > 0) {
+    if (pPerguntaZerar && ArredondaValor(Numero(cab, "VLRFRE"), 2) > 0) {
         zera = ExibeMensagem("Veículo referência não possui política de frete. Deseja zerar o frete?",
                              windowTitle().toStdString(), TTipoMensagem::SimNao) == idYes;
         if (zera) {
@@ -163,32 +162,32 @@ std::unique_ptr<TCalculadorFrete> TfrmPedix::MontaCalculadorFrete(const std::str
     dm.CalculaPesoEntrega();
     // 6.
     auto politica = std::make_unique<vendalo::TPoliticaFrete>();
-    politica->ValorPorPeso = Real(politicas, "DFRE_VALPES");
-    politica->ValorPorEntrega = Real(politicas, "DFRE_VALENT");
-    politica->ValorPorQuantidade = Real(politicas, "DFRE_VALQTD");
-    politica->PercentualVenda = Real(politicas, "DFRE_PERVEN");
-    politica->PercentualDesconto = Real(politicas, "DFRE_PERDES");
-    politica->MinimoDesconto = Real(politicas, "DFRE_MINDES");
-    politica->FreteMinimo = Real(politicas, "DFRE_FREMIN");
+    politica->ValorPorPeso = Numero(politicas, "DFRE_VALPES");
+    politica->ValorPorEntrega = Numero(politicas, "DFRE_VALENT");
+    politica->ValorPorQuantidade = Numero(politicas, "DFRE_VALQTD");
+    politica->PercentualVenda = Numero(politicas, "DFRE_PERVEN");
+    politica->PercentualDesconto = Numero(politicas, "DFRE_PERDES");
+    politica->MinimoDesconto = Numero(politicas, "DFRE_MINDES");
+    politica->FreteMinimo = Numero(politicas, "DFRE_FREMIN");
     politica->Codigo = politicas.FieldByName("CODTAB").AsInteger();
     politica->Descricao = Campo(politicas, "DESFRE");
     politica->TipoCobranca = vendalo::TPoliticaFrete::TipoPoliticaDeTexto(Campo(politicas, "DFRE_TIPCOB"));
     politica->Ativo = Campo(politicas, "FREATI");
     auto dados = std::make_unique<TDadosFrete>();
-    dados->QuantidadeTotalItens = Real(cab, "TOTQTDITE");
-    dados->PesoMaximoVeiculo = Real(cab, "PESMAX");
-    dados->QtdEntrega = Real(cab, "QTDENT");
+    dados->QuantidadeTotalItens = Numero(cab, "TOTQTDITE");
+    dados->PesoMaximoVeiculo = Numero(cab, "PESMAX");
+    dados->QtdEntrega = Numero(cab, "QTDENT");
     dados->Regiao = cab.FieldByName("EENT_REGIAO").AsInteger();
     dados->CodigoFrete = StrToIntDef(codfre, 0);
     dados->TipoControle = 0;
     for (itens.First(); !itens.Eof(); itens.Next())
         if (Campo(itens, "FLGEST") != "C")
             dados->AdicionaItem(Campo(itens, "NUMITE"), Trim(Campo(itens, "TIPENT")), Trim(Campo(itens, "TIPPRO")),
-                                Real(itens, "QTDITE"), Real(itens, "SUBFRE"), Real(itens, "SUBTSF"),
-                                Real(itens, "VLRITE"), Real(itens, "PESBRU"), Real(itens, "DESFRE"),
-                                Real(itens, "QTDENT"), Real(itens, "ISEICM"));
+                                Numero(itens, "QTDITE"), Numero(itens, "SUBFRE"), Numero(itens, "SUBTSF"),
+                                Numero(itens, "VLRITE"), Numero(itens, "PESBRU"), Numero(itens, "DESFRE"),
+                                Numero(itens, "QTDENT"), Numero(itens, "ISEICM"));
     // 7.
-    const double peso = Real(cab, "PESBRU_ENT");
+    const double peso = Numero(cab, "PESBRU_ENT");
     const int regiao = dados->Regiao;
     faixas.Close();
     faixas.ParamByName("REGIAO").SetAsInteger(regiao);
@@ -201,7 +200,7 @@ std::unique_ptr<TCalculadorFrete> TfrmPedix::MontaCalculadorFrete(const std::str
     auto calculador = std::make_unique<TCalculadorFrete>();
     calculador->PoliticaFrete = std::move(politica);
     calculador->DadosFrete = std::move(dados);
-    calculador->ValorFreteRegiao = temFaixa ? Real(faixas, "VLRFRE") : 0;
+    calculador->ValorFreteRegiao = temFaixa ? Numero(faixas, "VLRFRE") : 0;
     faixas.Close();
     return calculador;
 }
@@ -223,7 +222,7 @@ bool TfrmPedix::ConfereRegiaoFrete(const TCalculadorFrete& calculador, bool temF
                 cab.FieldByName(c).Clear();
             DBCODVEI->setCurrentIndex(-1);
             DBCODFRE->setCurrentIndex(-1);
-            Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
+            Grava(cab, "OLD_VLRFRE", Numero(cab, "VLRFRE"));
             Grava(cab, "VLRFRE", 0);
             Grava(cab, "VLRFRE_CALC", 0);
             ed_FreteExit(nullptr);
@@ -253,9 +252,9 @@ void TfrmPedix::AplicaFreteCalculado(TCalculadorFrete& calculador) {
     if (calculador.CalculeFrete(ConfigLogico("Config", "GravaLog"))) {
         const TDadosFrete& resultado = *calculador.DadosFrete;
         EnsureEditing(cab);
-        Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
+        Grava(cab, "OLD_VLRFRE", Numero(cab, "VLRFRE"));
         Grava(cab, "VLRFRE", resultado.ValorTotalFrete);
-        GravaEmides(cab, ArredondaValor(Real(cab, "VLRFRE"), 4) > 0);
+        GravaEmides(cab, ArredondaValor(Numero(cab, "VLRFRE"), 4) > 0);
         Grava(cab, "VLRFRE_CALC", resultado.ValorTotalFrete);
         EscreveCampo(cab, "QTDENT", Variant(static_cast<int>(std::lround(resultado.QtdEntrega))));
         AvisaLimitePeso();
@@ -315,14 +314,14 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
             zera();
         if (compartilha()) {
             algum = true;
-            base += Real(itens, "VLRITE") * Real(itens, "QTDITE");
+            base += Numero(itens, "VLRITE") * Numero(itens, "QTDITE");
         }
     }
     // 3.
     if (!algum || ArredondaValor(base, 4) == 0)
         return;
     // 4.
-    const double frete = Real(cab, "VLRFRE");
+    const double frete = Numero(cab, "VLRFRE");
     double soma = 0;
     std::string primeiro;
     for (itens.First(); !itens.Eof(); itens.Next()) {
@@ -335,8 +334,8 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
         const double parte =
             ArredondaValor(frete, 4) == 0
                 ? 0
-                : TruncaValor(frete / base * (Real(itens, "VLRITE") * Real(itens, "QTDITE") - Real(itens, "ISEICM")),
-                              2);
+                : TruncaValor(
+                      frete / base * (Numero(itens, "VLRITE") * Numero(itens, "QTDITE") - Numero(itens, "ISEICM")), 2);
         EnsureEditing(itens);
         Grava(itens, "VLRFRE", parte);
         Grava(itens, "VLRFREORI", parte);
@@ -349,8 +348,8 @@ void TfrmPedix::RateiaFreteItens(bool pForca) {
     const double resto = ArredondaValor(frete - soma, 2);
     if (resto != 0 && base > 0 && !primeiro.empty() && itens.Locate("NUMITE", Variant(StrToIntDef(primeiro, 0)))) {
         EnsureEditing(itens);
-        Grava(itens, "VLRFRE", Real(itens, "VLRFRE") + resto);
-        Grava(itens, "VLRFREORI", Real(itens, "VLRFREORI") + resto);
+        Grava(itens, "VLRFRE", Numero(itens, "VLRFRE") + resto);
+        Grava(itens, "VLRFREORI", Numero(itens, "VLRFREORI") + resto);
         itens.Post();
     }
     EscreveLogPedido("RateiaFreteItens", "2");
@@ -365,16 +364,16 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
     // 1.
-    if (!cab.Active() || !EmEdicao(cab))
+    if (!cab.Active() || !IsEditing(cab))
         return;
     bool replaneja = false, rateia = false;
     const auto diferem = [&] {
-        return std::fabs(ArredondaValor(Real(cab, "OLD_VLRFRE") - Real(cab, "VLRFRE"), 4)) > 0.001;
+        return std::fabs(ArredondaValor(Numero(cab, "OLD_VLRFRE") - Numero(cab, "VLRFRE"), 4)) > 0.001;
     };
     // 2.
     const bool apenasOrcamento = ConfigLogico("Config", "FreteApenasOrcamento");
     if (EhClienteConsumidor() && !(EhApenasOrcamento() && apenasOrcamento)) {
-        if (Sender && ArredondaValor(Real(cab, "VLRFRE"), 4) > 0)
+        if (Sender && ArredondaValor(Numero(cab, "VLRFRE"), 4) > 0)
             ExibeMensagem(apenasOrcamento ? "É permitido informar frete para cliente Venda ao Consumidor apenas para o "
                                             "tipo de entrega \"Apenas Orçamento\".\r\nO valor será zerado."
                                           : "Não é permitido informar frete para cliente Venda ao Consumidor.\r\nO "
@@ -392,15 +391,15 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
     bool aceito = false;
     double taxa = 0;
     if (diferem()) {
-        const double totite = Real(cab, "TOTITE"), priide = Real(cab, "PLA_PRIIDE");
+        const double totite = Numero(cab, "TOTITE"), priide = Numero(cab, "PLA_PRIIDE");
         const double entradaIdeal = Ligado(cab.FieldByName("PLA_JURTOT"))           ? 0
                                     : ArredondaValor(priide * totite / 100, 4) != 0 ? priide * totite / 100
                                                                                     : 0;
-        const double divisor = totite - Real(cab, "TOTPRM") - entradaIdeal;
-        const double vlrdes = Real(cab, "VLRDES");
+        const double divisor = totite - Numero(cab, "TOTPRM") - entradaIdeal;
+        const double vlrdes = Numero(cab, "VLRDES");
         taxa = ArredondaValor(vlrdes, 4) != 0 && divisor != 0 ? vlrdes * 100 / divisor : 0;
         aceito =
-            ArredondaValor(Real(cab, "VLRFRE"), 4) >= 0 &&
+            ArredondaValor(Numero(cab, "VLRFRE"), 4) >= 0 &&
             (CheckDesconto(taxa) || ExibeMensagem("O valor do desconto/acréscimo (incluindo itens) \restá fora dos "
                                                   "limites para este plano, Continuar?",
                                                   "Confirmação", TTipoMensagem::SimNao) == idYes);
@@ -408,7 +407,7 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
             replaneja = true;
         } else {
             EnsureEditing(cab);
-            Grava(cab, "VLRFRE", Real(cab, "OLD_VLRFRE"));
+            Grava(cab, "VLRFRE", Numero(cab, "OLD_VLRFRE"));
         }
     }
     // The accepted freight: 3. the plan and the installments; 4. and 5. the freight spread over the items;
@@ -417,7 +416,7 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
         switch (pPasso) {
         case TPassoCalculo::CalculeTotaisPlano:
             CalculeTotaisPlano(cab, false, false, cab.FieldByName("PLA_PRAIDE").AsInteger(),
-                               cab.FieldByName("QTDPAR").AsInteger() + 1, Real(cab, "PLA_PRIIDE"), taxa,
+                               cab.FieldByName("QTDPAR").AsInteger() + 1, Numero(cab, "PLA_PRIIDE"), taxa,
                                Ligado(cab.FieldByName("PLA_JURTOT")), Ligado(cab.FieldByName("PLA_ENTVLR")), "QTDPAR",
                                "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
                                Precos.FRecalcula, false, true, {});
@@ -427,10 +426,10 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
             return;
         case TPassoCalculo::GeraParcelas: {
             EnsureEditing(cab);
-            if (ArredondaValor(Real(cab, "VLRFRE"), 4) == 0 && ArredondaValor(Real(cab, "OLD_VLRFRE"), 4) > 0)
+            if (ArredondaValor(Numero(cab, "VLRFRE"), 4) == 0 && ArredondaValor(Numero(cab, "OLD_VLRFRE"), 4) > 0)
                 rateia = true;
-            Grava(cab, "OLD_VLRFRE", Real(cab, "VLRFRE"));
-            const bool comFrete = ArredondaValor(Real(cab, "VLRFRE"), 4) > 0;
+            Grava(cab, "OLD_VLRFRE", Numero(cab, "VLRFRE"));
+            const bool comFrete = ArredondaValor(Numero(cab, "VLRFRE"), 4) > 0;
             if (comFrete && !AvisouFreteParcelamento) {
                 ExibeMensagem("Frete incluído no parcelamento.", "Aviso", TTipoMensagem::Aviso);
                 AvisouFreteParcelamento = true;
@@ -441,8 +440,8 @@ void TfrmPedix::ed_FreteExit(QObject* Sender) {
         }
         default: {
             AtualizaCamposOrc();
-            const double frete = ArredondaValor(Real(cab, "VLRFRE"), 2),
-                         calculado = ArredondaValor(Real(cab, "VLRFRE_CALC"), 2);
+            const double frete = ArredondaValor(Numero(cab, "VLRFRE"), 2),
+                         calculado = ArredondaValor(Numero(cab, "VLRFRE_CALC"), 2);
             if ((replaneja && frete != calculado) || calculado == 0 || rateia)
                 RateiaFreteItens(true);
         }
@@ -463,7 +462,7 @@ bool TfrmPedix::PossuiItensSemPeso() {
         TControlesDesligados desligados(itens);
         for (itens.First(); !itens.Eof() && !semPeso; itens.Next()) {
             const std::string tipent = Trim(Campo(itens, "TIPENT"));
-            semPeso = Real(itens, "PESBRU") == 0 && Campo(itens, "FLGEST") != "C" &&
+            semPeso = Numero(itens, "PESBRU") == 0 && Campo(itens, "FLGEST") != "C" &&
                       tipent != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
                       tipent != CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) &&
                       Trim(Campo(itens, "TIPPRO")) == "0";

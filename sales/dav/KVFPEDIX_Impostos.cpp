@@ -8,6 +8,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/AtributosFiscaisItem.h"
 #include "sales/dav/CabecalhoPedix.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
@@ -35,6 +36,8 @@
 using cabecalho::Parametro;
 
 namespace {
+
+using campos_linha::Numero;
 
 // The eighteen tax columns the grid shows read-only.
 constexpr const char* kColunasSomenteLeitura[] = {"ICMTIP", "BASICM",    "VLRICM", "BASIPI", "VLRIPI", "BASSUB",
@@ -73,10 +76,6 @@ constexpr std::pair<const char*, const char*> kSelecoesSubsidio[] = {
 
 std::string Texto(TDataSet& d, const char* c) {
     return d.FieldByName(c).AsString();
-}
-
-double Real(TDataSet& d, const char* c) {
-    return d.FieldByName(c).AsFloat();
 }
 
 void Copia(TDataSet& pDestino, const char* pColuna, TDataSet& pOrigem, const std::string& pColunaOrigem) {
@@ -282,7 +281,7 @@ std::unique_ptr<TImpostos> TfrmPedix::ModeloImpostos(TDataSet& Pedido, bool Efet
     modelo_impostos::PreencheCabecalho(*impostos, Pedido, MajorarBaseICMSProprioPart);
     TImpostosDocumento& doc = *impostos->Documento;
     doc.EfetuaRateio = EfetuaRateio;
-    doc.DescAcres = EfetuaRateio ? Real(Pedido, "VLRDES") : 0;
+    doc.DescAcres = EfetuaRateio ? Numero(Pedido, "VLRDES") : 0;
     doc.OutrasTaxas = 0;
     doc.UsaPoliticaFrete = false;
     if (EfetuaRateio) {
@@ -298,10 +297,10 @@ std::unique_ptr<TImpostos> TfrmPedix::ModeloImpostos(TDataSet& Pedido, bool Efet
         dfre.Open();
         doc.UsaPoliticaFrete = !dfre.IsEmpty();
     }
-    doc.ValorFrete = EfetuaRateio && !doc.UsaPoliticaFrete ? Real(Pedido, "VLRFRE") : 0;
-    doc.ValorSeguro = EfetuaRateio ? Real(Pedido, "VLRSEG") : 0;
-    doc.ValorEntrada = Real(Pedido, "SINAL");
-    doc.ValorParcelas = Real(Pedido, "VLRPAR") * Real(Pedido, "QTDPAR");
+    doc.ValorFrete = EfetuaRateio && !doc.UsaPoliticaFrete ? Numero(Pedido, "VLRFRE") : 0;
+    doc.ValorSeguro = EfetuaRateio ? Numero(Pedido, "VLRSEG") : 0;
+    doc.ValorEntrada = Numero(Pedido, "SINAL");
+    doc.ValorParcelas = Numero(Pedido, "VLRPAR") * Numero(Pedido, "QTDPAR");
     return impostos;
 }
 
@@ -427,7 +426,7 @@ void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet
         doc.AtualizaTotalFrete();
         EnsureEditing(Pedido);
         Pedido.FieldByName("VLRFRE").SetAsFloat(doc.ValorFrete);
-        GravaLogico(Pedido.FieldByName("EMIDES"), ArredondaValor(Real(Pedido, "VLRFRE"), 4) > 0);
+        GravaLogico(Pedido.FieldByName("EMIDES"), ArredondaValor(Numero(Pedido, "VLRFRE"), 4) > 0);
     }
     // 7. Engine: any failure is shown and nothing is written; the next run starts afresh.
     try {

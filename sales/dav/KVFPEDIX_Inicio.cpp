@@ -1030,7 +1030,7 @@ void TfrmPedix::IniciaDav() {
     TdmPedix& dm = dmPedix();
     TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
     // 1.
-    if (!EmEdicao(itens))
+    if (!IsEditing(itens))
         itens.Insert();
     NumeroPendente = true;
     MarcaSugestao = false;
@@ -1175,7 +1175,7 @@ void TfrmPedix::BtnDesfazClick(QObject* Sender) {
         CancelaPedidoAbandonado(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"));
     RetratoGravado.Esquece();
     Desfazendo = true;
-    if (cab.Active() && EmEdicao(cab))
+    if (cab.Active() && IsEditing(cab))
         cab.Cancel();
     Repassando = false;
     // 5.

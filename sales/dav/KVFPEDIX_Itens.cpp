@@ -123,7 +123,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
 
     // A refusal before the row took its numbers: its changes are dropped.
     auto cancela = [&] {
-        if (itens.State() == dsEdit || itens.State() == dsInsert)
+        if (IsEditing(itens))
             itens.Cancel();
         return false;
     };
@@ -582,7 +582,7 @@ void TfrmPedix::Renumera() {
     TDataSet& itens = dmPedix().qr_Item;
     // 1.
     ordemItem_->Zera();
-    if (itens.State() == dsEdit || itens.State() == dsInsert)
+    if (IsEditing(itens))
         itens.Post();
     const TBookmark atual = itens.GetBookmark();
     {
@@ -625,7 +625,7 @@ double TfrmPedix::QuantidadeOutrosItens(const std::string& FILMAT, const std::st
     double quantidade = QTDITE;
     if (R4(QTDITE) == 0 || Texto(itens, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
         return quantidade;
-    const bool editando = itens.State() == dsEdit || itens.State() == dsInsert;
+    const bool editando = IsEditing(itens);
     TControlesDesligados congelado(itens);
     PercorreLinhas(itens, [&](int) {
         const std::string estado = Texto(itens, "FLGEST");

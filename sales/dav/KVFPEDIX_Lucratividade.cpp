@@ -1,4 +1,5 @@
 // The profitability view of the DAV screen.
+#include "platform/data/EditMode.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
@@ -39,8 +40,7 @@ void TfrmPedix::BtnLucClick() {
     TdmPedix& dm = dmPedix();
     TDataSet& pedido = dm.qr_Pedido;
     TDataSet& itens = dm.qr_Item;
-    if (!itens.Active() || itens.IsEmpty() || !(pedido.FieldByName("VLRTOT").AsFloat() > 0) ||
-        (pedido.State() != dsEdit && pedido.State() != dsInsert))
+    if (!itens.Active() || itens.IsEmpty() || !(pedido.FieldByName("VLRTOT").AsFloat() > 0) || (!IsEditing(pedido)))
         return;
     const TModoRentabilidade modo(ModoRentabilidade);
     if (QWidget* foco = focusWidget())

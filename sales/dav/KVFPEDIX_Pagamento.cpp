@@ -6,6 +6,7 @@
 
 #include "sales/dav/CamposLinha.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
@@ -39,24 +40,22 @@
 
 namespace {
 
+using campos_linha::Numero;
+
 using campos_linha::R2;
 using campos_linha::R4;
-
-double Valor(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
 
 void Define(TDataSet& d, const char* campo, double v) {
     d.FieldByName(campo).SetAsFloat(v);
 }
 
 bool Editando(TDataSet& d) {
-    return d.Active() && (d.State() == dsEdit || d.State() == dsInsert);
+    return d.Active() && IsEditing(d);
 }
 
 // A field changed when it differs from its last accepted value by more than a thousandth.
 bool Mudou(TDataSet& h, const char* campo) {
-    return R4(std::abs(Valor(h, (std::string("OLD_") + campo).c_str()) - Valor(h, campo))) > 0.001;
+    return R4(std::abs(Numero(h, (std::string("OLD_") + campo).c_str()) - Numero(h, campo))) > 0.001;
 }
 
 bool Confirma(const char* pMensagem) {
@@ -65,7 +64,7 @@ bool Confirma(const char* pMensagem) {
 
 // Positive a surcharge, negative a discount, zero touches neither half.
 void Divide(TDataSet& h, const char* campo) {
-    const double v = Valor(h, campo);
+    const double v = Numero(h, campo);
     const std::string nome = campo;
     if (R4(v) > 0) {
         Define(h, (nome + "_ACRE").c_str(), v);
@@ -96,8 +95,8 @@ void Devolve(TDataSet& h) {
 
 // Rate of the header discount or surcharge over the items, services and promotions.
 double TaxaDesconto(TDataSet& h) {
-    const double vlrdes = Valor(h, "VLRDES");
-    const double base = Valor(h, "TOTITE") - Valor(h, "TOTSUB") + Valor(h, "VLRSAD") - Valor(h, "TOTPRM");
+    const double vlrdes = Numero(h, "VLRDES");
+    const double base = Numero(h, "TOTITE") - Numero(h, "TOTSUB") + Numero(h, "VLRSAD") - Numero(h, "TOTPRM");
     if (R4(vlrdes) == 0 || R4(base) == 0)
         return 0;
     return vlrdes * 100 / base;
@@ -239,7 +238,7 @@ void TfrmPedix::ed_EntradaExit() {
     }
     const double T = TotalPedidoSemJuros();
     // 2. and 3.
-    const double sinal = Valor(h, "SINAL");
+    const double sinal = Numero(h, "SINAL");
     bool aceito = !(R4(sinal) > R4(T + 0.001) || R4(sinal) < 0);
     if (aceito && !CheckEntrada(sinal))
         aceito = Confirma("O valor da entrada está fora\rdos limites para este plano, Continuar?");
@@ -252,7 +251,7 @@ void TfrmPedix::ed_EntradaExit() {
     const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
     if (ConfigLogico("Config", "ConfManual")) {
         Define(h, "VLRDES",
-               R4(qtdpar * Valor(h, "VLRPAR") + Valor(h, "SINAL") - Valor(h, "TOTITE") - Valor(h, "TOTSUB")));
+               R4(qtdpar * Numero(h, "VLRPAR") + Numero(h, "SINAL") - Numero(h, "TOTITE") - Numero(h, "TOTSUB")));
     } else {
         const double parcela = ParcelaDoRestante(T, sinal, qtdpar);
         Define(h, "VLRPAR", parcela);
@@ -287,12 +286,12 @@ void TfrmPedix::ed_VezesExit() {
             (n + 1 < h.FieldByName("PLA_PARMIN").AsInteger() || n + 1 > h.FieldByName("PLA_PARMAX").AsInteger()))
             aceito = Confirma("O número de parcelas está fora\rdos limites para este plano, Continuar?");
         if (aceito) {
-            double parcela = Valor(h, "VLRPAR"), entrada = Valor(h, "SINAL");
+            double parcela = Numero(h, "VLRPAR"), entrada = Numero(h, "SINAL");
             if (n == 0) {
                 parcela = 0;
-                entrada = Valor(h, "VLRTOT");
+                entrada = Numero(h, "VLRTOT");
             } else if (ConfigLogico("Config", "ConfManual")) {
-                Define(h, "VLRDES", R4(n * parcela + entrada - Valor(h, "TOTITE")));
+                Define(h, "VLRDES", R4(n * parcela + entrada - Numero(h, "TOTITE")));
                 h.FieldByName("OLD_VLRDES").SetValue(h.FieldByName("VLRDES").Value());
                 h.FieldByName("OLD_TAXDES").SetValue(h.FieldByName("TAXDES").Value());
             } else {
@@ -327,13 +326,13 @@ void TfrmPedix::ed_SaldoExit() {
         aceito = true;
         const int qtdpar = h.FieldByName("QTDPAR").AsInteger();
         if (ConfigLogico("Config", "ConfManual")) {
-            Define(h, "VLRDES", R4(qtdpar * Valor(h, "VLRPAR") + Valor(h, "SINAL") - Valor(h, "TOTITE")));
+            Define(h, "VLRDES", R4(qtdpar * Numero(h, "VLRPAR") + Numero(h, "SINAL") - Numero(h, "TOTITE")));
         } else {
             const double T = TotalPedidoSemJuros();
-            const double e = R2(T - qtdpar * Valor(h, "VLRPAR"));
+            const double e = R2(T - qtdpar * Numero(h, "VLRPAR"));
             if (qtdpar == 0 || R4(e) > R4(T + 0.001) || R4(e) < 0)
                 aceito = false;
-            else if (Valor(h, "PLA_PRIMIN") > 0 && !CheckEntrada(e))
+            else if (Numero(h, "PLA_PRIMIN") > 0 && !CheckEntrada(e))
                 aceito = Confirma("Com esta Alteração, o valor da  entrada\rfica fora dos limites para este plano");
             if (aceito)
                 Define(h, "SINAL", e);
@@ -363,13 +362,13 @@ void TfrmPedix::CamposPlanoAceitos(bool pMudou, const std::function<void()>& pPa
 
 bool TfrmPedix::CheckEntrada(double pValor) {
     TDataSet& h = dmPedix().qr_Pedido;
-    const double primin = Valor(h, "PLA_PRIMIN"), primax = Valor(h, "PLA_PRIMAX");
+    const double primin = Numero(h, "PLA_PRIMIN"), primax = Numero(h, "PLA_PRIMAX");
     double minimo = 0, maximo = 0;
     if (Campo(h, "PLA_ENTVLR") == "T") {
         minimo = R2(primin);
         maximo = R2(primax);
-    } else if (R4(Valor(h, "VLRTOT")) != 0) {
-        const double vlrtotpar = Valor(h, "VLRTOTPAR");
+    } else if (R4(Numero(h, "VLRTOT")) != 0) {
+        const double vlrtotpar = Numero(h, "VLRTOTPAR");
         minimo = R4(primin) != 0 ? R2(primin / 100 * vlrtotpar) : 0;
         maximo = R4(primax) != 0 ? R2(primax / 100 * vlrtotpar) : 0;
     }
@@ -379,7 +378,7 @@ bool TfrmPedix::CheckEntrada(double pValor) {
 bool TfrmPedix::CheckDesconto(double Taxa) {
     TDataSet& h = dmPedix().qr_Pedido;
     // Two hundredths of a percentage point of tolerance on both sides.
-    const double minimo = R4(R2(Valor(h, "PLA_DE1MIN")) - 0.02), maximo = R4(R2(Valor(h, "PLA_DE1MAX")) + 0.02);
+    const double minimo = R4(R2(Numero(h, "PLA_DE1MIN")) - 0.02), maximo = R4(R2(Numero(h, "PLA_DE1MAX")) + 0.02);
     return minimo <= R4(Taxa) && R4(Taxa) <= maximo;
 }
 
@@ -428,12 +427,12 @@ void TfrmPedix::VerificaPrecosOrcamento(std::string& Mensagem) {
     }
     const std::string regra = Campo(h, "PLA_PREINF");
     // 2. A discount beyond the lot's abatement.
-    if (regra == "M" && R4(Valor(item, "TAXDES") - Valor(item, "LOT_PERABA")) < 0)
+    if (regra == "M" && R4(Numero(item, "TAXDES") - Numero(item, "LOT_PERABA")) < 0)
         Mensagem = "Este plano não aceita descontos, os valores foram alterados para seus preços originais.";
     // 3.
     if (regra == "F" && Campo(item, "PROMOC") == "N") {
-        const double p = R4(Valor(item, "VLRITE") + Valor(item, "UNI_VLRABA"));
-        if ((tinta ? R4(precoTinta) : R4(Valor(item, "PRECOV"))) != p)
+        const double p = R4(Numero(item, "VLRITE") + Numero(item, "UNI_VLRABA"));
+        if ((tinta ? R4(precoTinta) : R4(Numero(item, "PRECOV"))) != p)
             Mensagem +=
                 "Este plano não aceita mudanças no preço, os valores foram alterados para seus preços originais.";
     }

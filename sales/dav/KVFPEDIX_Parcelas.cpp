@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
@@ -26,14 +27,12 @@
 
 namespace {
 
+using campos_linha::Numero;
+
 const char* const kAviso = "Aviso";
 
-double Valor(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
-
 void Grava(TDataSet& d) {
-    if (d.State() == dsEdit || d.State() == dsInsert)
+    if (IsEditing(d))
         d.Post();
 }
 
@@ -84,12 +83,12 @@ int DiaFlx(TfrmPedix& t) {
 // DE1IDE of the plan as a whole number: above 0 the plan allows the anticipation abatement.
 bool PlanoAbate(TfrmPedix& t) {
     TDataSet* plano = t.PlanoDoPedido();
-    return plano && static_cast<int>(Valor(*plano, "DE1IDE")) > 0;
+    return plano && static_cast<int>(Numero(*plano, "DE1IDE")) > 0;
 }
 
 // Without an entry the first row is the first installment, due on DATSEG.
 bool TemEntrada(TDataSet& h) {
-    return ArredondaValor(Valor(h, "SINAL"), 4) > 0;
+    return ArredondaValor(Numero(h, "SINAL"), 4) > 0;
 }
 
 } // namespace
@@ -123,7 +122,7 @@ void TfrmPedix::DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro) {
     TDataSet& h = dmPedix().qr_Pedido;
     const int qtdpar = h.Active() ? h.FieldByName("QTDPAR").AsInteger() : 0;
     ed_SegPar->setEnabled(qtdpar > 0);
-    if (h.State() != dsEdit && h.State() != dsInsert)
+    if (!IsEditing(h))
         return;
     if (qtdpar < 1) {
         h.FieldByName("DATSEG").Clear();
@@ -270,7 +269,7 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
         bool primeira = true;
         for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
             parcelas.Edit();
-            parcelas.FieldByName("VLRPAR").SetAsFloat(primeira && entrada ? Valor(h, "SINAL") : Valor(h, "VLRPAR"));
+            parcelas.FieldByName("VLRPAR").SetAsFloat(primeira && entrada ? Numero(h, "SINAL") : Numero(h, "VLRPAR"));
             parcelas.FieldByName("JURPAR").SetAsFloat(0);
             primeira = false;
             CalculaJurosFlexiveis();
@@ -295,8 +294,8 @@ void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteVal
         feitas.DatPri = datpri;
         feitas.DatSeg = datseg;
         feitas.Hoje = hoje;
-        feitas.Sinal = entrada ? Valor(h, "SINAL") : 0;
-        feitas.VlrPar = qtdpar > 0 ? Valor(h, "VLRPAR") : 0;
+        feitas.Sinal = entrada ? Numero(h, "SINAL") : 0;
+        feitas.VlrPar = qtdpar > 0 ? Numero(h, "VLRPAR") : 0;
         feitas.QtdPar = qtdpar;
         feitas.Periodo = periodo;
         feitas.Entrada = entrada;
@@ -566,15 +565,15 @@ void TfrmPedix::CalculaJurosFlexiveis() {
         return;
     TdmPedix& dm = dmPedix();
     TDataSet &p = dm.qr_Parcelas, &h = dm.qr_Pedido;
-    const double jurflx = Valor(h, "PLA_JURFLX");
-    if (ArredondaValor(Valor(h, "TOTSUB"), 4) > 0 && ArredondaValor(jurflx, 4) > 0) {
+    const double jurflx = Numero(h, "PLA_JURFLX");
+    if (ArredondaValor(Numero(h, "TOTSUB"), 4) > 0 && ArredondaValor(jurflx, 4) > 0) {
         ExibeMensagem("Não é possível calcular juros flexíveis em orçamentos que tenham substituição tributária. "
                       "Será mantido o valor original da parcela.",
                       kAviso, TTipoMensagem::Aviso);
         FJurosFlexRecusado = true;
         return;
     }
-    const double base = Valor(p, "VLRPAR") - Valor(p, "JURPAR");
+    const double base = Numero(p, "VLRPAR") - Numero(p, "JURPAR");
     const TDateTime datven = p.FieldByName("DATVEN").AsDateTime(), datori = p.FieldByName("DATORI").AsDateTime();
     const bool antecipada = DateOf(datven) < DateOf(datori);
     const int dias = std::abs(DiasEntre(datori, datven));
@@ -603,9 +602,9 @@ void TfrmPedix::CalculaJurosFlexiveis() {
     vlrpar.SetReadOnly(somenteLeitura);
 
     double soma = 0;
-    PercorreLinhas(p, [&](int) { soma += Valor(p, "VLRPAR"); });
+    PercorreLinhas(p, [&](int) { soma += Numero(p, "VLRPAR"); });
     EnsureEditing(p);
-    if (ArredondaValor(Valor(h, "VLRTOT_BRU"), 4) > ArredondaValor(soma, 4) && abate) {
+    if (ArredondaValor(Numero(h, "VLRTOT_BRU"), 4) > ArredondaValor(soma, 4) && abate) {
         ExibeMensagem("O limite de antecipação da parcela foi atingido.", kAviso, TTipoMensagem::Aviso);
         vlrpar.SetReadOnly(false);
         vlrpar.SetValue(p.FieldByName("OLD_VLRPAR").Value());
@@ -677,7 +676,7 @@ double TfrmPedix::PrazoMedio() {
     const TDateTime hoje = ObtemDataHoraServidor(dm.Conexao());
     double soma = 0;
     PercorreLinhas(p, [&](int) {
-        soma += (Valor(p, "VLRPAR") - Valor(p, "JURPAR")) * DiasEntre(hoje, p.FieldByName("DATVEN").AsDateTime());
+        soma += (Numero(p, "VLRPAR") - Numero(p, "JURPAR")) * DiasEntre(hoje, p.FieldByName("DATVEN").AsDateTime());
     });
     return soma == 0 ? 0 : soma / somas.ValorSemJuros;
 }
@@ -695,5 +694,5 @@ bool TfrmPedix::ParcelasEmDia() {
 
 double TfrmPedix::TotalPedidoSemJuros() {
     TDataSet& h = dmPedix().qr_Pedido;
-    return Valor(h, "VLRTOT") - Valor(h, "JURPAR");
+    return Numero(h, "VLRTOT") - Numero(h, "JURPAR");
 }

@@ -134,7 +134,7 @@ void TfrmPedix::bt_ReplicarClick() {
         bool eventos;
         ~TRetorno() {
             // 7.
-            if (itens.State() == dsEdit || itens.State() == dsInsert)
+            if (IsEditing(itens))
                 itens.Post();
             itens.EnableControls();
             if (marca >= 1 && marca <= itens.RecordCount())

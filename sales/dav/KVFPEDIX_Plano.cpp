@@ -1,9 +1,11 @@
 // The DAV screen's payment-plan arithmetic: the values of a plan for the DAV's totals, written into a plan row
 // or the header.
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/ChavePlano.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
@@ -16,9 +18,7 @@
 
 namespace {
 
-double Valor(TDataSet& pDados, const std::string& pCampo) {
-    return pDados.FieldByName(pCampo).AsFloat();
-}
+using campos_linha::Numero;
 
 // The field of a plan row or the header: the one found, or by its name; null for none.
 TField* Campo(TDataSet& pDados, const TfrmPedix::TCampoPlano& pCampo) {
@@ -81,8 +81,8 @@ double TfrmPedix::EntradaIdeal() {
     TDataSet& h = dmPedix().qr_Pedido;
     if (h.FieldByName("PLA_JURTOT").AsBoolean())
         return 0;
-    const double v = Valor(h, "TOTITE") + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE");
-    const double pri = Valor(h, "PLA_PRIIDE");
+    const double v = Numero(h, "TOTITE") + Numero(h, "TOTSUB") + Numero(h, "TOTVLRIPIFRE");
+    const double pri = Numero(h, "PLA_PRIIDE");
     if (ArredondaValor(v * pri, 4) == 0)
         return 0;
     return v * pri / 100;
@@ -140,8 +140,8 @@ TValoresPlano TfrmPedix::ValoresPlano(TDataSet& Destino, const TCamposPlano& Cam
 
     TCabecalhoPlano lido;
     if (!cabecalhoPlano_)
-        lido = {Valor(h, "VLRSAD"), Valor(h, "VLRFRE"),       Valor(h, "TOTITE"),
-                Valor(h, "TOTSUB"), Valor(h, "TOTVLRIPIFRE"), Valor(h, "PLA_PRIIDE")};
+        lido = {Numero(h, "VLRSAD"), Numero(h, "VLRFRE"),       Numero(h, "TOTITE"),
+                Numero(h, "TOTSUB"), Numero(h, "TOTVLRIPIFRE"), Numero(h, "PLA_PRIIDE")};
     const TCabecalhoPlano& cab = cabecalhoPlano_ ? *cabecalhoPlano_ : lido;
 
     TParametrosPlano p;
@@ -176,7 +176,7 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPro
     TValoresPlano v =
         ValoresPlano(Destino, Campos, Desconto, UsaPromocao, n, doPlano, PercEntrada, PercDescAcr, JurosTotal,
                      EntradaValor, EntradaArredondada, CalculaTotais, Totais,
-                     &Destino == &h ? DivisorPlano(n, PercEntrada, Valor(h, "PLA_PARIDE")) : FazDivide(n));
+                     &Destino == &h ? DivisorPlano(n, PercEntrada, Numero(h, "PLA_PARIDE")) : FazDivide(n));
 
     if (!Ideal) {
         v.Entrada = ValorCabecalho(h, Destino, Campos.Entrada);
@@ -217,8 +217,8 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Pl
     TDataSet& h = dmPedix().qr_Pedido;
     TCabecalhoPlano lido;
     if (!cabecalhoPlano_)
-        lido = {Valor(h, "VLRSAD"), Valor(h, "VLRFRE"),       Valor(h, "TOTITE"),
-                Valor(h, "TOTSUB"), Valor(h, "TOTVLRIPIFRE"), Valor(h, "PLA_PRIIDE")};
+        lido = {Numero(h, "VLRSAD"), Numero(h, "VLRFRE"),       Numero(h, "TOTITE"),
+                Numero(h, "TOTSUB"), Numero(h, "TOTVLRIPIFRE"), Numero(h, "PLA_PRIIDE")};
     const TCabecalhoPlano& cab = cabecalhoPlano_ ? *cabecalhoPlano_ : lido;
 
     const int n = ParcelasIdeais(Plano.Paride, Plano.Priide);
@@ -277,12 +277,12 @@ bool TfrmPedix::CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Pl
 TValoresPlano TfrmPedix::ValoresIdeaisPedido() {
     TDataSet& h = dmPedix().qr_Pedido;
     const int paride = h.FieldByName("PLA_PARIDE").AsInteger();
-    const double priide = Valor(h, "PLA_PRIIDE");
+    const double priide = Numero(h, "PLA_PRIIDE");
     const int n = ParcelasIdeais(paride, priide);
     const TCamposPlano campos = CamposPlano(h, "", "", "", "", "", "", "", "");
-    return ValoresPlano(h, campos, false, true, n, true, priide, Valor(h, "PLA_DE1IDE"),
+    return ValoresPlano(h, campos, false, true, n, true, priide, Numero(h, "PLA_DE1IDE"),
                         Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")), false, true, {},
-                        DivisorPlano(n, priide, Valor(h, "PLA_PARIDE")));
+                        DivisorPlano(n, priide, Numero(h, "PLA_PARIDE")));
 }
 
 bool TfrmPedix::DivisaoIdealDoPlano() {
@@ -294,7 +294,7 @@ bool TfrmPedix::DivisaoIdealDoPlano() {
     const auto r2 = [](double x) { return ArredondaValor(x, 2); };
     const TDateTime primeira = DateOf(TDateTime(Date() + h.FieldByName("PLA_PRAIDE").AsInteger()));
     if (v.Parcela < 0 || h.FieldByName("QTDPAR").AsInteger() != v.Parcelas ||
-        r2(Valor(h, "SINAL")) != r2(std::max(0.0, v.Entrada)) || r2(Valor(h, "VLRPAR")) != r2(v.Parcela) ||
+        r2(Numero(h, "SINAL")) != r2(std::max(0.0, v.Entrada)) || r2(Numero(h, "VLRPAR")) != r2(v.Parcela) ||
         DateOf(h.FieldByName("DATPRI").AsDateTime()).Val != primeira.Val)
         return false;
     // The schedule is still the one built from those values: no due date moved, no flexible interest.
@@ -336,8 +336,7 @@ void TfrmPedix::CalculaPlan1Plan2() {
                                                       {"VLRPGT2", v.TotalPlano2},
                                                       {"DES_VLRPGT1", v.TaxaPlano1},
                                                       {"DES_VLRPGT2", v.TaxaPlano2}};
-    if (item.State() != dsEdit && item.State() != dsInsert)
-        item.Edit();
+    EnsureEditing(item);
     for (auto [campo, valor] : valores) {
         TField& f = item.FieldByName(campo);
         f.SetReadOnly(false);

@@ -423,7 +423,7 @@ std::unique_ptr<TItensVendidosList> TPrecosPedix::ListaItensVendidos(TDataSet& I
     auto lista = std::make_unique<TItensVendidosList>();
     if (!Itens.Active())
         return lista;
-    const bool editando = Itens.State() == dsEdit || Itens.State() == dsInsert;
+    const bool editando = IsEditing(Itens);
     TField &filmat = Itens.FieldByName("FILMAT"), &codmat = Itens.FieldByName("CODMAT"),
            &codcor = Itens.FieldByName("CODCOR"), &codtam = Itens.FieldByName("CODTAM"),
            &qtdite = Itens.FieldByName("QTDITE");
@@ -827,7 +827,7 @@ void TPrecosPedix::PrecosDaTabela(const std::string& FILPRE, const std::string& 
                               "Deseja removê-los do orçamento?",
                           "Aviso", TTipoMensagem::SimNao) == idYes) {
             TControlesDesligados desligados(itens);
-            if (itens.State() == dsEdit || itens.State() == dsInsert)
+            if (IsEditing(itens))
                 itens.Post();
             for (const Variant& numite : removidos)
                 if (itens.Locate("NUMITE", numite))
@@ -951,7 +951,7 @@ bool TPrecosPedix::PromocoesQuantidadeMinima() {
             // 3.7.
             tela.CalculaMargemProjetada(itens, &preco);
             tela.CalculaCalcFields();
-            if (itens.State() == dsEdit || itens.State() == dsInsert)
+            if (IsEditing(itens))
                 itens.Post();
         }
     }

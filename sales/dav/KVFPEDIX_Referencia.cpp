@@ -141,7 +141,7 @@ void TfrmPedix::BtnInserirClick() {
     if (QWidget* ativo = focusWidget())
         ativo->clearFocus();
     TControlesDesligados congelado(itens);
-    if (itens.State() == dsEdit || itens.State() == dsInsert)
+    if (IsEditing(itens))
         itens.Post();
     itens.Append();
 }

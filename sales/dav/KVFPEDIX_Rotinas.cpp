@@ -4,6 +4,7 @@
 // technician of an item and the activation of the window.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
@@ -92,8 +93,7 @@ void TfrmPedix::cbTecnicoChange() {
     // The cell editor is read-only with its grid.
     if (!cbTecnico->isEnabled() || gd_Item->ReadOnly() || !itens.Active())
         return;
-    if (itens.State() != dsEdit && itens.State() != dsInsert)
-        itens.Edit();
+    EnsureEditing(itens);
     if (Campo(itens, "INSTAR") != "T")
         itens.FieldByName("INSTAR").SetAsString("U");
     itens.FieldByName("TECEQP").SetAsString(Trim(cbTecnico->currentText().toStdString()));

@@ -55,8 +55,6 @@ using campos_linha::Escreve;
 using campos_linha::R2;
 using campos_linha::R4;
 using verificacoes_pedix::Autorizacao;
-using verificacoes_pedix::Foca;
-using verificacoes_pedix::MostraPagina;
 using verificacoes_pedix::Recusa;
 
 // One save mode: the menu item that selects it (for modes 10 to 14 the item the report entries hang under),
@@ -163,8 +161,8 @@ void ChamaEncomenda(TDbConnection& pDb, const char* pProcedimento, const TEncome
 class TfrmPedix::TGravacaoPedix {
 public:
     explicit TGravacaoPedix(TfrmPedix& pTela)
-        : tela(pTela), dm(dmPedix()), cab(dm.qr_Pedido), itens(dm.qr_Item), db(dm.Conexao()), s(Sessao()),
-          ini(ObtemArquivoIni()) {}
+        : tela(pTela), vista(pTela.Tela()), dm(dmPedix()), cab(dm.qr_Pedido), itens(dm.qr_Item), db(dm.Conexao()),
+          s(Sessao()), ini(ObtemArquivoIni()) {}
 
     // 1. to 36.; the caller commits (37.) or rolls back.
     void Grava() {
@@ -185,6 +183,7 @@ public:
 
 private:
     TfrmPedix& tela;
+    TTelaPedix& vista;
     TdmPedix& dm;
     TDataSet &cab, &itens;
     TDbConnection& db;
@@ -214,7 +213,7 @@ private:
         const Variant atual = itens.IsEmpty() ? Variant::Null() : itens.FieldByName("NUMITE").Value();
         for (itens.First(); !itens.Eof(); itens.Next()) {
             f();
-            if (itens.State() == dsEdit || itens.State() == dsInsert)
+            if (IsEditing(itens))
                 itens.Post();
         }
         if (!atual.IsClear())
@@ -303,12 +302,12 @@ void TfrmPedix::TGravacaoPedix::ValidaTabelaECliente() {
             recusa = "Tabela de Revenda só pode ser utilizada para pessoa jurídica contribuinte.\r\n"
                      "(Cadastro de Parceiros -> Identificação -> Revenda - Contribuinte do ICMS)";
         if (!recusa.empty()) {
-            MostraPagina(tela.Fichario, tela.FichaDados);
-            Foca(tela.cb_FilCli);
+            vista.MostraPagina(TPaginaPedix::Dados);
+            vista.Foca(TCampoPedix::Cliente);
             Recusa(recusa);
         }
     }
-    MostraPagina(tela.pgEndereco, tela.FichaDestino);
+    vista.MostraPagina(TPaginaPedix::Destino);
 }
 
 // 3. and 4. The delivery kinds of the header and the items.
@@ -417,8 +416,8 @@ void TfrmPedix::TGravacaoPedix::ConfereQuantidades() {
     // 6. and 7.
     if (tela.Precos.ExigeQuantidadeGravacao) {
         if (Trim(TextOf(tela.DBTOTQTDITE)).empty()) {
-            MostraPagina(tela.Fichario, tela.FichaOutros);
-            Foca(tela.DBTOTQTDITE);
+            vista.MostraPagina(TPaginaPedix::Outros);
+            vista.Foca(TCampoPedix::QuantidadeTotal);
             Recusa("Informe a quantidade total de itens do Orçamento.");
         }
         passo("6");
@@ -429,8 +428,8 @@ void TfrmPedix::TGravacaoPedix::ConfereQuantidades() {
         });
         passo("7");
         if (R4(StrToFloatDef(TextOf(tela.DBTOTQTDITE), -1)) != R4(soma)) {
-            MostraPagina(tela.Fichario, tela.FichaOutros);
-            Foca(tela.DBTOTQTDITE);
+            vista.MostraPagina(TPaginaPedix::Outros);
+            vista.Foca(TCampoPedix::QuantidadeTotal);
             Recusa("A quantidade total de itens do Orçamento não confere.");
         }
     }
@@ -469,8 +468,8 @@ void TfrmPedix::TGravacaoPedix::ConfereSerie() {
     passo("11");
     const std::string modelo = Trim(cabecalho("MODNOT"));
     if ((marcaSerie || marcaDeposito) && (Trim(cabecalho("CODSER")) == "CF" || modelo == "65" || modelo == "59")) {
-        MostraPagina(tela.Fichario, tela.FichaOutros);
-        Foca(tela.CB_SERIE);
+        vista.MostraPagina(TPaginaPedix::Outros);
+        vista.Foca(TCampoPedix::Serie);
         if (marcaSerie)
             Recusa("Série: \"CF/CF-e/SAT\" inválida para os seguintes tipos de entrega:\r\n"
                    "- Loja Entrega com Televendas \r\n- Venda Sob Encomenda\r\n- Entrega Futura\r\n\r\n"
@@ -491,8 +490,8 @@ void TfrmPedix::TGravacaoPedix::ConfereSerie() {
         const bool documento = !Campo(dm.qr_Cliente, "NUMDOC").empty() || !Campo(dm.qr_Cliente, "DOCVIN").empty();
         if (cabecalho("FILCLI").empty() || cabecalho("CODCLI").empty() ||
             cliente == Trim(cfg("VC_FILCLI") + cfg("VC_CODCLI")) || !documento) {
-            MostraPagina(tela.Fichario, tela.FichaDados);
-            Foca(tela.cb_FilCli);
+            vista.MostraPagina(TPaginaPedix::Dados);
+            vista.Foca(TCampoPedix::Cliente);
             Recusa("Para notas com série de modelo \"1\" deve-se informar um cliente com CPF válido e diferente "
                    "de venda ao consumidor.");
         }
@@ -504,8 +503,8 @@ void TfrmPedix::TGravacaoPedix::DefineReserva() {
     // 13.
     passo("13");
     if (s.PAPHOTO && R4(cab.FieldByName("VLRADI").AsFloat()) > R4(cab.FieldByName("SINAL").AsFloat())) {
-        MostraPagina(tela.Fichario, tela.FichaDados);
-        Foca(tela.ed_Adiantamento);
+        vista.MostraPagina(TPaginaPedix::Dados);
+        vista.Foca(TCampoPedix::Adiantamento);
         Recusa("O valor do adiantamento não pode ser maior que o valor da entrada.");
     }
     {
@@ -531,51 +530,32 @@ void TfrmPedix::TGravacaoPedix::PedeAutorizacao() {
     tela.ImprimeTinta = tela.PossuiItemTinta(codfil, numped, tipped, 0, true);
     if (tela.ImprimeTinta) {
         if (tela.OpcaoSalvar != 15 && tela.Editavel &&
-            ExibeMensagem("DAV/Pré-Venda possui produtos Tinta, deseja imprimir a Ordem de Tingimento?", "Aviso",
-                          TTipoMensagem::SimNao) == idYes) {
+            vista.Pergunta("DAV/Pré-Venda possui produtos Tinta, deseja imprimir a Ordem de Tingimento?", "Aviso",
+                           TTipoMensagem::SimNao) == idYes) {
             tela.OpcaoSalvar = 15;
             tela.TipoImpressao = 1;
         }
     } else
         tela.ImprimeTinta = tela.PossuiItemTinta(codfil, numped, tipped, 0, false);
-    {
-        TfrmAutorizacao& autorizacao = Autorizacao();
-        autorizacao.SolicitacaoRemota = false;
-        QCheckBox* tintas = autorizacao.ckFabricacaoTintaLojaneWeb;
-        if (tela.ImprimeTinta && tela.TintasNaFila) {
-            tintas->setText(QString::fromUtf8("Enviado para Fila de Dispensa"));
-            tintas->setChecked(true);
-            tintas->setEnabled(false);
-            tintas->setVisible(true);
-        } else {
-            tintas->setText(QString::fromUtf8("Enviar Tintas para Fila de Dispensa"));
-            tintas->setChecked(false);
-            tintas->setEnabled(tela.ImprimeTinta);
-            tintas->setVisible(tela.ImprimeTinta);
-        }
-        autorizacao.PodeGravar = tela.Editavel;
-        autorizacao.Pedido = &cab;
-        autorizacao.Itens = &itens;
-        autorizacao.NovoPedido = tela.NovoPedido;
-        autorizacao.TextoTipoEntrega = tela.cb_Transpor->currentText().toStdString();
-        autorizacao.OnPossuiItensEmAberto = [this](const std::string& n, const std::string& t, const std::string& f) {
-            return tela.PossuiItensEmAberto(n, t, f);
-        };
-        autorizacao.OnItemEmCargaFechada = [this](const std::string& n, const std::string& t, const std::string& f,
-                                                  int i) { return tela.ItemEmCargaFechada(n, t, f, i); };
-        try {
-            resultado = autorizacao.isVisible() ? autorizacao.result() : ShowModalDialog(autorizacao);
-        } catch (...) {
-            Escreve(cab, "FLGEST", "A");
-            throw;
-        }
-        if (resultado == 1 && autorizacao.SolicitacaoRemota)
-            remota = true;
-        if (resultado == 1 && autorizacao.EnviarTintasFila)
-            enviaTintas = true;
-        tela.ReservaEscolhida = autorizacao.ReservaSolicitada;
-        Escreve(cab, "FLGEST", resultado == 3 ? "X" : "A");
+    TPedidoAutorizacao pedido;
+    pedido.PodeGravar = tela.Editavel;
+    pedido.NovoPedido = tela.NovoPedido;
+    pedido.ImprimeTinta = tela.ImprimeTinta;
+    pedido.TintasNaFila = tela.TintasNaFila;
+    TRespostaAutorizacao resposta;
+    try {
+        resposta = vista.PedeAutorizacao(pedido);
+    } catch (...) {
+        Escreve(cab, "FLGEST", "A");
+        throw;
     }
+    resultado = resposta.Resultado;
+    if (resultado == 1 && resposta.SolicitacaoRemota)
+        remota = true;
+    if (resultado == 1 && resposta.EnviarTintasFila)
+        enviaTintas = true;
+    tela.ReservaEscolhida = resposta.ReservaSolicitada;
+    Escreve(cab, "FLGEST", resultado == 3 ? "X" : "A");
 }
 
 // 15. to 18. The reservation or the giving up the dialog decided, and the lost sale.
@@ -644,8 +624,8 @@ void TfrmPedix::TGravacaoPedix::ConfereIndicadorEServicos() {
     passo("20");
     const bool filGui = !Trim(cabecalho("FILGUI")).empty(), codGui = !Trim(cabecalho("CODGUI")).empty();
     if (filGui != codGui) {
-        MostraPagina(tela.Fichario, tela.FichaDados);
-        Foca(filGui ? static_cast<QWidget*>(tela.DBCODGUI) : static_cast<QWidget*>(tela.DBFILGUI));
+        vista.MostraPagina(TPaginaPedix::Dados);
+        vista.Foca(filGui ? TCampoPedix::CodigoIndicador : TCampoPedix::FilialIndicador);
         Recusa(filGui ? "O orçamento não pode ser concluído porque o código do indicador não está preenchido."
                       : "O orçamento não pode ser concluído porque a filial do indicador não está preenchida.");
     }
@@ -699,7 +679,7 @@ void TfrmPedix::TGravacaoPedix::GravaSoEntrega() {
             },
             [&] { itens.SetUpdateRecordTypes(anteriores); });
     }
-    if (cab.State() == dsEdit || cab.State() == dsInsert)
+    if (IsEditing(cab))
         cab.Post();
     if (cab.UpdatesPending())
         dm.upPedido.Apply(cab, ukModify);
@@ -725,7 +705,7 @@ void TfrmPedix::TGravacaoPedix::ConfereItensGravacao() {
                 MarcaEncomendaItem(ordite);
             else
                 DesmarcaEncomendaItem(ordite, cabecalhoAtivo);
-            if (itens.State() == dsEdit || itens.State() == dsInsert)
+            if (IsEditing(itens))
                 itens.Post();
         }
         ConfereReservaELoteItem(ordite, enviarEntrega);
@@ -839,7 +819,7 @@ void TfrmPedix::TGravacaoPedix::GravaCabecalhoEItens() {
     }
     tela.PersisteServicosAdicionais();
     if (TDbDataSet& parcelas = dm.qr_Parcelas; parcelas.Active() && parcelas.UpdatesPending()) {
-        if (parcelas.State() == dsEdit || parcelas.State() == dsInsert)
+        if (IsEditing(parcelas))
             parcelas.Post();
         parcelas.ApplyUpdates();
     }
@@ -978,7 +958,7 @@ void TfrmPedix::TGravacaoPedix::DepoisDaGravacao() {
         if (tela.UsaServicos)
             dm.qr_Servicos.Close();
         if (resultado == 3)
-            ExibeMensagem("Desistência registrada com sucesso.", "Informação", TTipoMensagem::Informacao);
+            vista.Informa("Desistência registrada com sucesso.", "Informação", TTipoMensagem::Informacao);
         tela.HabilitaCor(true);
         tela.HabilitaDados(false, false);
         if (tela.TmrPisca)
@@ -995,7 +975,7 @@ void TfrmPedix::TGravacaoPedix::DepoisDaGravacao() {
     // 46.
     const std::string mensagem = ini.ReadString("Mensagem", "MensagemVendedor", "");
     if (!Trim(mensagem).empty())
-        ExibeMensagem(mensagem, "Aviso", TTipoMensagem::Informacao);
+        vista.Informa(mensagem, "Aviso", TTipoMensagem::Informacao);
     passo("46");
 }
 
@@ -1018,7 +998,7 @@ void TfrmPedix::GravaOrcamento() {
         if (db.InTransaction())
             db.Rollback();
         if (!Trim(e.what()).empty())
-            ExibeMensagem(e.what(), "Aviso", TTipoMensagem::Aviso);
+            Tela().Informa(e.what(), "Aviso", TTipoMensagem::Aviso);
         AtualizaSignatPedido();
         return;
     } catch (...) {

@@ -151,7 +151,7 @@ private:
 // given SOMTOT; back on the first row.
 void CancelaServicos(TDataSet& q, const char* pSomtot, const std::function<bool()>& pEscolhido) {
     TControlesDesligados desligados(q);
-    if (q.State() == dsEdit || q.State() == dsInsert)
+    if (IsEditing(q))
         q.Post();
     for (q.First(); !q.Eof();) {
         if (pEscolhido() && Texto(q, "OLD_FLGEST").empty())

@@ -2,6 +2,7 @@
 // plan suggestion, the service list and the item note of the DAV screen.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/StrUtils.h"
@@ -88,8 +89,7 @@ void TfrmPedix::lc_ambienteCloseUp() {
     const int ambiente = q.IsEmpty() ? 0 : q.FieldByName("CODTAB").AsInteger();
     q.Close();
     TDataSet& itens = dmPedix().qr_Item;
-    if (itens.State() != dsEdit && itens.State() != dsInsert)
-        itens.Edit();
+    EnsureEditing(itens);
     itens.FieldByName("CODAMB").SetAsInteger(ambiente);
 }
 
@@ -116,8 +116,7 @@ void TfrmPedix::dbDESFONCustomDlg() {
     ConfirmaGra(referencia, 1);
     TDataSet& itens = dmPedix().qr_Item;
     TControlesDesligados desligados(itens);
-    if (itens.State() != dsEdit && itens.State() != dsInsert)
-        itens.Edit();
+    EnsureEditing(itens);
     itens.FieldByName("DESFON").SetAsString(itens.FieldByName("DESMAT").AsString());
 }
 
@@ -245,8 +244,7 @@ void TfrmPedix::re_ObservMenuSaveAndExitClick() {
     const std::string texto = re_Observ->toPlainText().toStdString();
     if (texto == itens.FieldByName("OBSERV_ITEM").AsString())
         return;
-    if (itens.State() != dsEdit && itens.State() != dsInsert)
-        itens.Edit();
+    EnsureEditing(itens);
     itens.FieldByName("OBSERV_ITEM").SetAsString(texto);
 }
 

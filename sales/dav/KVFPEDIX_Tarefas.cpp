@@ -2,6 +2,7 @@
 // follows, and the tasks of a DAV-OS.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -79,8 +80,7 @@ void TfrmPedix::GravaNSU() {
         q->ExecSQL();
         // The stored version moved only when a row took the number.
         if (q->RowsAffected() > 0) {
-            if (cab.State() != dsEdit && cab.State() != dsInsert)
-                cab.Edit();
+            EnsureEditing(cab);
             TField& signat = cab.FieldByName("SIGNAT");
             signat.SetAsInteger(ProximoSignat(signat.AsInteger()));
             if (TField* codseq = cab.FindField("CODSEQ"); codseq && !codseq->ReadOnly())

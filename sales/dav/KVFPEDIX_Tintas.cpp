@@ -2,10 +2,12 @@
 // manufacturing search of the tint machine and the formula search.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TSaidaCodigoDesligada.h"
 #include "sales/dav/TiposEntrega.h"
@@ -23,14 +25,11 @@
 
 namespace {
 
+using campos_linha::NumeroDaLinha;
+
 std::string Texto(TDataSet& pDados, const char* pCampo) {
     TField* f = pDados.Active() && !pDados.IsEmpty() ? pDados.FindField(pCampo) : nullptr;
     return f ? f->AsString() : std::string();
-}
-
-double Numero(TDataSet& pDados, const char* pCampo) {
-    TField* f = pDados.Active() && !pDados.IsEmpty() ? pDados.FindField(pCampo) : nullptr;
-    return f && !f->IsNull() ? f->AsFloat() : 0;
 }
 
 // A field of the cached tint rows, written whatever its read-only flag.
@@ -244,16 +243,17 @@ void TfrmPedix::InsereProducaoTinta(const TDadosTinta& pTinta) {
         TDbDataSet& p = dm.qr_PrecoVenda;
         Precos.CarregaQueryPrecoVenda(Texto(linhas, "FILMAT"), Texto(linhas, "CODMAT"), Texto(linhas, "CODCOR"),
                                       Texto(linhas, "CODTAM"), filPre, codPre, Texto(cab, "FILPGT"),
-                                      Texto(cab, "CODPGT"), "", "", p, Texto(cab, "CODFIL"), Numero(itens, "QTDITE"));
+                                      Texto(cab, "CODPGT"), "", "", p, Texto(cab, "CODFIL"),
+                                      NumeroDaLinha(itens, "QTDITE"));
         p.Open();
-        const double v = Numero(p, "PRECOV");
+        const double v = NumeroDaLinha(p, "PRECOV");
         p.Close();
         return v;
     };
-    const double quantidade = Numero(itens, "QTDITE");
+    const double quantidade = NumeroDaLinha(itens, "QTDITE");
     const bool cancelado = Texto(itens, "FLGEST") == "C" || Texto(cab, "FLGEST") == "C" || Texto(cab, "FLGEST") == "X";
     const Variant filPed(Texto(itens, "CODFIL")), tipPed(Texto(itens, "TIPPED")), numPed(Texto(itens, "NUMPED"));
-    const Variant itePed(static_cast<int>(Numero(itens, "NUMITE")));
+    const Variant itePed(static_cast<int>(NumeroDaLinha(itens, "NUMITE")));
     // 3. The first base line only.
     if (!linhas.Locate("TIPITI", Variant(std::string("B"))))
         throw Exception("A fórmula da tinta não possui base.");
@@ -264,7 +264,7 @@ void TfrmPedix::InsereProducaoTinta(const TDadosTinta& pTinta) {
     const int id = g.FieldByName("SEQUEN").AsInteger();
     g.Close();
     const double precoBase = preco();
-    const double qtdBase = quantidade * Numero(linhas, "QTDITE");
+    const double qtdBase = quantidade * NumeroDaLinha(linhas, "QTDITE");
     const Variant codFil(Sessao().CodigoLoja);
     TDbDataSet& bsc = dm.qr_BSC;
     if (!bsc.Active())
@@ -310,7 +310,7 @@ void TfrmPedix::InsereProducaoTinta(const TDadosTinta& pTinta) {
         Define(csc, "NUMPED", numPed);
         Define(csc, "ITEPED", itePed);
         Define(csc, "PRECOV", Variant(precoCor));
-        Define(csc, "QTDITE", Variant(quantidade * Numero(linhas, "QTDITE")));
+        Define(csc, "QTDITE", Variant(quantidade * NumeroDaLinha(linhas, "QTDITE")));
         csc.Post();
     }
     EscreveLogPedido("InsereProducaoTinta", "3");
@@ -360,7 +360,7 @@ bool TfrmPedix::RecusaBuscaItem(bool pEcommerce) {
         {!Editavel, "Não é permitido alterar orçamento que contenha algum item Faturado/Vendido."},
         {DavImpresso, "Não é permitido alterar um item já impresso."},
         {Texto(itens, "FLGEST") == "C", "Não é permitido alterar um item cancelado."},
-        {ArredondaValor(Numero(itens, "QTDITE"), 4) != 0, "Não é permitido alterar um item já inserido."},
+        {ArredondaValor(NumeroDaLinha(itens, "QTDITE"), 4) != 0, "Não é permitido alterar um item já inserido."},
     };
     for (const auto& r : recusas) {
         if (r.Recusa) {
@@ -381,9 +381,9 @@ std::string TfrmPedix::FaltaEstoqueItem() {
     if (componentes || externoSemLote || Texto(itens, "TIPPRO") == "1")
         return {};
     const int codMul = StrToIntDef(Texto(itens, "CODMUL"), 0);
-    const double qtdItem = Numero(itens, "QTDITE");
+    const double qtdItem = NumeroDaLinha(itens, "QTDITE");
     const double demandada = QuantidadeOutrosItens(filMat, codMat, codCor, codTam, Texto(itens, "FILRES"), codMul,
-                                                   static_cast<int>(Numero(itens, "NUMITE")), qtdItem, "", "");
+                                                   static_cast<int>(NumeroDaLinha(itens, "NUMITE")), qtdItem, "", "");
     const double disponivel = ObtemSaldoKit(dmPedix().SaldoKit(dmGeral().Db), filMat, codMat, false, Sessao().VLDESTEXT,
                                             Texto(itens, "TIPPED"), Texto(itens, "NUMPED"), Texto(itens, "CODFIL"),
                                             Texto(itens, "NUMFOR"), Texto(itens, "FILRES"), codTam, codMul, codCor);
@@ -422,8 +422,8 @@ void TfrmPedix::BtnSelfColorClick() {
             const TRegSelfColor reg = LeLinhaSelfColor(linhas[i]);
             if (i > 0 || (itens.IsEmpty() && itens.State() != dsInsert))
                 itens.Append();
-            else if (itens.State() != dsEdit && itens.State() != dsInsert)
-                itens.Edit();
+            else
+                EnsureEditing(itens);
             if (NumeroPendente) {
                 PreencheNumPed();
                 NumeroPendente = false;
@@ -439,8 +439,8 @@ void TfrmPedix::BtnSelfColorClick() {
             if (!falta.empty())
                 ExibeMensagem(falta, "Aviso", TTipoMensagem::Aviso);
             GravaDavPreVenda("TfrmPedix.BtnSelfColorClick");
-            GravaTinta(i > 0, reg.CODFIL, reg.NUMITE, static_cast<int>(Numero(itens, "NUMITE")), Texto(itens, "TIPPED"),
-                       Texto(itens, "NUMPED"), Texto(itens, "CODFIL"), StrToInt(reg.ID));
+            GravaTinta(i > 0, reg.CODFIL, reg.NUMITE, static_cast<int>(NumeroDaLinha(itens, "NUMITE")),
+                       Texto(itens, "TIPPED"), Texto(itens, "NUMPED"), Texto(itens, "CODFIL"), StrToInt(reg.ID));
         }
         // 5.
         if (!itens.IsEmpty()) {
@@ -459,7 +459,7 @@ void TfrmPedix::BtnSelfColorClick() {
                           e.what(),
                       "Erro", TTipoMensagem::Erro);
         if (itens.Active() && (itens.State() == dsInsert || !itens.IsEmpty()))
-            RemoveItemEntrada(static_cast<int>(Numero(itens, "NUMITE")));
+            RemoveItemEntrada(static_cast<int>(NumeroDaLinha(itens, "NUMITE")));
     }
     EscreveLogPedido("BtnSelfColorClick", "2");
 }

@@ -4,6 +4,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/ChavePlano.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
@@ -25,9 +26,7 @@
 
 namespace {
 
-double Valor(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
+using campos_linha::Numero;
 
 // The item columns the sums read, looked up once per walk.
 struct TCamposItem {
@@ -263,8 +262,8 @@ void TfrmPedix::CalculaPlano() {
             EscreveLogPedido("CalculaPlano", "5");
             TSomasPlano somas;
             TotaisItensPlano(somas);
-            const TCabecalhoPlano cabecalho{Valor(h, "VLRSAD"), Valor(h, "VLRFRE"),       Valor(h, "TOTITE"),
-                                            Valor(h, "TOTSUB"), Valor(h, "TOTVLRIPIFRE"), Valor(h, "PLA_PRIIDE")};
+            const TCabecalhoPlano cabecalho{Numero(h, "VLRSAD"), Numero(h, "VLRFRE"),       Numero(h, "TOTITE"),
+                                            Numero(h, "TOTSUB"), Numero(h, "TOTVLRIPIFRE"), Numero(h, "PLA_PRIIDE")};
             const TDateTime hoje = Date();
             struct TCabecalhoFixo {
                 const TCabecalhoPlano*& c;
@@ -354,10 +353,10 @@ void TfrmPedix::CalculaPlano() {
                     TCamposCabecalhoPlano{h.Liveness(), h.FieldsVersion(),
                                           CamposPlano(h, "QTDPAR", "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES",
                                                       "VLRDES_DESC", "VLRDES_ACRE")};
-            CalculeTotaisPlano(h, false, true, h.FieldByName("PLA_PRAIDE").AsInteger(),
-                               h.FieldByName("PLA_PARIDE").AsInteger(), Valor(h, "PLA_PRIIDE"), Valor(h, "PLA_DE1IDE"),
-                               Logico(h.FieldByName("PLA_JURTOT")), Logico(h.FieldByName("PLA_ENTVLR")),
-                               camposCabecalhoPlano_->Campos, Precos.FRecalcula, false, true, {});
+            CalculeTotaisPlano(
+                h, false, true, h.FieldByName("PLA_PRAIDE").AsInteger(), h.FieldByName("PLA_PARIDE").AsInteger(),
+                Numero(h, "PLA_PRIIDE"), Numero(h, "PLA_DE1IDE"), Logico(h.FieldByName("PLA_JURTOT")),
+                Logico(h.FieldByName("PLA_ENTVLR")), camposCabecalhoPlano_->Campos, Precos.FRecalcula, false, true, {});
             EnsureEditing(h);
             for (const char* campo : {"SINAL", "QTDPAR", "VLRPAR", "VLRDES", "TAXDES"}) {
                 TField& antigo = h.FieldByName(std::string("OLD_") + campo);
@@ -365,7 +364,7 @@ void TfrmPedix::CalculaPlano() {
                 if (!(antigo.Value() == valor))
                     antigo.SetValue(valor);
             }
-            const double vlrdes = Valor(h, "VLRDES");
+            const double vlrdes = Numero(h, "VLRDES");
             if (ArredondaValor(vlrdes, 4) > 0) {
                 EscreveSeMudou(h.FieldByName("VLRDES_ACRE"), vlrdes);
                 EscreveSeMudou(h.FieldByName("VLRDES_DESC"), 0.0);
@@ -539,7 +538,7 @@ void TfrmPedix::CalculaCalcFields() {
     TDataSet& item = dmPedix().qr_Item;
     EnsureEditing(item);
     AplicaAbatimentoLote();
-    const double vlrite = Valor(item, "VLRITE"), vlrent = Valor(item, "VLRENT"), qtdite = Valor(item, "QTDITE");
+    const double vlrite = Numero(item, "VLRITE"), vlrent = Numero(item, "VLRENT"), qtdite = Numero(item, "QTDITE");
     const double r4ite = ArredondaValor(vlrite, 4), r4ent = ArredondaValor(vlrent, 4);
     const bool diferem = r4ite != 0 && r4ent != 0 && r4ite != r4ent;
     const double vlrdes = vlrite - vlrent;

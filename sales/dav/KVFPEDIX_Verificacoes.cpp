@@ -44,12 +44,10 @@
 
 namespace {
 
+using campos_linha::Numero;
+
 using R = TRegraAutorizacao;
 using namespace verificacoes_pedix;
-
-double Valor(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
 
 int Inteiro(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsInteger();
@@ -69,7 +67,7 @@ TDbConnection& ConexaoAutorizacao(TfrmAutorizacao& pAut) {
 
 // Any edit cancelled, reopened on the DAV's rows (pFilial names the branch parameter).
 void ReabreDoPedido(TDbDataSet& d, const char* pFilial, TDataSet& pCabecalho) {
-    if (d.Active() && (d.State() == dsEdit || d.State() == dsInsert))
+    if (d.Active() && IsEditing(d))
         d.Cancel();
     d.Close();
     const auto campo = [&pCabecalho](const char* c) {
@@ -81,23 +79,6 @@ void ReabreDoPedido(TDbDataSet& d, const char* pFilial, TDataSet& pCabecalho) {
     d.ParamByName("NUMPED").SetAsString(campo("NUMPED"));
     d.Open();
 }
-
-// One value limit of the header: the largest value accepted, rounded to two decimals.
-struct TLimiteValor {
-    const char* Campo;
-    double Maximo;
-    const char* Mensagem;
-};
-
-constexpr TLimiteValor kLimites[] = {
-    {"TOTITE", 9999999999999.99, "Valor dos itens não suportado pelo sistema"},
-    {"VLRTOT", 99999999999.99, "Valor total não suportado pelo sistema"},
-    {"QTDPAR", 9999, "Número de parcelas não suportado pelo sistema"},
-    {"VLRFRE", 99999999999999.99, "Valor do frete não suportado pelo sistema"},
-    {"VLRPAR", 99999999999999.99, "Valor total não suportado pelo sistema"},
-    {"VLRDES", 99999999999999.99, "Valor do desconto não suportado pelo sistema"},
-    {"SINAL", 99999999999999.99, "Valor da Entrada não suportado pelo sistema"},
-};
 
 } // namespace
 
@@ -143,48 +124,6 @@ void TfrmPedix::ComplementaVendedores() {
     vdd.ApplyUpdates();
 }
 
-bool TfrmPedix::PermiteSerie() {
-    EscreveLogPedido("PermiteSerie", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& itens = dm.qr_Item;
-    bool a = false, c = false, f = false;
-    {
-        TLinhaLembrada linha(itens);
-        TControlesDesligados desligados(itens);
-        TDbQuery q(&dm.Conexao());
-        q.SQL().SetText("SELECT TIPDOC FROM KV_PRO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT");
-        PercorreLinhas(itens, [&](int) {
-            q.Close();
-            q.ParamByName("FILMAT").SetAsString(Campo(itens, "FILMAT"));
-            q.ParamByName("CODMAT").SetAsString(Campo(itens, "CODMAT"));
-            q.Open();
-            if (q.Eof())
-                return;
-            const std::string tipo = Trim(q.Fields(0).AsString()).substr(0, 1);
-            a = a || tipo == "A";
-            c = c || tipo == "C";
-            f = f || tipo == "F";
-        });
-    }
-    TDataSet& series = dm.qu_Serie;
-    std::string serie;
-    if (series.Active() && series.Locate("CODSER", Variant(Campo(dm.qr_Pedido, "CODSER"))))
-        serie = Trim(series.FieldByName("SERDOC").AsString()).substr(0, 1);
-    const auto entre = [&serie](std::initializer_list<const char*> tipos) {
-        for (const char* t : tipos)
-            if (serie == t)
-                return true;
-        return false;
-    };
-    if (c)
-        return f ? serie == "A" : entre({"A", "C"});
-    if (f)
-        return entre({"A", "F"});
-    if (a)
-        return entre({"A", "C", "F"});
-    return true;
-}
-
 // The pending requests of the DAV go, the decided ones become keys.
 void TfrmPedix::PreparaSolicitacoesPedido() {
     TDataSet& cab = dmPedix().qr_Pedido;
@@ -210,30 +149,6 @@ void TfrmPedix::PreparaSolicitacoesPedido() {
     ReabreDoPedido(autorizacao.qr_Vdd, "FILPED", cab);
 }
 
-// The header: items, customer, discount and surcharge.
-void TfrmPedix::ConfereCabecalhoPedido() {
-    TDataSet& cab = dmPedix().qr_Pedido;
-    if (R4(Valor(cab, "TOTITE")) == 0)
-        Para();
-    if (Campo(cab, "FILCLI").empty() || Campo(cab, "CODCLI").empty()) {
-        MostraPagina(Fichario, FichaDados);
-        Foca(cb_FilCli);
-        Recusa("Preencha os dados do cliente.");
-    }
-    if (Inteiro(cab, "CLI_SIGNAT") < 0) {
-        MostraPagina(Fichario, FichaDados);
-        Recusa("O cliente está desativado.");
-    }
-    if (R4(Valor(cab, "VLRDES_DESC")) != 0 && R4(Valor(cab, "VLRDES_ACRE")) != 0) {
-        MostraPagina(Fichario, FichaDados);
-        Recusa("Não é possível informar Desconto e Acréscimo ao mesmo tempo.");
-    }
-    if (R4(Valor(cab, "TAXDES_DESC")) != 0 && R4(Valor(cab, "TAXDES_ACRE")) != 0) {
-        MostraPagina(Fichario, FichaDados);
-        Recusa("Não é possível informar % de Desconto e Acréscimo ao mesmo tempo.");
-    }
-}
-
 // The addresses, except for the consumer-sale customer.
 void TfrmPedix::ConfereEnderecosPedido() {
     TdmPedix& dm = dmPedix();
@@ -242,19 +157,19 @@ void TfrmPedix::ConfereEnderecosPedido() {
     if (!(Campo(cab, "FILCLI") == Campo(cfg, "VC_FILCLI") && Campo(cab, "CODCLI") == Campo(cfg, "VC_CODCLI"))) {
         struct TEndereco {
             const char *Numero, *Signat;
-            QWidget *Pagina, *Caixa;
+            TCampoPedix Caixa;
             const char *Vazio, *Desativado;
             TDataSet& Consulta;
             R Regra;
         };
         const TEndereco enderecos[] = {
-            {"ENDENT", "EENT_SIGNAT", FichaDestino, cb_EndDestino, "O endereço de destino não foi informado.",
+            {"ENDENT", "EENT_SIGNAT", TCampoPedix::EnderecoDestino, "O endereço de destino não foi informado.",
              "Não é possível registrar um orçamento com o endereço de destino desativado.", dm.qr_Endereco,
              R::EnderecoEntregaClassificado},
-            {"ENDCOB", "ECOB_SIGNAT", FichaCobranca, cb_EndCobranca, "O endereço de cobrança não foi informado.",
+            {"ENDCOB", "ECOB_SIGNAT", TCampoPedix::EnderecoCobranca, "O endereço de cobrança não foi informado.",
              "Não é possível registrar um orçamento com o endereço de cobrança desativado.", dm.qr_endcob,
              R::EnderecoCobrancaClassificado},
-            {"ENDFAT", "EFAT_SIGNAT", FichaFatura, cb_EndFatura, "O endereço de faturamento não foi informado.",
+            {"ENDFAT", "EFAT_SIGNAT", TCampoPedix::EnderecoFatura, "O endereço de faturamento não foi informado.",
              "Não é possível registrar um orçamento com o endereço de fatura desativado.", dm.qr_EndFat,
              R::EnderecoFaturaClassificado},
         };
@@ -262,11 +177,7 @@ void TfrmPedix::ConfereEnderecosPedido() {
         if (!apenasOrcamento) {
             for (const TEndereco& e : enderecos)
                 if (Campo(cab, e.Numero).empty()) {
-                    if (e.Caixa && e.Caixa->isEnabled()) {
-                        MostraPagina(Fichario, FichaDados);
-                        MostraPagina(pgEndereco, e.Pagina);
-                        Foca(e.Caixa);
-                    }
+                    Tela().Foca(e.Caixa);
                     Recusa(e.Vazio);
                 }
             for (const TEndereco& e : enderecos)
@@ -285,27 +196,6 @@ void TfrmPedix::ConfereEnderecosPedido() {
                 Solicita(e.Regra, {Campo(q, "DESARC")});
         }
     }
-}
-
-// The required header fields and the value limits.
-void TfrmPedix::ConfereCamposObrigatoriosPedido() {
-    TDataSet& cab = dmPedix().qr_Pedido;
-    if (cab.FieldByName("DATENT").IsNull()) {
-        MostraPagina(Fichario, FichaItens);
-        Foca(ed_Entrega);
-        Recusa("A data de entrega não foi informada");
-    }
-    if (Campo(cab, "FILCODPLA").empty()) {
-        Foca(cb_Plano);
-        Recusa("O plano não foi informado");
-    }
-    if (cab.FieldByName("DATPRI").IsNull()) {
-        Foca(ed_PriPar);
-        Recusa("A data da primeira parcela não foi informada");
-    }
-    for (const TLimiteValor& l : kLimites)
-        if (R2(Valor(cab, l.Campo)) > l.Maximo)
-            Recusa(l.Mensagem);
 }
 
 void TfrmPedix::CheckPedido() {
@@ -387,9 +277,9 @@ void TfrmPedix::ConferePlacaETransportadora() {
     const std::string usaPlaca = Campo(cfg, "USA_PLACA_ORCAMENTO"), vinculo = Campo(cfg, "VINCULO_PLACA_ORCAMENTO");
     const std::string placa = Trim(ed_Placas->text().toStdString());
     if (usaPlaca == "O" && placa.empty()) {
-        MostraPagina(Fichario, FichaDados);
-        MostraPagina(pgEndereco, ts_Veiculo);
-        Foca(ed_Placas);
+        Tela().MostraPagina(TPaginaPedix::Dados);
+        Tela().MostraPagina(TPaginaPedix::Veiculo);
+        Tela().Foca(TCampoPedix::Placas);
         Recusa("Informe a placa do veículo");
     }
     if (!placa.empty() && usaPlaca != "F") {
@@ -433,20 +323,20 @@ TDataSet* TfrmPedix::ConferePlanoPedido() {
     const TSessao& sessao = Sessao();
     if (ValidadeRecusada)
         Solicita(R::ValidadeSemRecalculo);
-    if (R4(Valor(cab, "SINAL")) > 0 && Date() > DateOf(cab.FieldByName("DATPRI").AsDateTime()))
+    if (R4(Numero(cab, "SINAL")) > 0 && Date() > DateOf(cab.FieldByName("DATPRI").AsDateTime()))
         Solicita(R::PrimeiraParcelaPassada);
-    const double taxa = Valor(cab, "TAXDES");
+    const double taxa = Numero(cab, "TAXDES");
     if (!CheckDesconto(taxa)) {
-        const double residuo =
-            Valor(cab, "TOTITE") - Valor(cab, "TOTSUB") + Valor(cab, "VLRSAD") - Valor(cab, "TOTPRM") - EntradaIdeal();
-        if (R4(Valor(cab, "VLRDES")) != 0 || R4(residuo) != 0)
+        const double residuo = Numero(cab, "TOTITE") - Numero(cab, "TOTSUB") + Numero(cab, "VLRSAD") -
+                               Numero(cab, "TOTPRM") - EntradaIdeal();
+        if (R4(Numero(cab, "VLRDES")) != 0 || R4(residuo) != 0)
             Solicita(R::DescontoForaPlano, {Format("%10.2f", taxa)}, {}, R2(taxa));
     }
     // The split the plan itself gives is never refused by the plan's own limits.
     const bool ideal = DivisaoIdealDoPlano();
-    if (!ideal && !CheckEntrada(Valor(cab, "SINAL")))
+    if (!ideal && !CheckEntrada(Numero(cab, "SINAL")))
         Solicita(R::EntradaForaPlano);
-    const int d = R4(Valor(cab, "PLA_PRIIDE")) > 0 ? 1 : 0;
+    const int d = R4(Numero(cab, "PLA_PRIIDE")) > 0 ? 1 : 0;
     const int parcelas = Inteiro(cab, "QTDPAR");
     if (!ideal && (parcelas < Inteiro(cab, "PLA_PARMIN") - d || parcelas > Inteiro(cab, "PLA_PARMAX") - d))
         Solicita(R::ParcelasForaPlano);
@@ -457,8 +347,8 @@ TDataSet* TfrmPedix::ConferePlanoPedido() {
     if (plano) {
         if (ck_Televendas->isChecked() && !checaPagamento(Campo(*plano, "FILPGT"), Campo(*plano, "CODPGT"), true) &&
             (Inteiro(*plano, "PRAIDE") == 0 || Inteiro(*plano, "CODCOB") == -1)) {
-            MostraPagina(Fichario, FichaParcelas);
-            Foca(cb_Plano);
+            Tela().MostraPagina(TPaginaPedix::Parcelas);
+            Tela().Foca(TCampoPedix::Plano);
             Recusa("Não é permitido televendas com plano de pagamento que tenha valor à vista.");
         }
         const int nivel = Inteiro(*plano, "NIVUSU");
@@ -520,7 +410,7 @@ void TfrmPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
     autorizacao.lbRestricao->clear();
     if (Campo(cfg, "IMPEDE_ORC_MAIOR_LIMITE") == "T" && !Trim(Campo(cab, "CLI_NUMDOC")).empty() && !PlanoCartao &&
         !ItensApenasOrcamento) {
-        const double compra = Valor(cab, "VLRTOTPAR");
+        const double compra = Numero(cab, "VLRTOTPAR");
         if (R4(SaldoAtualCliente) < R4(compra) && !checaPagamento(Campo(cab, "FILPGT"), Campo(cab, "CODPGT"), false))
             Solicita(R::CompraAcimaSaldo,
                      {FormatFloat("#,###,##0.00", compra), FormatFloat("#,###,##0.00", SaldoAtualCliente)});
@@ -535,8 +425,8 @@ void TfrmPedix::ConfereTabelaEFretePedido() {
         !(Campo(cab, "FILPRE") == Precos.FilialPrecoComparar &&
           Trim(Campo(cab, "CODPRE")) == Trim(Precos.CodigoPrecoComparar)))
         Solicita(R::TabelaDiferente);
-    const double freteCalculado = R2(Valor(cab, "VLRFRE_CALC"));
-    if (freteCalculado > 0 && R2(Valor(cab, "VLRFRE")) != freteCalculado)
-        Solicita(R::FreteDivergente, {FormatFloat("#,###,##0.00", Valor(cab, "VLRFRE")),
-                                      FormatFloat("#,###,##0.00", Valor(cab, "VLRFRE_CALC"))});
+    const double freteCalculado = R2(Numero(cab, "VLRFRE_CALC"));
+    if (freteCalculado > 0 && R2(Numero(cab, "VLRFRE")) != freteCalculado)
+        Solicita(R::FreteDivergente, {FormatFloat("#,###,##0.00", Numero(cab, "VLRFRE")),
+                                      FormatFloat("#,###,##0.00", Numero(cab, "VLRFRE_CALC"))});
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/CalculoPlano.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dav/TControlesDesligados.h"
@@ -37,12 +38,10 @@
 
 namespace {
 
+using campos_linha::Numero;
+
 using R = TRegraAutorizacao;
 using namespace verificacoes_pedix;
-
-double Valor(TDataSet& d, const char* campo) {
-    return d.FieldByName(campo).AsFloat();
-}
 
 std::string PreencheEsquerda(const std::string& pTexto, std::size_t pTamanho) {
     const std::string t = Trim(pTexto);
@@ -112,11 +111,10 @@ public:
                       {Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"), Campo(itens, "CODTAM")},
                       taxa);
     }
-    void PaginaItens() const { MostraPagina(tela.Fichario, tela.FichaItens); }
+    void PaginaItens() const { tela.Tela().MostraPagina(TPaginaPedix::Itens); }
     void RecusaNaGrade(const std::string& texto) const {
         PaginaItens();
-        if (tela.gd_Item)
-            tela.gd_Item->setFocus();
+        tela.Tela().Foca(TCampoPedix::GradeItens);
         Recusa(texto);
     }
     const TTipoEntrega* Tipo(const std::string& t) const {
@@ -156,7 +154,7 @@ void TfrmPedix::CheckPedidoItens() {
 void TfrmPedix::ConfereItem(TConferenciaItens& c) {
     TDataSet& itens = c.itens;
     // 1. and 2.
-    const bool acordo = Valor(itens, "PERDXC") > 0 || Valor(itens, "FIXDXC") > 0 || Valor(itens, "VLRDXC") > 0;
+    const bool acordo = Numero(itens, "PERDXC") > 0 || Numero(itens, "FIXDXC") > 0 || Numero(itens, "VLRDXC") > 0;
     if (Campo(itens, "FLGEST") == "C")
         return;
     const std::string tipEnt = ConfereTipoEntregaItem(c);
@@ -257,7 +255,7 @@ void TfrmPedix::ConferePromocaoItem(TConferenciaItens& c, const std::string& tip
     Precos.CarregaQueryPromocao(Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"),
                                 Campo(itens, "CODTAM"), c.filPre, c.codPre, Campo(cab, "FILPGT"), Campo(cab, "CODPGT"),
                                 Campo(itens, "FILLOT"), Campo(itens, "SEQLOT"), promocao, Campo(cab, "CODFIL"),
-                                Valor(itens, "QTDITE"));
+                                Numero(itens, "QTDITE"));
     promocao.Open();
     if (ck_Televendas->isChecked() && Trim(tipEnt).empty()) {
         c.PaginaItens();
@@ -294,10 +292,10 @@ void TfrmPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo) {
     TDataSet& promocao = c.dm.qr_Promocao;
     // 14.
     EscreveLogPedido("CheckPedido", "8");
-    const double vlrIte = Valor(itens, "VLRITE"), vlrEnt = Valor(itens, "VLRENT");
+    const double vlrIte = Numero(itens, "VLRITE"), vlrEnt = Numero(itens, "VLRENT");
     if (Campo(cab, "PLA_PREINF") == "F" && R4(vlrIte) != R4(vlrEnt) && !acordo) {
-        const bool acima = Campo(promocao, "PROMOC") != "N" ? R4(vlrEnt) > R4(Valor(promocao, "PRECOP"))
-                                                            : R2(vlrEnt - vlrIte - Valor(itens, "VLRABA")) > 0;
+        const bool acima = Campo(promocao, "PROMOC") != "N" ? R4(vlrEnt) > R4(Numero(promocao, "PRECOP"))
+                                                            : R2(vlrEnt - vlrIte - Numero(itens, "VLRABA")) > 0;
         if (acima)
             c.Solicita(R::PrecoNaoAceitoPlano,
                        {Campo(itens, "REFPRO"), Campo(itens, "VLRENT"), Campo(itens, "VLRITE")});
@@ -307,12 +305,12 @@ void TfrmPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo) {
         c.PaginaItens();
         Recusa("Valor deve ser maior que zero para o item " + c.Referencia());
     }
-    if (R4(Valor(itens, "QTDITE")) <= 0) {
+    if (R4(Numero(itens, "QTDITE")) <= 0) {
         c.PaginaItens();
         Recusa("Quantidade deve ser maior que zero para o item " + c.Referencia());
     }
     // 16.
-    const double taxa = Valor(itens, "TAXDES");
+    const double taxa = Numero(itens, "TAXDES");
     if (R4(taxa) >= 0)
         return;
     const std::string taxaTexto = Format("%10.4f", taxa);
@@ -321,10 +319,10 @@ void TfrmPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo) {
         return;
     }
     const double desconto = R2(-taxa);
-    const double perdxc = Valor(itens, "PERDXC");
+    const double perdxc = Numero(itens, "PERDXC");
     const double maximo =
-        R2(Valor(itens, "LOT_PERABA") + Valor(itens, "DESMAX") + (perdxc < 0 ? 0 : std::fabs(perdxc)));
-    const double ideal = CalculaPercentual(R4(Valor(cab, "PLA_INDDES")), R4(Valor(itens, "DESIDE")));
+        R2(Numero(itens, "LOT_PERABA") + Numero(itens, "DESMAX") + (perdxc < 0 ? 0 : std::fabs(perdxc)));
+    const double ideal = CalculaPercentual(R4(Numero(cab, "PLA_INDDES")), R4(Numero(itens, "DESIDE")));
     if (desconto > maximo)
         c.Solicita(R::DescontoMaximoProduto, {taxaTexto, Campo(itens, "REFPRO")}, R4(taxa));
     else if (desconto < maximo && ideal > 0 && ideal < desconto)
@@ -360,9 +358,9 @@ void TfrmPedix::ConfereTotalEFarmaciaItem(TConferenciaItens& c) {
     TDataSet& itens = c.itens;
     // 19. and 20.
     EscreveLogPedido("CheckPedido", "9");
-    const double qtd = Valor(itens, "QTDITE"), vlrIte = Valor(itens, "VLRITE");
-    const double esperado = EntidadeIsenta ? R2(qtd * vlrIte - Valor(itens, "ISEICM")) : R2(vlrIte * qtd);
-    if (R2(Valor(itens, "VLRCUS")) != esperado) {
+    const double qtd = Numero(itens, "QTDITE"), vlrIte = Numero(itens, "VLRITE");
+    const double esperado = EntidadeIsenta ? R2(qtd * vlrIte - Numero(itens, "ISEICM")) : R2(vlrIte * qtd);
+    if (R2(Numero(itens, "VLRCUS")) != esperado) {
         c.PaginaItens();
         Recusa("O valor total do item não confere para o produto " + c.Referencia());
     }
@@ -385,7 +383,7 @@ void TfrmPedix::ConfereTotalEFarmaciaItem(TConferenciaItens& c) {
         exige({"QTDPRE"}, "Informe a quantidade prescrita para o produto ");
     }
     if (controlado && c.ClienteConsumidor()) {
-        MostraPagina(Fichario, FichaDados);
+        Tela().MostraPagina(TPaginaPedix::Dados);
         Recusa("É necessário informar o cliente para produtos controlados.");
     }
 }
@@ -404,7 +402,7 @@ void TfrmPedix::ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::stri
     if (Campo(itens, "FLGPON") == "T" && !c.sessao.Permitido(Permissao::LotePontaEstoque)) {
         const double saldo = ObtemSaldoLote(c.dm.Conexao(), Campo(itens, "FILRES"), Campo(itens, "FILLOT"),
                                             Campo(itens, "SEQLOT"), itens.FieldByName("CODMUL").AsInteger());
-        if (R4(saldo) > R4(Valor(itens, "QTDITE")))
+        if (R4(saldo) > R4(Numero(itens, "QTDITE")))
             c.Solicita(R::PontaEstoque, {Campo(itens, "ORDITE")});
     }
 }
@@ -441,11 +439,8 @@ void TfrmPedix::ConfereLotesEEstoque(TConferenciaItens& c) {
 void TfrmPedix::ConfereFreteIsento(TConferenciaItens& c) {
     if ((c.tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) ||
          c.tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito)) &&
-        R4(Valor(c.cab, "VLRFRE")) != 0 && c.freteIsento) {
-        if (ed_Frete && ed_Frete->isEnabled()) {
-            MostraPagina(Fichario, FichaDados);
-            Foca(ed_Frete);
-        }
+        R4(Numero(c.cab, "VLRFRE")) != 0 && c.freteIsento) {
+        Tela().Foca(TCampoPedix::Frete);
         Recusa("O frete não é cobrado neste tipo de entrega.");
     }
 }
@@ -530,8 +525,8 @@ void TfrmPedix::CheckPedidoFechamento() {
     const TDateTime hoje = Date();
 
     // Plan limits.
-    const double total = R4(Valor(cab, "VLRTOT"));
-    if (total < R4(Valor(cab, "PLA_VLRMIN")) || total > R4(Valor(cab, "PLA_VLRMAX")))
+    const double total = R4(Numero(cab, "VLRTOT"));
+    if (total < R4(Numero(cab, "PLA_VLRMIN")) || total > R4(Numero(cab, "PLA_VLRMAX")))
         Solicita(R::ValorForaPlano, {cbTipOrc->Value() == "S" ? "da O.S." : "do orçamento", Campo(cab, "PLA_VLRMIN"),
                                      Campo(cab, "PLA_VLRMAX")});
     const TField& datMin = cab.FieldByName("PLA_DATMIN");
@@ -545,7 +540,7 @@ void TfrmPedix::CheckPedidoFechamento() {
     const double prazoInteiro = std::nearbyint(prazo);
     const bool primeiraFora =
         dias < cab.FieldByName("PLA_PRAMIN").AsInteger() || dias > cab.FieldByName("PLA_PRAMAX").AsInteger();
-    const bool prazoFora = prazoInteiro > Valor(cab, "PLA_PZOMAX") || prazoInteiro < Valor(cab, "PLA_PZOMIN");
+    const bool prazoFora = prazoInteiro > Numero(cab, "PLA_PZOMAX") || prazoInteiro < Numero(cab, "PLA_PZOMIN");
     // The due dates the plan itself gives are never refused by the plan's own limits.
     const bool ideal = (primeiraFora || prazoFora) && DivisaoIdealDoPlano();
     if (primeiraFora && !ideal)
@@ -652,7 +647,7 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
         } catch (const EDbError& e) {
             if (UpperCase(e.what()).find("PK_WVRES") == std::string::npos)
                 throw;
-            Foca(cb_CodCli);
+            Tela().Foca(TCampoPedix::CodigoCliente);
             Recusa(std::string("O cliente está com um vínculo financeiro cíclico") + kLinha +
                    "Verificar em Principal->Parceiros->Cadastro->Financeiro->Vinculado a");
         }
@@ -729,7 +724,7 @@ void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
     }
     const double excesso = R4(divida + pValor - limite);
     const bool excedido = R4(limite) < R4(divida + pValor);
-    const double perTol = Valor(cfg, "LIM_PERTOL"), valTol = Valor(cfg, "LIM_VALTOL");
+    const double perTol = Numero(cfg, "LIM_PERTOL"), valTol = Numero(cfg, "LIM_VALTOL");
     const bool percentual = Campo(cfg, "LIM_TIPTOL") == "P";
     const bool coberto =
         excedido && (R4(limCre) >= excesso || (!percentual && R4(valTol) > 0 && R4(limCre + valTol) >= excesso) ||

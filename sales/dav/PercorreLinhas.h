@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 
 // Reads every visible row in turn without moving the cursor, so that bound grids neither repaint nor scroll;
@@ -8,7 +9,7 @@
 template <class F> void PercorreLinhas(TDataSet& d, F&& f) {
     if (!d.Active())
         return;
-    if (d.State() == dsEdit || d.State() == dsInsert) {
+    if (IsEditing(d)) {
         if (d.Modified())
             d.Post();
         else

@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TrimView.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <algorithm>
@@ -20,15 +21,6 @@
 // The tables that read a tax model's records from the columns of a row: each line names the column and how its value
 // lands in the record, applied by one routine.
 namespace modelo_impostos {
-
-// A text without the blanks and control characters at its ends, as Trim leaves it, in place.
-inline std::string_view SemBrancos(std::string_view t) {
-    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ')
-        t.remove_prefix(1);
-    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ')
-        t.remove_suffix(1);
-    return t;
-}
 
 // A rate held as text with "." or "," before its decimals ("18", "4,5", "-0.25"), read without copies; false for
 // any other form, which the caller reads the long way.
@@ -84,7 +76,7 @@ public:
         if (numerica_)
             return Numero();
         std::string copia;
-        const std::string_view lido = SemBrancos(TextoEmLugar(copia));
+        const std::string_view lido = TrimView(TextoEmLugar(copia));
         double d = 0;
         if (TaxaSimples(lido, d))
             return d;
@@ -99,7 +91,7 @@ public:
         if (numerica_)
             return static_cast<int>(Numero());
         std::string copia;
-        return StrToIntDef(SemBrancos(TextoEmLugar(copia)), 0);
+        return StrToIntDef(TrimView(TextoEmLugar(copia)), 0);
     }
     // A flag as the field reads it: a number other than 0, or a text that begins with T or Y.
     bool Logico() const {

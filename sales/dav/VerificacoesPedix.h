@@ -2,6 +2,7 @@
 
 // Small pieces shared by the DAV screen's pre-save checks.
 #include "sales/dav/CamposLinha.h"
+#include "sales/dav/Recusa.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
 #include "shared/base/KVUFuncoes.h"
@@ -19,10 +20,6 @@ using campos_linha::R4;
 
 inline TfrmAutorizacao& Autorizacao() {
     return JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao");
-}
-
-[[noreturn]] inline void Recusa(const std::string& pMensagem) {
-    throw TKorvelException(pMensagem);
 }
 
 // The page of its page control brought forward.

@@ -35,8 +35,10 @@ double ArredondaValor(double pValor, int pCasas) {
     return inteiro + std::nearbyint(escalado) / fator;
 }
 
+// On the ten-thousandths themselves, with the half-up the addend gives a double: through a double, an amount of
+// millions would lose its half (1000000.065 to 2 places gave 1000000.06).
 Currency ArredondaValor(Currency pValor, int pCasas) {
-    return Currency(ArredondaValor(pValor.ToDouble(), pCasas));
+    return pValor.Round(pCasas, RoundingMode::HalfTowardPositive);
 }
 
 double TruncaValor(double pValor, int pCasas) {
@@ -49,10 +51,7 @@ double TruncaValor(double pValor, int pCasas) {
 
 // On the ten-thousandths themselves: through a double, 0.29 would be cut to 0.28.
 Currency TruncaValor(Currency pValor, int pCasas) {
-    int64_t fator = 1;
-    for (int i = pCasas; i < 4; ++i)
-        fator *= 10;
-    return Currency::FromRaw(pValor.Raw() / fator * fator);
+    return pValor.Round(pCasas, RoundingMode::TowardZero);
 }
 
 std::string PreencheEsquerda(const std::string& pTexto, char32_t pCaractere, int pTamanho) {

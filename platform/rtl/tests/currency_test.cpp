@@ -43,3 +43,40 @@ TEST(Currency, StreamsWithFourDecimals) {
     os << Currency(-12.34) << " " << Currency::FromRaw(5) << " " << Currency::FromRaw(INT64_MIN);
     EXPECT_EQ(os.str(), "-12.3400 0.0005 -922337203685477.5808");
 }
+
+TEST(Currency, RoundsByItsNamedMode) {
+    using enum RoundingMode;
+    struct Caso {
+        int64_t raw;
+        int decimals;
+        RoundingMode mode;
+        int64_t expected;
+    } const casos[] = {
+        // halves, both signs, each mode
+        {23450, 2, HalfTowardPositive, 23500},
+        {-23450, 2, HalfTowardPositive, -23400},
+        {23450, 2, HalfEven, 23400},
+        {23550, 2, HalfEven, 23600},
+        {-23450, 2, HalfEven, -23400},
+        {23450, 2, TowardZero, 23400},
+        {-23499, 2, TowardZero, -23400},
+        // off the half every rounding mode goes to the nearer neighbour
+        {23451, 2, HalfTowardPositive, 23500},
+        {-23451, 2, HalfTowardPositive, -23500},
+        {-23449, 2, HalfEven, -23400},
+        // an amount of millions keeps its half
+        {10000000650, 2, HalfTowardPositive, 10000000700},
+        // whole units, tens, and places the value already has
+        {25000, 0, HalfTowardPositive, 30000},
+        {-25000, 0, HalfTowardPositive, -20000},
+        {-5000, 0, HalfTowardPositive, 0},
+        {150000, -1, HalfTowardPositive, 200000},
+        {12345, 4, TowardZero, 12345},
+        {12345, 6, HalfEven, 12345},
+        {INT64_MAX, -30, TowardZero, 0},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(Currency::FromRaw(c.raw).Round(c.decimals, c.mode), Currency::FromRaw(c.expected))
+            << c.raw << " @" << c.decimals << " mode " << static_cast<int>(c.mode);
+    EXPECT_THROW(Currency::FromRaw(INT64_MAX).Round(0, HalfTowardPositive), EOverflow);
+}

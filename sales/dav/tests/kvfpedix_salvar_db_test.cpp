@@ -3,6 +3,7 @@
 // window, the kit button, the observation tab and the DAV look-ups. Dialogs and boxes answer by script; the print
 // and the lost-sale dialog are recorded by the test screen.
 #include "sales/dav/tests/PedixVerificacoesTeste.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
@@ -215,6 +216,45 @@ TEST_F(SalvarPedix, ConclusionWritesOnceDrawsTheNumberOnceAndShowsTheSellerMessa
     const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(pasta);
     EXPECT_TRUE(s->grab().save(QString::fromStdString((pasta / "pedix_conclusao.png").string())));
+}
+
+TEST_F(SalvarPedix, AnotherScreenAnswersTheSaveInTheWindowsPlace) {
+    korvel::test::TTelaPedixRegistrada outra;
+    s->UsaTela(&outra);
+    // were the window's dialog asked, it would send the save back
+    auto dialogo = Dialogo(2);
+
+    // A refusal brings its page and field forward there, and its text is told there.
+    s->Precos.ExigeQuantidadeGravacao = true;
+    s->DBTOTQTDITE->clear();
+    s->btnOkClick();
+    EXPECT_EQ(outra.Paginas, (std::vector<TPaginaPedix>{TPaginaPedix::Destino, TPaginaPedix::Outros}));
+    EXPECT_EQ(outra.Campos, std::vector<TCampoPedix>{TCampoPedix::QuantidadeTotal});
+    EXPECT_EQ(outra.Avisos, std::vector<std::string>{"Informe a quantidade total de itens do Orçamento."});
+    EXPECT_TRUE(outra.Pedidos.empty());
+    EXPECT_TRUE(Mensagens.empty());
+
+    // Its authorisation decides the save: concluded with the items reserved, without the window's dialog.
+    s->Precos.ExigeQuantidadeGravacao = false;
+    korvel::test::TTelaPedixRegistrada aceita;
+    aceita.Resposta.Resultado = 1;
+    aceita.Resposta.ReservaSolicitada = true;
+    s->UsaTela(&aceita);
+    const char* const itens = "SELECT STRING_AGG(NUMITE || FLGEST, ' ' ORDER BY NUMITE) FROM KV_IOR"
+                              " WHERE NUMPED = '00000012' AND TIPPED = 'O'";
+    EXPECT_EQ(Texto(itens), "1R 2R 3R 4C 5A 6A");
+    s->btnOkClick();
+    EXPECT_EQ(Dialogos, 0);
+    ASSERT_EQ(aceita.Pedidos.size(), 1u);
+    EXPECT_TRUE(aceita.Pedidos[0].PodeGravar);
+    EXPECT_FALSE(aceita.Pedidos[0].NovoPedido);
+    EXPECT_EQ(Orc("FLGEST"), "A");
+    EXPECT_EQ(Texto(itens), "1R 2R 3R 4C 5R 6R");
+    EXPECT_TRUE(Mensagens.empty());
+
+    // Given back, the window answers again.
+    s->UsaTela(nullptr);
+    EXPECT_EQ(&s->Tela(), static_cast<TTelaPedix*>(s));
 }
 
 TEST_F(SalvarPedix, GivingUpCancelsTheOpenItemsPrintsAndRecordsTheLostSale) {

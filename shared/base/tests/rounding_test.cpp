@@ -47,6 +47,9 @@ TEST(TruncaValor, CutsTowardZero) {
 TEST(ArredondaValor, CurrencyOverloads) {
     EXPECT_EQ(ArredondaValor(Currency(2.345), 2), Currency(2.35));
     EXPECT_EQ(ArredondaValor(Currency(-2.345), 2), Currency(-2.34));
+    EXPECT_EQ(ArredondaValor(Currency(1.005), 2), Currency(1.01));
+    // the half of an amount of millions, which a double no longer holds exactly
+    EXPECT_EQ(ArredondaValor(Currency::FromRaw(10000000650), 2), Currency::FromRaw(10000000700));
     EXPECT_EQ(TruncaValor(Currency(2.9999), 2), Currency(2.99));
     // Exact on the stored decimals: amounts on a cent boundary stay on it, whatever their double looks like.
     for (const int64_t centavos : {29, 57, 58, 115, 1013, 100000001})

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/rtl/TStringList.h"
+#include "sales/dav/TelaPedix.h"
+
+#include <memory>
+#include <string>
+
+class TDataSet;
+class TDbConnection;
+class TdmPedix;
+
+// The DAV apart from any window: the datasets it is built on, the rules that run over them and what answers
+// those rules in a screen's place. The DAV screen is a document that answers itself; a test or another program
+// gives a TTelaPedix of its own and, with a connection, a data module of its own.
+class TDocumentoPedix {
+public:
+    // On the screen's data module.
+    explicit TDocumentoPedix(TTelaPedix& pTela);
+    // On a data module of its own over pConexao.
+    TDocumentoPedix(TTelaPedix& pTela, TDbConnection& pConexao);
+    virtual ~TDocumentoPedix();
+    TDocumentoPedix(const TDocumentoPedix&) = delete;
+    TDocumentoPedix& operator=(const TDocumentoPedix&) = delete;
+
+    TdmPedix& Dados() { return *dados_; }
+    // What answers the rules; null gives the document's own answerer back.
+    TTelaPedix& Tela() { return tela_ ? *tela_ : padrao_; }
+    void UsaTela(TTelaPedix* pTela) { tela_ = pTela; }
+
+    // A field of the current row as text; empty without a row or without the field.
+    static std::string Campo(TDataSet& pDados, const char* pCampo);
+
+    // Checks of the save over the header: its items, customer, discount and surcharge; then the delivery date,
+    // plan, first installment and the value limits.
+    void ConfereCabecalhoPedido();
+    void ConfereCamposObrigatoriosPedido();
+    // The header's series fits the document kinds of the items' products (KV_PRO.TIPDOC): with a "C" item its
+    // SERDOC is A or C (only A when an "F" item is there too), with an "F" item A or F, with an "A" item A, C or
+    // F; without any kind, any series.
+    bool PermiteSerie();
+
+    // The DAV's trace line: the routine and its step.
+    void EscreveLogPedido(const std::string& pNome, const std::string& pPasso);
+
+    // The DAV's state the rules share.
+    // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).
+    bool MajorarBaseICMSProprioPart = false;
+    // Header state: the referrer, carrier and carrier plate last confirmed; the last vehicle plate examined;
+    // the DAV has a tint item.
+    std::string GuiConfirmado, TraConfirmada, PlacaConfirmada, UltimaPlaca;
+    bool ImprimeTinta = false;
+    // Saving state: the profitability view rewrites the items; an item awaits removal; the rows added by
+    // the suggestions and the detail rows of the last GravaDavPreVenda.
+    bool ModoRentabilidade = false, ItemAguardandoExclusao = false, SugestaoIncluida = false, DetalhesIncluidos = false;
+    // Load state: validity refused; a loaded DAV may be copied; online-store DAV with payments; tints in the
+    // dispensing queue; the customer of the restriction check; the comanda of a new pre-sale; the total at load.
+    bool ValidadeRecusada = false, PedidoCopiavel = false, PedidoComRdv = false, TintasNaFila = false;
+    std::string ClienteRestricaoFilial, ClienteRestricaoCodigo, ComandaNova;
+    double ValorCarregado = 0;
+    // Recalculation pending; the flexible-interest refusal was shown; result of the last reference test;
+    // money total of the items footer.
+    bool FPlanoPendente = false, FJurosFlexRecusado = false, ReferenciaRepetida = false;
+    double FTotalRodape = 0;
+    // Plan state: the header keeps its number of installments; the last plan calculation wrote its values.
+    bool FMantemQtdParcelas = false, FTotaisPlanoOk = false;
+    // Request keys (kind|message) of the DAV already decided, for one run; the card-plan and quote-only marks
+    // and the customer's balance of the run, for the closing rules.
+    TStringList AutorizacoesPedido;
+    bool PlanoCartao = false, ItensApenasOrcamento = false;
+    double SaldoAtualCliente = 0;
+    // ORDITE of the item added without a quantity; empty when none waits.
+    std::string ItemSemQuantidade;
+    // The DAV may be edited, is only read, is new, came from the online store, is a bonus DAV.
+    bool Editavel = false, SomenteLeitura = false, NovoPedido = false, PedidoEcommerce = false, PedidoBonus = false;
+    // DAV printed, number pending, NSU pending, undo running.
+    bool DavImpresso = false, NumeroPendente = false, NsuPendente = false, Desfazendo = false;
+    // The DAV takes services; the delivery and separation switches; the wholesale typing.
+    bool UsaServicos = false;
+    std::string EnviarEntrega, SepararEntrega;
+    std::string DigitacaoAtacado;
+    // The load value, the items' quantity and total without discount, the save mode, the marks of the
+    // suggestions, validity and plan.
+    double ValorCarga = 0;
+    double TotalQuantidade = 0, TotalSemDesconto = 0;
+    int OpcaoSalvar = 0;
+    bool MarcaSugestao = false, MarcaValidade = false, MarcaPlano = false;
+    // Once-per-DAV question marks of the pricing and saving areas.
+    bool PerguntouPlano = false, PerguntouEntrega = false;
+    // Customer key when cb_CodCli was entered; the customer is an ICMS-exempt entity of the branch's state.
+    std::string ChaveEntrada;
+    bool EntidadeIsenta = false;
+    // The DAV changed since it was read or saved.
+    bool PedidoAlterado = false;
+    // The print kind and the personalised report of the save.
+    int TipoImpressao = 0;
+    std::string CaminhoRelatorioPersonalizado;
+    // Only the delivery of an invoiced DAV is changed (never set by the screen today); the reserve choice of
+    // the last authorisation.
+    bool ModoAlteracaoEntrega = false, ReservaEscolhida = false;
+    // Set while a new price table reprices the items: a typed unit value then keeps the item's rate.
+    bool TrocandoTabela = false;
+
+private:
+    TTelaPedix& padrao_;
+    TTelaPedix* tela_ = nullptr;
+    std::unique_ptr<TdmPedix> proprios_;
+    TdmPedix* dados_;
+};

@@ -1,0 +1,125 @@
+// The window's answers to what the DAV's rules ask of a screen: its pages, its fields, its message boxes and the
+// authorisation dialog.
+#include "sales/dav/KVFPEDIX.h"
+
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/TDbGrid.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/VerificacoesPedix.h"
+#include "sales/dialogs/kvfautor.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTabWidget>
+
+void TfrmPedix::MostraPagina(TPaginaPedix pPagina) {
+    using verificacoes_pedix::MostraPagina;
+    switch (pPagina) {
+    case TPaginaPedix::Itens:
+        return MostraPagina(Fichario, FichaItens);
+    case TPaginaPedix::Dados:
+        return MostraPagina(Fichario, FichaDados);
+    case TPaginaPedix::Parcelas:
+        return MostraPagina(Fichario, FichaParcelas);
+    case TPaginaPedix::Outros:
+        return MostraPagina(Fichario, FichaOutros);
+    case TPaginaPedix::Destino:
+        return MostraPagina(pgEndereco, FichaDestino);
+    case TPaginaPedix::Veiculo:
+        return MostraPagina(pgEndereco, ts_Veiculo);
+    }
+}
+
+void TfrmPedix::Foca(TCampoPedix pCampo) {
+    using verificacoes_pedix::Foca;
+    using verificacoes_pedix::MostraPagina;
+    // the address and freight fields come forward with their pages, and only when they can be edited
+    const auto comPaginas = [this](QWidget* pCaixa, QWidget* pEndereco) {
+        if (!pCaixa || !pCaixa->isEnabled())
+            return;
+        MostraPagina(Fichario, FichaDados);
+        if (pEndereco)
+            MostraPagina(pgEndereco, pEndereco);
+        Foca(pCaixa);
+    };
+    switch (pCampo) {
+    case TCampoPedix::GradeItens:
+        if (gd_Item)
+            gd_Item->setFocus();
+        return;
+    case TCampoPedix::Cliente:
+        return Foca(cb_FilCli);
+    case TCampoPedix::CodigoCliente:
+        return Foca(cb_CodCli);
+    case TCampoPedix::Entrega:
+        return Foca(ed_Entrega);
+    case TCampoPedix::Plano:
+        return Foca(cb_Plano);
+    case TCampoPedix::PrimeiraParcela:
+        return Foca(ed_PriPar);
+    case TCampoPedix::Frete:
+        return comPaginas(ed_Frete, nullptr);
+    case TCampoPedix::Adiantamento:
+        return Foca(ed_Adiantamento);
+    case TCampoPedix::Placas:
+        return Foca(ed_Placas);
+    case TCampoPedix::QuantidadeTotal:
+        return Foca(DBTOTQTDITE);
+    case TCampoPedix::Serie:
+        return Foca(CB_SERIE);
+    case TCampoPedix::FilialIndicador:
+        return Foca(DBFILGUI);
+    case TCampoPedix::CodigoIndicador:
+        return Foca(DBCODGUI);
+    case TCampoPedix::EnderecoDestino:
+        return comPaginas(cb_EndDestino, FichaDestino);
+    case TCampoPedix::EnderecoCobranca:
+        return comPaginas(cb_EndCobranca, FichaCobranca);
+    case TCampoPedix::EnderecoFatura:
+        return comPaginas(cb_EndFatura, FichaFatura);
+    }
+}
+
+int TfrmPedix::Pergunta(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) {
+    return ExibeMensagem(pTexto, pTitulo, pTipo);
+}
+
+void TfrmPedix::Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) {
+    ExibeMensagem(pTexto, pTitulo, pTipo);
+}
+
+TRespostaAutorizacao TfrmPedix::PedeAutorizacao(const TPedidoAutorizacao& pPedido) {
+    TdmPedix& dm = dmPedix();
+    TfrmAutorizacao& autorizacao = verificacoes_pedix::Autorizacao();
+    autorizacao.SolicitacaoRemota = false;
+    QCheckBox* tintas = autorizacao.ckFabricacaoTintaLojaneWeb;
+    if (pPedido.ImprimeTinta && pPedido.TintasNaFila) {
+        tintas->setText(QString::fromUtf8("Enviado para Fila de Dispensa"));
+        tintas->setChecked(true);
+        tintas->setEnabled(false);
+        tintas->setVisible(true);
+    } else {
+        tintas->setText(QString::fromUtf8("Enviar Tintas para Fila de Dispensa"));
+        tintas->setChecked(false);
+        tintas->setEnabled(pPedido.ImprimeTinta);
+        tintas->setVisible(pPedido.ImprimeTinta);
+    }
+    autorizacao.PodeGravar = pPedido.PodeGravar;
+    autorizacao.Pedido = &dm.qr_Pedido;
+    autorizacao.Itens = &dm.qr_Item;
+    autorizacao.NovoPedido = pPedido.NovoPedido;
+    autorizacao.TextoTipoEntrega = cb_Transpor->currentText().toStdString();
+    autorizacao.OnPossuiItensEmAberto = [this](const std::string& n, const std::string& t, const std::string& f) {
+        return PossuiItensEmAberto(n, t, f);
+    };
+    autorizacao.OnItemEmCargaFechada = [this](const std::string& n, const std::string& t, const std::string& f, int i) {
+        return ItemEmCargaFechada(n, t, f, i);
+    };
+    TRespostaAutorizacao resposta;
+    resposta.Resultado = autorizacao.isVisible() ? autorizacao.result() : ShowModalDialog(autorizacao);
+    resposta.SolicitacaoRemota = autorizacao.SolicitacaoRemota;
+    resposta.EnviarTintasFila = autorizacao.EnviarTintasFila;
+    resposta.ReservaSolicitada = autorizacao.ReservaSolicitada;
+    return resposta;
+}

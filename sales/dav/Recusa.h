@@ -1,0 +1,14 @@
+#pragma once
+
+#include "shared/base/KVUKorvelException.h"
+
+#include <string>
+
+namespace verificacoes_pedix {
+
+// A check or save refused: the caller shows the message; an empty one stops without a message.
+[[noreturn]] inline void Recusa(const std::string& pMensagem) {
+    throw TKorvelException(pMensagem);
+}
+
+} // namespace verificacoes_pedix

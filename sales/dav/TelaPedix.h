@@ -1,0 +1,59 @@
+#pragma once
+
+#include "sales/foundation/KVUTipoMensagem.h"
+
+#include <string>
+
+// The pages the DAV's rules bring forward: the main tabs, then the address tabs of the data page.
+enum class TPaginaPedix { Itens, Dados, Parcelas, Outros, Destino, Veiculo };
+
+// The fields the DAV's rules put the cursor in. The address and freight fields are reached through their pages:
+// when they can be edited, the data page (and the address tab) come forward first.
+enum class TCampoPedix {
+    GradeItens,
+    Cliente,
+    CodigoCliente,
+    Entrega,
+    Plano,
+    PrimeiraParcela,
+    Frete,
+    Adiantamento,
+    Placas,
+    QuantidadeTotal,
+    Serie,
+    FilialIndicador,
+    CodigoIndicador,
+    EnderecoDestino,
+    EnderecoCobranca,
+    EnderecoFatura,
+};
+
+// What the authorisation of a save is told of the DAV.
+struct TPedidoAutorizacao {
+    bool PodeGravar = false, NovoPedido = false;
+    // The DAV holds tint items and whether they are already in the dispensing queue.
+    bool ImprimeTinta = false, TintasNaFila = false;
+};
+
+// The answer: 1 save, 2 go back, 3 the customer gave up; with 1, the remote approval and the dispensing queue
+// asked for, and for any answer whether the items are reserved.
+struct TRespostaAutorizacao {
+    int Resultado = 0;
+    bool SolicitacaoRemota = false, EnviarTintasFila = false, ReservaSolicitada = false;
+};
+
+// What the DAV's rules ask of the screen that shows them; a test or another program answers it in the window's
+// place.
+class TTelaPedix {
+public:
+    virtual ~TTelaPedix() = default;
+
+    virtual void MostraPagina(TPaginaPedix pPagina) = 0;
+    // A field that cannot take the cursor (disabled or hidden) is left alone; the items grid always takes it.
+    virtual void Foca(TCampoPedix pCampo) = 0;
+    // The button chosen (idYes, idNo…) for a question of kind pTipo.
+    virtual int Pergunta(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) = 0;
+    virtual void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) = 0;
+    // The authorisation of a save; an error leaves the save, which undoes its marks.
+    virtual TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) = 0;
+};

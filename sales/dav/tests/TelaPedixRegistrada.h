@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/rtl/MessageAnswerer.h"
+#include "sales/dav/TelaPedix.h"
+
+#include <string>
+#include <vector>
+
+namespace korvel::test {
+
+// Answers the DAV's rules in a window's place: records the pages, fields and messages, answers every question
+// No and the authorisation with Resposta.
+class TTelaPedixRegistrada final : public TTelaPedix {
+public:
+    std::vector<TPaginaPedix> Paginas;
+    std::vector<TCampoPedix> Campos;
+    std::vector<std::string> Avisos;
+    std::vector<TPedidoAutorizacao> Pedidos;
+    TRespostaAutorizacao Resposta;
+
+    void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
+    void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
+    int Pergunta(const std::string& pTexto, const std::string&, TTipoMensagem) override {
+        Avisos.push_back("? " + pTexto);
+        return idNo;
+    }
+    void Informa(const std::string& pTexto, const std::string&, TTipoMensagem) override { Avisos.push_back(pTexto); }
+    TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override {
+        Pedidos.push_back(pPedido);
+        return Resposta;
+    }
+};
+
+} // namespace korvel::test

@@ -1,0 +1,157 @@
+// The DAV document without a window: on a data module of its own over the private cluster, its header checks
+// answered by a recording screen.
+#include "sales/dav/DocumentoPedix.h"
+
+#include "platform/rtl/TDateTime.h"
+#include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "shared/base/KVUKorvelException.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using korvel::test::TTelaPedixRegistrada;
+
+Variant T(const char* v) {
+    return Variant(std::string(v));
+}
+
+class DocumentoPedix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dmGeral().Db.Close();
+        dmGeral().Db.SetProviderName("PostgreSQL");
+        korvel::test::OpenTestConnection(dmGeral().Db, db);
+        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+        korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_dav()");
+    }
+    void TearDown() override { dmGeral().Db.Close(); }
+
+    korvel::test::PgTestDatabase db;
+};
+
+TEST_F(DocumentoPedix, HeaderChecksRunOnTheDocumentsOwnDatasetsAndAnswerThroughItsScreen) {
+    using P = TPaginaPedix;
+    using C = TCampoPedix;
+    using Regra = void (TDocumentoPedix::*)();
+    const Regra cabecalho = &TDocumentoPedix::ConfereCabecalhoPedido;
+    const Regra obrigatorios = &TDocumentoPedix::ConfereCamposObrigatoriosPedido;
+    const TValores completo = {
+        {"TOTITE", Variant(100.0)},    {"FILCLI", T("001")},          {"CODCLI", T("000100")},
+        {"CLI_SIGNAT", Variant(1)},    {"VLRDES_DESC", Variant(0.0)}, {"VLRDES_ACRE", Variant(0.0)},
+        {"TAXDES_DESC", Variant(0.0)}, {"TAXDES_ACRE", Variant(0.0)}, {"DATENT", Variant(Date())},
+        {"FILCODPLA", T("001001")},    {"DATPRI", Variant(Date())},   {"VLRTOT", Variant(100.0)},
+    };
+    struct Caso {
+        const char* Proposito;
+        TValores Valores;
+        Regra Confere;
+        const char* Recusa; // nullptr: accepted
+        std::vector<P> Paginas;
+        std::vector<C> Campos;
+    } const casos[] = {
+        {"a complete header passes the first checks", {}, cabecalho, nullptr, {}, {}},
+        {"and the second", {}, obrigatorios, nullptr, {}, {}},
+        {"without items the save stops without a message", {{"TOTITE", Variant(0.0)}}, cabecalho, "", {}, {}},
+        {"the customer is required on the data page",
+         {{"CODCLI", Variant::Null()}},
+         cabecalho,
+         "Preencha os dados do cliente.",
+         {P::Dados},
+         {C::Cliente}},
+        {"a deactivated customer",
+         {{"CLI_SIGNAT", Variant(-1)}},
+         cabecalho,
+         "O cliente está desativado.",
+         {P::Dados},
+         {}},
+        {"discount and surcharge together",
+         {{"VLRDES_DESC", Variant(5.0)}, {"VLRDES_ACRE", Variant(3.0)}},
+         cabecalho,
+         "Não é possível informar Desconto e Acréscimo ao mesmo tempo.",
+         {P::Dados},
+         {}},
+        {"the delivery date, on the items page",
+         {{"DATENT", Variant::Null()}},
+         obrigatorios,
+         "A data de entrega não foi informada",
+         {P::Itens},
+         {C::Entrega}},
+        {"the plan", {{"FILCODPLA", Variant::Null()}}, obrigatorios, "O plano não foi informado", {}, {C::Plano}},
+        {"9999 installments are the most", {{"QTDPAR", Variant(9999)}}, obrigatorios, nullptr, {}, {}},
+        {"one more is refused",
+         {{"QTDPAR", Variant(10000)}},
+         obrigatorios,
+         "Número de parcelas não suportado pelo sistema",
+         {},
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Proposito);
+        TTelaPedixRegistrada tela;
+        TDocumentoPedix doc(tela, dmGeral().Db);
+        ASSERT_NE(&doc.Dados(), &dmPedix());
+        doc.Dados().AbreQueryPedido("001", "O", "00000012");
+        TDataSet& cab = doc.Dados().qr_Pedido;
+        ASSERT_FALSE(cab.IsEmpty());
+        DefineValores(cab, completo);
+        DefineValores(cab, c.Valores);
+        if (c.Recusa) {
+            try {
+                (doc.*c.Confere)();
+                ADD_FAILURE() << "accepted";
+            } catch (const TKorvelException& e) {
+                EXPECT_EQ(std::string(e.what()), c.Recusa);
+            }
+        } else
+            EXPECT_NO_THROW((doc.*c.Confere)());
+        EXPECT_EQ(tela.Paginas, c.Paginas);
+        EXPECT_EQ(tela.Campos, c.Campos);
+    }
+}
+
+TEST_F(DocumentoPedix, TheSeriesFitsTheDocumentKindsOfTheItems) {
+    // The items of DAV 00000012 are of products 000010, 000020 and 000030; one series per kind.
+    korvel::test::Exec(dmGeral().Db,
+                       "INSERT INTO td_ser (codser, desser, serati, serord, serdoc) VALUES"
+                       " ('SA', 'A', 'T', 'T', 'A'), ('SC', 'C', 'T', 'T', 'C'), ('SF', 'F', 'T', 'T', 'F')");
+    struct Caso {
+        const char *Tipo10, *Tipo20, *Tipo30;
+        const char* Serie;
+        bool Permite;
+    } const casos[] = {
+        {"C", nullptr, nullptr, "SA", true},  {"C", nullptr, nullptr, "SC", true},
+        {"C", nullptr, nullptr, "SF", false}, {"C", nullptr, "F", "SA", true},
+        {"C", nullptr, "F", "SC", false},     {nullptr, nullptr, "F", "SF", true},
+        {nullptr, nullptr, "F", "SC", false}, {nullptr, "A", nullptr, "SC", true},
+        {nullptr, "A", nullptr, "XX", false}, {nullptr, nullptr, nullptr, "XX", true},
+    };
+    for (const Caso& c : casos) {
+        const auto tipo = [](const char* t) { return t ? std::string("'") + t + "'" : std::string("NULL"); };
+        SCOPED_TRACE(tipo(c.Tipo10) + " " + tipo(c.Tipo20) + " " + tipo(c.Tipo30) + " " + c.Serie);
+        korvel::test::Exec(dmGeral().Db, "UPDATE kv_pro SET tipdoc = CASE codmat WHEN '000010' THEN " + tipo(c.Tipo10) +
+                                             " WHEN '000020' THEN " + tipo(c.Tipo20) + " WHEN '000030' THEN " +
+                                             tipo(c.Tipo30) + " END");
+        TTelaPedixRegistrada tela;
+        TDocumentoPedix doc(tela, dmGeral().Db);
+        TdmPedix& dm = doc.Dados();
+        dm.AbreQueryPedido("001", "O", "00000012");
+        dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+        dm.qu_Serie.Open();
+        DefineValores(dm.qr_Pedido, {{"CODSER", T(c.Serie)}});
+        EXPECT_EQ(doc.PermiteSerie(), c.Permite);
+        EXPECT_TRUE(tela.Paginas.empty() && tela.Campos.empty());
+    }
+}
+
+} // namespace
