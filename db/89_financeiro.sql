@@ -96,6 +96,12 @@ SELECT pgt.codfil, pgt.sequen, pgt.numpar, pgt.subpar, pgt.flgest, pgt.datven, p
        pgt.docpgt, pgt.fildop, pgt.seqdop, pgt.filusu, pgt.codusu
   FROM kv_pgt pgt;
 
+-- The payment documents a payable names (FILDOP, SEQDOP) as the history reads them. This schema keeps none:
+-- KV_DOP here is the table of operating-expense rates.
+CREATE VIEW tv_dop AS
+SELECT CAST(NULL AS VARCHAR(3)) AS codfil, CAST(NULL AS VARCHAR(10)) AS sequen, CAST(NULL AS TIMESTAMP) AS datpgt
+ WHERE FALSE;
+
 -- The audit diagnostics: '02' postings still waiting, '09' inconsistent ones.
 CREATE VIEW tv_dia AS
 SELECT CASE lfin.flgest WHEN 'N' THEN '02' ELSE '09' END AS tipdia,

@@ -632,3 +632,48 @@ INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, tamcpo, numd
     ('PTR', 'VLRPGT', 'Valor Pago', 'VLRPGT', NULL, 'F', 15, 2, 1, 5)
 ON CONFLICT DO NOTHING;
 
+-- The payables of a purchase, the instalments of a purchase order, assemblies and correspondence. Only the payables
+-- have a table here; the others are laid out over no rows with the key columns the history looks them up by.
+CREATE VIEW tv_cpe_historico AS
+SELECT CAST(NULL AS VARCHAR(3)) AS codfil, CAST(NULL AS VARCHAR(8)) AS numped, CAST(NULL AS INTEGER) AS numpar,
+       CAST(NULL AS TIMESTAMP) AS datven, CAST(NULL AS NUMERIC(15,4)) AS vlrpar
+ WHERE FALSE;
+CREATE VIEW tv_mon_historico AS
+SELECT CAST(NULL AS VARCHAR(3)) AS codfil, CAST(NULL AS VARCHAR(20)) AS sequen, CAST(NULL AS TIMESTAMP) AS datmon,
+       CAST(NULL AS CHAR(1)) AS flgest, CAST(NULL AS VARCHAR(254)) AS obsmon
+ WHERE FALSE;
+CREATE VIEW tv_cor_historico AS
+SELECT CAST(NULL AS VARCHAR(3)) AS codfil, CAST(NULL AS VARCHAR(20)) AS sequen, CAST(NULL AS CHAR(1)) AS tipcor,
+       CAST(NULL AS TIMESTAMP) AS datenv, CAST(NULL AS VARCHAR(254)) AS obscor
+ WHERE FALSE;
+
+INSERT INTO kv_arq (codtab, path, nomtab) VALUES
+    ('PAG', 'TV_PGT', 'Contas a Pagar'), ('CPE', 'TV_CPE_HISTORICO', 'Parcelas de Pedido'),
+    ('MON', 'TV_MON_HISTORICO', 'Montagens'), ('COR', 'TV_COR_HISTORICO', 'Correspondências')
+ON CONFLICT DO NOTHING;
+INSERT INTO kv_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, tamcpo, numdec, codgru, sequen) VALUES
+    ('PAG', 'NUMPAR', 'Parcela', 'NUMPAR', NULL, 'S', 3, 0, 1, 1),
+    ('PAG', 'SUBPAR', 'Sub-Parcela', 'SUBPAR', NULL, NULL, 2, 0, 1, 2),
+    ('PAG', 'FLGEST', 'Situação', '(CASE WHEN PAG.FLGEST IN (''A'', ''1'', ''2'') THEN ''Aberto'' ' ||
+        'WHEN PAG.FLGEST = ''P'' THEN ''Pago'' WHEN PAG.FLGEST = ''C'' THEN ''Cancelado'' ' ||
+        'WHEN PAG.FLGEST = ''X'' THEN ''Estornado'' ELSE PAG.FLGEST END)', NULL, NULL, 10, 0, 1, 3),
+    ('PAG', 'DATVEN', 'Vencimento', 'DATVEN', NULL, NULL, 10, 0, 1, 4),
+    ('PAG', 'VLRPAR', 'Vlr. Parcela', 'VLRPAR', NULL, 'F', 15, 2, 1, 5),
+    ('PAG', 'VLRPGT', 'Vlr. Pago', 'VLRPGT', NULL, 'F', 15, 2, 1, 6),
+    ('PAG', 'DATPGT', 'Pagamento', 'DATPGT', NULL, NULL, 10, 0, 1, 7),
+    ('PAG', 'DOCPGT', 'Documento', 'DOCPGT', NULL, NULL, 20, 0, 1, 8),
+    ('CPE', 'NUMPAR', 'Parcela', 'NUMPAR', NULL, 'S', 3, 0, 1, 1),
+    ('CPE', 'DATVEN', 'Vencimento', 'DATVEN', NULL, NULL, 10, 0, 1, 2),
+    ('CPE', 'VLRPAR', 'Vlr. Parcela', 'VLRPAR', NULL, 'F', 15, 2, 1, 3),
+    ('MON', 'SEQUEN', 'Montagem', 'SEQUEN', NULL, NULL, 20, 0, 1, 1),
+    ('MON', 'DATMON', 'Data da Montagem', 'DATMON', NULL, NULL, 19, 0, 1, 2),
+    ('MON', 'FLGEST', 'Situação', '(CASE MON.FLGEST WHEN ''A'' THEN ''Em Aberto'' WHEN ''E'' THEN ''Executada'' ' ||
+        'WHEN ''C'' THEN ''Cancelada'' ELSE MON.FLGEST END)', NULL, NULL, 10, 0, 1, 3),
+    ('MON', 'OBSMON', 'Observação', 'OBSMON', NULL, NULL, 60, 0, 1, 4),
+    ('COR', 'SEQUEN', 'Correspondência', 'SEQUEN', NULL, NULL, 20, 0, 1, 1),
+    ('COR', 'TIPCOR', 'Tipo', '(CASE COR.TIPCOR WHEN ''1'' THEN ''1ª Cobrança'' WHEN ''2'' THEN ''2ª Cobrança'' ' ||
+        'ELSE ''Outros'' END)', NULL, NULL, 15, 0, 1, 2),
+    ('COR', 'DATENV', 'Enviada em', 'DATENV', NULL, NULL, 19, 0, 1, 3),
+    ('COR', 'OBSCOR', 'Observação', 'OBSCOR', NULL, NULL, 60, 0, 1, 4)
+ON CONFLICT DO NOTHING;
+

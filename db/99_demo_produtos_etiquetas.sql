@@ -94,4 +94,9 @@ SELECT current_database() <> 'korvel_template' AS carrega_demo \gset
 \if :carrega_demo
 SET search_path = public, dialeto, oracle, pg_catalog;
 SELECT carrega_demo_etiquetas();
+-- the store's report folder, where the label templates lie (a copy of db/demo/relatorios made by whoever loads the
+-- demo and names it in the psql variable pasta_relatorios_demo)
+\if :{?pasta_relatorios_demo}
+UPDATE kv_cfg SET rbpath = :'pasta_relatorios_demo';
+\endif
 \endif

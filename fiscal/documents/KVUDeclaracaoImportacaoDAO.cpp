@@ -351,6 +351,7 @@ TDeclaracaoImportacaoDAO::carregaDeclaracoesArquivo(const std::string& pCodfilAr
     auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
         sql.Add(kSelectDeclaracao);
         sql.Add("FROM KV_OIP WHERE filloi = :filloi AND seqloi = :seqloi");
+        sql.Add("ORDER BY codfil, sequen");
         sql.SetParam("filloi", pCodfilArquivo);
         sql.SetParam("seqloi", pSequenArquivo);
     });

@@ -132,6 +132,23 @@ bool PrintReportPages(const TRenderedReport& r, const TPrintJob& job) {
     return printed;
 }
 
+bool AskPrinterSetup(TPrintJob& job) {
+    bool accepted = false;
+    RunGraphicJob([&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(QString::fromStdString(job.Title));
+        if (!job.PrinterName.empty())
+            printer.setPrinterName(QString::fromStdString(job.PrinterName));
+        printer.setCopyCount(std::max(1, job.Copies));
+        accepted = AskDialog(printer, false);
+        if (!accepted)
+            return;
+        job.PrinterName = printer.printerName().toStdString();
+        job.Copies = printer.copyCount();
+    });
+    return accepted;
+}
+
 namespace {
 
 bool PrintWithDialog(const TRenderedReport& r, const TPrintJob& job) {

@@ -53,6 +53,10 @@ private:
     TPrintJobObserver previous_;
 };
 
+// The print dialog as a printer set-up: nothing is printed; on "print" the job takes the chosen queue and copy
+// count (the job's own are offered first; a count below 1 offers 1). False when cancelled.
+bool AskPrinterSetup(TPrintJob& job);
+
 // Prints the pages; false when the dialog was cancelled. A text report sent to a queue goes as its
 // Windows-1252 text, for the plain-text printers; a graphic one sent without a dialog goes as a PDF. A missing
 // queue raises EReportError.

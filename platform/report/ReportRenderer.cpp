@@ -209,6 +209,8 @@ public:
                 pageHeader_ = &b;
             if (b.Kind == TBandKind::PageFooter)
                 pageFooter_ = &b;
+            if (b.Kind == TBandKind::ColumnHeader)
+                columnHeader_ = &b;
         }
     }
 
@@ -553,6 +555,13 @@ private:
             Emit(ops, y_);
             y_ += h;
         }
+        if (columnHeaderOn_) {
+            double h = 0;
+            auto ops = BuildBand(*columnHeader_, main_, h);
+            ++line_;
+            Emit(ops, y_);
+            y_ += h;
+        }
         bodyTop_ = y_;
         pageHasBody_ = false;
     }
@@ -675,6 +684,12 @@ private:
 
         for (const TReportBand* b : bandsOf(TBandKind::Title, {}))
             PrintBand(*b, pipe);
+        // The column headings follow the title and head the body of every later page up to the summary.
+        const bool columnHeader = !link && columnHeader_;
+        if (columnHeader) {
+            PrintBand(*columnHeader_, pipe);
+            columnHeaderOn_ = true;
+        }
 
         if (!pipe) {
             for (const TReportBand* b : bandsOf(TBandKind::Detail, {}))
@@ -800,6 +815,8 @@ private:
                 footers(0);
             }
         }
+        if (columnHeader)
+            columnHeaderOn_ = false;
         for (const TReportBand* b : bandsOf(TBandKind::Summary, {}))
             PrintBand(*b, pipe);
     }
@@ -823,6 +840,8 @@ private:
     TReportPipeline* main_ = nullptr;
     const TReportBand* pageHeader_ = nullptr;
     const TReportBand* pageFooter_ = nullptr;
+    const TReportBand* columnHeader_ = nullptr;
+    bool columnHeaderOn_ = false; // new pages start with the column headings
     bool continuous_ = false;
     bool pageHasBody_ = false;
     double y_ = 0, bodyTop_ = 0, bodyBottom_ = 0;

@@ -36,9 +36,10 @@ constexpr std::array<NamedValue<TElementKind>, 12> kElementKinds{{
     {"barcode", TElementKind::Barcode},
     {"chart", TElementKind::Chart},
 }};
-constexpr std::array<NamedValue<TBandKind>, 7> kBandKinds{{
+constexpr std::array<NamedValue<TBandKind>, 8> kBandKinds{{
     {"title", TBandKind::Title},
     {"pageHeader", TBandKind::PageHeader},
+    {"columnHeader", TBandKind::ColumnHeader},
     {"groupHeader", TBandKind::GroupHeader},
     {"detail", TBandKind::Detail},
     {"groupFooter", TBandKind::GroupFooter},
@@ -264,8 +265,9 @@ std::vector<TReportBand> ReadBands(const std::string& file, const Json& bands, c
             r.Fail("somente cabeçalhos de grupo têm 'newPage', 'keepSpace' e 'keepTogether'");
         if (b.KeepSpace < 0)
             r.Fail("'keepSpace' não pode ser negativo");
-        if (sub && (b.Kind == TBandKind::PageHeader || b.Kind == TBandKind::PageFooter))
-            r.Fail("um sub-relatório não tem cabeçalho nem rodapé de página");
+        if (sub &&
+            (b.Kind == TBandKind::PageHeader || b.Kind == TBandKind::PageFooter || b.Kind == TBandKind::ColumnHeader))
+            r.Fail("um sub-relatório não tem cabeçalho nem rodapé de página nem cabeçalho de colunas");
         if (r.Has("elements")) {
             const Json& els = r.Get("elements");
             if (!els.is_array())

@@ -21,7 +21,7 @@ enum class TElementKind {
     Barcode,
     Chart
 };
-enum class TBandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+enum class TBandKind { Title, PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
 enum class TTextAlign { Left, Center, Right };
 enum class TSystemValue { PageNumber, PageCount, Date, Time, DateTime };
 

@@ -144,6 +144,7 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
     MontaObservacoes();
     MontaProspeccao();
     MontaCNAE();
+    MontaCamposSPC();
     MontaTemposSPC();
     MontaComercial();
     // pharmacy lists, linked partners, loyalty programme
@@ -169,6 +170,8 @@ TfrmParceiro::~TfrmParceiro() {
     if (PopupMenuPrincipal)
         PopupMenuPrincipal->DataSet = nullptr;
     DesligaContaCorrente();
+    // the data module outlives this form: its observers go with it
+    dm.Clientes.RemoveObserver(FObservaIdentidade);
     dm.Tela = {};
     if (Instancia() == this)
         Instancia() = nullptr;

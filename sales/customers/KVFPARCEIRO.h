@@ -526,6 +526,9 @@ public:
     QSpinBox *se_AnoTra = nullptr, *se_MesTra = nullptr, *se_AnoMor = nullptr, *se_MesMor = nullptr,
              *se_AnoCas = nullptr, *se_MesCas = nullptr, *se_AnoAnt = nullptr, *se_MesAnt = nullptr;
     void MontaTemposSPC();
+    // The other editors of the credit-bureau page, in its scroll box, and the page's text for other person types.
+    void MontaCamposSPC();
+    TDataLink FLigaOcupacoes;
     // The edits set from the row's month counts.
     void MostraTemposSPC();
     // The row's month counts set from the edits (years x 12 + months).
@@ -726,7 +729,7 @@ private:
     // While saving, the address page follows the current address once, when the save is over, instead of at every
     // address the checks and the reload pass.
     bool FGravando = false, FEnderecoMudou = false;
-    int FObservaLimites = 0, FObservaDatas = 0;
+    int FObservaLimites = 0, FObservaDatas = 0, FObservaIdentidade = 0;
     bool FAtivo = false;
     // The vehicle and contact grids take their column lines again whenever their dataset opens.
     TDataLink FLigaVeiculo, FLigaParentes;

@@ -11,6 +11,7 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/RBPOPMEN.h"
+#include "sales/ui/FuncoesTela.h"
 
 #include <QToolButton>
 
@@ -19,6 +20,12 @@ namespace {
 constexpr int FiguraSalva = 50;
 constexpr int FiguraSalvaImprime = 33;
 constexpr const char* kEntradaFicha = "MenuItemSalvaImprime=\\HiParCad";
+
+// The OK button shows the picture of the chosen save.
+void MostraFigura(QToolButton* pBotao, int pFigura) {
+    pBotao->setProperty("ImageIndex", pFigura);
+    CarregaGlifoBotao(pBotao, pFigura, 16);
+}
 
 } // namespace
 
@@ -44,7 +51,7 @@ void TfrmParceiro::MontaMenuSalva() {
     };
     OKBtn->setMenu(PopupMenuPrincipal);
     OKBtn->setPopupMode(QToolButton::MenuButtonPopup);
-    OKBtn->setProperty("ImageIndex", FiguraSalva);
+    MostraFigura(OKBtn, FiguraSalva);
     PopupMenuPrincipal->AtualizaMenu();
 }
 
@@ -54,7 +61,7 @@ void TfrmParceiro::MenuItemSalvaClick() {
     PopupMenuPrincipal->AtualizaMenu();
     ImprimeAposGravar = false;
     ModeloFicha.clear();
-    OKBtn->setProperty("ImageIndex", FiguraSalva);
+    MostraFigura(OKBtn, FiguraSalva);
     OKBtnClick();
 }
 
@@ -64,7 +71,7 @@ void TfrmParceiro::MenuPadraoClick(const std::string& pModelo) {
     PopupMenuPrincipal->AtualizaMenu();
     ImprimeAposGravar = true;
     ModeloFicha = pModelo;
-    OKBtn->setProperty("ImageIndex", FiguraSalvaImprime);
+    MostraFigura(OKBtn, FiguraSalvaImprime);
     OKBtnClick();
 }
 

@@ -192,7 +192,7 @@ void TfrmParceiro::MontaIdentidade() {
     InstallKeyPressHandler(DBNOMCIDCli, SemApostrofo);
 
     // the spouse's branch and the document kind follow the row
-    c.AddObserver([this](TDataEvent pEvento, TField* pCampo) {
+    FObservaIdentidade = c.AddObserver([this](TDataEvent pEvento, TField* pCampo) {
         if (pEvento == deFieldChange &&
             (!pCampo || (pCampo->FieldName() != "FILCON" && pCampo->FieldName() != "TIPDOC")))
             return;

@@ -1494,9 +1494,11 @@ const TRegistroEvento RegistrosEvento[] = {
      false},
     {"VEN", "VEN", "VEN.CODFIL = :CODFIL AND VEN.SEQUEN = :CHVEVE", "Detalhes da Venda", false},
     {"CHR", "CHR", "CHR.CODFIL = :CODFIL AND CHR.SEQUEN = :CHVEVE", "Detalhes do Cheque de Cliente", false},
-    {"REC", "REC", "REC.CODFIL = :CODFIL AND REC.SEQUEN = :SEQUEN AND REC.NUMPAR = :NUMPAR AND REC.SUBPAR = :SUBPAR",
+    {"REC", "REC",
+     "REC.CODFIL = :CODFIL AND REC.SEQUEN = :SEQUEN AND REC.NUMPAR = CAST(:NUMPAR AS INTEGER) AND REC.SUBPAR = :SUBPAR",
      "Detalhes do Recebimento", true},
-    {"PAG", "PAG", "PAG.CODFIL = :CODFIL AND PAG.SEQUEN = :SEQUEN AND PAG.NUMPAR = :NUMPAR AND PAG.SUBPAR = :SUBPAR",
+    {"PAG", "PAG",
+     "PAG.CODFIL = :CODFIL AND PAG.SEQUEN = :SEQUEN AND PAG.NUMPAR = CAST(:NUMPAR AS INTEGER) AND PAG.SUBPAR = :SUBPAR",
      "Detalhes do Pagamento", true},
     {"DOS", "DOS", "OS.CODFIL = :CODFIL AND OS.NUMPED = :CHVEVE AND OS.TIPPED = 'S'", "Detalhes do DAV-OS", false},
 };

@@ -44,6 +44,8 @@ void TdmAchaAcordoComercial::MontaSQLAcordo(const TFiltroAcordo& f) {
     coluna("CODMAT", produto);
     coluna("CODCOR", produto);
     coluna("CODTAM", produto);
+    // in the order they were registered: the first row is the one OK takes, never the one a query plan puts first
+    sql.Add(" ORDER BY DXC.SEQUEN");
 
     sql.SetParam("FILCLI", f.FILCLI);
     sql.SetParam("CODCLI", f.CODCLI);

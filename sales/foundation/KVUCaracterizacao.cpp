@@ -5,23 +5,14 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/foundation/FuncoesGerais.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace {
 
 constexpr char Usos[] = {'P', 'G', 'C', 'E'};
-
-struct TCache {
-    std::mutex Trava;
-    std::map<char, std::unique_ptr<TStringList>> Listas;
-};
-
-TCache& Cache() {
-    static TCache cache;
-    return cache;
-}
 
 std::string Literal(const std::string& pValor) {
     return "'" + StringReplace(pValor, "'", "''", rfReplaceAll) + "'";
@@ -38,11 +29,12 @@ bool Vazia(const TChaveCaracterizacao& pValores) {
     return true;
 }
 
-std::string PorUso(TDbConnection& pConexao, char pUso, const char* pTabela, int pCampos,
-                   const TChaveCaracterizacao& pValores, const TChaveCaracterizacao& pColunas, const char* pVazia) {
+std::string PorUso(TDbConnection& pConexao, const TListasCaracterizacao& pListas, char pUso, const char* pTabela,
+                   int pCampos, const TChaveCaracterizacao& pValores, const TChaveCaracterizacao& pColunas,
+                   const char* pVazia) {
     if (Vazia(pValores))
         return pVazia;
-    const std::string sql = MontaSQLCaracterizacao(pConexao, pUso, pTabela, pCampos, pValores, pColunas);
+    const std::string sql = MontaSQLCaracterizacao(pConexao, pListas, pUso, pTabela, pCampos, pValores, pColunas);
     return sql.empty() ? std::string(pVazia) : sql;
 }
 
@@ -63,54 +55,49 @@ std::unique_ptr<TStringList> CarregaListaCaracterizacao(TDbConnection& pConexao,
     return lista;
 }
 
-const TStringList* ListaCaracterizacoes(TDbConnection* pConexao, char pUso, char pComando) {
+const TStringList* ListaCaracterizacoes(TListasCaracterizacao& pListas, TDbConnection* pConexao, char pUso,
+                                        char pComando) {
     static const TStringList nenhuma;
-    TCache& cache = Cache();
-    std::lock_guard<std::mutex> lock(cache.Trava);
     switch (pComando) {
     case 'S':
-        cache.Listas.clear();
+        pListas.Listas.clear();
         if (pConexao)
             for (char uso : Usos)
-                cache.Listas[uso] = CarregaListaCaracterizacao(*pConexao, uso);
+                pListas.Listas[uso] = CarregaListaCaracterizacao(*pConexao, uso);
         return nullptr;
     case 'F':
-        cache.Listas.clear();
+        pListas.Listas.clear();
         return nullptr;
     case 'G': {
-        bool conhecido = false;
-        for (char uso : Usos)
-            conhecido = conhecido || uso == pUso;
-        if (!conhecido)
+        if (std::find(std::begin(Usos), std::end(Usos), pUso) == std::end(Usos))
             return &nenhuma;
-        const auto it = cache.Listas.find(pUso);
-        return it == cache.Listas.end() ? nullptr : it->second.get();
+        const auto it = pListas.Listas.find(pUso);
+        return it == pListas.Listas.end() ? nullptr : it->second.get();
     }
     default:
         return nullptr;
     }
 }
 
-void CarregaCaracterizacoes(TDbConnection& pConexao) {
-    ListaCaracterizacoes(&pConexao, ' ', 'S');
+void CarregaCaracterizacoes(TListasCaracterizacao& pListas, TDbConnection& pConexao) {
+    ListaCaracterizacoes(pListas, &pConexao, ' ', 'S');
 }
 
-void LiberaCaracterizacoes() {
-    ListaCaracterizacoes(nullptr, ' ', 'F');
+void LiberaCaracterizacoes(TListasCaracterizacao& pListas) {
+    ListaCaracterizacoes(pListas, nullptr, ' ', 'F');
 }
 
-std::string MontaSQLCaracterizacao(TDbConnection& pConexao, char pUso, const std::string& pTabela, int pCampos,
-                                   const TChaveCaracterizacao& pValores, const TChaveCaracterizacao& pColunas) {
-    // (code, description) of the cached list; a copy, so that the cache is not held while the query runs.
+std::string MontaSQLCaracterizacao(TDbConnection& pConexao, const TListasCaracterizacao& pListas, char pUso,
+                                   const std::string& pTabela, int pCampos, const TChaveCaracterizacao& pValores,
+                                   const TChaveCaracterizacao& pColunas) {
+    // (code, description) of the owner's list
     std::vector<std::pair<std::string, std::string>> lista;
-    {
-        const TStringList* cacheada = ListaCaracterizacoes(nullptr, pUso, 'G');
-        if (!cacheada)
-            return "";
-        for (const std::string& linha : *cacheada) {
-            const auto p = linha.find(';');
-            lista.emplace_back(linha.substr(0, p), linha.substr(p + 1, linha.size() - p - 2));
-        }
+    const auto carregada = pListas.Listas.find(pUso);
+    if (carregada == pListas.Listas.end() || !carregada->second)
+        return "";
+    for (const std::string& linha : *carregada->second) {
+        const auto p = linha.find(';');
+        lista.emplace_back(linha.substr(0, p), linha.substr(p + 1, linha.size() - p - 2));
     }
     std::vector<std::string> colunas;
     for (const std::string& c : pColunas)
@@ -186,22 +173,26 @@ std::string MontaSQLCaracterizacao(TDbConnection& pConexao, char pUso, const std
     return resultado;
 }
 
-std::string MontaSQLCaracterizacaoProduto(TDbConnection& pConexao, const TChaveCaracterizacao& pValores) {
-    return PorUso(pConexao, 'P', "KV_CRTXPRO", 2, pValores, {"FILMAT", "CODMAT", "", ""},
+std::string MontaSQLCaracterizacaoProduto(TDbConnection& pConexao, const TListasCaracterizacao& pListas,
+                                          const TChaveCaracterizacao& pValores) {
+    return PorUso(pConexao, pListas, 'P', "KV_CRTXPRO", 2, pValores, {"FILMAT", "CODMAT", "", ""},
                   "SELECT FILMAT, CODMAT FROM KV_CRTXPRO WHERE 1=0");
 }
 
-std::string MontaSQLCaracterizacaoGrade(TDbConnection& pConexao, const TChaveCaracterizacao& pValores) {
-    return PorUso(pConexao, 'G', "KV_CRTXGRA", 2, pValores, {"FILMAT", "CODMAT", "CODCOR", "CODTAM"},
+std::string MontaSQLCaracterizacaoGrade(TDbConnection& pConexao, const TListasCaracterizacao& pListas,
+                                        const TChaveCaracterizacao& pValores) {
+    return PorUso(pConexao, pListas, 'G', "KV_CRTXGRA", 2, pValores, {"FILMAT", "CODMAT", "CODCOR", "CODTAM"},
                   "SELECT FILMAT, CODMAT, CODCOR, CODTAM FROM KV_CRTXGRA  WHERE 1=0");
 }
 
-std::string MontaSQLCaracterizacaoCliente(TDbConnection& pConexao, const TChaveCaracterizacao& pValores) {
-    return PorUso(pConexao, 'C', "KV_CRTXCLI", 2, pValores, {"FILCLI", "CODCLI", "", ""},
+std::string MontaSQLCaracterizacaoCliente(TDbConnection& pConexao, const TListasCaracterizacao& pListas,
+                                          const TChaveCaracterizacao& pValores) {
+    return PorUso(pConexao, pListas, 'C', "KV_CRTXCLI", 2, pValores, {"FILCLI", "CODCLI", "", ""},
                   "SELECT FILCLI, CODCLI FROM KV_CRTXCLI  WHERE 1=0");
 }
 
-std::string MontaSQLCaracterizacaoEndereco(TDbConnection& pConexao, const TChaveCaracterizacao& pValores) {
-    return PorUso(pConexao, 'E', "KV_CRTXEND", 4, pValores, {"FILCLI", "CODCLI", "FILEND", "NUMEND"},
+std::string MontaSQLCaracterizacaoEndereco(TDbConnection& pConexao, const TListasCaracterizacao& pListas,
+                                           const TChaveCaracterizacao& pValores) {
+    return PorUso(pConexao, pListas, 'E', "KV_CRTXEND", 4, pValores, {"FILCLI", "CODCLI", "FILEND", "NUMEND"},
                   "SELECT FILCLI, CODCLI, FILEND, NUMEND FROM KV_CRTXEND WHERE 1=0");
 }

@@ -108,7 +108,8 @@ std::string SQLHistorico(TDbConnection& pConexao, const std::string& pFamilia, c
     std::string juncoes;
     auto junta = [&](const std::string& j) { juncoes += (juncoes.empty() ? "" : QuebraLinha) + j; };
     if (tipo == "PAG") {
-        junta("  LEFT OUTER JOIN KV_DOP DOP ON PAG.FILDOP = DOP.CODFIL AND PAG.SEQDOP = DOP.SEQUEN");
+        // the payment documents; KV_DOP of this schema is the table of operating-expense rates
+        junta("  LEFT OUTER JOIN TV_DOP DOP ON PAG.FILDOP = DOP.CODFIL AND PAG.SEQDOP = DOP.SEQUEN");
         extras.Add("DOP.DATPGT as \"Data do Documento\"");
     } else if (tipo == "IOR" || tipo == "IVE" || tipo == "IPE" || tipo == "ICO") {
         excluidos = "CODCOR-CODTAM-CODFIL";

@@ -5,6 +5,7 @@
 #include "platform/report/ReportPipeline.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/rtl/Variant.h"
+#include "sales/foundation/KVUCaracterizacao.h"
 
 #include <functional>
 #include <string>
@@ -137,8 +138,8 @@ public:
     // Points the print connection at the login's database and connects it.
     void ConectaImpressao();
     void DesconectaImpressao();
-    // The characterisations of print row n (the pipeline's current row).
-    void qrImpressaoAfterScroll(long long n);
+    // The characterisations of print row n (the pipeline's current row), as the printing screen's lists name them.
+    void qrImpressaoAfterScroll(long long n, const TListasCaracterizacao& pCaracterizacoes);
     // The label row of a typed reference: by grade reference, basic reference or EAN, with the login branch's
     // location; true when found.
     bool CarregaReferencia(const std::string& pReferencia, const std::string& pFilial);

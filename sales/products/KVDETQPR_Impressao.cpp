@@ -190,7 +190,7 @@ void TdmEtiquetasProd::MontaImpressao() {
     d.EnableControls();
 }
 
-void TdmEtiquetasProd::qrImpressaoAfterScroll(long long n) {
+void TdmEtiquetasProd::qrImpressaoAfterScroll(long long n, const TListasCaracterizacao& pCaracterizacoes) {
     if (!AfterScrollLigado)
         return;
     auto texto = [&](const char* c) {
@@ -207,12 +207,12 @@ void TdmEtiquetasProd::qrImpressaoAfterScroll(long long n) {
     };
     // 1.
     const TChaveCaracterizacao grade{texto("FILMAT"), texto("CODMAT"), texto("CODCOR"), texto("CODTAM")};
-    abre(qr_CaracterizacaoPro, MontaSQLCaracterizacaoProduto(db_Impressao, grade));
-    abre(qr_CaracterizacaoGra, MontaSQLCaracterizacaoGrade(db_Impressao, grade));
+    abre(qr_CaracterizacaoPro, MontaSQLCaracterizacaoProduto(db_Impressao, pCaracterizacoes, grade));
+    abre(qr_CaracterizacaoGra, MontaSQLCaracterizacaoGrade(db_Impressao, pCaracterizacoes, grade));
     // 2. (the statements quote their values for the server: a "\" stays as stored)
     const TChaveCaracterizacao cliente{texto("FILCLI"), texto("CODCLI"), texto("CODFIL"), texto("NUMEND")};
-    abre(qr_CaracterizacaoCli, MontaSQLCaracterizacaoCliente(db_Impressao, cliente));
-    abre(qr_CaracterizacaoEnd, MontaSQLCaracterizacaoEndereco(db_Impressao, cliente));
+    abre(qr_CaracterizacaoCli, MontaSQLCaracterizacaoCliente(db_Impressao, pCaracterizacoes, cliente));
+    abre(qr_CaracterizacaoEnd, MontaSQLCaracterizacaoEndereco(db_Impressao, pCaracterizacoes, cliente));
 }
 
 bool TdmEtiquetasProd::CarregaReferencia(const std::string& pReferencia, const std::string& pFilial) {

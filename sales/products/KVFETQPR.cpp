@@ -192,8 +192,6 @@ TfrmEtiquetasProd::TfrmEtiquetasProd(QWidget* pParent) : QWidget(pParent), dm(dm
 
 TfrmEtiquetasProd::~TfrmEtiquetasProd() {
     qApp->removeEventFilter(this);
-    if (caracterizacoes_)
-        LiberaCaracterizacoes();
 }
 
 void TfrmEtiquetasProd::CriaFiltros() {
@@ -554,8 +552,7 @@ void TfrmEtiquetasProd::FormCreate() {
         DBTextClass[i]->setText(ToQString(dm.qr_CFG.FieldByName("CLASS" + n).AsString()));
         CheckBoxClasse[i]->setEnabled(dm.qr_CFG.FieldByName("TAMCL" + n).AsInteger() > 0);
     }
-    CarregaCaracterizacoes(*dm.Conexao);
-    caracterizacoes_ = true;
+    CarregaCaracterizacoes(caracterizacoes_, *dm.Conexao);
     criado_ = true;
 }
 
@@ -633,10 +630,7 @@ void TfrmEtiquetasProd::FormShow() {
 void TfrmEtiquetasProd::FormClose() {
     dm.qrConfig.Close();
     dm.DinProduto.Close();
-    if (caracterizacoes_) {
-        LiberaCaracterizacoes();
-        caracterizacoes_ = false;
-    }
+    LiberaCaracterizacoes(caracterizacoes_);
 }
 
 int TfrmEtiquetasProd::ModoSelecao() const {

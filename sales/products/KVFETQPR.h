@@ -93,6 +93,7 @@ public:
     QSize sizeHint() const override { return {1000, 640}; }
 
     TdmEtiquetasProd& dm;
+    const TListasCaracterizacao& Caracterizacoes() const { return caracterizacoes_; }
     QWidget *pn_Esquerda, *pnlGrid;
     QTabWidget* nb_Filtros;
     QWidget *TabSheet0, *TabSheet1, *TabSheet2, *TabSheet3;
@@ -142,7 +143,9 @@ private:
     void SemResultado(const TFiltrosEtiquetas& f);
     void Selecionado();
 
-    bool mostrado_ = false, criado_ = false, caracterizacoes_ = false, completando_ = false;
+    bool mostrado_ = false, criado_ = false, completando_ = false;
+    // this screen's characterisation lists, loaded when it is first shown and freed when it closes
+    TListasCaracterizacao caracterizacoes_;
 };
 
 void RegistraJanelaEtiquetasProd();

@@ -240,7 +240,7 @@ void TfrmEtiquetasProd::btImprimeClick(QObject* pSender) {
         arquivo = ArquivoModelo(ObtemDiretorioRelatorios(*dm.Conexao), nome);
     }
     // 7.
-    std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmEtiquetasProdutos>(dm);
+    std::unique_ptr<TFormularioRelatorio> formulario = std::make_unique<TfrmEtiquetasProdutos>(dm, caracterizacoes_);
     TFRMRELATORIOS janela(this, TClasseFormularioRelatorio{}, formulario, "rpEtiquetasProd", "dsgEtiquetasProd", "", "",
                           "", "", "", "", "", false, false, "");
     TReport& relatorio = *janela.Relatorio();

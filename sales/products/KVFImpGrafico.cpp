@@ -1,5 +1,6 @@
 #include "sales/products/KVFImpGrafico.h"
 
+#include "platform/report/ReportPrinting.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/products/KVDHIPRO.h"
@@ -36,12 +37,20 @@ bool TFrmimpGrafico::Prepara() {
 bool TFrmimpGrafico::Imprime() {
     if (!Prepara())
         return false;
+    // the printer set-up with no copy count of its own; each copy is printed alone
+    TPrintJob configuracao;
+    configuracao.Title = rpGrafico.Name;
+    configuracao.Copies = -1;
+    if (!AskPrinterSetup(configuracao) || configuracao.Copies <= 0)
+        return false;
     rpGrafico.DeviceType = "Printer";
-    rpGrafico.ShowPrintDialog = true;
-    const bool impresso = rpGrafico.Print();
+    rpGrafico.ShowPrintDialog = false;
+    rpGrafico.PrinterName = configuracao.PrinterName;
+    for (int i = 0; i < configuracao.Copies; ++i)
+        rpGrafico.Print();
     dm_.qrDin_Grafico.First();
     dm_.qrDin_Giro.First();
-    return impresso;
+    return true;
 }
 
 TFrmimpBar::TFrmimpBar(TDmhispro& pDm)

@@ -16,7 +16,8 @@ public:
 
     // The header's division names; false when there is nothing to print.
     bool Prepara();
-    // Prepara, then the print dialog and the printing; false when empty or cancelled.
+    // Prepara, then the printer set-up and, for each copy chosen there, a print of one copy; false when empty or
+    // cancelled.
     bool Imprime();
 
     TReport rpGrafico;

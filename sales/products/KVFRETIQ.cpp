@@ -3,13 +3,14 @@
 #include "platform/report/ReportTemplate.h"
 #include "sales/products/KVDETQPR.h"
 
-TfrmEtiquetasProdutos::TfrmEtiquetasProdutos(TdmEtiquetasProd& pDados) : dsgEtiquetasProd(&rpEtiquetasProd) {
+TfrmEtiquetasProdutos::TfrmEtiquetasProdutos(TdmEtiquetasProd& pDados, const TListasCaracterizacao& pCaracterizacoes)
+    : dsgEtiquetasProd(&rpEtiquetasProd) {
     Name = "frmEtiquetasProdutos";
     rpEtiquetasProd.Name = "rpEtiquetasProd";
     dsgEtiquetasProd.Name = "dsgEtiquetasProd";
-    auto pipeline =
-        std::make_unique<TPipelineEtiquetas>("plEtiquetasProd", pDados.Impressao, pDados.qrImpressao, [this, &pDados] {
-            pDados.qrImpressaoAfterScroll(plEtiquetasProd->RecNo() - 1);
+    auto pipeline = std::make_unique<TPipelineEtiquetas>(
+        "plEtiquetasProd", pDados.Impressao, pDados.qrImpressao, [this, &pDados, &pCaracterizacoes] {
+            pDados.qrImpressaoAfterScroll(plEtiquetasProd->RecNo() - 1, pCaracterizacoes);
         });
     plEtiquetasProd = pipeline.get();
     rpEtiquetasProd.AddPipeline(std::move(pipeline));

@@ -8,13 +8,15 @@
 #include <string>
 
 class TdmEtiquetasProd;
+struct TListasCaracterizacao;
 class TPipelineEtiquetas;
 
 // "Etiquetas de Produtos": the label report over the print rows of the label screen (pipeline plEtiquetasProd)
-// with the four characterisation pipelines of a print row as details; the built-in layout is format "0".
+// with the four characterisation pipelines of a print row as details (their columns from the printing screen's
+// lists); the built-in layout is format "0".
 class TfrmEtiquetasProdutos final : public TFormularioRelatorio {
 public:
-    explicit TfrmEtiquetasProdutos(TdmEtiquetasProd& pDados);
+    TfrmEtiquetasProdutos(TdmEtiquetasProd& pDados, const TListasCaracterizacao& pCaracterizacoes);
 
     TReport rpEtiquetasProd;
     TReportDesigner dsgEtiquetasProd;

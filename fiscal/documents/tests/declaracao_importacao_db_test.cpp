@@ -287,6 +287,16 @@ TEST_F(DeclaracaoImportacao, WhatEachReadLoads) {
     EXPECT_EQ((*arquivo)[0]->Sequen, seq);
     EXPECT_FALSE((*arquivo)[0]->AdicaoList);
     EXPECT_EQ(dao->carregaDeclaracoesArquivo("001", "45")->Count(), 0);
+    // the declarations of one file come in key order, wherever their rows lie
+    auto segunda = NovaDeclaracao();
+    segunda->AdicaoList.reset();
+    segunda->VolumeList.reset();
+    Persiste(*segunda);
+    d.Exec("UPDATE kv_oip SET docimp = docimp WHERE sequen = '" + seq + "'");
+    auto duas = dao->carregaDeclaracoesArquivo("001", "        44");
+    ASSERT_EQ(duas->Count(), 2);
+    EXPECT_EQ((*duas)[0]->Sequen, seq);
+    EXPECT_EQ((*duas)[1]->Sequen, segunda->Sequen);
 
     auto linha = dao->carregaMercadorias("001", seq, 1, 2);
     ASSERT_TRUE(linha);

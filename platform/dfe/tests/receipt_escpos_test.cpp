@@ -50,17 +50,19 @@ TLeitura Decodifica(const std::string& s, M modelo, TACBrPosPaginaCodigo pagina)
     std::string linha;
     int alinhamento = 0;
     bool expandido = false;
-    // A line placed on the paper as the alignment puts it, without trailing blanks.
+    int largos = 0; // characters printed expanded on the line, two columns each
+    // A line placed on the paper as the alignment puts it (in columns of the normal font), without trailing
+    // blanks.
     const auto fecha = [&] {
         std::string t = ParaUtf8(linha, pagina);
-        const int colunas = expandido ? 24 : 48;
-        const int livre = colunas - static_cast<int>(Utf8ToCodePoints(t).size());
+        const int livre = 48 - static_cast<int>(Utf8ToCodePoints(t).size()) - largos;
         if (livre > 0 && alinhamento > 0)
             t = std::string(static_cast<size_t>(alinhamento == 1 ? livre / 2 : livre), ' ') + t;
         while (!t.empty() && t.back() == ' ')
             t.pop_back();
         l.Linhas.push_back(t);
         linha.clear();
+        largos = 0;
     };
     const auto u = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
     const auto falha = [&](size_t i) {
@@ -121,6 +123,7 @@ TLeitura Decodifica(const std::string& s, M modelo, TACBrPosPaginaCodigo pagina)
             i = falha(i);
         } else {
             linha.push_back(static_cast<char>(c));
+            largos += expandido;
             ++i;
         }
     }
@@ -203,11 +206,15 @@ TEST(ReceiptEscPos, NFCeDanfeOnEachModel) {
     struct TCaso {
         const char* Golden;
         bool Contingencia;
+        bool Cancelada;
     };
-    const TCaso casos[] = {{"nfce_autorizada.txt", false}, {"nfce_contingencia.txt", true}};
+    const TCaso casos[] = {{"nfce_autorizada.txt", false, false},
+                           {"nfce_contingencia.txt", true, false},
+                           {"nfce_autorizada.txt", false, true}};
     for (const TCaso& caso : casos) {
         for (const TModelo& m : Modelos) {
-            SCOPED_TRACE(std::string(caso.Golden) + " model " + std::to_string(static_cast<int>(m.Modelo)));
+            SCOPED_TRACE(std::string(caso.Golden) + (caso.Cancelada ? " cancelled" : "") + " model " +
+                         std::to_string(static_cast<int>(m.Modelo)));
             TImpressoraArquivo p(m);
             TACBrNFe nfe;
             const std::string xml = caso.Contingencia ? NFCeEmContingencia() : dfetest::ReadData("nfce_autorizada.xml");
@@ -225,10 +232,21 @@ TEST(ReceiptEscPos, NFCeDanfeOnEachModel) {
             danfe.ImprimeDescAcrescItem = true;
             danfe.Sistema = "Korvel Lojane";
             danfe.Site = "https://casadesoftware.exemplo";
+            danfe.Cancelada = caso.Cancelada;
             danfe.ImprimirDANFE();
 
             const TLeitura l = Decodifica(p.Bytes(), m.Modelo, m.Pagina);
-            EsperaLinhas(Texto(l), caso.Golden);
+            if (caso.Cancelada) {
+                // The cancellation DANFE: the same note with the notice under the title.
+                std::vector<std::string> esperado = Golden(caso.Golden);
+                const auto titulo =
+                    std::find(esperado.begin(), esperado.end(), "      Nota Fiscal de Consumidor Eletrônica");
+                ASSERT_NE(titulo, esperado.end());
+                esperado.insert(titulo + 1, "         NFC-e CANCELADA");
+                EXPECT_EQ(Texto(l), esperado);
+            } else {
+                EsperaLinhas(Texto(l), caso.Golden);
+            }
             ASSERT_EQ(l.QRCodes.size(), 1u);
             EXPECT_EQ(l.QRCodes[0], Entre(nota.XMLOriginal(), "<qrCode><![CDATA[", "]]>"));
             EXPECT_EQ(l.Cortes, 1);

@@ -123,6 +123,39 @@ TEST_F(Render, GroupHeadersStartNewPagesWhenAskedOrWhenTooLittleRemains) {
     EXPECT_THROW(Parse(R"({"bands": [{"band": "detail", "newPage": true}]})"), EReportError);
 }
 
+TEST_F(Render, ColumnHeadingsFollowTheTitleAndHeadTheBodyOfEveryLaterPage) {
+    TDataSet itens;
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 7; ++i)
+        rows.push_back({std::to_string(i)});
+    FillDataSet(itens, {{"ITEM", ftString}}, rows);
+    TReport report;
+    // 60 mm of body a page; the summary does not fit the third page and goes alone to a fourth.
+    report.SetTemplate(Parse(R"({"pipeline": "ITENS",
+        "page": {"height": 80, "margins": {"left": 0, "top": 10, "bottom": 10}}, "bands": [
+        {"band": "pageHeader", "height": 5, "elements": [{"kind": "text", "text": "Topo", "x": 0, "y": 0}]},
+        {"band": "title", "height": 20, "elements": [{"kind": "text", "text": "Título", "x": 0, "y": 0}]},
+        {"band": "columnHeader", "height": 5, "elements": [{"kind": "text", "text": "Colunas", "x": 0, "y": 2}]},
+        {"band": "detail", "height": 15, "elements": [{"kind": "field", "field": "ITEM", "x": 0, "y": 0}]},
+        {"band": "summary", "height": 30, "elements": [{"kind": "text", "text": "Fim", "x": 0, "y": 0}]}]})"));
+    report.AddDataSet("itens", itens);
+    const TRenderedReport& r = report.Render();
+    ASSERT_EQ(r.PageCount(), 4);
+    EXPECT_THAT(Texts(r.Pages[0]), ElementsAre("Topo", "Título", "Colunas", "1", "2"));
+    EXPECT_THAT(Texts(r.Pages[1]), ElementsAre("Topo", "Colunas", "3", "4", "5"));
+    EXPECT_THAT(Texts(r.Pages[2]), ElementsAre("Topo", "Colunas", "6", "7"));
+    EXPECT_THAT(Texts(r.Pages[3]), ElementsAre("Topo", "Fim"));
+    // below the page header, and the rows below the headings
+    EXPECT_DOUBLE_EQ(r.Pages[1].Ops[1].Y, 17);
+    EXPECT_DOUBLE_EQ(r.Pages[1].Ops[2].Y, 20);
+    EXPECT_DOUBLE_EQ(r.Pages[0].Ops[3].Y, 40);
+
+    EXPECT_EQ(Parse(ReportTemplateText(report.Template())).Bands[2].Kind, TBandKind::ColumnHeader);
+    EXPECT_THROW(Parse(R"({"bands": [{"band": "detail", "elements": [{"kind": "subreport", "pipeline": "X",
+        "bands": [{"band": "columnHeader"}]}]}]})"),
+                 EReportError);
+}
+
 TEST_F(Render, AGroupKeptTogetherStartsANewPageWhenItDoesNotFit) {
     TDataSet linhas;
     std::vector<std::vector<Variant>> rows;

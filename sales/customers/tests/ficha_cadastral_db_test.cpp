@@ -18,7 +18,9 @@
 #include "sales/shell/KVFRELAT.h"
 #include "sales/shell/RBPOPMEN.h"
 #include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
 
+#include <QLabel>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -30,6 +32,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+
+// The button's icon is picture n of the shared 16-pixel list.
+bool MostraFigura(QToolButton* pBotao, int pFigura) {
+    QLabel figura;
+    CarregaImagemLista(&figura, pFigura, 16);
+    const QImage esperada = figura.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    return !esperada.isNull() &&
+           pBotao->icon().pixmap(esperada.size()).toImage().convertToFormat(QImage::Format_ARGB32) == esperada;
+}
 
 class FichaCadastralDb : public korvel::test::PesquisaBanco {
 protected:
@@ -107,6 +118,7 @@ TEST_F(FichaCadastralDb, SalvaSavesWithoutPrinting) {
     EXPECT_TRUE(frm->MenuItemSalva->Checked);
     EXPECT_FALSE(frm->MenuItemSalvaImprime->Checked);
     EXPECT_EQ(frm->OKBtn->property("ImageIndex").toInt(), 50);
+    EXPECT_TRUE(MostraFigura(frm->OKBtn, 50));
 }
 
 TEST_F(FichaCadastralDb, SalvaEImprimePadraoSavesThenPrintsTheSheet) {
@@ -119,6 +131,7 @@ TEST_F(FichaCadastralDb, SalvaEImprimePadraoSavesThenPrintsTheSheet) {
     EXPECT_FALSE(frm->MenuItemSalva->Checked);
     EXPECT_TRUE(frm->MenuItemSalvaImprime->Checked);
     EXPECT_EQ(frm->OKBtn->property("ImageIndex").toInt(), 33);
+    EXPECT_TRUE(MostraFigura(frm->OKBtn, 33));
     const std::string texto = Texto();
     EXPECT_THAT(texto, HasSubstr("Histórico de Parceiros - CADASTROS"));
     EXPECT_THAT(texto, HasSubstr("MARIANA"));
@@ -158,6 +171,7 @@ TEST_F(FichaCadastralDb, ATemplateListedUnderSalvaEImprimeSavesAndPrintsWithIt) 
     ASSERT_EQ(relatorios_.size(), 1u);
     EXPECT_THAT(Texto(), HasSubstr("Ficha da Loja Modelo"));
     EXPECT_EQ(frm->OKBtn->property("ImageIndex").toInt(), 33);
+    EXPECT_TRUE(MostraFigura(frm->OKBtn, 33));
 }
 
 } // namespace

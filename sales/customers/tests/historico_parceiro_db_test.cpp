@@ -35,6 +35,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -715,8 +717,11 @@ TEST_F(HistoricoParceiroDb, TheRecordDialogShowsTheEventsWithADictionaryLayout) 
     const struct {
         const char *Tipo, *Chave, *Titulo;
     } casos[] = {
-        {"DOS", "00004802", "Detalhes do DAV-OS"},   {"ORC", "00004801", "Detalhes do DAV"},
-        {"VEN", "0000048004", "Detalhes da Venda"},  {"MAI", "    480001", "Detalhes do E-Mail"},
+        {"DOS", "00004802", "Detalhes do DAV-OS"},
+        {"ORC", "00004801", "Detalhes do DAV"},
+        {"VEN", "0000048004", "Detalhes da Venda"},
+        {"MAI", "    480001", "Detalhes do E-Mail"},
+        {"REC", "0000048001 2 0", "Detalhes do Recebimento"},
         {"COM", "0000048201", "Detalhes da Compra"},
     };
     for (const auto& c : casos) {
@@ -735,6 +740,27 @@ TEST_F(HistoricoParceiroDb, TheRecordDialogShowsTheEventsWithADictionaryLayout) 
     tela->ExibeDetalhesEvento();
     EXPECT_EQ(titulo, "");
     EXPECT_EQ(Textos(), (std::vector<std::string>{"Não há dados detalhados a visualizar!"}));
+    // a payable of the supplier, by its purchase, instalment and sub-instalment
+    Parceiro("4850");
+    tela->btPesquisarClick();
+    VaiParaEvento(*tela, "PAG", "0000048202 2 0");
+    tela->ExibeDetalhesEvento();
+    EXPECT_EQ(titulo, "Detalhes do Pagamento");
+    EXPECT_EQ(linhas, 1);
+    EXPECT_EQ(tela->Dm().Detalhes.FieldByName("Documento").AsString(), "5001/2");
+    EXPECT_EQ(Textos().size(), 1u);
+    // the kinds this schema keeps no rows of still have their layouts, by the keys the screen looks them up by
+    for (const auto& [layout, chave, campo] : {std::tuple{"MON", "MON.SEQUEN", "Situação"},
+                                               {"COR", "COR.SEQUEN", "Tipo"},
+                                               {"CPE", "CPE.NUMPED", "Parcela"}}) {
+        SCOPED_TRACE(layout);
+        TDbDataSet q(&tela->Dm().Conexao());
+        ASSERT_TRUE(tela->Dm().AbreDetalhe(q, layout,
+                                           std::string(layout) + ".CODFIL = :CODFIL AND " + chave + " = :CHVEVE",
+                                           {{"CODFIL", "001"}, {"CHVEVE", "1"}}));
+        EXPECT_NE(q.FindField(campo), nullptr);
+        EXPECT_TRUE(q.IsEmpty());
+    }
 }
 
 TEST_F(HistoricoParceiroDb, ThePromiseDateAsksForAnOpenInstalmentAManagerAndPermission161) {
@@ -919,27 +945,41 @@ TEST_F(HistoricoParceiroDb, PurchaseOrdersCollectionsCallsAndReceiptsShowTheirPa
          "('001', '0000004801', '001', '    48', TIMESTAMP '2026-12-10 09:00:00', 'A', 'Pediu a segunda via')");
     Exec("INSERT INTO KV_COB (FILCLI, CODCLI, FILREC, SEQREC, NUMPAR, SUBPAR, CODFIL, DATVEN, FILSUP, SEQSUP) VALUES "
          "('001', '    48', '001', '0000048001', 2, ' 0', '001', TIMESTAMP '2027-01-03', '001', '0000004801')");
-    Parceiro("48");
     const struct {
-        const char *Lista, *Tipo, *Chave, *Campo, *Valor;
+        const char *Parceiro, *Lista, *Tipo, *Chave, *Campo, *Valor;
+        // the instalments pane: closed (null), or its column "Parcela" and "Situação" row by row
+        std::optional<std::vector<std::string>> Parcelas, Situacoes;
     } casos[] = {
-        {"Todos os Eventos", "PED", "00004850", "Quantidade", "2"},
-        {"Todos os Eventos", "SUP", "0000004801", "Mensagem", "Pediu a segunda via"},
-        {"Todos os Eventos", "COB", "0000048001 2 0", "Atendimento", "0000004801"},
-        {"Títulos a Receber", "TRC", "0000048001 1 0", "Valor Pago", "120"},
-        // the payables of a purchase have no dictionary: that pane stays closed, the items show
-        {"Todos os Eventos", "COM", "0000048201", "Quantidade", nullptr},
+        // a purchase order's instalments pane opens, over no rows in this schema
+        {"48", "Todos os Eventos", "PED", "00004850", "Quantidade", "2", std::vector<std::string>{}, {}},
+        {"48", "Todos os Eventos", "SUP", "0000004801", "Mensagem", "Pediu a segunda via", {}, {}},
+        {"48", "Todos os Eventos", "COB", "0000048001 2 0", "Atendimento", "0000004801", {}, {}},
+        {"48", "Títulos a Receber", "TRC", "0000048001 1 0", "Valor Pago", "120", {}, {}},
+        // a purchase without items or payables
+        {"48", "Todos os Eventos", "COM", "0000048201", "Quantidade", nullptr, std::vector<std::string>{},
+         std::vector<std::string>{}},
+        // the supplier's purchase: its payables, one paid and one open
+        {"4850", "Todos os Eventos", "COM", "0000048202", "Quantidade", nullptr, std::vector<std::string>{"1", "2"},
+         std::vector<std::string>{"Pago", "Aberto"}},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.Tipo);
+        SCOPED_TRACE(std::string(c.Tipo) + " " + c.Chave);
+        Parceiro(c.Parceiro);
         Tipo(c.Lista);
         tela->btPesquisarClick();
         VaiParaEvento(*tela, c.Tipo, c.Chave);
         tela->grdEventosRowChanged();
         tela->tmrEventosTimer();
-        EXPECT_TRUE(Textos().empty());
+        EXPECT_TRUE(Textos().empty()) << ::testing::PrintToString(Textos());
         EXPECT_TRUE(tela->Dm().DimEventos.Active());
-        EXPECT_FALSE(tela->Dm().Parcelas.Active());
+        ASSERT_EQ(tela->Dm().Parcelas.Active(), c.Parcelas.has_value());
+        if (c.Parcelas) {
+            EXPECT_FALSE(tela->pn_Parcelas->isHidden());
+            EXPECT_EQ(Coluna(tela->Dm().Parcelas, "Parcela"), *c.Parcelas);
+        }
+        if (c.Situacoes) {
+            EXPECT_EQ(Coluna(tela->Dm().Parcelas, "Situação"), *c.Situacoes);
+        }
         ASSERT_TRUE(tela->Dm().Itens.Active());
         if (!c.Valor) {
             EXPECT_TRUE(tela->Dm().Itens.IsEmpty());

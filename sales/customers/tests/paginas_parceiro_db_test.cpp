@@ -12,7 +12,10 @@
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Sessao.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -161,6 +164,68 @@ TEST_F(PaginasParceiroDb, TheCreditBureauFlagsAreNormalisedWhenItsPageShows) {
     EXPECT_EQ(t.dm.SPC.FieldByName("TEM_TC").AsString(), "F");
     EXPECT_EQ(t.dm.SPC.FieldByName("TEM_CC").AsString(), "F");
     EXPECT_EQ(t.dm.SPC.FieldByName("CARLOJ").AsString(), "T");
+}
+
+// A natural person's credit-bureau page edits the row's columns in its scroll box; for a company the page only
+// says it is not used.
+TEST_F(PaginasParceiroDb, TheCreditBureauPageEditsItsColumnsForANaturalPersonOnly) {
+    Exec("INSERT INTO td_ocu (codtab, desocu) VALUES (71, 'Enfermeira'), (72, 'Professora') ON CONFLICT DO NOTHING");
+    Exec("UPDATE kv_spc SET tem_tc = NULL, conspc = 'T', firatu = 'Hospital Central', codocu = 72, tipres = 2,"
+         " conocu = 71, fircon = 'Escola Azul' WHERE codcli = '  7001'");
+    Permite({1});
+    TfrmParceiro& t = Carrega("7001");
+    ClicaPagina(pgSPC);
+    TDataSet& spc = t.dm.SPC;
+    auto* empresa = t.findChild<TDbEdit*>("DBFIRATU");
+    auto* cartao = t.findChild<QComboBox*>("DBTEM_TC");
+    auto* ocupacao = t.findChild<QComboBox*>("DBCODOCU");
+    auto* residencia = t.findChild<QComboBox*>("DBTIPRES");
+    auto* consulta = t.findChild<QCheckBox*>("DBCONSPC");
+    auto* comercial = t.findChild<QCheckBox*>("DBCON_TC");
+    ASSERT_TRUE(empresa && cartao && ocupacao && residencia && consulta && comercial);
+    EXPECT_FALSE(t.findChild<QWidget*>("sbSPC")->isHidden());
+    EXPECT_TRUE(empresa->isVisibleTo(&t));
+    EXPECT_EQ(empresa->text().toStdString(), "Hospital Central");
+    EXPECT_EQ(cartao->currentText().toStdString(), "Não tem");
+    EXPECT_EQ(ocupacao->currentText().toStdString(), "Professora");
+    EXPECT_EQ(residencia->currentText().toStdString(), "Própria");
+    // the spouse's job in its own group, with its own occupation combo
+    EXPECT_EQ(t.findChild<QComboBox*>("DBCONOCU")->currentText().toStdString(), "Enfermeira");
+    EXPECT_EQ(t.findChild<TDbEdit*>("DBFIRCON")->parentWidget(), t.gbConjugeSPC);
+    EXPECT_EQ(t.findChild<TDbEdit*>("DBFIRCON")->text().toStdString(), "Escola Azul");
+    EXPECT_TRUE(consulta->isChecked());
+    EXPECT_FALSE(comercial->isChecked());
+
+    empresa->selectAll();
+    QTest::keyClicks(empresa, "Clinica Sul");
+    Q_EMIT empresa->editingFinished();
+    QTest::mouseClick(consulta, Qt::LeftButton);
+    QTest::mouseClick(comercial, Qt::LeftButton);
+    cartao->setCurrentIndex(1);
+    Q_EMIT cartao->activated(1);
+    ocupacao->setCurrentIndex(ocupacao->findText("Enfermeira"));
+    Q_EMIT ocupacao->activated(ocupacao->currentIndex());
+    EXPECT_EQ(spc.FieldByName("FIRATU").AsString(), "Clinica Sul");
+    EXPECT_EQ(spc.FieldByName("CONSPC").AsString(), "F");
+    EXPECT_EQ(spc.FieldByName("CON_TC").AsString(), "T");
+    EXPECT_EQ(spc.FieldByName("TEM_TC").AsString(), "T");
+    EXPECT_EQ(spc.FieldByName("CODOCU").AsInteger(), 71);
+    t.show();
+    ClicaPagina(pgSPC);
+    QApplication::processEvents();
+    const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(pasta);
+    EXPECT_TRUE(t.grab().save(QString::fromStdString((pasta / "frmParceiroSPC.png").string())));
+    EXPECT_TRUE(t.pnSPC1->grab().save(QString::fromStdString((pasta / "frmParceiroSPC-grupos.png").string())));
+    t.hide();
+
+    TfrmParceiro& empresaJuridica = Carrega("7002");
+    EXPECT_TRUE(empresaJuridica.findChild<QWidget*>("sbSPC")->isHidden());
+    EXPECT_FALSE(empresaJuridica.pnSPC2->isHidden());
+    auto* texto = empresaJuridica.findChild<QLabel*>("lbSomenteFisica");
+    ASSERT_NE(texto, nullptr);
+    EXPECT_FALSE(texto->isHidden());
+    EXPECT_EQ(texto->text().toStdString(), "Somente utilizado para pessoa física");
 }
 
 TEST_F(PaginasParceiroDb, TheEmailIsRequiredOnlyWhenTheBranchsParameterIsTwo) {

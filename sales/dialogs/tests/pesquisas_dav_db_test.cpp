@@ -45,7 +45,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 
 namespace {
 
@@ -157,11 +156,14 @@ TEST_F(PesquisasDav, AgreementOneTakenTwoOfferedCancelAndMissingCustomer) {
         return f.result();
     });
 
-    // two agreements of the customer: the list, the last row confirmed
+    // three agreements of the customer, their numbers out of their stored order (as copied from another store):
+    // the list in the order of their numbers, whichever way the server reads the table, the last row confirmed
+    Exec("DELETE FROM KV_DESXCLI WHERE FILCLI = '001' AND CODCLI = '000100'");
+    Exec("INSERT INTO KV_DESXCLI (SEQUEN, FILCLI, CODCLI, TIPACO, ACORDO, VLRVEN) VALUES "
+         "(102, '001', '000100', 'V', -5, 0), (101, '001', '000100', 'P', -3, 0), (103, '001', '000100', 'F', 80, 0)");
     TResultadoAcordo r = Busca("000100", Currency(100));
     EXPECT_EQ(exibidos, 1);
-    std::multiset<std::string> tipos(oferecidos.begin(), oferecidos.end());
-    EXPECT_EQ(tipos, (std::multiset<std::string>{"P", "V"}));
+    EXPECT_EQ(oferecidos, (TTextos{"P", "V", "F"}));
     EXPECT_EQ(r.Resultado, 1);
     EXPECT_EQ(r.Tipo, oferecidos.back());
     EXPECT_TRUE(r.FilPgt.empty() && r.CodPgt.empty());

@@ -197,6 +197,29 @@ TEST_F(DavBonusDb, TheDeliveryStateDecidesTheTaxes) {
               "true");
 }
 
+// A substituted item of a customer without any address: the rates of the branch's state, no ICMS of its own, the
+// last purchase's ST per unit as the engine leaves it, and a total without ST.
+TEST_F(DavBonusDb, ASubstitutedItemWithoutAnAddressCarriesTheLastPurchasesST) {
+    Exec("DELETE FROM kv_end WHERE filcli = '001' AND codcli = '   502'");
+    Exec("UPDATE kv_iuf SET subtri = '3', calsub = 'D', mvaven = 40 WHERE filmat = '001' AND codmat = '000802'"
+         " AND estado = (SELECT ufloja FROM td_fil WHERE codfil = '001')");
+    Exec("INSERT INTO kv_com (codfil, sequen, flgest) VALUES ('001', '0000080201', 'A')");
+    Exec("INSERT INTO kv_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, bassub, vlrsub) VALUES"
+         " ('001', '0000080201', 1, '001', '000802', '00', 'UN', 2, 24, 2.40)");
+    Exec("UPDATE kv_gra SET filcom = '001', seqcom = '0000080201', itecom = 1 WHERE refpro = 'CIM-20'");
+    TfrmResgateBonus& t = Tela();
+    Produto("CIM-20", 2);
+    EXPECT_TRUE(t.ConfirmaResgate()) << (Textos().empty() ? "" : Textos().front());
+    const std::string dav = "tipped = 'O' AND numped = (SELECT numped FROM kv_orc WHERE flgbon = 'T' AND codcli = "
+                            "'   502')";
+    EXPECT_EQ(Valor("SELECT icmtip || '|' || round(taxsub, 2) || '|' || round(basicm, 2) || '|' || round(vlricm, 2) "
+                    "|| '|' || round(bassub, 2) || '|' || round(vlrsub, 2) || '|' || round(basstc, 2) || '|' || "
+                    "round(vlrstc, 2) FROM kv_ior WHERE " +
+                    dav),
+              "3|18.00|0.00|0.00|0.00|0.00|12.00|1.20");
+    EXPECT_EQ(Valor("SELECT (vlrtot = 20)::text FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'"), "true");
+}
+
 // The header's columns reach the engine through the vocabulary's conversions; the consumer-sale customer goes in
 // as an exempt Simples person.
 TEST_F(DavBonusDb, TheHeaderReachesTheTaxModel) {

@@ -126,11 +126,12 @@ TEST_F(ImpressaoMovimentacaoDb, TheMarkedItemsPrintWithTheirServiceAndTheDiscoun
 }
 
 // A discount shows its rate and no surcharge, a surcharge the opposite; without ENVIAR_ENTREGA 'T' the delivery type
-// of the items stays empty; the approval, the delivery and the billing address of the DAV.
+// of the items stays empty; the approval, the delivery, the billing address and the plan's first date of the DAV.
 TEST_F(ImpressaoMovimentacaoDb, DiscountOrSurchargeDeliveryTypeAndThePaymentBlock) {
     Exec("UPDATE KV_END SET LOCTRA = 'Perto da praça', CODCEP = '01010', CODLOG = '000' WHERE FILCLI = '001'"
          " AND CODCLI = '   181'");
-    Exec("UPDATE KV_ORC SET APROVA = 'A', TIPENT = '0', FILCOB = FILENT, NUMCOB = NUMENT WHERE NUMPED = '00000181'");
+    Exec("UPDATE KV_ORC SET APROVA = 'A', TIPENT = '0', FILCOB = FILENT, NUMCOB = NUMENT,"
+         " DATPRI = TIMESTAMP '2027-01-15 00:00:00' WHERE NUMPED = '00000181'");
     struct {
         const char* Ajuste;
         const char* EnviarEntrega;
@@ -159,6 +160,8 @@ TEST_F(ImpressaoMovimentacaoDb, DiscountOrSurchargeDeliveryTypeAndThePaymentBloc
             << texto;
         EXPECT_NE(texto.find("Perto da praça"), std::string::npos) << texto;
         EXPECT_NE(texto.find("01010-000"), std::string::npos) << texto;
+        // the plan's first instalment date
+        EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Plano: .*15/01/2027"))) << texto;
     }
 }
 

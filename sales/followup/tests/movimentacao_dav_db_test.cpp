@@ -206,6 +206,37 @@ TEST_F(MovimentacaoDavDb, TheConfirmationChecksRefuseAndWriteNothing) {
     EXPECT_EQ(Valor("SELECT COALESCE(PRZENT, '-') FROM KV_ORC WHERE NUMPED = '00000184'"), "-");
 }
 
+// A tracking code saves without the question only with both the sent date and the days for delivery.
+TEST_F(MovimentacaoDavDb, ATrackingCodeAsksOnlyWithoutTheSentDateOrTheDays) {
+    const struct {
+        const char *Data, *Dias;
+        bool Pergunta;
+    } casos[] = {{"2026-04-01", "5", false}, {"2026-04-01", "", true}, {"", "5", true}};
+    TfrmVendasECommerce f;
+    TDataSet& v = f.Dm().qr_Vendas;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.Data) + "/" + c.Dias);
+        PesquisaMarco(f);
+        Altera(v, 1, "CODRAS", "BR7");
+        Linha(v, 1);
+        v.Edit();
+        if (*c.Data)
+            v.FieldByName("DATENV").SetAsDateTime(EncodeDate(2026, 4, 1));
+        else
+            v.FieldByName("DATENV").Clear();
+        v.Post();
+        Altera(v, 1, "PRZENT", c.Dias);
+        ambiente.Mensagens.clear();
+        ambiente.Respostas = {idOK};
+        EXPECT_TRUE(f.Confirma());
+        EXPECT_EQ(Textos().size(), c.Pergunta ? 1u : 0u) << ::testing::PrintToString(Textos());
+        EXPECT_EQ(Valor("SELECT CODRAS || '|' || COALESCE(TO_CHAR(DATENV, 'YYYY-MM-DD'), '-') || '|' || "
+                        "COALESCE(CAST(PRZENT AS VARCHAR), '-') FROM KV_ORC WHERE NUMPED = '00000184'"),
+                  std::string("BR7|") + (*c.Data ? c.Data : "-") + "|" + (*c.Dias ? c.Dias : "-"));
+        f.Cancela();
+    }
+}
+
 TEST_F(MovimentacaoDavDb, TwoReceiptRowsOfOneDavMustCarryTheSameValues) {
     TfrmVendasECommerce f;
     PesquisaMarco(f);

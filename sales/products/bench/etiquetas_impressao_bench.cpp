@@ -56,7 +56,8 @@ void App() {
 void Run(benchmark::State& state) {
     App();
     TTempDirectory dir("etiquetas");
-    TfrmEtiquetasProdutos formulario(Dados());
+    const TListasCaracterizacao caracterizacoes;
+    TfrmEtiquetasProdutos formulario(Dados(), caracterizacoes);
     TReport& r = formulario.rpEtiquetasProd;
     r.DeviceType = "PDFFile";
     r.TextFileName = dir.Path() + "/etiquetas.pdf";

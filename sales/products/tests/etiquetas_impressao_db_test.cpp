@@ -256,6 +256,13 @@ TEST_F(EtiquetasImpressao, CharacterisationsOfAPrintRowWithAnApostropheAndABacks
         "INSERT INTO kv_crtxpro (filmat, codmat, codcrt, usodet, descrt) VALUES ('001', '000880', 2, 'P', 'Canelado')");
     TfrmEtiquetasProd t;
     t.FormShow();
+    // the separation's direct print on a screen of its own, gone before this one prints: this screen keeps its
+    // characterisation lists
+    {
+        TfrmEtiquetasProd outra;
+        outra.ImprimeEtiquetaReferencia("REG-PR-M", "0", 1);
+    }
+    ASSERT_EQ(impressos.size(), 1u);
     t.SelecionaModo(meDav);
     t.DBNUMORC->setText("1234");
     t.DBNUMORCExit();
@@ -264,7 +271,7 @@ TEST_F(EtiquetasImpressao, CharacterisationsOfAPrintRowWithAnApostropheAndABacks
     EXPECT_EQ(t.dm.DinProduto.FieldByName("NOMCLI").AsString(), "Loja D'Ávila");
     t.dm.ConectaImpressao();
     t.dm.MontaImpressao();
-    t.dm.qrImpressaoAfterScroll(0);
+    t.dm.qrImpressaoAfterScroll(0, t.Caracterizacoes());
     TDbDataSet& cli = t.dm.qr_CaracterizacaoCli;
     ASSERT_TRUE(cli.Active());
     ASSERT_EQ(cli.RecordCount(), 1);

@@ -5,6 +5,7 @@
 
 #include "platform/db/StatementObserver.h"
 #include "platform/db/TDbQuery.h"
+#include "platform/report/ReportPrinting.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
@@ -28,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -395,6 +397,38 @@ TEST_F(HistoricoProdutoDb, TheBarPrintHoldsTheHeaderAndTheThreeCharts) {
         setenv("CUPS_SERVER", servidor.c_str(), 1);
     EXPECT_EQ(Textos(), std::vector<std::string>{"Não é possível utilizar esta opção de impressão sem uma impressora "
                                                  "padrão configurada no Windows."});
+}
+
+// The copies chosen in the printer set-up print one by one, each a job of one copy.
+TEST_F(HistoricoProdutoDb, TheChartPrintPrintsEachChosenCopyAlone) {
+    TFrmhispro f;
+    f.FormShow();
+    Pesquisa(f);
+    std::vector<TPrintJob> trabalhos;
+    TPrintJobObserverScope observador([&](const TRenderedReport& pPaginas, const TPrintJob& pTrabalho) {
+        EXPECT_GT(pPaginas.PageCount(), 0);
+        trabalhos.push_back(pTrabalho);
+    });
+    int oferecidas = 0;
+    bool confirma = true;
+    TPrintDialogAnswererScope dialogo([&](QPrinter& pImpressora) {
+        oferecidas = pImpressora.copyCount();
+        pImpressora.setCopyCount(3);
+        return confirma;
+    });
+    TFrmimpLin relatorio(f.dm);
+    EXPECT_TRUE(relatorio.Imprime());
+    EXPECT_EQ(oferecidas, 1);
+    ASSERT_EQ(trabalhos.size(), 3u);
+    for (const TPrintJob& t : trabalhos) {
+        EXPECT_EQ(t.Copies, 1);
+        EXPECT_FALSE(t.ShowDialog);
+    }
+    // cancelled: nothing printed
+    trabalhos.clear();
+    confirma = false;
+    EXPECT_FALSE(relatorio.Imprime());
+    EXPECT_TRUE(trabalhos.empty());
 }
 
 } // namespace

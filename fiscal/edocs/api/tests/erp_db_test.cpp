@@ -1,9 +1,13 @@
 // A sale handed over as an ERP request text: validated, registered and authorised, or answered off line.
 #include "fiscal/edocs/api/KVUNFeAPIRegistro.h"
+#include "fiscal/edocs/api/tests/ImpressoraReciboTeste.h"
 #include "fiscal/edocs/api/tests/NFeAPITeste.h"
 #include "fiscal/middleware/KVUCfgMiddleware.h"
 #include "fiscal/middleware/KVUConfiguracaoFiscora.h"
+#include "platform/dfe/NFeComponent.h"
+#include "platform/dfe/NFeDANFeESCPOS.h"
 #include "platform/rtl/Streams.h"
+#include "platform/testsupport/RunProgram.h"
 #include "shared/json/KVUJSON.h"
 #include "signing/SigningSettings.h"
 
@@ -34,6 +38,21 @@ std::string TextoErp(int pNumero, const std::string& pDe = "", const std::string
 
 bool Comeca(const std::string& s, const std::string& p) {
     return s.rfind(p, 0) == 0;
+}
+
+std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
+    const size_t i = s.find(a);
+    if (i == std::string::npos)
+        return "";
+    return s.substr(i + a.size(), s.find(b, i + a.size()) - i - a.size());
+}
+
+// The access key as a receipt prints it: groups of four, the first six on one line.
+std::vector<std::string> LinhasDaChave(const std::string& pChave) {
+    std::string a, b;
+    for (size_t i = 0; i < pChave.size(); i += 4)
+        (i < 24 ? a : b) += (i == 0 || i == 24 ? "" : " ") + pChave.substr(i, 4);
+    return {a, b};
 }
 
 class VendaErp : public TNFeAPI {
@@ -158,4 +177,54 @@ TEST_F(VendaErp, FalhasRespondidas) {
     EXPECT_EQ(Situacao(344), "V");
     EXPECT_EQ(Texto("SELECT gua_msg FROM guarda WHERE gua_numnot = 344"), v->Controle().Msg);
     EXPECT_TRUE(sefaz.Pedidos().empty());
+}
+
+// The NFC-e the operation answers, on line and in contingency, printed by the checkout on the receipt printer the
+// factory sets up (each model) and as the DANFE's PDF.
+TEST_F(VendaErp, TheAnsweredNFCePrintsOnTheReceiptPrinterAndAsPdf) {
+    const std::string online = Autentica(341, TextoErp(341));
+    empresa->WebService->UF = "RJ";
+    SefazForaDoAr();
+    const std::string contingencia = Autentica(342, TextoErp(342));
+    ASSERT_NE(contingencia.find("<tpEmis>9</tpEmis>"), std::string::npos) << contingencia;
+
+    for (const bool emContingencia : {false, true}) {
+        const std::string& xml = emContingencia ? contingencia : online;
+        SCOPED_TRACE(emContingencia ? "contingency" : "on line");
+        const std::string qrCode = Entre(xml, "<qrCode><![CDATA[", "]]>");
+        ASSERT_FALSE(qrCode.empty()) << xml;
+        auto nfe = TKorvelACBrHelper::CreateTACBrNFePadrao(TEnumModeloDocumento::mdNFCe);
+        nfe->NotasFiscais.LoadFromString(xml);
+        std::vector<std::string> esperado = LinhasDaChave(nfe->NotasFiscais.Items(0).Chave());
+        esperado.push_back(qrCode);
+        // The protocol, or the contingency notice (their ASCII part: the code page differs per model).
+        const std::string protocolo = Entre(xml, "<nProt>", "</nProt>");
+        ASSERT_EQ(protocolo.empty(), emContingencia);
+        if (emContingencia) {
+            esperado.push_back("EMITIDA EM CONTING");
+        } else {
+            esperado.push_back("Protocolo de Autoriza");
+            esperado.push_back(protocolo);
+        }
+
+        for (const TEnumModeloImpressora modelo : reciboteste::Modelos) {
+            SCOPED_TRACE(static_cast<int>(modelo));
+            const reciboteste::TImpressoraRecibo p(modelo);
+            TKorvelACBrHelper::ACBrNFeDANFeESCPOSNew(nfe.get(), p.Impressora.get())->ImprimirDANFE();
+            const std::string bytes = p.Bytes();
+            for (const std::string& e : esperado)
+                EXPECT_NE(bytes.find(e), std::string::npos) << e;
+        }
+
+        const auto impressora = TKorvelACBrHelper::ACBrPosPrinterNew(TEnumModeloImpressora::miEpson);
+        const auto danfe = TKorvelACBrHelper::ACBrNFeDANFeESCPOSNew(nfe.get(), impressora.get());
+        danfe->PathPDF = pasta.Path() + "PDF";
+        danfe->ImprimirDANFEPDF();
+        const auto texto = korvel::test::RunProgram({"pdftotext", "-layout", danfe->ArquivoPDF(), "-"});
+        ASSERT_EQ(texto.ExitCode, 0) << texto.Output;
+        for (const std::string& e :
+             {esperado[0], esperado[1],
+              emContingencia ? std::string("EMITIDA EM CONTINGÊNCIA") : "Protocolo de Autorização: " + protocolo})
+            EXPECT_NE(texto.Output.find(e), std::string::npos) << e << "\n" << texto.Output;
+    }
 }

@@ -1,6 +1,8 @@
 #include "fiscal/edocs/api/KVUNFeAPIImpl.h"
 #include "fiscal/edocs/api/KVUNFeAPIRegistro.h"
+#include "fiscal/edocs/api/tests/ImpressoraReciboTeste.h"
 #include "fiscal/edocs/sat/tests/SATLojaTeste.h"
+#include "platform/dfe/SATExtratoESCPOS.h"
 #include "shared/json/KVUJSON.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,36 @@ TEST_F(SATAPI, AnAuthorisedSaleAnswersItsStoredResultWithoutTheDevice) {
     EXPECT_EQ(de_novo.XMLImpressao, r.XMLImpressao);
     EXPECT_EQ(ChamadasSAT("EnviarDadosVenda"), vendas);
     EXPECT_EQ(Linhas(), 1);
+}
+
+// The receipts the operations answer, printed by the checkout on the receipt printer the factory sets up: the
+// sale's, then the cancellation's with the cancelled sale's data, on each model.
+TEST_F(SATAPI, TheAnsweredReceiptsPrintOnTheReceiptPrinter) {
+    const TRetornoAutenticaSAT venda = api.AutenticaCFeSAT("001", "003", "1", 10, Transacao, "");
+    ASSERT_TRUE(venda.Sucesso) << venda.Mensagem;
+    const TRetornoCancelaSAT cancelamento = api.CancelarCFeSAT("001", "003", "1", 10);
+    ASSERT_TRUE(cancelamento.Sucesso) << cancelamento.Mensagem;
+    // The QR code's data begins with the key; the key is printed in groups of four.
+    const std::string chaveVenda = venda.ChaveAcesso;
+    const std::string chaveCanc = "35240311222333000181599000040190001244567895";
+    const std::string grupos = chaveVenda.substr(0, 4) + " " + chaveVenda.substr(4, 4) + " " + chaveVenda.substr(8, 4);
+
+    for (const TEnumModeloImpressora modelo : reciboteste::Modelos) {
+        SCOPED_TRACE(static_cast<int>(modelo));
+        const reciboteste::TImpressoraRecibo p(modelo);
+        const auto extrato = TKorvelACBrHelper::ACBrSATExtratoESCPOSNew(p.Impressora.get());
+
+        extrato->ImprimirExtrato(venda.XMLImpressao);
+        std::string bytes = p.Bytes();
+        EXPECT_NE(bytes.find(chaveVenda + "|"), std::string::npos);
+        EXPECT_NE(bytes.find(grupos), std::string::npos);
+        EXPECT_NE(bytes.find("SAT No. " + std::to_string(venda.NumeroSAT)), std::string::npos);
+
+        extrato->ImprimirExtratoCancelamento(cancelamento.XMLImpressaoVen, cancelamento.XMLImpressao);
+        bytes = p.Bytes();
+        EXPECT_NE(bytes.find(chaveVenda + "|"), std::string::npos);
+        EXPECT_NE(bytes.find(chaveCanc + "|"), std::string::npos);
+    }
 }
 
 TEST_F(SATAPI, FailuresAreTheAborteAnswerWithEveryOtherFieldCleared) {

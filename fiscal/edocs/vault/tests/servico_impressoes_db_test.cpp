@@ -161,7 +161,8 @@ TEST_F(ServicoImpressoes, GeraPDFPeloXMLGivesTheDANFEWithKeyProtocolStubItemsAnd
     fs::copy_file(Pasta() + "pagina.png", KORVEL_BINARY_DIR "/screenshots/danfe_retrato.png",
                   fs::copy_options::overwrite_existing);
 
-    // a note of many items: every page carries the issuer, the key and the page count
+    // a note of many items: every page carries the issuer, the key, the page count and the item column headings,
+    // in either layout
     std::string muitos = Dados("nfeproc_autorizada.xml");
     const auto inicio = muitos.find("<det nItem=\"1\">");
     const std::string item = muitos.substr(inicio, muitos.find("</det>", inicio) + 6 - inicio);
@@ -169,17 +170,25 @@ TEST_F(ServicoImpressoes, GeraPDFPeloXMLGivesTheDANFEWithKeyProtocolStubItemsAnd
     for (int i = 0; i < 60; ++i)
         itens += item;
     muitos.insert(inicio, itens);
-    WriteFileBytes(pdf, DecodeBase64(servico.GeraPDFPeloXML(muitos, "")));
-    const std::string pagina2 = RunProgram({"pdftotext", "-f", "2", "-l", "2", pdf, "-"}).Output;
-    for (const std::string& esperado : {kChaveEmGrupos, std::string("EMPRESA DE TESTE LTDA"), std::string("FOLHA 2")})
-        EXPECT_NE(pagina2.find(esperado), std::string::npos) << esperado << "\n" << pagina2;
-    EXPECT_NE(pagina2.find("PRODUTO DE TESTE 1"), std::string::npos);
+    auto pagina2 = [&] {
+        WriteFileBytes(pdf, DecodeBase64(servico.GeraPDFPeloXML(muitos, "")));
+        const std::string texto = RunProgram({"pdftotext", "-f", "2", "-l", "2", pdf, "-"}).Output;
+        for (const std::string& esperado :
+             {kChaveEmGrupos, std::string("EMPRESA DE TESTE LTDA"), std::string("FOLHA 2"),
+              std::string("DADOS DO PRODUTO / SERVIÇO"), std::string("NCM/SH"), std::string("V. UNITÁRIO"),
+              std::string("PRODUTO DE TESTE 1")})
+            EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+        // the headings stand above the items
+        EXPECT_LT(texto.find("V. UNITÁRIO"), texto.find("PRODUTO DE TESTE 1")) << texto;
+    };
+    pagina2();
 
     // landscape from the company's layout
     empresa->ImpressaoNFe->TipoImpressao = TEnumTipoImpressao::TEnumTipoImpressao_Paisagem;
     WriteFileBytes(pdf, DecodeBase64(servico.GeraPDFPeloXML(Dados("nfeproc_autorizada.xml"), "")));
     EXPECT_NE(TextoPDF(pdf).find(kChaveEmGrupos), std::string::npos);
     Screenshot(pdf, "danfe_paisagem");
+    pagina2();
 
     // a missing template fails with the report's error, and leaves no PDF to encode
     fs::remove(Pasta() + "Report/DANFePaisagem_Korvel.fr3");

@@ -182,6 +182,71 @@ TEST_F(EstradaParceiro, TheRegistrationOpensFromTheMenuLoadsACustomerAndStartsAN
         ADD_FAILURE() << "message: " << m;
 }
 
+// The registration opened from the menu, a customer loaded and the screen closed, three times over: each new form
+// works on the data module the closed one left.
+TEST_F(EstradaParceiro, TheRegistrationOpensAgainAfterItWasClosed) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    TfrmParceiro* tela = nullptr;
+    std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
+    for (int vez = 1; vez <= 3; ++vez) {
+        const std::string n = std::to_string(vez);
+        const std::vector<TPasso> volta = {
+            {"menu " + n, [&] { return semModal() && frmMenu() && Sessao().Conectado && Parceiro() == nullptr; },
+             [&] {
+                 auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+                 if (!arvore || !arvore->isVisible())
+                     Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom");
+             }},
+            {"arvore " + n, [&] { return Acha(frmMenu(), "TreeMenu") && Acha(frmMenu(), "TreeMenu")->isVisible(); },
+             [&] {
+                 auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+                 const auto achados = arvore->findItems("Cadastro", Qt::MatchExactly | Qt::MatchRecursive);
+                 ASSERT_EQ(achados.size(), 1);
+                 arvore->scrollToItem(achados.front());
+                 QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   arvore->visualItemRect(achados.front()).center());
+             }},
+            {"aberta " + n, [&] { return semModal() && Parceiro() != nullptr; },
+             [&] {
+                 tela = dynamic_cast<TfrmParceiro*>(Parceiro());
+                 ASSERT_NE(tela, nullptr);
+                 EXPECT_FALSE(tela->EmEdicao);
+                 Digita(tela->EditCodigo, "EditCodigo", "7001");
+                 Tecla(Qt::Key_Tab);
+             }},
+            {"carregado " + n, [&] { return semModal() && tela->EmEdicao; },
+             [&, n] {
+                 FotoTela("reaberta-" + n);
+                 EXPECT_FALSE(tela->DBNOMCLI->text().isEmpty());
+                 EXPECT_EQ(tela->dm.Clientes.FieldByName("CODCON").AsString(), "  7003");
+                 ambiente_->Respostas = {idYes};
+                 Tecla(Qt::Key_Escape);
+             }},
+            {"consulta " + n, [&] { return semModal() && !tela->EmEdicao; },
+             [&] {
+                 ambiente_->Mensagens.clear();
+                 Clica(tela->EditCodigo, "EditCodigo");
+                 Tecla(Qt::Key_Escape);
+             }},
+        };
+        passos.insert(passos.end(), volta.begin(), volta.end());
+    }
+    passos.push_back({"fechada", [&] { return semModal() && Parceiro() == nullptr; }, [] {}});
+    TRoteiro roteiro(std::move(passos));
+    RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
+    roteiro.Inicia();
+    const int codigo = ExecutaVendalo(app);
+    (void)codigo;
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    EXPECT_TRUE(roteiro.Completo());
+    for (const std::string& m : Mensagens())
+        ADD_FAILURE() << "message: " << m;
+}
+
 // The identification of a demo customer: a letter refused in a phone, the person type switched to a company
 // through the combo, which clears the spouse, and the company's state registration typed and copied to its
 // first address; then the changes are abandoned.
