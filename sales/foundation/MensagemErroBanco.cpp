@@ -45,7 +45,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kEstadosO
 std::string Estado(const EDbError& pErro) {
     if (!pErro.SqlState().empty())
         return pErro.SqlState();
-    const std::string_view texto = pErro.Info().Message.empty() ? pErro.what() : pErro.Info().Message;
+    // both sides as views: a std::string made of what() would die before the search
+    const std::string_view texto =
+        pErro.Info().Message.empty() ? std::string_view(pErro.what()) : std::string_view(pErro.Info().Message);
     for (const auto& [codigo, estado] : kEstadosOracle)
         if (texto.find(codigo) != std::string_view::npos)
             return std::string(estado);
