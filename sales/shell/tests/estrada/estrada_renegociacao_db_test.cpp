@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -52,7 +53,7 @@ TEST_F(EstradaRenegociacao, TheDemoCustomerTicksTwoSalesAndGetsANewSchedule) {
     Psql("SELECT carrega_demo_renegociacao() WHERE NOT EXISTS (SELECT 1 FROM kv_cli WHERE codcli = ' 52001')");
 
     auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
-    QWidget* tela = nullptr;
+    QPointer<QWidget> tela; // the screen deletes itself when it closes
     std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
     std::vector<TPasso> resto = {
         {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
@@ -138,7 +139,7 @@ TEST_F(EstradaRenegociacao, TheDemoCustomerTicksTwoSalesAndGetsANewSchedule) {
              Acha(tela, "edParFil")->setFocus();
              Tecla(Qt::Key_Escape);
          }},
-        {"fechada", [&] { return semModal() && !tela->isVisible(); }, [&] { Foto("janela-principal"); }},
+        {"fechada", [&] { return semModal() && (!tela || !tela->isVisible()); }, [&] { Foto("janela-principal"); }},
     };
     passos.insert(passos.end(), resto.begin(), resto.end());
     TRoteiro roteiro(std::move(passos));
@@ -159,7 +160,7 @@ TEST_F(EstradaRenegociacao, TheDemoCustomerRenegotiatesASaleAndSaves) {
     const std::string vendasAntes = Consulta("SELECT COUNT(*) FROM kv_ven");
 
     auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
-    QWidget* tela = nullptr;
+    QPointer<QWidget> tela; // the screen deletes itself when it closes
     auto escolhe = [](QComboBox* pCombo, const char* pTexto) {
         ASSERT_NE(pCombo, nullptr);
         const int alvo = pCombo->findText(QString::fromUtf8(pTexto));
@@ -264,7 +265,8 @@ TEST_F(EstradaRenegociacao, TheDemoCustomerRenegotiatesASaleAndSaves) {
              Acha(tela, "edParFil")->setFocus();
              Tecla(Qt::Key_Escape);
          }},
-        {"fechada", [&] { return semModal() && !tela->isVisible(); }, [&] { Foto("janela-principal-salva"); }},
+        {"fechada", [&] { return semModal() && (!tela || !tela->isVisible()); },
+         [&] { Foto("janela-principal-salva"); }},
     };
     passos.insert(passos.end(), resto.begin(), resto.end());
     TRoteiro roteiro(std::move(passos));
