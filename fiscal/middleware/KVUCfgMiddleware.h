@@ -8,23 +8,36 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-// A sub-object its owner makes on first use; setting one frees the one it replaces.
+// A sub-object its owner makes on first use; setting one frees the one it replaces. The settings are shared by the
+// library's worker threads, so the first use is made under a lock: two threads never make one each.
 template <class S> class TSubCfg {
 public:
     S* Get() const {
+        std::lock_guard<std::mutex> trava(Trava());
         if (!FObjeto)
             FObjeto = std::make_unique<S>();
         return FObjeto.get();
     }
     S* operator->() const { return Get(); }
-    void SetObj(std::unique_ptr<S> pObjeto) { FObjeto = std::move(pObjeto); }
+    void SetObj(std::unique_ptr<S> pObjeto) {
+        std::lock_guard<std::mutex> trava(Trava());
+        FObjeto = std::move(pObjeto);
+    }
     // Whether the settings hold it (read, set or used), without making it.
-    bool Existe() const noexcept { return FObjeto != nullptr; }
+    bool Existe() const {
+        std::lock_guard<std::mutex> trava(Trava());
+        return FObjeto != nullptr;
+    }
 
 private:
+    static std::mutex& Trava() {
+        static std::mutex trava;
+        return trava;
+    }
     mutable std::unique_ptr<S> FObjeto;
 };
 
