@@ -1,6 +1,7 @@
 #include "sales/dav/ModeloImpostosPedix.h"
 
 #include "sales/dav/EscreveCampo.h"
+#include "sales/dav/TabelasImpostosItem.h"
 #include "sales/dav/TabelasModeloImpostos.h"
 
 #include "platform/rtl/Format.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
+#include <utility>
 
 namespace modelo_impostos {
 
@@ -133,69 +136,20 @@ constexpr TCampo<TImpostosItemDocumento> kItem[] = {
     {"PERCOM", [](TImpostosItemDocumento& r, const TC& c) { r.comissao.PerComissaoProduto = c.Real(); }},
 };
 
-constexpr TCampo<TImpostosProdutoServico> kProduto[] = {
-    {"ICO_BASSUB", [](TImpostosProdutoServico& r, const TC& c) { r.BaseSTUltimaCompra = c.Real(); }},
-    {"ICO_VLR_ST", [](TImpostosProdutoServico& r, const TC& c) { r.ValorSTUltimaCompra = c.Real(); }},
-    {"ICO_BASIPI", [](TImpostosProdutoServico& r, const TC& c) { r.BaseIpiUltimaCompra = c.Real(); }},
-    {"ICO_VLRIPI", [](TImpostosProdutoServico& r, const TC& c) { r.ValorIpiUltimaCompra = c.Real(); }},
-    {"ICO_VLRFRE", [](TImpostosProdutoServico& r, const TC& c) { r.ValorFreteUltimaCompra = c.Real(); }},
-    {"PRO_ORIPRO",
-     [](TImpostosProdutoServico& r, const TC& c) { r.OrigemProduto = TEnum::OrigemProdutoFromInt(c.Inteiro()); }},
+// The DAV's own product, state and federal lines, after the common ones.
+constexpr TCampo<TImpostosProdutoServico> kProdutoPedix[] = {
     {"PRO_FOR060", [](TImpostosProdutoServico& r, const TC& c) { r.ForcaSubstituido60 = c.EhT(); }},
     {"PRO_IIPTPR", [](TImpostosProdutoServico& r, const TC& c) { r.ProducaoPropria = c.EhT(); }},
     {"PRO_CODCES", [](TImpostosProdutoServico& r, const TC& c) { r.CEST = c.Texto(); }},
 };
 
-// The origin and the destination records are filled alike from the row's state attributes.
-constexpr TCampo<TImpostosEstaduais> kEstaduais[] = {
-    {"IUF_REGESP", [](TImpostosEstaduais& r, const TC& c) { r.Regime = TEnum::RegimeUFFromInt(c.Inteiro()); }},
-    {"ICM_RESICM", [](TImpostosEstaduais& r, const TC& c) { r.AliqICMS = c.Real(); }},
-    {"IUF_SUBTRI", [](TImpostosEstaduais& r, const TC& c) { r.SitTrib = TEnum::TipoTributacaoFromStr(c.Texto()); }},
-    {"IUF_CALSUB", [](TImpostosEstaduais& r, const TC& c) { r.CalcSub = TEnum::CalcSubFromStr(c.Texto()); }},
-    {"IUF_MVAVEN", [](TImpostosEstaduais& r, const TC& c) { r.MVAInterno = c.Real(); }},
-    {"IES_ICMSES", [](TImpostosEstaduais& r, const TC& c) { r.AliqICMSEsp = c.Real(); }},
-    {"IME_ICMSME", [](TImpostosEstaduais& r, const TC& c) { r.PercRetencaoME = c.Real(); }},
-    {"IUF_FLGRED",
-     [](TImpostosEstaduais& r, const TC& c) { r.AplicacaoRedAliq = TEnum::AplicacaoRedAliqFromStr(c.Texto()); }},
-    {"IRE_ICMSRE", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMS = c.Real(); }},
-    {"IR1_ICMSR1", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMS07 = c.Real(); }},
-    {"IR2_ICMSR2", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMS12 = c.Real(); }},
-    {"IUF_REDICM", [](TImpostosEstaduais& r, const TC& c) { r.ReduzBaseICMSProprio = c.EhT(); }},
-    {"IUF_REDINT", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMSInterestadual = c.Real(); }},
-    {"IUF_PERSRV", [](TImpostosEstaduais& r, const TC& c) { r.PercServicoRegEsp8020 = c.Real(); }},
-    {"IUF_ICMISE", [](TImpostosEstaduais& r, const TC& c) { r.IsentaICMSFormacaoPreco = c.EhT(); }},
-    {"IUF_REDSIM", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMSSTSimples = c.Real(); }},
-    {"IUF_INSAGR", [](TImpostosEstaduais& r, const TC& c) { r.InsumoAgropecuarioDeduzido = c.Logico(); }},
-    {"IUF_REGESPIMP", [](TImpostosEstaduais& r, const TC& c) { r.RegimeEspecialParaImportacao = c.Logico(); }},
-    {"IRE_REDCON", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMSConsumidorFinal = c.Real(); }},
-    {"IRE_APLCON",
-     [](TImpostosEstaduais& r, const TC& c) {
-         r.AplicacaoRedICMSConsumidorFinal = TEnum::AplicacaoRedICMSConsumidorFinalFromStr(c.Texto());
-     }},
+constexpr TCampo<TImpostosEstaduais> kEstaduaisPedix[] = {
     {"IUF_PERFCP", [](TImpostosEstaduais& r, const TC& c) { r.AliqFundoCombatePobreza = c.Real(); }},
 };
 
-constexpr TCampo<TImpostosFederais> kFederais[] = {
-    {"IPI_RESIPI", [](TImpostosFederais& r, const TC& c) { r.AliqIPI = c.Real(); }},
-    {"IRR_RESIRR", [](TImpostosFederais& r, const TC& c) { r.AliqIRRF = c.Real(); }},
-    {"PRO_ISEPIS", [](TImpostosFederais& r, const TC& c) { r.IsentoPisCofins = c.Logico(); }},
-    // One column for both fields.
-    {"PRO_SUBFED",
-     [](TImpostosFederais& r, const TC& c) {
-         r.Substituido = c.Logico();
-         r.SubstitutoFederal = r.Substituido;
-     }},
-    {"PRO_RETCOF", [](TImpostosFederais& r, const TC& c) { r.RetemPisCofCSSL = c.Logico(); }},
-    {"PRO_COD_EX", [](TImpostosFederais& r, const TC& c) { r.ExcecaoIPI = c.Texto(); }},
-    {"PRO_SITIPI", [](TImpostosFederais& r, const TC& c) { r.SitIPI = c.Texto(); }},
-    {"PRO_SITPIS", [](TImpostosFederais& r, const TC& c) { r.SitPisCof = c.Texto(); }},
-    {"PRO_VLRPIS", [](TImpostosFederais& r, const TC& c) { r.AliqPisValor = c.Real(); }},
-    {"PRO_VLRCOF", [](TImpostosFederais& r, const TC& c) { r.AliqCofValor = c.Real(); }},
-    {"PRO_VENPIS", [](TImpostosFederais& r, const TC& c) { r.AliqPisVenda = c.Real(); }},
-    {"PRO_VENCOF", [](TImpostosFederais& r, const TC& c) { r.AliqCofVenda = c.Real(); }},
+constexpr TCampo<TImpostosFederais> kFederaisPedix[] = {
     {"PRO_VENPISIMP", [](TImpostosFederais& r, const TC& c) { r.AliqPisImp = c.Real(); }},
     {"PRO_VENCOFIMP", [](TImpostosFederais& r, const TC& c) { r.AliqCofImp = c.Real(); }},
-    {"PRO_TIPMPB", [](TImpostosFederais& r, const TC& c) { r.TipoMPBem = TEnum::TipoMPBemFromStr(c.Texto()); }},
     {"PERSOC", [](TImpostosFederais& r, const TC& c) { r.AliqSOC = c.Real(); }},
     {"PRO_CODENQ", [](TImpostosFederais& r, const TC& c) { r.CodEnquadramentoIPI = c.Inteiro(); }},
 };
@@ -213,31 +167,11 @@ constexpr TCampo<TComissao> kComissaoVendedor[] = {
 
 // ---- Results ----
 
-// The engine's values written as they are; the ICMS situation and the three rates follow their own rules.
-struct TResultado {
-    const char* Coluna;
-    double (*Valor)(const TImpostosItemDocumento&);
-};
-
+// The engine's values written as they are, after the common ones; the ICMS situation and the three rates follow
+// their own rules.
 using TI = TImpostosItemDocumento;
 
-constexpr TResultado kResultados[] = {
-    {"REDICM", [](const TI& i) { return i.RegraAliqRedICMS; }},
-    {"REDSUB", [](const TI& i) { return i.RegraAliqRedICMSInternoST; }},
-    {"BASSTC", [](const TI& i) { return i.ProdutoServico->BaseSTUltimaCompra; }},
-    {"VLRSTC", [](const TI& i) { return i.ProdutoServico->ValorSTUltimaCompra; }},
-    {"MVAVEN", [](const TI& i) { return i.RegraMVAOperacao; }},
-    {"DESRAT", [](const TI& i) { return i.DescAcrescRateado; }},
-    {"VLRSEG", [](const TI& i) { return i.ValorSeguroRateado; }},
-    {"TAXICM", [](const TI& i) { return i.RegraAliqICMS; }},
-    {"TAXSUB", [](const TI& i) { return i.RegraAliqICMSInternoST; }},
-    {"BASICM", [](const TI& i) { return i.BaseICMS; }},
-    {"VLRICM", [](const TI& i) { return i.ValorICMS; }},
-    {"BASIPI", [](const TI& i) { return i.BaseIPI; }},
-    {"VLRIPI", [](const TI& i) { return i.ValorIPI; }},
-    {"BASSUB", [](const TI& i) { return i.BaseST; }},
-    {"VLRSUB", [](const TI& i) { return i.ValorST; }},
-    {"VLRIPIFRE", [](const TI& i) { return i.ValorIPIFrete; }},
+constexpr TResultado kResultadosPedix[] = {
     {"BASPIS", [](const TI& i) { return i.BasePIS; }},
     {"BASCOF", [](const TI& i) { return i.BaseCOFINS; }},
     {"VLRPIS", [](const TI& i) { return i.ValorPIS; }},
@@ -326,8 +260,8 @@ TComissao ComissaoDoPlano(TDataSet* pPlano, TDataSet& pPedido) {
 struct TLeitorItens::TLigacoes {
     explicit TLigacoes(TDataSet& d)
         : Chave(d.FieldByName(ColunaChave(d))), CUSPRO(d.FieldByName("CUSPRO")), CUSMAR(d.FieldByName("CUSMAR")),
-          QTDITE(d.FieldByName("QTDITE")), Item(d, kItem), Produto(d, kProduto), Estaduais(d, kEstaduais),
-          Federais(d, kFederais) {
+          QTDITE(d.FieldByName("QTDITE")), Item(d, kItem), Produto(d, kProdutoComum, kProdutoPedix),
+          Estaduais(d, kEstaduaisComum, kEstaduaisPedix), Federais(d, kFederaisComum, kFederaisPedix) {
         std::vector<int> indices;
         for (const TField* f : {&Chave, &CUSPRO, &CUSMAR, &QTDITE})
             if (IndiceNaLinha(f) >= 0)
@@ -390,11 +324,14 @@ struct TGravadorResultados::TCampos {
     explicit TCampos(TDataSet& d)
         : PERLUC(d.FieldByName("PERLUC")), PEROPEFIX(d.FieldByName("PEROPEFIX")), PERMCO(d.FieldByName("PERMCO")),
           VLRMCO(d.FieldByName("VLRMCO")), ICMTIP(d.FieldByName("ICMTIP")) {
-        Resultados.reserve(std::size(kResultados));
-        for (const TResultado& r : kResultados)
-            Resultados.push_back(&d.FieldByName(r.Coluna));
+        Resultados.reserve(std::size(kResultadosComum) + std::size(kResultadosPedix));
+        for (const auto& tabela :
+             {std::span<const TResultado>(kResultadosComum), std::span<const TResultado>(kResultadosPedix)})
+            for (const TResultado& r : tabela)
+                Resultados.push_back({&d.FieldByName(r.Coluna), r.Valor});
     }
-    std::vector<TField*> Resultados;
+    // Each column with the engine value written into it.
+    std::vector<std::pair<TField*, double (*)(const TI&)>> Resultados;
     TField &PERLUC, &PEROPEFIX, &PERMCO, &VLRMCO, &ICMTIP;
 };
 
@@ -419,8 +356,8 @@ void TGravadorResultados::Grava(const TImpostosItemDocumento& pItem, double pPer
         if (EscreveSeMudou(f, v, linha))
             linha = nullptr;
     };
-    for (size_t n = 0; n < c.Resultados.size(); ++n)
-        grava(*c.Resultados[n], kResultados[n].Valor(pItem));
+    for (const auto& [coluna, valor] : c.Resultados)
+        grava(*coluna, valor(pItem));
     if (EscreveSeMudou(c.ICMTIP, TEnum::TipoTributacaoToStr(pItem.RegraTipoTributacao)))
         linha = nullptr;
     grava(c.PERLUC, LimitaPercLucro(pItem.PercLucro));

@@ -171,12 +171,10 @@ inline std::vector<int> IndicesUnicos(std::vector<int> pIndices) {
 // A table bound to a dataset: its columns found once, then applied to the current row.
 template <class R> class TTabelaLigada {
 public:
-    template <size_t N> TTabelaLigada(TDataSet& d, const TCampo<R> (&tabela)[N]) : dados_(d) {
-        linhas_.reserve(N);
-        for (const TCampo<R>& c : tabela) {
-            const TField* f = c.Coluna ? &d.FieldByName(c.Coluna) : nullptr;
-            linhas_.push_back({&c, f, f && f->IsNumeric(), IndiceNaLinha(f)});
-        }
+    // One or more tables, their lines applied in order.
+    template <size_t... N> TTabelaLigada(TDataSet& d, const TCampo<R> (&... tabelas)[N]) : dados_(d) {
+        linhas_.reserve((N + ...));
+        (Liga(d, tabelas), ...);
     }
     // The row's values read once where the dataset gives them (pValores, or the current row's own).
     void Preenche(R& r) const { Preenche(r, dados_.CurrentRowValues()); }
@@ -193,6 +191,13 @@ public:
     }
 
 private:
+    template <size_t N> void Liga(TDataSet& d, const TCampo<R> (&tabela)[N]) {
+        for (const TCampo<R>& c : tabela) {
+            const TField* f = c.Coluna ? &d.FieldByName(c.Coluna) : nullptr;
+            linhas_.push_back({&c, f, f && f->IsNumeric(), IndiceNaLinha(f)});
+        }
+    }
+
     struct TLinha {
         const TCampo<R>* Campo;
         const TField* Field;

@@ -14,6 +14,7 @@
 #include "sales/dav/AtributosFiscaisItem.h"
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/ProximoNSU.h"
+#include "sales/dav/TabelasImpostosItem.h"
 #include "sales/dav/TabelasModeloImpostos.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVDPEDIX_SQL.h"
@@ -28,6 +29,9 @@
 
 #include <memory>
 
+using modelo_impostos::kEstaduaisComum;
+using modelo_impostos::kFederaisComum;
+using modelo_impostos::kProdutoComum;
 using modelo_impostos::Preenche;
 using modelo_impostos::TCampo;
 using modelo_impostos::TColuna;
@@ -131,86 +135,6 @@ constexpr TCampo<TImpostosItemDocumento> kItem[] = {
     {"VLRICM", [](TImpostosItemDocumento& r, const TC& c) { r.ValorICMS = c.Real(); }},
     {"BASSUB", [](TImpostosItemDocumento& r, const TC& c) { r.BaseST = c.Real(); }},
     {"VLRSUB", [](TImpostosItemDocumento& r, const TC& c) { r.ValorST = c.Real(); }},
-};
-
-constexpr TCampo<TImpostosProdutoServico> kProduto[] = {
-    {"ICO_BASSUB", [](TImpostosProdutoServico& r, const TC& c) { r.BaseSTUltimaCompra = c.Real(); }},
-    {"ICO_VLR_ST", [](TImpostosProdutoServico& r, const TC& c) { r.ValorSTUltimaCompra = c.Real(); }},
-    {"ICO_BASIPI", [](TImpostosProdutoServico& r, const TC& c) { r.BaseIpiUltimaCompra = c.Real(); }},
-    {"ICO_VLRIPI", [](TImpostosProdutoServico& r, const TC& c) { r.ValorIpiUltimaCompra = c.Real(); }},
-    {"ICO_VLRFRE", [](TImpostosProdutoServico& r, const TC& c) { r.ValorFreteUltimaCompra = c.Real(); }},
-    {"PRO_ORIPRO",
-     [](TImpostosProdutoServico& r, const TC& c) { r.OrigemProduto = TEnum::OrigemProdutoFromInt(c.Inteiro()); }},
-};
-
-constexpr TCampo<TImpostosEstaduais> kEstaduais[] = {
-    {"IUF_REGESP", [](TImpostosEstaduais& r, const TC& c) { r.Regime = TEnum::RegimeUFFromInt(c.Inteiro()); }},
-    {"ICM_RESICM", [](TImpostosEstaduais& r, const TC& c) { r.AliqICMS = c.Real(); }},
-    {"IUF_SUBTRI", [](TImpostosEstaduais& r, const TC& c) { r.SitTrib = TEnum::TipoTributacaoFromStr(c.Texto()); }},
-    {"IUF_CALSUB", [](TImpostosEstaduais& r, const TC& c) { r.CalcSub = TEnum::CalcSubFromStr(c.Texto()); }},
-    {"IUF_MVAVEN", [](TImpostosEstaduais& r, const TC& c) { r.MVAInterno = c.Real(); }},
-    {"IES_ICMSES", [](TImpostosEstaduais& r, const TC& c) { r.AliqICMSEsp = c.Real(); }},
-    {"IME_ICMSME", [](TImpostosEstaduais& r, const TC& c) { r.PercRetencaoME = c.Real(); }},
-    {"IUF_FLGRED",
-     [](TImpostosEstaduais& r, const TC& c) { r.AplicacaoRedAliq = TEnum::AplicacaoRedAliqFromStr(c.Texto()); }},
-    {"IRE_ICMSRE", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMS = c.Real(); }},
-    {"IR1_ICMSR1", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMS07 = c.Real(); }},
-    {"IR2_ICMSR2", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMS12 = c.Real(); }},
-    {"IUF_REDICM", [](TImpostosEstaduais& r, const TC& c) { r.ReduzBaseICMSProprio = c.EhT(); }},
-    {"IUF_REDINT", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMSInterestadual = c.Real(); }},
-    {"IUF_PERSRV", [](TImpostosEstaduais& r, const TC& c) { r.PercServicoRegEsp8020 = c.Real(); }},
-    {"IUF_ICMISE", [](TImpostosEstaduais& r, const TC& c) { r.IsentaICMSFormacaoPreco = c.EhT(); }},
-    {"IUF_REDSIM", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMSSTSimples = c.Real(); }},
-    {"IUF_INSAGR", [](TImpostosEstaduais& r, const TC& c) { r.InsumoAgropecuarioDeduzido = c.Logico(); }},
-    {"IUF_REGESPIMP", [](TImpostosEstaduais& r, const TC& c) { r.RegimeEspecialParaImportacao = c.Logico(); }},
-    {"IRE_REDCON", [](TImpostosEstaduais& r, const TC& c) { r.PercRedAliqICMSConsumidorFinal = c.Real(); }},
-    {"IRE_APLCON",
-     [](TImpostosEstaduais& r, const TC& c) {
-         r.AplicacaoRedICMSConsumidorFinal = TEnum::AplicacaoRedICMSConsumidorFinalFromStr(c.Texto());
-     }},
-};
-
-constexpr TCampo<TImpostosFederais> kFederais[] = {
-    {"IPI_RESIPI", [](TImpostosFederais& r, const TC& c) { r.AliqIPI = c.Real(); }},
-    {"IRR_RESIRR", [](TImpostosFederais& r, const TC& c) { r.AliqIRRF = c.Real(); }},
-    {"PRO_ISEPIS", [](TImpostosFederais& r, const TC& c) { r.IsentoPisCofins = c.Logico(); }},
-    {"PRO_SUBFED", [](TImpostosFederais& r, const TC& c) { r.Substituido = c.Logico(); }},
-    {"PRO_SUBFED", [](TImpostosFederais& r, const TC& c) { r.SubstitutoFederal = c.Logico(); }},
-    {"PRO_RETCOF", [](TImpostosFederais& r, const TC& c) { r.RetemPisCofCSSL = c.Logico(); }},
-    {"PRO_COD_EX", [](TImpostosFederais& r, const TC& c) { r.ExcecaoIPI = c.Texto(); }},
-    {"PRO_SITIPI", [](TImpostosFederais& r, const TC& c) { r.SitIPI = c.Texto(); }},
-    {"PRO_SITPIS", [](TImpostosFederais& r, const TC& c) { r.SitPisCof = c.Texto(); }},
-    {"PRO_VLRPIS", [](TImpostosFederais& r, const TC& c) { r.AliqPisValor = c.Real(); }},
-    {"PRO_VLRCOF", [](TImpostosFederais& r, const TC& c) { r.AliqCofValor = c.Real(); }},
-    {"PRO_VENPIS", [](TImpostosFederais& r, const TC& c) { r.AliqPisVenda = c.Real(); }},
-    {"PRO_VENCOF", [](TImpostosFederais& r, const TC& c) { r.AliqCofVenda = c.Real(); }},
-    {"PRO_TIPMPB", [](TImpostosFederais& r, const TC& c) { r.TipoMPBem = TEnum::TipoMPBemFromStr(c.Texto()); }},
-};
-
-// ---- Results: the engine's values written into the item ----
-
-using TI = TImpostosItemDocumento;
-struct TResultado {
-    const char* Coluna;
-    double (*Valor)(const TI&);
-};
-constexpr TResultado kResultados[] = {
-    {"REDICM", [](const TI& i) { return i.RegraAliqRedICMS; }},
-    {"REDSUB", [](const TI& i) { return i.RegraAliqRedICMSInternoST; }},
-    {"BASSTC", [](const TI& i) { return i.ProdutoServico->BaseSTUltimaCompra; }},
-    {"VLRSTC", [](const TI& i) { return i.ProdutoServico->ValorSTUltimaCompra; }},
-    {"MVAVEN", [](const TI& i) { return i.RegraMVAOperacao; }},
-    {"DESRAT", [](const TI& i) { return i.DescAcrescRateado; }},
-    {"VLRSEG", [](const TI& i) { return i.ValorSeguroRateado; }},
-    {"TAXICM", [](const TI& i) { return i.RegraAliqICMS; }},
-    {"TAXSUB", [](const TI& i) { return i.RegraAliqICMSInternoST; }},
-    {"BASICM", [](const TI& i) { return i.BaseICMS; }},
-    {"VLRICM", [](const TI& i) { return i.ValorICMS; }},
-    {"BASIPI", [](const TI& i) { return i.BaseIPI; }},
-    {"VLRIPI", [](const TI& i) { return i.ValorIPI; }},
-    {"BASSUB", [](const TI& i) { return i.BaseST; }},
-    {"VLRSUB", [](const TI& i) { return i.ValorST; }},
-    {"VLRIPIFRE", [](const TI& i) { return i.ValorIPIFrete; }},
 };
 
 } // namespace
@@ -545,9 +469,9 @@ bool TfrmResgateBonus::CalculaImpostos(std::string& pErro) {
     // 7.
     {
         const TTabelaLigada<TImpostosItemDocumento> item(itens, kItem);
-        const TTabelaLigada<TImpostosProdutoServico> produto(itens, kProduto);
-        const TTabelaLigada<TImpostosEstaduais> estaduais(itens, kEstaduais);
-        const TTabelaLigada<TImpostosFederais> federais(itens, kFederais);
+        const TTabelaLigada<TImpostosProdutoServico> produto(itens, kProdutoComum);
+        const TTabelaLigada<TImpostosEstaduais> estaduais(itens, kEstaduaisComum);
+        const TTabelaLigada<TImpostosFederais> federais(itens, kFederaisComum);
         itens.DisableControls();
         for (itens.First(); !itens.Eof(); itens.Next()) {
             if (Texto(itens, "FLGEST") == "C" || StrToIntDef(Trim(Texto(itens, "TIPPRO")), -1) != 0)
@@ -585,7 +509,7 @@ bool TfrmResgateBonus::CalculaImpostos(std::string& pErro) {
         if (!resultado)
             continue;
         EnsureEditing(itens);
-        for (const TResultado& r : kResultados)
+        for (const modelo_impostos::TResultado& r : modelo_impostos::kResultadosComum)
             Grava(itens, r.Coluna, Variant(r.Valor(*resultado)));
         Grava(itens, "ICMTIP", Variant(TEnum::TipoTributacaoToStr(resultado->RegraTipoTributacao)));
         Grava(itens, "VLRITESUB", Variant(Real(itens, "VLRITE") + Real(itens, "VLRSUB") + Real(itens, "VLRIPIFRE")));
