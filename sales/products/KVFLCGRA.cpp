@@ -17,6 +17,7 @@
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
 #include "sales/foundation/KVUTipoMensagem.h"
+#include "sales/products/FiltrosPesquisaProduto.h"
 #include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVFLCPAR.h"
 #include "sales/products/KVFLOTPSQ.h"
@@ -56,11 +57,10 @@ namespace {
 constexpr const char* CRLF = "\r\n";
 constexpr int mrYes = 6;
 const QString kInfoBk = QStringLiteral("background-color: #ffffe1;");
-const QString kBtnFace = QStringLiteral("background-color: #f0f0f0;");
+const QString kBranco = QStringLiteral("background-color: white;");
 
 void Colore(QWidget* pControle, bool pAtivo, const QString& pCorAtiva = QString()) {
-    pControle->setEnabled(pAtivo);
-    pControle->setStyleSheet(pAtivo ? pCorAtiva : kBtnFace);
+    ColoreFiltro(pControle, pAtivo, pCorAtiva);
 }
 
 double Campo(TDataSet& q, const char* pCampo) {
@@ -286,32 +286,14 @@ void TfrmAchaGra::CriaCriterios() {
         gOut->addWidget(*caixas[i], 3 + i, 0);
         gOut->addWidget(*listas[i], 3 + i, 1, 1, 3);
     }
-    for (QCheckBox* c : {CheckBoxDepto, CheckBoxClasse1, CheckBoxClasse2, CheckBoxClasse3, CheckBoxClasse4}) {
-        // the list is named "Combo" + the box's name from its ninth character
-        auto* lista = gbOutros->findChild<TMappedComboBox*>(
-            QString::fromStdString("Combo" + Copy(c->objectName().toStdString(), 9, 100)));
-        Colore(lista, false);
-        connect(c, &QCheckBox::toggled, this, [lista](bool pMarcado) {
-            if (!pMarcado)
-                lista->setCurrentIndex(-1);
-            Colore(lista, pMarcado, QStringLiteral("background-color: white;"));
-        });
-    }
-    ck_cla = NovaCaixa(gbOutros, "ck_cla", QStringLiteral("Classificação"));
-    cb_filcla = NovaLista(gbOutros, "cb_filcla");
-    cb_seqcla = NovoEdit(gbOutros, "cb_seqcla", 10);
-    auto* btCla = NovoBotao(gbOutros, "bt_seqcla", QStringLiteral("..."), QString());
-    ed_descla = NovoEdit(gbOutros, "ed_descla");
-    ed_descla->setReadOnly(true);
-    gOut->addWidget(ck_cla, 7, 0);
-    gOut->addWidget(cb_filcla, 7, 1);
-    gOut->addWidget(cb_seqcla, 7, 2);
-    gOut->addWidget(btCla, 7, 3);
-    gOut->addWidget(ed_descla, 8, 1, 1, 3);
-    ck_lpc = NovaCaixa(gbOutros, "ck_lpc", QStringLiteral("Prod. Controlado"));
-    cb_lpc = NovaLista(gbOutros, "cb_lpc");
-    gOut->addWidget(ck_lpc, 9, 0);
-    gOut->addWidget(cb_lpc, 9, 1, 1, 3);
+    LigaCaixasClasse(this, gbOutros,
+                     {CheckBoxDepto, CheckBoxClasse1, CheckBoxClasse2, CheckBoxClasse3, CheckBoxClasse4}, kBranco);
+    const TFiltroBusca classificacao = CriaFiltroClassificacao(gbOutros, gOut, 7, ck_lpc, cb_lpc);
+    ck_cla = classificacao.Caixa;
+    cb_filcla = classificacao.Filial;
+    cb_seqcla = classificacao.Codigo;
+    ed_descla = classificacao.Nome;
+    QPushButton* btCla = classificacao.Busca;
     ck_ProprioTerceiro = NovaCaixa(gbOutros, "ck_ProprioTerceiro", QString());
     cb_ProprioTerceiro = NovaLista(gbOutros, "cb_ProprioTerceiro");
     TStringList proprio;
@@ -325,23 +307,13 @@ void TfrmAchaGra::CriaCriterios() {
     outros->addWidget(gbOutros);
 
     gbFornecedor = new QGroupBox(QStringLiteral("&Fornecedor:"), pgOutros);
-    auto* gFor = new QGridLayout(gbFornecedor);
-    ckFornecedor = NovaCaixa(gbFornecedor, "ckFornecedor", QStringLiteral("Código"));
-    edFilFor = NovaLista(gbFornecedor, "edFilFor");
-    edCodFor = NovoEdit(gbFornecedor, "edCodFor", 6);
-    auto* btFor = NovoBotao(gbFornecedor, "btedCodFor", QStringLiteral("..."), QString());
-    DBNOMCLI = NovoEdit(gbFornecedor, "DBNOMCLI");
-    DBULTNOM = NovoEdit(gbFornecedor, "DBULTNOM");
-    DBNOMCLI->setReadOnly(true);
-    DBULTNOM->setReadOnly(true);
-    gFor->addWidget(ckFornecedor, 0, 0);
-    gFor->addWidget(edFilFor, 0, 1);
-    gFor->addWidget(edCodFor, 0, 2);
-    gFor->addWidget(btFor, 0, 3);
-    gFor->addWidget(new QLabel(QStringLiteral("Nome/Razão Social"), gbFornecedor), 1, 0);
-    gFor->addWidget(DBNOMCLI, 1, 1, 1, 3);
-    gFor->addWidget(new QLabel(QStringLiteral("Sobrenome/Nome Fantasia"), gbFornecedor), 2, 0);
-    gFor->addWidget(DBULTNOM, 2, 1, 1, 3);
+    const TFiltroBusca fornecedor = CriaFiltroFornecedor(gbFornecedor);
+    ckFornecedor = fornecedor.Caixa;
+    edFilFor = fornecedor.Filial;
+    edCodFor = fornecedor.Codigo;
+    DBNOMCLI = fornecedor.Nome;
+    DBULTNOM = fornecedor.Fantasia;
+    QPushButton* btFor = fornecedor.Busca;
     outros->addWidget(gbFornecedor);
 
     gbValor = new QGroupBox(QStringLiteral("&Valor de Venda:"), pgOutros);
@@ -368,20 +340,14 @@ void TfrmAchaGra::CriaCriterios() {
     coluna->addLayout(ordem);
 
     // producer, supplier and classification look-ups
-    const std::pair<QCheckBox*, std::vector<QWidget*>> ligados[] = {{CheckBoxProdutor, {edMarcaFil, ComboDlgMarca}},
-                                                                    {ckFornecedor, {edFilFor, edCodFor}},
-                                                                    {ck_cla, {cb_filcla, cb_seqcla}},
-                                                                    {ck_lpc, {cb_lpc}},
-                                                                    {ck_ProprioTerceiro, {cb_ProprioTerceiro}},
-                                                                    {ckPrecoVenda, {edPrecoDe, edPrecoAte}}};
-    for (const auto& [caixa, controles] : ligados) {
-        for (QWidget* w : controles)
-            Colore(w, false);
-        connect(caixa, &QCheckBox::toggled, this, [controles](bool pMarcado) {
-            for (QWidget* w : controles)
-                Colore(w, pMarcado, QStringLiteral("background-color: white;"));
-        });
-    }
+    LigaCaixasFiltro(this,
+                     {{CheckBoxProdutor, {edMarcaFil, ComboDlgMarca}},
+                      {ckFornecedor, {edFilFor, edCodFor}},
+                      {ck_cla, {cb_filcla, cb_seqcla}},
+                      {ck_lpc, {cb_lpc}},
+                      {ck_ProprioTerceiro, {cb_ProprioTerceiro}},
+                      {ckPrecoVenda, {edPrecoDe, edPrecoAte}}},
+                     kBranco);
     connect(btMarca, &QPushButton::clicked, this, [this] { EscolheProdutor("", ""); });
     connect(ComboDlgMarca, &QLineEdit::editingFinished, this, [this] {
         if (!TrimmedTextOf(ComboDlgMarca).empty())
@@ -473,46 +439,16 @@ void TfrmAchaGra::AtualizaGruposReferencia() {
 }
 
 void TfrmAchaGra::EscolheProdutor(const std::string& pFilial, const std::string& pCodigo) {
-    std::string filial = pFilial, codigo = pCodigo;
-    if (!frmAchaPar().PesquisaMarca(filial, codigo))
-        return;
-    edMarcaFil->SetValue(filial);
-    ComboDlgMarca->setText(QString::fromStdString(codigo));
-    dm.Marca.Close();
-    dm.Marca.ParamByName("FILMAR").SetAsString(filial);
-    dm.Marca.ParamByName("CODMAR").SetAsString(codigo);
-    dm.Marca.Open();
-    DBNOMMAR->setText(QString::fromStdString(dm.Marca.IsEmpty() ? "" : dm.Marca.FieldByName("NOMCLI").AsString()));
+    ::EscolheProdutor(dm.Marca, *edMarcaFil, *ComboDlgMarca, *DBNOMMAR, pFilial, pCodigo);
 }
 
 void TfrmAchaGra::EscolheFornecedor(const std::string& pFilial, const std::string& pCodigo) {
-    std::string filial = pFilial, codigo = pCodigo;
-    if (!frmAchaPar().PesquisaFornecedor(filial, codigo))
-        return;
-    edFilFor->SetValue(filial);
-    edCodFor->setText(QString::fromStdString(codigo));
-    dm.Fornecedor.Close();
-    dm.Fornecedor.ParamByName("FILCLI").SetAsString(filial);
-    dm.Fornecedor.ParamByName("CODCLI").SetAsString(codigo);
-    dm.Fornecedor.Open();
-    const bool achou = !dm.Fornecedor.IsEmpty();
-    DBNOMCLI->setText(QString::fromStdString(achou ? dm.Fornecedor.FieldByName("NOMCLI").AsString() : ""));
-    DBULTNOM->setText(QString::fromStdString(achou ? dm.Fornecedor.FieldByName("ULTNOM").AsString() : ""));
+    ::EscolheFornecedor(dm.Fornecedor, {ckFornecedor, edFilFor, edCodFor, nullptr, DBNOMCLI, DBULTNOM}, pFilial,
+                        pCodigo);
 }
 
 void TfrmAchaGra::EscolheClassificacao(const std::string& pFilial, const std::string& pSequencia) {
-    std::string filial = pFilial, sequencia = pSequencia;
-    if (!frmlccla().PesquisaClassificacao(filial, sequencia))
-        return;
-    cb_filcla->SetValue(filial);
-    cb_seqcla->setText(QString::fromStdString(PadLeft(Trim(sequencia), 10, ' ')));
-    dm.qrClasse.Close();
-    dm.qrClasse.ParamByName("CODFIL").SetAsString(filial);
-    dm.qrClasse.ParamByName("SEQUEN").SetAsString(TextOf(cb_seqcla));
-    dm.qrClasse.Open();
-    ed_descla->setText(
-        QString::fromStdString(dm.qrClasse.IsEmpty() ? "" : dm.qrClasse.FieldByName("DESCLA").AsString()));
-    dm.qrClasse.Close();
+    ::EscolheClassificacao(dm.qrClasse, *cb_filcla, *cb_seqcla, *ed_descla, pFilial, pSequencia);
 }
 
 bool TfrmAchaGra::PesquisaGrade(std::string& pReferencia, const std::string& pTipo, bool pTentaTodos,

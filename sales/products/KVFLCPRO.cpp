@@ -13,6 +13,7 @@
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUPosicaoEstoque.h"
 #include "sales/foundation/KVUTipoMensagem.h"
+#include "sales/products/FiltrosPesquisaProduto.h"
 #include "sales/products/KVFLCCLA.h"
 #include "sales/products/KVFLCGRA.h"
 #include "sales/products/KVFLCPAR.h"
@@ -41,11 +42,9 @@ namespace {
 
 constexpr int mrYes = 6;
 const QString kInfoBk = QStringLiteral("background-color: #ffffe1;");
-const QString kBtnFace = QStringLiteral("background-color: #f0f0f0;");
 
 void Colore(QWidget* pControle, bool pAtivo) {
-    pControle->setEnabled(pAtivo);
-    pControle->setStyleSheet(pAtivo ? kInfoBk : kBtnFace);
+    ColoreFiltro(pControle, pAtivo, kInfoBk);
 }
 
 // A pair "Inicia com" / "Contém" in its group.
@@ -169,17 +168,8 @@ void TfrmAchaPro::CriaOutros() {
         g->addWidget(*nomes[i], 1 + i, 1);
         g->addWidget(*listas[i], 1 + i, 2, 1, 2);
     }
-    for (QCheckBox* c : {CheckBoxDepto, CheckBoxClasse1, CheckBoxClasse2, CheckBoxClasse3, CheckBoxClasse4}) {
-        // the list is named "Combo" + the box's name from its ninth character
-        auto* lista = gbOutros->findChild<TMappedComboBox*>(
-            QString::fromStdString("Combo" + Copy(c->objectName().toStdString(), 9, 100)));
-        Colore(lista, false);
-        connect(c, &QCheckBox::toggled, this, [lista](bool pMarcado) {
-            if (!pMarcado)
-                lista->setCurrentIndex(-1);
-            Colore(lista, pMarcado);
-        });
-    }
+    LigaCaixasClasse(this, gbOutros,
+                     {CheckBoxDepto, CheckBoxClasse1, CheckBoxClasse2, CheckBoxClasse3, CheckBoxClasse4}, kInfoBk);
     CheckBoxMarca = NovaCaixa(gbOutros, "CheckBoxMarca", QStringLiteral("Produtor"));
     edMarcaFil = NovaLista(gbOutros, "edMarcaFil");
     ComboDlgMarca = NovoEdit(gbOutros, "ComboDlgMarca", 6);
@@ -191,36 +181,20 @@ void TfrmAchaPro::CriaOutros() {
     g->addWidget(ComboDlgMarca, 5, 2);
     g->addWidget(btMarca, 5, 3);
     g->addWidget(DBNOMMAR, 6, 1, 1, 3);
-    ck_cla = NovaCaixa(gbOutros, "ck_cla", QStringLiteral("Classificação"));
-    cb_filcla = NovaLista(gbOutros, "cb_filcla");
-    cb_seqcla = NovoEdit(gbOutros, "cb_seqcla", 10);
-    auto* btCla = NovoBotao(gbOutros, "bt_seqcla", QStringLiteral("..."), QString());
-    ed_descla = NovoEdit(gbOutros, "ed_descla");
-    ed_descla->setReadOnly(true);
-    g->addWidget(ck_cla, 7, 0);
-    g->addWidget(cb_filcla, 7, 1);
-    g->addWidget(cb_seqcla, 7, 2);
-    g->addWidget(btCla, 7, 3);
-    g->addWidget(ed_descla, 8, 1, 1, 3);
-    ck_lpc = NovaCaixa(gbOutros, "ck_lpc", QStringLiteral("Prod. Controlado"));
-    cb_lpc = NovaLista(gbOutros, "cb_lpc");
-    g->addWidget(ck_lpc, 9, 0);
-    g->addWidget(cb_lpc, 9, 1, 1, 3);
+    const TFiltroBusca classificacao = CriaFiltroClassificacao(gbOutros, g, 7, ck_lpc, cb_lpc);
+    ck_cla = classificacao.Caixa;
+    cb_filcla = classificacao.Filial;
+    cb_seqcla = classificacao.Codigo;
+    ed_descla = classificacao.Nome;
+    QPushButton* btCla = classificacao.Busca;
     Ck_estPos = NovaCaixa(gbOutros, "Ck_estPos", QStringLiteral("Estoque Positivo"));
     g->addWidget(Ck_estPos, 10, 0, 1, 2);
     outros->addWidget(gbOutros);
     outros->addStretch();
 
-    const std::pair<QCheckBox*, std::vector<QWidget*>> ligados[] = {
-        {CheckBoxMarca, {edMarcaFil, ComboDlgMarca}}, {ck_cla, {cb_filcla, cb_seqcla}}, {ck_lpc, {cb_lpc}}};
-    for (const auto& [caixa, controles] : ligados) {
-        for (QWidget* w : controles)
-            Colore(w, false);
-        connect(caixa, &QCheckBox::toggled, this, [controles](bool pMarcado) {
-            for (QWidget* w : controles)
-                Colore(w, pMarcado);
-        });
-    }
+    LigaCaixasFiltro(
+        this, {{CheckBoxMarca, {edMarcaFil, ComboDlgMarca}}, {ck_cla, {cb_filcla, cb_seqcla}}, {ck_lpc, {cb_lpc}}},
+        kInfoBk);
     connect(btMarca, &QPushButton::clicked, this, [this] { EscolheProdutor("", ""); });
     connect(ComboDlgMarca, &QLineEdit::editingFinished, this, [this] {
         if (!TrimmedTextOf(ComboDlgMarca).empty())
@@ -263,29 +237,14 @@ void TfrmAchaPro::CriaGrade() {
     fGra->addRow(QStringLiteral("Divisão"), edDivisao);
     fGra->addRow(QStringLiteral("Subdivisão"), edSubdivisao);
     gbFornecedor = NovoGrupo(pgGrade, "gbFornecedor", QStringLiteral("F&ornecedor:"));
-    auto* gFor = new QGridLayout(gbFornecedor);
-    ckFornecedor = NovaCaixa(gbFornecedor, "ckFornecedor", QStringLiteral("Código"));
-    edFilFor = NovaLista(gbFornecedor, "edFilFor");
-    edCodFor = NovoEdit(gbFornecedor, "edCodFor", 6);
-    auto* btFor = NovoBotao(gbFornecedor, "btedCodFor", QStringLiteral("..."), QString());
-    DBNOMCLI = NovoEdit(gbFornecedor, "DBNOMCLI");
-    DBULTNOM = NovoEdit(gbFornecedor, "DBULTNOM");
-    DBNOMCLI->setReadOnly(true);
-    DBULTNOM->setReadOnly(true);
-    gFor->addWidget(ckFornecedor, 0, 0);
-    gFor->addWidget(edFilFor, 0, 1);
-    gFor->addWidget(edCodFor, 0, 2);
-    gFor->addWidget(btFor, 0, 3);
-    gFor->addWidget(new QLabel(QStringLiteral("Nome/Razão Social"), gbFornecedor), 1, 0);
-    gFor->addWidget(DBNOMCLI, 1, 1, 1, 3);
-    gFor->addWidget(new QLabel(QStringLiteral("Sobrenome/Nome Fantasia"), gbFornecedor), 2, 0);
-    gFor->addWidget(DBULTNOM, 2, 1, 1, 3);
-    for (QWidget* w : {static_cast<QWidget*>(edFilFor), static_cast<QWidget*>(edCodFor)})
-        Colore(w, false);
-    connect(ckFornecedor, &QCheckBox::toggled, this, [this](bool pMarcado) {
-        Colore(edFilFor, pMarcado);
-        Colore(edCodFor, pMarcado);
-    });
+    const TFiltroBusca fornecedor = CriaFiltroFornecedor(gbFornecedor);
+    ckFornecedor = fornecedor.Caixa;
+    edFilFor = fornecedor.Filial;
+    edCodFor = fornecedor.Codigo;
+    DBNOMCLI = fornecedor.Nome;
+    DBULTNOM = fornecedor.Fantasia;
+    QPushButton* btFor = fornecedor.Busca;
+    LigaCaixasFiltro(this, {{ckFornecedor, {edFilFor, edCodFor}}}, kInfoBk);
     connect(btFor, &QPushButton::clicked, this, [this] { EscolheFornecedor("", ""); });
     connect(edCodFor, &QLineEdit::editingFinished, this, [this] {
         if (TrimmedTextOf(edCodFor).empty())
@@ -364,51 +323,18 @@ void TfrmAchaPro::AtualizaGruposReferencia() {
 }
 
 void TfrmAchaPro::EscolheProdutor(const std::string& pFilial, const std::string& pCodigo) {
-    std::string filial = pFilial, codigo = pCodigo;
-    if (!frmAchaPar().PesquisaMarca(filial, codigo))
-        return;
-    edMarcaFil->SetValue(filial);
-    ComboDlgMarca->setText(QString::fromStdString(codigo));
-    dm.Marca.Close();
-    dm.Marca.ParamByName("FILMAR").SetAsString(filial);
-    dm.Marca.ParamByName("CODMAR").SetAsString(codigo);
-    dm.Marca.Open();
-    DBNOMMAR->setText(QString::fromStdString(dm.Marca.IsEmpty() ? "" : dm.Marca.FieldByName("NOMCLI").AsString()));
+    ::EscolheProdutor(dm.Marca, *edMarcaFil, *ComboDlgMarca, *DBNOMMAR, pFilial, pCodigo);
 }
 
 void TfrmAchaPro::EscolheFornecedor(const std::string& pFilial, const std::string& pCodigo) {
-    std::string filial = pFilial, codigo = pCodigo;
-    if (!frmAchaPar().PesquisaFornecedor(filial, codigo)) {
+    // a supplier not chosen or not found leaves no code behind
+    if (::EscolheFornecedor(dm.Fornecedor, {ckFornecedor, edFilFor, edCodFor, nullptr, DBNOMCLI, DBULTNOM}, pFilial,
+                            pCodigo) != TEscolhaBusca::Encontrada)
         edCodFor->clear();
-        return;
-    }
-    edFilFor->SetValue(filial);
-    edCodFor->setText(QString::fromStdString(codigo));
-    dm.Fornecedor.Close();
-    dm.Fornecedor.ParamByName("FILCLI").SetAsString(filial);
-    dm.Fornecedor.ParamByName("CODCLI").SetAsString(codigo);
-    dm.Fornecedor.Open();
-    const bool achou = !dm.Fornecedor.IsEmpty();
-    if (!achou)
-        edCodFor->clear();
-    DBNOMCLI->setText(QString::fromStdString(achou ? dm.Fornecedor.FieldByName("NOMCLI").AsString() : ""));
-    DBULTNOM->setText(QString::fromStdString(achou ? dm.Fornecedor.FieldByName("ULTNOM").AsString() : ""));
 }
 
 void TfrmAchaPro::EscolheClassificacao(const std::string& pFilial, const std::string& pSequencia) {
-    std::string filial = pFilial, sequencia = pSequencia;
-    if (!frmlccla().PesquisaClassificacao(filial, sequencia))
-        return;
-    cb_filcla->SetValue(filial);
-    cb_seqcla->setText(QString::fromStdString(PadLeft(Trim(sequencia), 10, ' ')));
-    TDbDataSet& q = dm.qrUsoGeral;
-    q.Close();
-    q.SQL().SetText("SELECT CLA.DESCLA\nFROM KV_CLA CLA\nWHERE CLA.CODFIL = :CODFIL\nAND CLA.SEQUEN = :SEQUEN");
-    q.ParamByName("CODFIL").SetAsString(filial);
-    q.ParamByName("SEQUEN").SetAsString(TextOf(cb_seqcla));
-    q.Open();
-    ed_descla->setText(QString::fromStdString(q.IsEmpty() ? "" : q.FieldByName("DESCLA").AsString()));
-    q.Close();
+    ::EscolheClassificacao(dm.qrUsoGeral, *cb_filcla, *cb_seqcla, *ed_descla, pFilial, pSequencia);
 }
 
 bool TfrmAchaPro::PesquisaProduto(std::string& FILMAT, std::string& CODMAT, bool excluiTipo1, bool somenteTipo1) {
