@@ -46,6 +46,15 @@ void LigaCaixasClasse(QObject* pDono, QGroupBox* pGrupo, std::initializer_list<Q
     }
 }
 
+void LigaBusca(QObject* pDono, QPushButton* pBusca, TMappedComboBox* pFilial, QLineEdit* pCodigo, int pLargura,
+               std::function<void(const std::string&, const std::string&)> pEscolhe) {
+    QObject::connect(pBusca, &QPushButton::clicked, pDono, [pEscolhe] { pEscolhe("", ""); });
+    QObject::connect(pCodigo, &QLineEdit::editingFinished, pDono, [pFilial, pCodigo, pLargura, pEscolhe] {
+        if (!TrimmedTextOf(pCodigo).empty())
+            pEscolhe(pFilial->Value(), PadLeft(TrimmedTextOf(pCodigo), pLargura, ' '));
+    });
+}
+
 TFiltroBusca CriaFiltroFornecedor(QGroupBox* pGrupo) {
     auto* g = new QGridLayout(pGrupo);
     TFiltroBusca f;

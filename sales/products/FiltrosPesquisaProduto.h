@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -46,6 +47,11 @@ TFiltroBusca CriaFiltroFornecedor(QGroupBox* pGrupo);
 // The classification rows (pLinha and the description below it) and the controlled-product row after them.
 TFiltroBusca CriaFiltroClassificacao(QGroupBox* pGrupo, QGridLayout* pGrade, int pLinha, QCheckBox*& pControlado,
                                      TMappedComboBox*& pListaControlado);
+
+// The look-up's "..." opens its search empty; a code typed and left opens it from the branch and the typed code,
+// right-aligned in pLargura.
+void LigaBusca(QObject* pDono, QPushButton* pBusca, TMappedComboBox* pFilial, QLineEdit* pCodigo, int pLargura,
+               std::function<void(const std::string&, const std::string&)> pEscolhe);
 
 // The producer chosen in the partner search, from the typed key when there is one: its key and name shown.
 void EscolheProdutor(TDbDataSet& pMarca, TMappedComboBox& pFilial, QLineEdit& pCodigo, QLineEdit& pNome,

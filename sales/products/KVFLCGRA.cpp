@@ -348,21 +348,12 @@ void TfrmAchaGra::CriaCriterios() {
                       {ck_ProprioTerceiro, {cb_ProprioTerceiro}},
                       {ckPrecoVenda, {edPrecoDe, edPrecoAte}}},
                      kBranco);
-    connect(btMarca, &QPushButton::clicked, this, [this] { EscolheProdutor("", ""); });
-    connect(ComboDlgMarca, &QLineEdit::editingFinished, this, [this] {
-        if (!TrimmedTextOf(ComboDlgMarca).empty())
-            EscolheProdutor(edMarcaFil->Value(), PadLeft(TrimmedTextOf(ComboDlgMarca), 6, ' '));
-    });
-    connect(btFor, &QPushButton::clicked, this, [this] { EscolheFornecedor("", ""); });
-    connect(edCodFor, &QLineEdit::editingFinished, this, [this] {
-        if (!TrimmedTextOf(edCodFor).empty())
-            EscolheFornecedor(edFilFor->Value(), PadLeft(TrimmedTextOf(edCodFor), 6, ' '));
-    });
-    connect(btCla, &QPushButton::clicked, this, [this] { EscolheClassificacao("", ""); });
-    connect(cb_seqcla, &QLineEdit::editingFinished, this, [this] {
-        if (!TrimmedTextOf(cb_seqcla).empty())
-            EscolheClassificacao(cb_filcla->Value(), PadLeft(TrimmedTextOf(cb_seqcla), 10, ' '));
-    });
+    LigaBusca(this, btMarca, edMarcaFil, ComboDlgMarca, 6,
+              [this](const std::string& f, const std::string& c) { EscolheProdutor(f, c); });
+    LigaBusca(this, btFor, edFilFor, edCodFor, 6,
+              [this](const std::string& f, const std::string& c) { EscolheFornecedor(f, c); });
+    LigaBusca(this, btCla, cb_filcla, cb_seqcla, 10,
+              [this](const std::string& f, const std::string& c) { EscolheClassificacao(f, c); });
 }
 
 void TfrmAchaGra::CriaResultado() {

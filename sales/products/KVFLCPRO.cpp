@@ -195,16 +195,10 @@ void TfrmAchaPro::CriaOutros() {
     LigaCaixasFiltro(
         this, {{CheckBoxMarca, {edMarcaFil, ComboDlgMarca}}, {ck_cla, {cb_filcla, cb_seqcla}}, {ck_lpc, {cb_lpc}}},
         kInfoBk);
-    connect(btMarca, &QPushButton::clicked, this, [this] { EscolheProdutor("", ""); });
-    connect(ComboDlgMarca, &QLineEdit::editingFinished, this, [this] {
-        if (!TrimmedTextOf(ComboDlgMarca).empty())
-            EscolheProdutor(edMarcaFil->Value(), PadLeft(TrimmedTextOf(ComboDlgMarca), 6, ' '));
-    });
-    connect(btCla, &QPushButton::clicked, this, [this] { EscolheClassificacao("", ""); });
-    connect(cb_seqcla, &QLineEdit::editingFinished, this, [this] {
-        if (!TrimmedTextOf(cb_seqcla).empty())
-            EscolheClassificacao(cb_filcla->Value(), PadLeft(TrimmedTextOf(cb_seqcla), 10, ' '));
-    });
+    LigaBusca(this, btMarca, edMarcaFil, ComboDlgMarca, 6,
+              [this](const std::string& f, const std::string& c) { EscolheProdutor(f, c); });
+    LigaBusca(this, btCla, cb_filcla, cb_seqcla, 10,
+              [this](const std::string& f, const std::string& c) { EscolheClassificacao(f, c); });
 }
 
 void TfrmAchaPro::CriaGrade() {
@@ -245,13 +239,8 @@ void TfrmAchaPro::CriaGrade() {
     DBULTNOM = fornecedor.Fantasia;
     QPushButton* btFor = fornecedor.Busca;
     LigaCaixasFiltro(this, {{ckFornecedor, {edFilFor, edCodFor}}}, kInfoBk);
-    connect(btFor, &QPushButton::clicked, this, [this] { EscolheFornecedor("", ""); });
-    connect(edCodFor, &QLineEdit::editingFinished, this, [this] {
-        if (TrimmedTextOf(edCodFor).empty())
-            return;
-        edCodFor->setText(QString::fromStdString(PadLeft(TrimmedTextOf(edCodFor), 6, ' ')));
-        EscolheFornecedor(edFilFor->Value(), TextOf(edCodFor));
-    });
+    LigaBusca(this, btFor, edFilFor, edCodFor, 6,
+              [this](const std::string& f, const std::string& c) { EscolheFornecedor(f, c); });
     for (QWidget* w : {gbReferencias, gbPalavras, gbGrade, gbFornecedor})
         grade->addWidget(w);
     grade->addStretch();
