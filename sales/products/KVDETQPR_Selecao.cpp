@@ -110,11 +110,11 @@ private:
           ") AS VARCHAR(20))"
           " AS CODEAN,");
         if (modo_ == meCompra)
-            L("  IPR.*, CLI.*, ENE.*, SPC.*, PPRO.*, USU.*");
+            L("  IPR.*, CLI.*, ENE.*, SPC.*, PCLI.*, PPRO.*, PEND.*, USU.*");
         else if (modo_ == meVenda || modo_ == meDav)
-            L("  IPR.*, CLI.*, CL0.*, ENE.*, SPC.*, PPRO.*, USU.*");
+            L("  IPR.*, CLI.*, CL0.*, ENE.*, SPC.*, PCLI.*, PPRO.*, PEND.*, USU.*");
         else
-            L("  IPR.*, CL0.*, ENE.*, SPC.*, PPRO.*, USU.*");
+            L("  IPR.*, CL0.*, ENE.*, SPC.*, PCLI.*, PPRO.*, PEND.*, USU.*");
     }
 
     // PRECOP: the lowest promotional price valid now of the row's price row.
@@ -327,7 +327,8 @@ private:
         L("LEFT JOIN KV_USU USU ON USU.FILUSU = ORC.FILVEN AND USU.CODUSU = ORC.CODVEN");
     }
 
-    // The row's party P (CLI, or the producer CL0 joined in the common frame) with its address and credit data.
+    // The row's party P (CLI, or the producer CL0 joined in the common frame) with its address, credit data and free
+    // fields.
     void Parte(const std::string& pFilial, const std::string& pCodigo, const std::string& pEndereco) {
         std::string p = "CLI";
         if (StartsWithProdutor(pFilial)) {
@@ -339,6 +340,10 @@ private:
         L("LEFT JOIN KV_END ENE ON ENE.FILCLI = " + p + ".FILCLI AND ENE.CODCLI = " + p +
           ".CODCLI AND ENE.NUMEND = " + pEndereco);
         L("LEFT JOIN KV_SPC SPC ON SPC.FILCLI = " + p + ".FILCLI AND SPC.CODCLI = " + p + ".CODCLI");
+        // the free fields: the party's row, and the row of the address joined above, so that no row repeats
+        L("LEFT JOIN TP_CLI PCLI ON PCLI.FILCLI = " + p + ".FILCLI AND PCLI.CODCLI = " + p + ".CODCLI");
+        L("LEFT JOIN TP_END PEND ON PEND.FILCLI = " + p + ".FILCLI AND PEND.CODCLI = " + p +
+          ".CODCLI AND PEND.CODFIL = ENE.FILEND AND PEND.NUMEND = ENE.NUMEND");
     }
     static bool StartsWithProdutor(const std::string& s) { return s.rfind("CL0.", 0) == 0; }
     void ProdutorJuncao() {
