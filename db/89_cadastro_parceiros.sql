@@ -167,22 +167,21 @@ CREATE TABLE kv_rfc (
     CONSTRAINT pk_rfc PRIMARY KEY (filcli, codcli, numrfc)
 );
 
--- Free fields of a customer and of its addresses, one row per field.
+-- Free fields of a customer and of each of its addresses: the installation adds its own columns beside the keys
+-- (their titles and required flags in TP_LAY, layouts "PCLI" and "PEND").
 CREATE TABLE tp_cli (
     filcli   VARCHAR(3) NOT NULL,
     codcli   VARCHAR(6) NOT NULL,
-    nomcpo   VARCHAR(30) NOT NULL,
-    conteu   VARCHAR(254),
-    CONSTRAINT pk_pcli PRIMARY KEY (filcli, codcli, nomcpo)
+    atu_em   TIMESTAMP,
+    CONSTRAINT pk_pcli PRIMARY KEY (filcli, codcli)
 );
 CREATE TABLE tp_end (
     filcli   VARCHAR(3) NOT NULL,
     codcli   VARCHAR(6) NOT NULL,
     codfil   VARCHAR(3) NOT NULL,       -- the address's FILEND
     numend   INTEGER NOT NULL,
-    nomcpo   VARCHAR(30) NOT NULL,
-    conteu   VARCHAR(254),
-    CONSTRAINT pk_pend PRIMARY KEY (filcli, codcli, codfil, numend, nomcpo)
+    atu_em   TIMESTAMP,
+    CONSTRAINT pk_pend PRIMARY KEY (filcli, codcli, codfil, numend)
 );
 
 -- Delivery hours of an address per week day.

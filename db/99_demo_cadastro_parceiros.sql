@@ -340,6 +340,18 @@ SELECT current_database() <> 'korvel_template' AS carrega_demo \gset
 SET search_path = public, dialeto, oracle, pg_catalog;
 SELECT carrega_demo_cadastro_parceiros();
 SELECT carrega_demo_questionario();
+-- the store's own free fields of a customer and of an address, with the demo customer's values
+ALTER TABLE tp_cli ADD COLUMN IF NOT EXISTS timfut VARCHAR(30), ADD COLUMN IF NOT EXISTS qtdfil INTEGER;
+ALTER TABLE tp_end ADD COLUMN IF NOT EXISTS portar VARCHAR(30), ADD COLUMN IF NOT EXISTS refere VARCHAR(60);
+INSERT INTO tp_lay (codtab, nomcpo, nomusu, tipcpo, tipfil, descpo, podnul) VALUES
+    ('PCLI', 'TIMFUT', 'Time do Coração', 'C', NULL, NULL, 'T'),
+    ('PCLI', 'QTDFIL', 'Qtd. de Filhos', 'N', NULL, NULL, 'T'),
+    ('PEND', 'PORTAR', 'Portaria', 'C', NULL, NULL, 'T'),
+    ('PEND', 'REFERE', 'Ponto de Referência', 'C', NULL, NULL, 'T')
+    ON CONFLICT DO NOTHING;
+INSERT INTO tp_cli (filcli, codcli, timfut, qtdfil) VALUES ('001', '  7001', 'Rio Branco', 2) ON CONFLICT DO NOTHING;
+INSERT INTO tp_end (filcli, codcli, codfil, numend, portar, refere)
+VALUES ('001', '  7001', '001', 1, '24 horas', 'Em frente à praça') ON CONFLICT DO NOTHING;
 -- a configured store requires the partner's document and refuses an invalid one of an active partner
 UPDATE kv_cfg SET usadoc = 'T', valida_numdoc = 'T';
 \endif

@@ -32,7 +32,7 @@ bool Posicao(const std::string& pPermissoes, int pNumero) {
 
 // The key columns of the free-field tables.
 bool ChaveLivre(const std::string& pColuna) {
-    for (const char* c : {"FILCLI", "CODCLI", "CODFIL", "NUMEND", "NOMCPO"})
+    for (const char* c : {"FILCLI", "CODCLI", "CODFIL", "NUMEND"})
         if (pColuna == c)
             return true;
     return false;
@@ -227,9 +227,6 @@ void TDocumentoParceiro::PreencheUpdate(TKORVELUpdateSQL& pUpdate, TDataSet& pDa
         chave.push_back("CODFIL");
         chave.push_back("NUMEND");
     }
-    // the name-value layout keys each field by its name too
-    if (pDados.FindField("NOMCPO"))
-        chave.push_back("NOMCPO");
     for (int i = 0; i < pDados.FieldCount(); ++i) {
         const std::string nome = UpperCase(pDados.Fields(i).FieldName());
         if (nome != "ATU_EM")

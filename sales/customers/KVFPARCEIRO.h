@@ -403,9 +403,11 @@ public:
     QWidget *ts_Farmacia = nullptr, *ts_Campos = nullptr, *ts_caracterizacao = nullptr, *ScrollBox3 = nullptr;
     TfrmCaraterizacaoCadastro *frmCaraterizacaoCadastro1 = nullptr, *frmCaraterizacaoCadastro2 = nullptr;
     bool CaracterizacaoCarregada = false;
-    // The address's free fields (TP_END) on its "Personalizado" page.
-    TRecordViewPanel* RecViewEnd = nullptr;
+    // The customer's free fields (TP_CLI) on "Campos" and the address's (TP_END) on its "Personalizado" page.
+    TRecordViewPanel *RecViewCli = nullptr, *RecViewEnd = nullptr;
     void MontaPersonalizado();
+    // Lists the free fields of the rows just opened in both record views.
+    void ConfiguraCamposLivres();
 
     // Page switching.
     QWidget* PnlFinanceiro = nullptr;

@@ -461,6 +461,7 @@ void TfrmParceiro::ContinuaExistente() {
     for (TDbDataSet* d : {&dm.ClienteTP, &dm.EnderecoTP, &dm.qrdoe, &dm.qrdru, &dm.qrlim, &dm.qr_limxfil, &dm.qrdxc,
                           &dm.qrfxc, &dm.qrBonus, &dm.qrEndPref, &dm.qrLEndPref, &dm.qrDesCon})
         Abre(*d, filial, codigo);
+    ConfiguraCamposLivres();
     gdlimcccRowChanged();
     AjustaTitulosClasses();
     const QString imagem = QString::fromStdString(c.FieldByName("NOMIMG").AsString());

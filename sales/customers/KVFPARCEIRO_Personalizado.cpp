@@ -10,6 +10,7 @@
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFCaraterizacaoCadastro.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVULayout.h"
 #include "sales/shell/Sessao.h"
 
 #include <QTabWidget>
@@ -48,6 +49,10 @@ void TfrmParceiro::MontaPersonalizado() {
                                         QString::fromUtf8(kBasesPersonalizado[indice]));
         ++indice;
     }
+    auto* campos = new QVBoxLayout(ts_Campos);
+    RecViewCli = new TRecordViewPanel(ts_Campos);
+    RecViewCli->setObjectName("RecViewCli");
+    campos->addWidget(RecViewCli);
     auto* caracterizacao = new QVBoxLayout(ts_caracterizacao);
     frmCaraterizacaoCadastro1 = new TfrmCaraterizacaoCadastro(&dm.Conexao(), ts_caracterizacao);
     frmCaraterizacaoCadastro1->setObjectName("frmCaraterizacaoCadastro1");
@@ -58,6 +63,9 @@ void TfrmParceiro::MontaPersonalizado() {
     if (endereco) {
         auto* colunaEndereco = new QVBoxLayout(endereco);
         colunaEndereco->setContentsMargins(2, 2, 2, 2);
+        RecViewEnd = new TRecordViewPanel(endereco);
+        RecViewEnd->setObjectName("RecViewEnd");
+        colunaEndereco->addWidget(RecViewEnd);
         ScrollBox3 = new QWidget(endereco);
         ScrollBox3->setObjectName("ScrollBox3");
         auto* caixa = new QVBoxLayout(ScrollBox3);
@@ -122,13 +130,6 @@ void TfrmParceiro::ConfiguraPersonalizadoEndereco(bool pCarregando) {
         return;
     TDbConnection& db = dm.Conexao();
     // 1: the free fields beside the address's key columns
-    if (!RecViewEnd && ScrollBox3->parentWidget()) {
-        RecViewEnd = new TRecordViewPanel(ScrollBox3->parentWidget());
-        RecViewEnd->setObjectName("RecViewEnd");
-        RecViewEnd->SetDataSet(&dm.EnderecoTP);
-        if (auto* coluna = qobject_cast<QVBoxLayout*>(ScrollBox3->parentWidget()->layout()))
-            coluna->insertWidget(0, RecViewEnd);
-    }
     if (RecViewEnd)
         RecViewEnd->setVisible(Conta(db,
                                      "SELECT COUNT(*) AS NUM_COLUNAS FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = '" +
@@ -149,6 +150,13 @@ void TfrmParceiro::ConfiguraPersonalizadoEndereco(bool pCarregando) {
         CaracterizacaoEndereco = true;
         frmCaraterizacaoCadastro2->update();
     }
+}
+
+void TfrmParceiro::ConfiguraCamposLivres() {
+    if (RecViewCli && dm.ClienteTP.Active())
+        ConfiguraPainelRegistro(dm.Conexao(), "PCLI", *RecViewCli, dm.ClienteTP, "FILCLI,CODCLI,");
+    if (RecViewEnd && dm.EnderecoTP.Active())
+        ConfiguraPainelRegistro(dm.Conexao(), "PEND", *RecViewEnd, dm.EnderecoTP, "FILCLI,CODCLI,CODFIL,NUMEND,");
 }
 
 // Step 36 of the save's checks.

@@ -728,18 +728,30 @@ void TfrmParceiro::ValidaCamposLivres(TEstadoGravacao& e) {
         else
             livre(tp, "PCLI", {"FILCLI", "CODCLI"});
     }
+    // each address's row, the addresses in sequence; the first address with a required field missing ends it
     TDbDataSet& te = dm.EnderecoTP;
-    if (te.Active() && !te.IsEmpty()) {
-        Posta(te);
-        for (te.First(); !te.Eof();) {
-            if (vazia(te, {"FILCLI", "CODCLI", "CODFIL", "NUMEND", "NOMCPO"})) {
-                te.Delete();
-                continue;
-            }
-            if (livre(te, "PEND", {"FILCLI", "CODCLI", "CODFIL", "NUMEND", "NOMCPO"}))
-                break;
-            te.Next();
+    if (!te.Active() || !en.Active() || en.IsEmpty())
+        return;
+    Posta(te);
+    struct TControlesDesligados {
+        TDataSet &A, &B;
+        TControlesDesligados(TDataSet& pA, TDataSet& pB) : A(pA), B(pB) {
+            A.DisableControls();
+            B.DisableControls();
         }
+        ~TControlesDesligados() {
+            B.EnableControls();
+            A.EnableControls();
+        }
+    } desligados(en, te);
+    for (en.First(); !en.Eof(); en.Next()) {
+        FiltraEnderecoPersonalizado();
+        if (te.IsEmpty())
+            continue;
+        if (vazia(te, {"FILCLI", "CODCLI", "CODFIL", "NUMEND"}))
+            te.Delete();
+        else if (livre(te, "PEND", {"FILCLI", "CODCLI", "CODFIL", "NUMEND"}))
+            break;
     }
 }
 

@@ -49,14 +49,15 @@ constexpr const char* kDocFis = R"(SELECT DISTINCT VEN.NUMNOT, VEN.CODSER, VEN.N
  INNER JOIN KV_VEN VEN ON VEN.CODFIL = IVE.CODFIL AND VEN.SEQUEN = IVE.SEQUEN
  WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED)";
 
-// The marked goods items, delivery type only when the configuration sends deliveries.
+// The marked goods items, described with the grade cell's external code; delivery type only when the configuration
+// sends deliveries.
 std::string Itens(const std::vector<int>& pItens) {
     std::string lista;
     for (int n : pItens)
         lista += (lista.empty() ? "" : ", ") + std::to_string(n);
-    return R"(SELECT I.*,
-       TRIM(CASE WHEN I.FLGEST = 'C' THEN 'Cancelado - ' ELSE '' END || COALESCE(I.NOMPRO, '') || ' '
-            || COALESCE(I.DESMAR, '')) AS DESCRICAO_DAV,
+    return R"(SELECT I.*, GRA.CODEXT,
+       TRIM(CASE WHEN I.FLGEST = 'C' THEN 'Cancelado - ' ELSE '' END || COALESCE(I.NOMPRO, '')
+            || COALESCE(' ' || NULLIF(TRIM(GRA.CODEXT), ''), '') || ' ' || COALESCE(I.DESMAR, '')) AS DESCRICAO_DAV,
        CASE WHEN (SELECT MAX(CFG.ENVIAR_ENTREGA) FROM KV_CFG CFG) = 'T' THEN
             CASE I.TIPENT WHEN '6' THEN 'Apenas Orçamento' WHEN '0' THEN 'Cliente Leva' WHEN '4' THEN 'Em Outra Loja'
                  WHEN '1' THEN 'Entrega Direta' WHEN '5' THEN 'Entrega Futura' WHEN '2' THEN 'Loja Entrega'
@@ -64,8 +65,10 @@ std::string Itens(const std::vector<int>& pItens) {
        CASE I.FLGEST WHEN 'C' THEN 'Cancelado' WHEN 'O' THEN 'Concluído' WHEN 'A' THEN 'Em aberto'
             WHEN 'T' THEN 'Em andamento' WHEN 'E' THEN 'Faturado/Vendido' WHEN 'R' THEN 'Reservado' END AS SITITE_DAV
   FROM ()" +
-           pedix_sql::Itens(false) + ") I\n WHERE I.NUMITE IN (" + (lista.empty() ? "NULL" : lista) +
-           ")\n ORDER BY SITITE_DAV, I.ORDITE";
+           pedix_sql::Itens(false) +
+           ") I\n  LEFT JOIN KV_GRA GRA ON GRA.FILMAT = I.FILMAT AND GRA.CODMAT = I.CODMAT AND GRA.CODCOR = I.CODCOR"
+           " AND GRA.CODTAM = I.CODTAM\n WHERE I.NUMITE IN (" +
+           (lista.empty() ? "NULL" : lista) + ")\n ORDER BY SITITE_DAV, I.ORDITE";
 }
 
 constexpr const char* kServicos = R"(SELECT IOR.SERITE, IOR.NUMITE, IPR.DESMAT AS DESCRICAO, IOR.VLRCUS AS TOTAL

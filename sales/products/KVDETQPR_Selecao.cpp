@@ -5,6 +5,7 @@
 #include "shared/db/KVUSQLAD.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,7 +37,18 @@ public:
     }
 
 private:
-    void L(const std::string& s) { sql_.Add(s); }
+    void L(const std::string& s) {
+        if (adiando_)
+            parte_.push_back(s);
+        else
+            sql_.Add(s);
+    }
+    // Keeps the lines of pJuncoes for the end of the frame (Juncoes).
+    template <class F> void Adia(F pJuncoes) {
+        adiando_ = true;
+        pJuncoes();
+        adiando_ = false;
+    }
 
     // the source's alias for the price row, the currency and the size
     std::string Fonte() const {
@@ -110,11 +122,11 @@ private:
           ") AS VARCHAR(20))"
           " AS CODEAN,");
         if (modo_ == meCompra)
-            L("  IPR.*, CLI.*, ENE.*, SPC.*, PPRO.*, USU.*");
+            L("  IPR.*, CLI.*, ENE.*, SPC.*, PCLI.*, PPRO.*, PEND.*, USU.*");
         else if (modo_ == meVenda || modo_ == meDav)
-            L("  IPR.*, CLI.*, CL0.*, ENE.*, SPC.*, PPRO.*, USU.*");
+            L("  IPR.*, CLI.*, CL0.*, ENE.*, SPC.*, PCLI.*, PPRO.*, PEND.*, USU.*");
         else
-            L("  IPR.*, CL0.*, ENE.*, SPC.*, PPRO.*, USU.*");
+            L("  IPR.*, CL0.*, ENE.*, SPC.*, PCLI.*, PPRO.*, PEND.*, USU.*");
     }
 
     // PRECOP: the lowest promotional price valid now of the row's price row.
@@ -192,9 +204,11 @@ private:
         // every grouped row has its catalogue row; as a left join its estimate keeps the grouped rows (an inner join
         // on the four key columns of grouped rows is guessed at one row), so the joins below are not loops
         L("LEFT JOIN TV_IPR_FAST IPR ON " + Grade("IPR", "PRES"));
-        L("LEFT JOIN TV_CMP COM ON COM.CODFIL = PRES.FILCOM AND COM.SEQUEN = PRES.SEQCOM");
-        Parte("COM.FILFOR", "COM.CODFOR", "COM.NUMEND");
-        L("LEFT JOIN KV_USU USU ON USU.FILUSU = COM.FILUSU AND USU.CODUSU = COM.CODUSU");
+        Adia([this] {
+            L("LEFT JOIN TV_CMP COM ON COM.CODFIL = PRES.FILCOM AND COM.SEQUEN = PRES.SEQCOM");
+            Parte("COM.FILFOR", "COM.CODFOR", "COM.NUMEND");
+            L("LEFT JOIN KV_USU USU ON USU.FILUSU = COM.FILUSU AND USU.CODUSU = COM.CODUSU");
+        });
     }
 
     void CondicoesCompra() {
@@ -242,7 +256,7 @@ private:
         L("  GROUP BY PRE.FILPRE,PRE.SEQUEN,PRE.CODPRE,PRE.FILMAT,PRE.CODMAT,PRE.CODCOR,PRE.CODTAM,PRE.CODMOE,"
           "PRE.PRECOV,PRE.PRECOV2) PRES");
         L("INNER JOIN TV_IPR_FAST IPR ON " + Grade("IPR", "PRES"));
-        Produtor();
+        Adia([this] { Produtor(); });
         if (programado && f_.AlgumaCompra()) {
             L("LEFT JOIN KV_ICO ICO ON " + Grade("ICO", "PRES"));
             L("LEFT JOIN TV_CMP COM ON ICO.CODFIL = COM.CODFIL AND ICO.SEQUEN = COM.SEQUEN");
@@ -288,9 +302,11 @@ private:
           "PRE.PRECOV,");
         L("  PRE2.FILPRE,PRE2.CODPRE,PRE2.PRECOV) PRES");
         L("INNER JOIN TV_IPR_FAST IPR ON " + Grade("IPR", "PRES"));
-        L("LEFT JOIN KV_VEN VEN ON VEN.CODFIL = PRES.FILVEN AND VEN.SEQUEN = PRES.SEQVEN");
-        Parte("VEN.FILCLI", "VEN.CODCLI", "VEN.ENDFAT");
-        L("LEFT JOIN KV_USU USU ON USU.FILUSU = VEN.FILVEN AND USU.CODUSU = VEN.CODVEN");
+        Adia([this] {
+            L("LEFT JOIN KV_VEN VEN ON VEN.CODFIL = PRES.FILVEN AND VEN.SEQUEN = PRES.SEQVEN");
+            Parte("VEN.FILCLI", "VEN.CODCLI", "VEN.ENDFAT");
+            L("LEFT JOIN KV_USU USU ON USU.FILUSU = VEN.FILVEN AND USU.CODUSU = VEN.CODVEN");
+        });
     }
 
     void OrigemDav() {
@@ -322,12 +338,16 @@ private:
         L("LEFT JOIN KV_PRE PRE ON " + Grade("PRE", "IOR") +
           " AND PRE.FILPRE = IOR.FILPRE AND PRE.CODPRE = IOR.CODPRE");
         L("LEFT JOIN KV_PRE PRE2 ON " + Grade("PRE2", "IOR") + " AND PRE2.FILPRE = :T2FIL AND PRE2.CODPRE = :T2COD");
-        L("LEFT JOIN KV_ORC ORC ON ORC.CODFIL = IOR.FILPED AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED");
-        Parte("ORC.FILCLI", "ORC.CODCLI", "ORC.NUMFAT");
-        L("LEFT JOIN KV_USU USU ON USU.FILUSU = ORC.FILVEN AND USU.CODUSU = ORC.CODVEN");
+        Adia([this] {
+            L("LEFT JOIN KV_ORC ORC ON ORC.CODFIL = IOR.FILPED AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = "
+              "IOR.TIPPED");
+            Parte("ORC.FILCLI", "ORC.CODCLI", "ORC.NUMFAT");
+            L("LEFT JOIN KV_USU USU ON USU.FILUSU = ORC.FILVEN AND USU.CODUSU = ORC.CODVEN");
+        });
     }
 
-    // The row's party P (CLI, or the producer CL0 joined in the common frame) with its address and credit data.
+    // The row's party P (CLI, or the producer CL0 joined in the common frame) with its address, credit data and free
+    // fields.
     void Parte(const std::string& pFilial, const std::string& pCodigo, const std::string& pEndereco) {
         std::string p = "CLI";
         if (StartsWithProdutor(pFilial)) {
@@ -339,6 +359,10 @@ private:
         L("LEFT JOIN KV_END ENE ON ENE.FILCLI = " + p + ".FILCLI AND ENE.CODCLI = " + p +
           ".CODCLI AND ENE.NUMEND = " + pEndereco);
         L("LEFT JOIN KV_SPC SPC ON SPC.FILCLI = " + p + ".FILCLI AND SPC.CODCLI = " + p + ".CODCLI");
+        // the free fields: the party's row, and the row of the address joined above, so that no row repeats
+        L("LEFT JOIN TP_CLI PCLI ON PCLI.FILCLI = " + p + ".FILCLI AND PCLI.CODCLI = " + p + ".CODCLI");
+        L("LEFT JOIN TP_END PEND ON PEND.FILCLI = " + p + ".FILCLI AND PEND.CODCLI = " + p +
+          ".CODCLI AND PEND.CODFIL = ENE.FILEND AND PEND.NUMEND = ENE.NUMEND");
     }
     static bool StartsWithProdutor(const std::string& s) { return s.rfind("CL0.", 0) == 0; }
     void ProdutorJuncao() {
@@ -350,10 +374,9 @@ private:
     }
 
     // Purchases: the producer and the promotions only repeat rows (none of their columns is read), the label format
-    // went with the grouped source.
+    // went with the grouped source. The producer and the party come last: theirs are the widest rows, and each join
+    // after them would carry every one of their columns.
     void Juncoes() {
-        if (modo_ != meCompra)
-            ProdutorJuncao();
         L("LEFT JOIN TD_CL1 CL1 ON IPR.CLASS1 = CAST(CL1.CODTAB AS VARCHAR(30))");
         L("LEFT JOIN TD_CL2 CL2 ON IPR.CLASS2 = CAST(CL2.CODTAB AS VARCHAR(30))");
         L("LEFT JOIN TD_CL3 CL3 ON IPR.CLASS3 = CAST(CL3.CODTAB AS VARCHAR(30))");
@@ -367,11 +390,15 @@ private:
             L("LEFT JOIN KV_CPM CPM ON CPM.FILPRE = " + Fonte() + ".FILPRE AND CPM.SEQPRE = " + Fonte() + ".SEQUEN");
         else if (modo_ == meDav)
             L("LEFT JOIN KV_CPM CPM ON CPM.FILPRE = PRE.FILPRE AND CPM.SEQPRE = PRE.SEQUEN");
+        L("LEFT JOIN TP_PRO PPRO ON PPRO.FILMAT = IPR.FILMAT AND PPRO.CODMAT = IPR.CODMAT");
+        if (modo_ != meCompra) {
+            Formato();
+            ProdutorJuncao();
+        }
         if (modo_ >= meCadastro)
             Produtor();
-        L("LEFT JOIN TP_PRO PPRO ON PPRO.FILMAT = IPR.FILMAT AND PPRO.CODMAT = IPR.CODMAT");
-        if (modo_ != meCompra)
-            Formato();
+        for (const std::string& linha : parte_)
+            sql_.Add(linha);
     }
 
     void Marca() {
@@ -563,6 +590,9 @@ private:
     const TFiltrosEtiquetas& f_;
     const int modo_;
     bool produtorJunto_ = false;
+    // the party's joins kept for the end of the frame, and whether the lines go there
+    std::vector<std::string> parte_;
+    bool adiando_ = false;
     // while the conditions go into the purchases' grouped source
     bool agrupando_ = false;
 };

@@ -342,20 +342,20 @@ TEST_F(EnderecosParceiroDb, TheStateComboEmptiesTheCityOnlyForAnotherState) {
 TEST_F(EnderecosParceiroDb, TheExtraFieldsFollowTheCurrentAddress) {
     Exec("INSERT INTO kv_end (filcli, codcli, filend, numend, tipend, endere, numero, nomcid) VALUES "
          "('001', '  7001', '001', 12, 13, 'RUA DOZE', '12', 'Serra')");
-    Exec("INSERT INTO tp_end (filcli, codcli, codfil, numend, nomcpo, conteu) VALUES "
-         "('001', '  7001', '001', 1, 'PORTARIA', 'SIM'), ('001', '  7001', '001', 12, 'PORTARIA', 'NAO'), "
-         "('001', '  7001', '001', 12, 'CAO', 'SIM')");
+    Exec("ALTER TABLE tp_end ADD portar VARCHAR(30)");
+    Exec("INSERT INTO tp_end (filcli, codcli, codfil, numend, portar) VALUES "
+         "('001', '  7001', '001', 1, 'SIM'), ('001', '  7001', '001', 12, 'NAO')");
     TfrmParceiro& t = Carrega("7001");
     const struct {
         int Numero;
-        int Linhas;
-    } casos[] = {{1, 1}, {12, 2}};
+        const char* Portaria;
+    } casos[] = {{1, "SIM"}, {12, "NAO"}};
     for (const auto& c : casos) {
         ASSERT_TRUE(dm->Enderecos.Locate("NUMEND", Variant(c.Numero)));
         t.FiltraEnderecoPersonalizado();
-        EXPECT_EQ(dm->EnderecoTP.RecordCount(), c.Linhas) << c.Numero;
-        for (dm->EnderecoTP.First(); !dm->EnderecoTP.Eof(); dm->EnderecoTP.Next())
-            EXPECT_EQ(dm->EnderecoTP.FieldByName("NUMEND").AsInteger(), c.Numero);
+        ASSERT_EQ(dm->EnderecoTP.RecordCount(), 1) << c.Numero;
+        EXPECT_EQ(dm->EnderecoTP.FieldByName("NUMEND").AsInteger(), c.Numero);
+        EXPECT_EQ(dm->EnderecoTP.FieldByName("PORTAR").AsString(), c.Portaria);
     }
 }
 

@@ -343,38 +343,118 @@ TEST_F(GravacaoParceiroDb, TheCreditBureauTimesShowInYearsAndMonthsAndAreSavedAs
     EXPECT_EQ(r.se_AnoAnt->value(), 1);
 }
 
-TEST_F(GravacaoParceiroDb, AddressFreeFieldsAreWrittenForTheirOwnAddressOnly) {
-    Exec("INSERT INTO TP_END (FILCLI, CODCLI, CODFIL, NUMEND, NOMCPO, CONTEU) VALUES "
-         "('001', '  7002', '001', 1, 'PORTARIA', 'A'), ('001', '  7002', '001', 2, 'PORTARIA', 'B')");
-    Carrega("7002");
-    TDataSet& tp = dm->EnderecoTP;
-    tp.SetFiltered(false);
-    for (tp.First(); !tp.Eof(); tp.Next())
-        if (tp.FieldByName("NUMEND").AsInteger() == 1) {
-            tp.Edit();
-            tp.FieldByName("CONTEU").SetAsString("FUNDOS");
-            tp.Post();
-        }
+// The store's own columns beside the keys of the free-field tables, titled by their layouts.
+void ColunasLivres(const std::function<void(const std::string&)>& pExec) {
+    pExec("ALTER TABLE TP_CLI ADD TIMFUT VARCHAR(30), ADD QTDFIL INTEGER");
+    pExec("ALTER TABLE TP_END ADD PORTAR VARCHAR(30), ADD REFERE VARCHAR(60)");
+    pExec("INSERT INTO TP_LAY (CODTAB, NOMCPO, NOMUSU, TIPCPO, PODNUL) VALUES ('PCLI', 'TIMFUT', 'Time', 'C', 'T'), "
+          "('PCLI', 'QTDFIL', 'Filhos', 'N', 'T'), ('PEND', 'PORTAR', 'Portaria', 'C', 'T'), "
+          "('PEND', 'REFERE', 'Referência', 'C', 'T')");
+}
+
+TEST_F(GravacaoParceiroDb, FreeFieldsAreOneRowOfTheCustomerAndOneOfEachAddress) {
+    ColunasLivres([this](const std::string& q) { Exec(q); });
+    Exec("INSERT INTO TP_END (FILCLI, CODCLI, CODFIL, NUMEND, PORTAR) VALUES "
+         "('001', '  7002', '001', 1, 'A'), ('001', '  7002', '001', 2, 'B')");
+    TfrmParceiro& t = Carrega("7002");
+    // the record views list the store's columns under their titles, without the keys
+    ASSERT_NE(t.RecViewCli->EditorOf("TIMFUT"), nullptr);
+    EXPECT_EQ(t.RecViewCli->EditorOf("CODCLI"), nullptr);
+    EXPECT_EQ(dm->ClienteTP.FieldByName("QTDFIL").DisplayLabel(), "Filhos");
+    EXPECT_NE(t.RecViewEnd->EditorOf("REFERE"), nullptr);
+    EXPECT_EQ(t.RecViewEnd->EditorOf("NUMEND"), nullptr);
+    // the customer has no row yet: the first edit makes it
+    dm->ClienteTP.Edit();
+    dm->ClienteTP.FieldByName("TIMFUT").SetAsString("Desportiva");
+    dm->ClienteTP.Post();
+    ASSERT_TRUE(dm->Enderecos.Locate("NUMEND", Variant(1)));
+    t.FiltraEnderecoPersonalizado();
+    dm->EnderecoTP.Edit();
+    dm->EnderecoTP.FieldByName("PORTAR").SetAsString("FUNDOS");
+    dm->EnderecoTP.Post();
     ambiente.Respostas = {idNo};
     ASSERT_EQ(Grava(), grGravou) << ::testing::PrintToString(Textos());
-    EXPECT_EQ(Valor("SELECT STRING_AGG(NUMEND || '=' || CONTEU, ',' ORDER BY NUMEND) FROM TP_END "
+    const auto cliente = [this] {
+        return Valor("SELECT COALESCE(TIMFUT, '<null>') || '|' || COALESCE(QTDFIL::TEXT, '<null>') FROM TP_CLI "
+                     "WHERE FILCLI = '001' AND CODCLI = '  7002'");
+    };
+    EXPECT_EQ(cliente(), "Desportiva|<null>");
+    // an address's row is written for that address only
+    EXPECT_EQ(Valor("SELECT STRING_AGG(NUMEND || '=' || PORTAR, ',' ORDER BY NUMEND) FROM TP_END "
                     "WHERE CODCLI = '  7002'"),
               "1=FUNDOS,2=B");
-    // the statements name the whole key of the address's field
+
+    // an emptied text is kept as one blank beside a number
+    Carrega("7002");
+    dm->ClienteTP.Edit();
+    dm->ClienteTP.FieldByName("TIMFUT").SetAsString("  ");
+    dm->ClienteTP.FieldByName("QTDFIL").SetAsInteger(3);
+    dm->ClienteTP.Post();
+    ambiente.Respostas = {idNo};
+    ASSERT_EQ(Grava(), grGravou) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(cliente(), " |3");
+    // a row left with no value goes, the customer's as each address's
+    Carrega("7002");
+    dm->ClienteTP.Edit();
+    dm->ClienteTP.FieldByName("QTDFIL").Clear();
+    dm->ClienteTP.Post();
+    TDataSet& te = dm->EnderecoTP;
+    te.SetFiltered(false);
+    ASSERT_TRUE(te.Locate("NUMEND", Variant(2)));
+    te.Edit();
+    te.FieldByName("PORTAR").SetAsString("");
+    te.Post();
+    ambiente.Respostas = {idNo};
+    ASSERT_EQ(Grava(), grGravou) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TP_CLI WHERE CODCLI = '  7002'"), "0");
+    EXPECT_EQ(Valor("SELECT STRING_AGG(NUMEND::TEXT, ',') FROM TP_END WHERE CODCLI = '  7002'"), "1");
+
+    // the statements: every column but ATU_EM in, the free columns set by the row's whole key
     TKORVELUpdateSQL& up = dm->Atualizacao("updTPend");
-    TDocumentoParceiro::PreencheUpdate(up, tp, "tp_end");
-    EXPECT_THAT(up.ModifySQL().Text(), HasSubstr("SET CONTEU = :CONTEU WHERE FILCLI = :OLD_FILCLI AND CODCLI = "
-                                                 ":OLD_CODCLI AND CODFIL = :OLD_CODFIL AND NUMEND = :OLD_NUMEND AND "
-                                                 "NOMCPO = :OLD_NOMCPO"));
+    TDocumentoParceiro::PreencheUpdate(up, te, "tp_end");
+    EXPECT_THAT(up.ModifySQL().Text(), HasSubstr("UPDATE tp_end SET PORTAR = :PORTAR, REFERE = :REFERE WHERE FILCLI = "
+                                                 ":OLD_FILCLI AND CODCLI = :OLD_CODCLI AND CODFIL = :OLD_CODFIL AND "
+                                                 "NUMEND = :OLD_NUMEND"));
     EXPECT_THAT(up.InsertSQL().Text(),
-                HasSubstr("INSERT INTO tp_end (FILCLI, CODCLI, CODFIL, NUMEND, NOMCPO, CONTEU)"));
-    // an empty text is kept as one blank
-    tp.First();
-    tp.Edit();
-    tp.FieldByName("CONTEU").SetAsString("  ");
-    TDocumentoParceiro::PreencheUpdate(up, tp, "tp_end");
-    EXPECT_EQ(tp.FieldByName("CONTEU").AsString(), " ");
-    tp.Cancel();
+                HasSubstr("INSERT INTO tp_end (FILCLI, CODCLI, CODFIL, NUMEND, PORTAR, REFERE) VALUES"));
+    TKORVELUpdateSQL& uc = dm->Atualizacao("updClienteTP");
+    TDocumentoParceiro::PreencheUpdate(uc, dm->ClienteTP, "tp_cli");
+    EXPECT_THAT(uc.ModifySQL().Text(), HasSubstr("UPDATE tp_cli SET TIMFUT = :TIMFUT, QTDFIL = :QTDFIL WHERE FILCLI = "
+                                                 ":OLD_FILCLI AND CODCLI = :OLD_CODCLI"));
+    EXPECT_THAT(uc.DeleteSQL().Text(), HasSubstr("DELETE FROM tp_cli WHERE FILCLI = :OLD_FILCLI AND CODCLI = "
+                                                 ":OLD_CODCLI"));
+}
+
+TEST_F(GravacaoParceiroDb, AnEmptyFreeFieldTheLayoutRequiresRefusesTheSave) {
+    const struct {
+        const char* Obrigatoria;
+        bool NoEndereco; // the second address's row lacks it, else the customer's
+        const char* Mensagem;
+    } casos[] = {{"QTDFIL", false, "Informe o Filhos!"}, {"PORTAR", true, "Informe o Portaria!"}};
+    ColunasLivres([this](const std::string& q) { Exec(q); });
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Obrigatoria);
+        Exec(std::string("UPDATE TP_LAY SET PODNUL = CASE NOMCPO WHEN '") + c.Obrigatoria +
+             "' THEN 'F' ELSE 'T' END WHERE CODTAB IN ('PCLI', 'PEND')");
+        Exec("DELETE FROM TP_CLI");
+        Exec("DELETE FROM TP_END");
+        Exec("INSERT INTO TP_CLI (FILCLI, CODCLI, TIMFUT) VALUES ('001', '  7002', 'Desportiva')");
+        Exec("INSERT INTO TP_END (FILCLI, CODCLI, CODFIL, NUMEND, PORTAR, REFERE) VALUES "
+             "('001', '  7002', '001', 1, 'A', 'X'), ('001', '  7002', '001', 2, NULL, 'Y')");
+        if (!c.NoEndereco)
+            Exec("UPDATE TP_END SET PORTAR = 'B' WHERE NUMEND = 2");
+        Carrega("7002");
+        // the current address is the first: the second's row is checked all the same
+        ASSERT_TRUE(dm->Enderecos.Locate("NUMEND", Variant(1)));
+        frm->FiltraEnderecoPersonalizado();
+        ambiente.Mensagens.clear();
+        ambiente.Respostas = {idNo};
+        EXPECT_EQ(Grava(), grRecusou);
+        // the second address is marked as moved: its question comes first
+        EXPECT_EQ(Textos(),
+                  (std::vector<std::string>{"O endereço COBRANÇA está marcado como Mudou-se. Deseja corrigir?",
+                                            std::string(kSep) + c.Mensagem}));
+    }
 }
 
 // One case per rule family: the configuration and the rows before the load, the edits after it, the answers given

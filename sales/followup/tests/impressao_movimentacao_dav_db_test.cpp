@@ -4,6 +4,7 @@
 
 #include "platform/data/TField.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/RunProgram.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialog.h"
@@ -123,6 +124,24 @@ TEST_F(ImpressaoMovimentacaoDb, TheMarkedItemsPrintWithTheirServiceAndTheDiscoun
         << texto;
     EXPECT_TRUE(testing::internal::RE::PartialMatch(texto, testing::internal::RE("Total Líquido +(R\\$)?180,00")))
         << texto;
+}
+
+TEST_F(ImpressaoMovimentacaoDb, AnItemsDescriptionCarriesTheExternalCodeOfItsGradeCell) {
+    Exec("UPDATE KV_GRA SET CODEXT = 'EXT-77' WHERE FILMAT = '001' AND CODMAT = '000181'");
+    TfrmHistoricoOrcamento f;
+    f.show();
+    Pesquisa(f);
+    const std::string texto = Imprime(f);
+    ASSERT_EQ(janelas, 1) << ::testing::PrintToString(Textos());
+    EXPECT_NE(texto.find("EXT-77"), std::string::npos) << texto;
+    // between the name and the brand, and no second blank for a cell without one
+    TDataSet& i = f.Dm().qrdyn_Item;
+    ASSERT_EQ(i.RecordCount(), 2);
+    for (i.First(); !i.Eof(); i.Next()) {
+        const std::string nome = i.FieldByName("NOMPRO").AsString(), marca = i.FieldByName("DESMAR").AsString();
+        const std::string codigo = i.FieldByName("NUMITE").AsInteger() == 1 ? " EXT-77" : "";
+        EXPECT_EQ(i.FieldByName("DESCRICAO_DAV").AsString(), Trim(nome + codigo + " " + marca));
+    }
 }
 
 // A discount shows its rate and no surcharge, a surcharge the opposite; without ENVIAR_ENTREGA 'T' the delivery type

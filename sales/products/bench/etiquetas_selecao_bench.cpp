@@ -1,7 +1,8 @@
 // A mode-0 label search over 100 000 purchase items of today (2 000 purchases of 50 items over 500 cells) through
 // the screen's dataset, every row read, against its floor: the work no statement can leave out, through raw libpq
 // PQexecParams: the items grouped per purchase and cell with their prices, stock and quantity, each joined once to
-// the catalogue row and to the supplier, address, credit, user and product rows whose every column the rows carry.
+// the catalogue row and to the supplier, address, credit, free-field, user and product rows whose every column the
+// rows carry.
 // The two take turns inside each repetition.
 // Server: a fresh database of the test cluster (start one with `scripts/pgcluster start build/ci/pg db`;
 // KORVEL_PG_ENV may name its env file). The ratio run / floor is printed at the end with its limit (1.3).
@@ -35,7 +36,7 @@ std::string TextoFloor() {
         return a + ".FILMAT = ICO.FILMAT AND " + a + ".CODMAT = ICO.CODMAT AND " + a + ".CODCOR = ICO.CODCOR AND " + a +
                ".CODTAM = ICO.CODTAM";
     };
-    return "SELECT PRES.*, IPR.*, CLI.*, ENE.*, SPC.*, PPRO.*, USU.*"
+    return "SELECT PRES.*, IPR.*, CLI.*, ENE.*, SPC.*, PCLI.*, PPRO.*, PEND.*, USU.*"
            " FROM (SELECT PRE.FILPRE, PRE.SEQUEN, ICO.FILMAT, ICO.CODMAT, ICO.CODCOR, ICO.CODTAM,"
            " MAX(PRE.PRECOV) AS PRECOV, MAX(PRE2.PRECOV) AS PRECOV2, MAX(ICO.NUMITE) AS NUMITE,"
            " GETMIN(SUM(COALESCE(ICO.QTDCOM,0)), SUM(COALESCE(SAL.QTDEST,0)+COALESCE(SAL.RESERV,0))) AS QTDETI,"
@@ -56,6 +57,9 @@ std::string TextoFloor() {
            " LEFT JOIN KV_CLI CLI ON CLI.FILCLI = COM.FILFOR AND CLI.CODCLI = COM.CODFOR"
            " LEFT JOIN KV_END ENE ON ENE.FILCLI = CLI.FILCLI AND ENE.CODCLI = CLI.CODCLI AND ENE.NUMEND = COM.NUMEND"
            " LEFT JOIN KV_SPC SPC ON SPC.FILCLI = CLI.FILCLI AND SPC.CODCLI = CLI.CODCLI"
+           " LEFT JOIN TP_CLI PCLI ON PCLI.FILCLI = CLI.FILCLI AND PCLI.CODCLI = CLI.CODCLI"
+           " LEFT JOIN TP_END PEND ON PEND.FILCLI = CLI.FILCLI AND PEND.CODCLI = CLI.CODCLI"
+           " AND PEND.CODFIL = ENE.FILEND AND PEND.NUMEND = ENE.NUMEND"
            " LEFT JOIN KV_USU USU ON USU.FILUSU = COM.FILUSU AND USU.CODUSU = COM.CODUSU"
            " LEFT JOIN TP_PRO PPRO ON PPRO.FILMAT = IPR.FILMAT AND PPRO.CODMAT = IPR.CODMAT";
 }

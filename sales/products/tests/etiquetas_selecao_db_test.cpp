@@ -29,7 +29,7 @@ constexpr const char* kCompraSobreTodasAsJuncoes = R"(SELECT DISTINCT IPR.REFPRO
   COM.CODFIL, COM.SEQUEN AS SEQCOM, ' ' AS SEQVEN, ' ' AS NUMECF, COM.NUMNOT, COM.CODSER,
   PRES.PRECOV2,
   CAST((SELECT MIN(EAN.CODEAN) FROM KV_EAN EAN WHERE EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM) AS VARCHAR(20)) AS CODEAN,
-  IPR.*, CLI.*, ENE.*, SPC.*, PPRO.*, USU.*
+  IPR.*, CLI.*, ENE.*, SPC.*, PCLI.*, PPRO.*, PEND.*, USU.*
 FROM (SELECT PRE.FILPRE, PRE.SEQUEN, PRE.CODPRE, ICO.FILMAT, ICO.CODMAT, ICO.CODCOR, ICO.CODTAM, PRE.CODMOE, MAX(PRE.PRECOV) AS PRECOV,
   CASE WHEN :QTD = 0 THEN CASE WHEN ISNULL(CAST(:MARCADOR AS VARCHAR(1))) = 'T' THEN GETMIN(SUM(COALESCE(ICO.QTDCOM,0)), SUM(COALESCE(SAL.QTDEST,0)+COALESCE(SAL.RESERV,0))) ELSE SUM(COALESCE(SAL.QTDEST,0)+COALESCE(SAL.RESERV,0)) END ELSE CAST(:QTD AS NUMERIC) END AS QTDETI,
   MAX(ICO.NUMITE) AS NUMITE, MAX(COM.CODFIL) AS FILCOM, MAX(COM.SEQUEN) AS SEQCOM,
@@ -51,6 +51,8 @@ LEFT JOIN TV_CMP COM ON COM.CODFIL = PRES.FILCOM AND COM.SEQUEN = PRES.SEQCOM
 LEFT JOIN KV_CLI CLI ON CLI.FILCLI = COM.FILFOR AND CLI.CODCLI = COM.CODFOR
 LEFT JOIN KV_END ENE ON ENE.FILCLI = CLI.FILCLI AND ENE.CODCLI = CLI.CODCLI AND ENE.NUMEND = COM.NUMEND
 LEFT JOIN KV_SPC SPC ON SPC.FILCLI = CLI.FILCLI AND SPC.CODCLI = CLI.CODCLI
+LEFT JOIN TP_CLI PCLI ON PCLI.FILCLI = CLI.FILCLI AND PCLI.CODCLI = CLI.CODCLI
+LEFT JOIN TP_END PEND ON PEND.FILCLI = CLI.FILCLI AND PEND.CODCLI = CLI.CODCLI AND PEND.CODFIL = ENE.FILEND AND PEND.NUMEND = ENE.NUMEND
 LEFT JOIN KV_USU USU ON USU.FILUSU = COM.FILUSU AND USU.CODUSU = COM.CODUSU
 LEFT JOIN KV_CLI CL0 ON IPR.FILMAR = CL0.FILCLI AND LTRIM(CL0.CODCLI, ' 0') = CAST(IPR.CODMAR AS VARCHAR(6))
 LEFT JOIN TD_CL1 CL1 ON IPR.CLASS1 = CAST(CL1.CODTAB AS VARCHAR(30))
@@ -205,6 +207,33 @@ TEST_F(EtiquetasSelecao, LabelQuantityPerModeAndQuantityChoice) {
         std::sort(q.begin(), q.end());
         EXPECT_EQ(q, c.Esperado);
     }
+}
+
+TEST_F(EtiquetasSelecao, ALabelRowCarriesTheCustomersFreeFieldsOnceEach) {
+    TFiltrosEtiquetas f = Padrao(meDav);
+    f.DavNumero = "00001234";
+    // the DAV's customer with two addresses, its billing address the second
+    Exec("INSERT INTO kv_end (filcli, codcli, filend, numend, endere) VALUES ('003', 'ETQ001', '003', 1, 'RUA UM'), "
+         "('003', 'ETQ001', '003', 2, 'RUA DOIS')");
+    Exec("UPDATE kv_orc SET numfat = 2 WHERE codfil = '003' AND numped = '00001234'");
+    const auto antes = Abre(f);
+    ASSERT_EQ(antes.size(), 2u);
+    Exec("ALTER TABLE tp_cli ADD timfut VARCHAR(30)");
+    Exec("ALTER TABLE tp_end ADD portar VARCHAR(30)");
+    Exec("INSERT INTO tp_cli (filcli, codcli, timfut) VALUES ('003', 'ETQ001', 'Desportiva')");
+    Exec("INSERT INTO tp_end (filcli, codcli, codfil, numend, portar) VALUES ('003', 'ETQ001', '003', 1, 'Frente'), "
+         "('003', 'ETQ001', '003', 2, 'Fundos')");
+    TDbDataSet d(&dmGeral().Db);
+    TSqlAdd sql(&d.Query(), false);
+    MontaSelecaoEtiquetas(sql, f);
+    d.Open();
+    std::multimap<std::string, double> linhas;
+    for (d.First(); !d.Eof(); d.Next()) {
+        linhas.emplace(d.FieldByName("REFPRO").AsString(), d.FieldByName("QTDETI").AsFloat());
+        EXPECT_EQ(d.FieldByName("TIMFUT").AsString(), "Desportiva");
+        EXPECT_EQ(d.FieldByName("PORTAR").AsString(), "Fundos");
+    }
+    EXPECT_EQ(linhas, antes);
 }
 
 TEST_F(EtiquetasSelecao, ValidityLinesPromotionBranchAndBranchRestriction) {
