@@ -103,7 +103,7 @@ void TfrmParceiro::FormCreate() {
     lb_spc->setVisible(false);
     dm.LimitesExcluidos.clear();
     dm.FiliaisLimiteExcluidas.clear();
-    EmEdicao = false;
+    FEmEdicao = false;
     PreencheComboIMG();
     try {
         for (TDbDataSet* d : {&dm.Tipo_Endereco, &dm.Ocupacoes, &dm.Portador, &dm.qrdccc, &dm.Planos, &dm.qrPlanoVenda,
@@ -124,8 +124,8 @@ void TfrmParceiro::FormCreate() {
     TravaControles(DBNOMCLI->parentWidget(), 0);
     for (QToolButton* b : {BtnDesfaz, OKBtn, BtnHistorico, BtnDesativa})
         b->setEnabled(false);
-    CreditScoreAtivo = FDocumento.Cfg("CREDIT_SCORE") == "T";
-    Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo);
+    FCreditScoreAtivo = FDocumento.Cfg("CREDIT_SCORE") == "T";
+    Fichario->setTabVisible(pgCreditScore, FCreditScoreAtivo);
     cbRegiao->clear();
     for (dm.Regiao.First(); !dm.Regiao.Eof(); dm.Regiao.Next())
         cbRegiao->addItem(QString::fromStdString(dm.Regiao.FieldByName("REGIAO").AsString()));
@@ -175,7 +175,7 @@ void TfrmParceiro::FormShow() {
     if (!P(Permissao::CadastroParceiros))
         BtnNovo->setEnabled(false);
     // what the save menu shows
-    ImprimeAposGravar = MenuItemSalvaImprime && MenuItemSalvaImprime->Checked;
+    FImprimeAposGravar = MenuItemSalvaImprime && MenuItemSalvaImprime->Checked;
 }
 
 void TfrmParceiro::showEvent(QShowEvent* pEvento) {
@@ -219,7 +219,7 @@ void TfrmParceiro::FormClose() {
     ModoParceiroFilial(false);
     TravaControles(Fichario, 1);
     TravaControles(DBNOMCLI->parentWidget(), 1);
-    EmEdicao = false;
+    FEmEdicao = false;
     FAtivo = false;
 }
 
@@ -245,14 +245,14 @@ void TfrmParceiro::EditCodigoExit() {
     LeCliente(false);
     const bool consumidor =
         Filial() + Codigo() == FDocumento.Cfg("VC_FILCLI") + dm.Cfg.FieldByName("VC_CODCLI").AsString();
-    Fichario->setTabVisible(pgCreditScore, !consumidor && CreditScoreAtivo);
+    Fichario->setTabVisible(pgCreditScore, !consumidor && FCreditScoreAtivo);
     Fichario->setTabVisible(pgVeiculos, !consumidor);
     cBoxFornecedorClick();
     if (!P(Permissao::CadastroParceiros)) {
         BloqueiaIdentificacao();
         PintaCamposSomenteLeitura();
     }
-    if (EmEdicao)
+    if (FEmEdicao)
         BtnHistorico->setEnabled(P(Permissao::HistoricoParceiro));
 }
 
@@ -273,8 +273,8 @@ void TfrmParceiro::btnBuscaClick() {
         }
         LeCliente(false);
     } else
-        BtnBusca->setEnabled(!EmEdicao);
-    if (!Filial().empty() && !Codigo().empty() && EmEdicao) {
+        BtnBusca->setEnabled(!FEmEdicao);
+    if (!Filial().empty() && !Codigo().empty() && FEmEdicao) {
         MostraDividas();
         if (!P(Permissao::CadastroParceiros)) {
             BloqueiaIdentificacao();
@@ -296,13 +296,13 @@ void TfrmParceiro::MostraDividas() {
 
 // 1-5.
 void TfrmParceiro::LeCliente(bool pNovo) {
-    if (EmEdicao)
+    if (FEmEdicao)
         return;
     dm.LimitesExcluidos.clear();
     dm.FiliaisLimiteExcluidas.clear();
-    CaracterizacaoParceiro = CaracterizacaoEndereco = CaracterizacaoCarregada = false;
+    FCaracterizacaoParceiro = CaracterizacaoEndereco = FCaracterizacaoCarregada = false;
     Reabre(dm.Cfg);
-    ParceiroNovo = false;
+    FDocumento.Carga.Novo = false;
     const std::string codigo = Codigo();
     if (!codigo.empty()) {
         FCarregando = true;
@@ -341,7 +341,7 @@ void TfrmParceiro::LeCliente(bool pNovo) {
 
 // 2, new row.
 void TfrmParceiro::InsereNovo(const std::string& pCodigo) {
-    ParceiroNovo = true;
+    FDocumento.Carga.Novo = true;
     NomeUnido = false;
     TDbDataSet& c = dm.Clientes;
     Abre(c, Filial(), pCodigo);
@@ -369,7 +369,7 @@ void TfrmParceiro::InsereNovo(const std::string& pCodigo) {
     else if (Length(DocumentoValidado) == 14)
         c.FieldByName("FLGTIP").SetAsInteger(1);
     IMGCLI->clear();
-    RelacoesCarregadas.clear();
+    FDocumento.Carga.Relacoes.clear();
 }
 
 // 2, existing partner: false when the code is not on file.
@@ -384,7 +384,7 @@ bool TfrmParceiro::AbreExistente(const std::string& pCodigo) {
     }
     MostraDividas();
     c.Edit();
-    if (c.FieldByName("EDICRE").IsNull() || !CreditScoreAtivo)
+    if (c.FieldByName("EDICRE").IsNull() || !FCreditScoreAtivo)
         c.FieldByName("EDICRE").SetAsString(CreditoManualPadrao());
     if (c.FieldByName("GLOBAL").IsNull())
         c.FieldByName("GLOBAL").SetAsString("I");
@@ -491,7 +491,7 @@ void TfrmParceiro::ConcluiLeitura() {
     const bool prospeccao = P(Permissao::Prospeccao) && FDocumento.PodeAlterarParceiro();
     gbProspeccao->setEnabled(prospeccao);
     cbProspeccao->setEnabled(prospeccao);
-    Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo && c.FieldByName("FLGTIP").AsInteger() == 0);
+    Fichario->setTabVisible(pgCreditScore, FCreditScoreAtivo && c.FieldByName("FLGTIP").AsInteger() == 0);
     HabilitaRelacoes();
     if (c.FieldByName("EDICRE").IsNull()) {
         EditaCliente();
@@ -508,7 +508,7 @@ void TfrmParceiro::ConcluiLeitura() {
     if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0)
         AtualizaBotaoDesativaEndereco();
     MostraEnderecoPrincipal();
-    HabilitaObservacoes(P(Permissao::ObservacaoParceiro) || ParceiroNovo);
+    HabilitaObservacoes(P(Permissao::ObservacaoParceiro) || FDocumento.Carga.Novo);
 }
 
 void TfrmParceiro::MostraCombos() {
@@ -530,7 +530,7 @@ void TfrmParceiro::MostraCombos() {
 }
 
 void TfrmParceiro::LeRelacoes() {
-    RelacoesCarregadas.clear();
+    FDocumento.Carga.Relacoes.clear();
     const std::string filial = dm.Clientes.FieldByName("FILCLI").AsString();
     const std::string codigo = dm.Clientes.FieldByName("CODCLI").AsString();
     for (size_t i = 0; kLetrasRelacoes[i]; ++i) {
@@ -544,7 +544,7 @@ void TfrmParceiro::LeRelacoes() {
         const QSignalBlocker bloqueio(cBoxRelacoes[i]);
         cBoxRelacoes[i]->setChecked(tem);
         if (tem)
-            RelacoesCarregadas += letra;
+            FDocumento.Carga.Relacoes += letra;
     }
 }
 
@@ -570,17 +570,17 @@ void TfrmParceiro::BtnNovoClick() {
             return;
         }
     }
-    ParceiroNovo = false;
+    FDocumento.Carga.Novo = false;
     FDocumento.ReiniciaAcesso();
     Fichario->setCurrentIndex(pgIdentificacao);
     if (!FDocumento.Prossegue(true))
         return;
-    EmEdicao = false;
+    FEmEdicao = false;
     const double novo =
         NovoCodigo(true, "CLI", "Parceiro", "", true, 6, Sessao().FilialAtual, "CODCLI", "FILCLI", dm.Clientes);
     if (novo <= 0)
         return;
-    ParceiroNovo = true;
+    FDocumento.Carga.Novo = true;
     PoeFilial(Sessao().FilialAtual);
     {
         const QSignalBlocker bloqueio(EditCodigo);
@@ -625,7 +625,7 @@ void TfrmParceiro::BtnNovoClick() {
 }
 
 void TfrmParceiro::DefineModoEdicao(bool pEdicao) {
-    EmEdicao = pEdicao;
+    FEmEdicao = pEdicao;
     const bool efetivo = pEdicao && FDocumento.PodeAlterarParceiro();
     if (efetivo && !FDocumento.SomenteConsulta()) {
         TravaControles(Fichario, 1);
@@ -686,13 +686,20 @@ void TfrmParceiro::MostraCliente(const std::string& pFilial, const std::string& 
     if (!parentWidget() && !isVisible())
         show();
     raise();
-    if (EmEdicao)
+    if (FEmEdicao)
         return;
     PoeFilial(pFilial);
     {
         const QSignalBlocker bloqueio(EditCodigo);
         EditCodigo->setText(QString::fromStdString(Trim(pCodigo)));
     }
+    EditCodigoExit();
+}
+
+void TfrmParceiro::DigitaParceiro(const std::string& pFilial, const std::string& pCodigo) {
+    EditFilial->SetValue(pFilial);
+    EditFilial->setEditText(QString::fromStdString(pFilial));
+    EditCodigo->setText(QString::fromStdString(pCodigo));
     EditCodigoExit();
 }
 

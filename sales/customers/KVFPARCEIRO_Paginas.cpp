@@ -140,7 +140,7 @@ void TfrmParceiro::FicharioChange(int pPagina) {
         PaginaBonus();
     if (pPagina == pgAcordos)
         PaginaAcordos();
-    if (pPagina == pgPersonalizado && !CaracterizacaoCarregada && EmEdicao)
+    if (pPagina == pgPersonalizado && !FCaracterizacaoCarregada && FEmEdicao)
         ConfiguraPersonalizado(false);
 }
 
@@ -150,7 +150,7 @@ void TfrmParceiro::VoltaPrimeiraPagina() {
 
 // 1.
 void TfrmParceiro::PaginaContatos() {
-    const bool pode = (P(Permissao::ConsultaParceiro) || ParceiroNovo) && FDocumento.PodeAlterarParceiro();
+    const bool pode = (P(Permissao::ConsultaParceiro) || FDocumento.Carga.Novo) && FDocumento.PodeAlterarParceiro();
     gdParentes->SetReadOnly(!pode);
     if (pode)
         for (const std::string& nome : {vendalo::IdentificadorBanco("CLASSIFICACAO"), std::string("CLASSIFICACAO")})
