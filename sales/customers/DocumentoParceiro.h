@@ -89,6 +89,35 @@ public:
     bool ExisteBairro(const std::string& pModo, const std::string& pCidade, const std::string& pBairro,
                       const std::string& pEstado) const;
 
+    // Reading the partner. A new row with its defaults (the document of the validation; the manual credit unless the
+    // credit score is on); the defaults an existing row lacks; the relations it holds (Carga.Relacoes); whether it has
+    // registrations not yet cleared; the largest address number of the logged branch; a credit granted longer ago than
+    // the configuration allows lapses.
+    void PreencheNovo(const std::string& pFilial, const std::string& pCodigo, const std::string& pDocumento,
+                      bool pCreditScore);
+    void CompletaExistente(bool pCreditScore);
+    void LeRelacoes();
+    bool TemDividas(const std::string& pFilial, const std::string& pCodigo) const;
+    int MaiorEnderecoDaFilial() const;
+    void ExpiraCredito();
+
+    // The page rules' data side. Permissions 157, 158, 159 and 193 are copied when the screen is shown and read from
+    // the copies. Entering a page the user may not see shows the first page and tells why (false).
+    void CopiaPermissoesPaginas();
+    bool EntraEnderecos(int pTipoPessoa);
+    // The preferred addresses' columns editable by permission 196 (EnderecoPreferencial); their result.
+    bool LiberaEnderecosPreferenciais();
+    // The financial and current-account pages: tsAltera when they may be changed, tsConsulta when only seen,
+    // tsNega otherwise; a refusal told (the first page shown when they may not be seen).
+    enum TAcessoPagina { tsNega, tsConsulta, tsAltera };
+    TAcessoPagina AcessoFinanceiro() const;
+    void AvisaFinanceiro(TAcessoPagina pAcesso);
+    void AvisaContaCorrente(TAcessoPagina pAcesso);
+    // The vehicles page by permission 193; a refusal told.
+    bool EntraVeiculos();
+    // The credit-bureau flags a screen may show: TEM_TC 'T', 'F' or 'E', the others 'T' or 'F'; anything else 'F'.
+    void NormalizaSPC();
+
     // The save's writes, inside its transaction. Each cache applied is remembered and settled only after the
     // commit (AssentaAplicados), so that a failed save keeps every edit pending.
     void IniciaGravacao();
@@ -135,6 +164,9 @@ private:
     };
     TEscolhas FEscolhas;
     TEstadoGravacao FEstado;
+    struct TPermissoesPaginas {
+        bool EnderecoEspecial = false, VerFinanceiro = false, AlteraFinanceiro = false, Veiculos = false;
+    } FPermissoesPaginas;
     bool Relacao(size_t pIndice) const;
     void AcumulaCampoConfiguravel(const std::string& pNivel, const std::string& pRotulo);
     void Erro(const std::string& pTexto, int pPagina = -1);

@@ -307,7 +307,6 @@ public:
     void btnProtegeClick();
     void btnHistoricoClick();
     void MontaRegrasPaginas();
-    void CopiaPermissoesPaginas();
     // The resize handlers and their hooks.
     void MontaRedimensionamento();
     void FormResize();
@@ -437,10 +436,6 @@ protected:
 
 private:
     TdmParceiro& dm;
-    // Permissions 157, 158, 159 and 193 as they stood when the screen was shown; the page rules read these copies.
-    struct TPermissoesPaginas {
-        bool EnderecoEspecial = false, VerFinanceiro = false, AlteraFinanceiro = false, Veiculos = false;
-    } PermissoesPaginas;
     // Header and tool bar.
     QLabel *lb_aviso, *lb_spc, *lbSituacao;
     TMappedComboBox* EditFilial;

@@ -138,7 +138,7 @@ void TfrmParceiro::FormShow() {
         return;
     }
     DocumentoValidado.clear();
-    CopiaPermissoesPaginas();
+    FDocumento.CopiaPermissoesPaginas();
     TdmDominio& dom = dmDominio();
     dom.CarregaComboPadrao(*EditFilial, 31);
     dom.CarregaComboPadrao(*DBDETTIP, 119);
@@ -286,12 +286,7 @@ void TfrmParceiro::btnBuscaClick() {
 
 // The debt mark: registrations of the customer not yet cleared.
 void TfrmParceiro::MostraDividas() {
-    TDbQuery q(dm.Clientes.Connection());
-    q.SQL().Add("SELECT COUNT(*) AS CONTAR FROM KV_DEV WHERE REGEXC IS NULL AND FILCLI = :FILCLI AND CODCLI = :CODCLI");
-    q.ParamByName("FILCLI").SetAsString(Filial());
-    q.ParamByName("CODCLI").SetAsString(Codigo());
-    q.Open();
-    lb_spc->setVisible(q.FieldByName("CONTAR").AsInteger() > 0);
+    lb_spc->setVisible(FDocumento.TemDividas(Filial(), Codigo()));
 }
 
 // 1-5.
@@ -341,35 +336,9 @@ void TfrmParceiro::LeCliente(bool pNovo) {
 
 // 2, new row.
 void TfrmParceiro::InsereNovo(const std::string& pCodigo) {
-    FDocumento.Carga.Novo = true;
     NomeUnido = false;
-    TDbDataSet& c = dm.Clientes;
-    Abre(c, Filial(), pCodigo);
-    c.Append();
-    c.FieldByName("FILCLI").SetAsString(Filial());
-    c.FieldByName("CODCLI").SetAsString(pCodigo);
-    c.FieldByName("EDICRE").SetAsString(CreditoManualPadrao());
-    c.FieldByName("SIGNAT").SetAsInteger(2);
-    c.FieldByName("DATOPE").SetAsDateTime(ObtemDataHoraServidor(*c.Connection()));
-    c.FieldByName("CODSEX").SetAsInteger(0);
-    c.FieldByName("FLGTIP").SetAsInteger(0);
-    c.FieldByName("ESTCIV").SetAsInteger(1);
-    c.FieldByName("CALL_C").SetAsString("F");
-    const std::string icms = FDocumento.Cfg("IMP_CF_NF");
-    c.FieldByName("ICM_CF").SetAsString(icms.empty() ? "F" : icms);
-    c.FieldByName("GLOBAL").SetAsString("I");
-    for (const char* campo : {"SIMPLE", "ISECHE", "NAOSPC"})
-        c.FieldByName(campo).SetAsString("F");
-    c.FieldByName("SEXCON").SetAsInteger(0);
-    c.FieldByName("REPASE").SetAsInteger(0);
-    c.FieldByName("DENEGA").SetAsInteger(1);
-    c.FieldByName("NUMDOC").SetAsString(DocumentoValidado);
-    if (Length(DocumentoValidado) == 11)
-        c.FieldByName("FLGTIP").SetAsInteger(0);
-    else if (Length(DocumentoValidado) == 14)
-        c.FieldByName("FLGTIP").SetAsInteger(1);
+    FDocumento.PreencheNovo(Filial(), pCodigo, DocumentoValidado, FCreditScoreAtivo);
     IMGCLI->clear();
-    FDocumento.Carga.Relacoes.clear();
 }
 
 // 2, existing partner: false when the code is not on file.
@@ -383,14 +352,7 @@ bool TfrmParceiro::AbreExistente(const std::string& pCodigo) {
         return false;
     }
     MostraDividas();
-    c.Edit();
-    if (c.FieldByName("EDICRE").IsNull() || !FCreditScoreAtivo)
-        c.FieldByName("EDICRE").SetAsString(CreditoManualPadrao());
-    if (c.FieldByName("GLOBAL").IsNull())
-        c.FieldByName("GLOBAL").SetAsString("I");
-    for (const char* campo : {"SIMPLE", "ISECHE", "NAOSPC"})
-        if (c.FieldByName(campo).IsNull())
-            c.FieldByName(campo).SetAsString("F");
+    FDocumento.CompletaExistente(FCreditScoreAtivo);
     const std::string pedele = c.FieldByName("PEDELE").AsString();
     cbUsaReferencia->setEnabled(!pedele.empty() && pedele != "F" && FDocumento.PodeAlterarParceiro());
     const std::string tipdoc = UpperCase(Trim(c.FieldByName("TIPDOC").AsString()));
@@ -436,11 +398,7 @@ void TfrmParceiro::ContinuaExistente() {
     if (dm.Enderecos.RecordCount() == 0)
         btIncluiEnderecoClick();
     else {
-        MaiorNumeroEndereco = 1;
-        for (dm.Enderecos.First(); !dm.Enderecos.Eof(); dm.Enderecos.Next())
-            if (dm.Enderecos.FieldByName("CODFIL").AsString() == Sessao().FilialAtual)
-                MaiorNumeroEndereco = std::max(MaiorNumeroEndereco, dm.Enderecos.FieldByName("NUMEND").AsInteger());
-        dm.Enderecos.First();
+        MaiorNumeroEndereco = FDocumento.MaiorEnderecoDaFilial();
         CarregaEnderecosLimite();
         MostraUsuarioProspeccao();
     }
@@ -469,12 +427,7 @@ void TfrmParceiro::ContinuaExistente() {
     gbProspeccao->setEnabled(prospecta);
     const int estciv = c.FieldByName("ESTCIV").AsInteger();
     gbConjuge->setVisible(estciv == 2 || (estciv == 5 && TipoPessoa() == 0));
-    // a credit granted long ago lapses
-    const int limdia = dm.Cfg.FieldByName("LIMDIA").AsInteger();
-    if (limdia > 0 && !c.FieldByName("DATA_CREDITO").IsNull() &&
-        std::floor(ObtemDataHoraServidor(*c.Connection()).Val) >
-            c.FieldByName("DATA_CREDITO").AsDateTime().Val + limdia)
-        c.FieldByName("VALOR1").SetAsFloat(0);
+    FDocumento.ExpiraCredito();
     const bool entidade = c.FieldByName("FLGTIP").AsString() == "2";
     lbTipoEntidade->setVisible(entidade);
     DBDETTIP->setVisible(entidade);
@@ -530,21 +483,10 @@ void TfrmParceiro::MostraCombos() {
 }
 
 void TfrmParceiro::LeRelacoes() {
-    FDocumento.Carga.Relacoes.clear();
-    const std::string filial = dm.Clientes.FieldByName("FILCLI").AsString();
-    const std::string codigo = dm.Clientes.FieldByName("CODCLI").AsString();
+    FDocumento.LeRelacoes();
     for (size_t i = 0; kLetrasRelacoes[i]; ++i) {
-        const std::string letra(1, kLetrasRelacoes[i]);
-        dm.Rel.Close();
-        dm.Rel.ParamByName("FILPAR").SetAsString(filial);
-        dm.Rel.ParamByName("CODPAR").SetAsString(codigo);
-        dm.Rel.ParamByName("TIPPAR").SetAsString(letra);
-        dm.Rel.Open();
-        const bool tem = dm.Rel.RecordCount() > 0;
         const QSignalBlocker bloqueio(cBoxRelacoes[i]);
-        cBoxRelacoes[i]->setChecked(tem);
-        if (tem)
-            FDocumento.Carga.Relacoes += letra;
+        cBoxRelacoes[i]->setChecked(FDocumento.Carga.Relacoes.find(kLetrasRelacoes[i]) != std::string::npos);
     }
 }
 
