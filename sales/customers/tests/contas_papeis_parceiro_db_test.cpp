@@ -19,6 +19,7 @@
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/customers/tests/ServicosParceiroTeste.h"
+#include "sales/customers/tests/TelaParceiroTeste.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Sessao.h"
 
@@ -232,19 +233,21 @@ TEST_F(ContasPapeisParceiroDb, TheFtpPasswordIsMaskedInTheGridAndWhileTyped) {
 }
 
 TEST_F(ContasPapeisParceiroDb, TheTablesThatUseARoleAreReadFromTheDictionary) {
-    Permite({1});
-    TfrmParceiro& t = Carrega("7002");
-    t.Documento().CarregaReferenciasRelacao();
-    ASSERT_EQ(t.Documento().TabelasRelacao().size(), 1u);
-    EXPECT_EQ(t.Documento().TabelasRelacao()[0].Tabela, "DEMO_DOCFOR");
-    EXPECT_EQ(t.Documento().TabelasRelacao()[0].Filial, "FILFOR");
-    EXPECT_EQ(t.Documento().TabelasRelacao()[0].Codigo, "CODFOR");
-    EXPECT_EQ(t.Documento().TabelasRelacao()[0].Tipo, "TIPFOR");
+    TdmParceiro dados(&dmGeral().Db);
+    korvel::test::TTelaParceiroTeste tela;
+    TDocumentoParceiro t(dados, tela);
+    t.CarregaReferenciasRelacao();
+    ASSERT_EQ(t.TabelasRelacao().size(), 1u);
+    EXPECT_EQ(t.TabelasRelacao()[0].Tabela, "DEMO_DOCFOR");
+    EXPECT_EQ(t.TabelasRelacao()[0].Filial, "FILFOR");
+    EXPECT_EQ(t.TabelasRelacao()[0].Codigo, "CODFOR");
+    EXPECT_EQ(t.TabelasRelacao()[0].Tipo, "TIPFOR");
 
     Exec("DROP TABLE demo_docfor");
-    TfrmParceiro& s = Carrega("7002");
-    s.Documento().CarregaReferenciasRelacao();
-    EXPECT_TRUE(s.Documento().TabelasRelacao().empty());
+    TDocumentoParceiro s(dados, tela);
+    s.CarregaReferenciasRelacao();
+    EXPECT_TRUE(s.TabelasRelacao().empty());
+    EXPECT_TRUE(tela.Avisos.empty());
 }
 
 TEST_F(ContasPapeisParceiroDb, RolesFollowPermissions2And152AndTheCarrierKeepsItsRegistration) {

@@ -13,6 +13,7 @@
 #include "platform/ui/TRecordView.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/customers/tests/TelaParceiroTeste.h"
 #include "sales/foundation/ValoresAtuais.h"
 
 #include <QComboBox>
@@ -275,7 +276,9 @@ TEST_F(EnderecosParceiroDb, PreferredAddressesGetKeysFromTheDatabaseAndNeedPermi
 }
 
 TEST_F(EnderecosParceiroDb, DistrictsAreFoundWithoutAccentsOrCase) {
-    TfrmParceiro& t = Carrega("7001");
+    TdmParceiro dados(&dmGeral().Db);
+    korvel::test::TTelaParceiroTeste tela;
+    TDocumentoParceiro documento(dados, tela);
     const struct {
         const char* Bairro;
         const char* Cidade;
@@ -290,8 +293,7 @@ TEST_F(EnderecosParceiroDb, DistrictsAreFoundWithoutAccentsOrCase) {
         {"BELA VISTA", "", "ES", false},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(t.Documento().ExisteBairro("", c.Cidade, c.Bairro, c.Estado), c.Existe)
-            << c.Bairro << "/" << c.Cidade;
+        EXPECT_EQ(documento.ExisteBairro("", c.Cidade, c.Bairro, c.Estado), c.Existe) << c.Bairro << "/" << c.Cidade;
 }
 
 TEST_F(EnderecosParceiroDb, AnotherStateEmptiesTheCityAndTheListOffersTheStatesCities) {
