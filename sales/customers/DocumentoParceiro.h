@@ -95,6 +95,14 @@ public:
     // the configuration allows lapses.
     void PreencheNovo(const std::string& pFilial, const std::string& pCodigo, const std::string& pDocumento,
                       bool pCreditScore);
+    // The customer row of pFilial and pCodigo; false when it is not on file.
+    bool AbreParceiro(const std::string& pFilial, const std::string& pCodigo);
+    // The credit-bureau row opened, or started when there is none, with the amounts' formats of both rows.
+    void PreparaSPC(const std::string& pFilial, const std::string& pCodigo);
+    // Whether the partner is a user of the program.
+    bool EhUsuario(const std::string& pFilial, const std::string& pCodigo);
+    // The bank accounts, their addresses and the credit references.
+    void AbreContas(const std::string& pFilial, const std::string& pCodigo);
     void CompletaExistente(bool pCreditScore);
     void LeRelacoes();
     bool TemDividas(const std::string& pFilial, const std::string& pCodigo) const;

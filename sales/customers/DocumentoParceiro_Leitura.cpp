@@ -6,6 +6,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/customers/KVDPARCEIRO.h"
+#include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -92,6 +93,43 @@ void TDocumentoParceiro::PreencheNovo(const std::string& pFilial, const std::str
     else if (Length(pDocumento) == 14)
         c.FieldByName("FLGTIP").SetAsInteger(1);
     Carga.Relacoes.clear();
+}
+
+bool TDocumentoParceiro::AbreParceiro(const std::string& pFilial, const std::string& pCodigo) {
+    Abre(dm.Clientes, pFilial, pCodigo);
+    return dm.Clientes.RecordCount() > 0;
+}
+
+void TDocumentoParceiro::PreparaSPC(const std::string& pFilial, const std::string& pCodigo) {
+    TDbDataSet &c = dm.Clientes, &s = dm.SPC;
+    const struct {
+        TDataSet* Dados;
+        const char* Campo;
+        int Digitos, Decimais;
+    } formatos[] = {{&c, "MEDATR", 10, 2}, {&c, "PERVDD", 5, 2},  {&c, "CMSIND", 5, 2},  {&c, "LIMCHE", 12, 2},
+                    {&c, "DESCON", 5, 2},  {&c, "MAXBON", 12, 2}, {&s, "SALBAC", 10, 2}, {&s, "SALBAS", 10, 2},
+                    {&s, "ALUFIN", 10, 2}, {&s, "VLRRED", 10, 2}};
+    Abre(s, pFilial, pCodigo);
+    for (const auto& f : formatos)
+        if (TField* campo = f.Dados->FindField(f.Campo))
+            DefineFormatoCampo(*campo, f.Digitos, f.Decimais, false, f.Decimais);
+    if (s.RecordCount() == 0) {
+        s.Append();
+        s.FieldByName("FILCLI").SetAsString(pFilial);
+        s.FieldByName("CODCLI").SetAsString(pCodigo);
+    } else
+        s.Edit();
+}
+
+bool TDocumentoParceiro::EhUsuario(const std::string& pFilial, const std::string& pCodigo) {
+    Abre(dm.Usuario, pFilial, pCodigo);
+    return dm.Usuario.RecordCount() > 0;
+}
+
+void TDocumentoParceiro::AbreContas(const std::string& pFilial, const std::string& pCodigo) {
+    Abre(dm.qr_cbp, pFilial, pCodigo);
+    Abre(dm.qr_end, pFilial, pCodigo);
+    Abre(dm.qr_RFC, pFilial, pCodigo);
 }
 
 void TDocumentoParceiro::CompletaExistente(bool pCreditScore) {

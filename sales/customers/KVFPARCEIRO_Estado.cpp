@@ -345,9 +345,9 @@ void TfrmParceiro::InsereNovo(const std::string& pCodigo) {
 bool TfrmParceiro::AbreExistente(const std::string& pCodigo) {
     NomeUnido = false;
     TDbDataSet& c = dm.Clientes;
-    Abre(c, Filial(), pCodigo);
-    MostraDescricaoCNAE(c.RecordCount() ? c.FieldByName("CODNAE").AsString() : std::string());
-    if (c.RecordCount() == 0) {
+    const bool achou = FDocumento.AbreParceiro(Filial(), pCodigo);
+    MostraDescricaoCNAE(achou ? c.FieldByName("CODNAE").AsString() : std::string());
+    if (!achou) {
         Mensagem("Código não existe!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
@@ -375,24 +375,7 @@ void TfrmParceiro::ContinuaExistente() {
     nome(dm.Parceiros, "FILVIN", "CODVIN", ChaveVinculo);
     nome(dm.qrIndica, "FILGUI", "CODGUI", ChaveIndicador);
     nome(dm.qrFiador, "FILFIA", "CODFIA", ChaveFiador);
-    const struct {
-        TDataSet* Dados;
-        const char* Campo;
-        int Digitos, Decimais;
-    } formatos[] = {{&c, "MEDATR", 10, 2},      {&c, "PERVDD", 5, 2},       {&c, "CMSIND", 5, 2},
-                    {&c, "LIMCHE", 12, 2},      {&c, "DESCON", 5, 2},       {&c, "MAXBON", 12, 2},
-                    {&dm.SPC, "SALBAC", 10, 2}, {&dm.SPC, "SALBAS", 10, 2}, {&dm.SPC, "ALUFIN", 10, 2},
-                    {&dm.SPC, "VLRRED", 10, 2}};
-    Abre(dm.SPC, filial, codigo);
-    for (const auto& f : formatos)
-        if (TField* campo = f.Dados->FindField(f.Campo))
-            DefineFormatoCampo(*campo, f.Digitos, f.Decimais, false, f.Decimais);
-    if (dm.SPC.RecordCount() == 0) {
-        dm.SPC.Append();
-        dm.SPC.FieldByName("FILCLI").SetAsString(filial);
-        dm.SPC.FieldByName("CODCLI").SetAsString(codigo);
-    } else
-        dm.SPC.Edit();
+    FDocumento.PreparaSPC(filial, codigo);
     CarregaTiposARC();
     Abre(dm.Enderecos, filial, codigo);
     if (dm.Enderecos.RecordCount() == 0)
@@ -404,8 +387,7 @@ void TfrmParceiro::ContinuaExistente() {
     }
     Abre(dm.Parentes, filial, codigo);
     Abre(dm.qr_clixfil, filial, codigo);
-    Abre(dm.Usuario, filial, codigo);
-    ParceiroEhUsuario = dm.Usuario.RecordCount() > 0;
+    ParceiroEhUsuario = FDocumento.EhUsuario(filial, codigo);
     {
         const QSignalBlocker bloqueio(cBoxUsuarios);
         cBoxUsuarios->setChecked(ParceiroEhUsuario);
@@ -438,9 +420,7 @@ void TfrmParceiro::ContinuaExistente() {
 void TfrmParceiro::ConcluiLeitura() {
     TDbDataSet& c = dm.Clientes;
     const std::string filial = c.FieldByName("FILCLI").AsString(), codigo = c.FieldByName("CODCLI").AsString();
-    Abre(dm.qr_cbp, filial, codigo);
-    Abre(dm.qr_end, filial, codigo);
-    Abre(dm.qr_RFC, filial, codigo);
+    FDocumento.AbreContas(filial, codigo);
     const bool prospeccao = P(Permissao::Prospeccao) && FDocumento.PodeAlterarParceiro();
     gbProspeccao->setEnabled(prospeccao);
     cbProspeccao->setEnabled(prospeccao);

@@ -185,6 +185,35 @@ TEST_F(DocumentoParceiroDb, ThePagesPermissionsAreCopiedWhenTheScreenShowsAndTol
     EXPECT_TRUE(ambiente.Mensagens.empty());
 }
 
+TEST_F(DocumentoParceiroDb, ANewRowTakesItsDefaultsAndTheValidatedDocumentGivesThePersonType) {
+    dm->Cfg.Close();
+    dm->Cfg.Open();
+    const struct {
+        const char* Documento;
+        int Tipo;
+    } casos[] = {{"", 0}, {"39053344705", 0}, {"11444777000161", 1}};
+    for (const auto& c : casos)
+        for (const bool score : {false, true}) {
+            documento->PreencheNovo("001", "  7999", c.Documento, score);
+            TDataSet& r = dm->Clientes;
+            EXPECT_TRUE(documento->Carga.Novo);
+            EXPECT_EQ(r.FieldByName("NUMDOC").AsString(), c.Documento);
+            EXPECT_EQ(r.FieldByName("FLGTIP").AsInteger(), c.Tipo) << c.Documento;
+            EXPECT_EQ(r.FieldByName("EDICRE").AsString(), score ? "F" : "T");
+            EXPECT_EQ(r.FieldByName("SIGNAT").AsInteger(), 2);
+            EXPECT_EQ(r.FieldByName("GLOBAL").AsString(), "I");
+            dm->Clientes.Cancel();
+        }
+}
+
+TEST_F(DocumentoParceiroDb, TheRelationsAreReadInTheLettersOrder) {
+    Exec("INSERT INTO KV_REL (FILPAR, CODPAR, TIPPAR) VALUES ('001', '  7002', 'T'), ('001', '  7002', 'F')"
+         " ON CONFLICT DO NOTHING");
+    Le("  7002");
+    documento->LeRelacoes();
+    EXPECT_EQ(documento->Carga.Relacoes, "FT");
+}
+
 TEST_F(DocumentoParceiroDb, TheCreditBureauFlagsAreNormalised) {
     Exec("UPDATE kv_spc SET tem_tc = NULL, tem_cc = 'X', carloj = 'T' WHERE codcli = '  7001'");
     Le("  7001");
