@@ -2,6 +2,7 @@
 
 #include "sales/customers/TelaParceiro.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,18 @@ class TdmParceiro;
 class TKORVELUpdateSQL;
 class Variant;
 
+// One table that references KV_REL: its name and the columns that hold FILPAR, CODPAR and TIPPAR.
+struct TVinRel {
+    std::string Tabela, Filial, Codigo, Tipo;
+};
+
+// The relations a partner may have, in the order they are read: supplier, producer, carrier, sales indicator,
+// representative, own technician, outsourced technician, driver, carrier's customer, card administrator.
+inline constexpr char kLetrasRelacoes[] = "FMTIRNXOAC";
+
 // The partner registration's rules over its data module, without a window: the entry gate and what it allows,
-// the pending changes, the save's writes inside its transaction, and the rules of names, state registrations and
-// address texts. It reaches its screen only through
-// TTelaParceiro.
+// the pending changes, the save's checks and its writes inside its transaction, and the rules of names, state
+// registrations and address texts. It reaches its screen only through TTelaParceiro.
 class TDocumentoParceiro {
 public:
     TDocumentoParceiro(TdmParceiro& pDados, TTelaParceiro& pTela);
@@ -33,6 +42,91 @@ public:
     bool HaAlteracoes() const;
     // The configuration row's column, trimmed; empty before it is read.
     std::string Cfg(const char* pCampo) const;
+
+    // What the screen shows of the partner beyond its rows, as the save's checks read it.
+    struct TEscolhas {
+        // Index of the person type (-1 none) and of the document kind, and the kind's text.
+        int TipoPessoa = -1, TipoDocumento = -1;
+        std::string TextoTipoDocumento;
+        // The branch typed; the name, surname, document and state registration as typed.
+        std::string Filial, Nome, Sobrenome, Documento, Inscricao;
+        // The country and entity detail chosen; the address country's code and name.
+        std::string Pais, DetalheTipo, PaisEndereco, NomePaisEndereco;
+        // The letters of kLetrasRelacoes whose boxes are checked.
+        std::string Relacoes;
+        bool Prospeccao = false, ConjugeVisivel = false, DocumentoEnderecoVisivel = false, Ativo = true;
+    };
+    // The partner as loaded: new or not, its relations and its document when the screen was entered.
+    struct TCarga {
+        bool Novo = false;
+        std::string Relacoes, DocumentoAoEntrar;
+    };
+    TCarga Carga;
+
+    // The save's checks, in the order the save runs them; each phase false (or EAbort) when the save is refused.
+    // Step 1: the address being edited posted, before the screen checks the bearers.
+    void IniciaValidacao(const TEscolhas& pEscolhas);
+    bool ValidaInicio();
+    void ValidaFinanceiro();
+    void ValidaPessoa();
+    // Whether the partner's own fields and addresses are checked: not the final consumer, not code 0, active.
+    bool ValidaConfiguraveisAtivo() const;
+    void ValidaConfiguraveis();
+    void ValidaEnderecos();
+    void ValidaCamposLivres();
+    // The address free-field rows filtered to the current address.
+    void FiltraEnderecoPersonalizado();
+    void ValidaRelacoes();
+    void ValidaListas();
+    bool Decide();
+    bool SegundaFase();
+    bool ValidaContasBancarias();
+    // The save's message pId with its values put in place of each "%s", in order.
+    static std::string MensagemGravacao(int pId, std::initializer_list<std::string> pValores = {});
+    bool TemVinculo() const;
+    // Tables that reference KV_REL, read once from the database's dictionary.
+    void CarregaReferenciasRelacao();
+    const std::vector<TVinRel>& TabelasRelacao() const { return FTabelasRelacao; }
+    // Whether the district exists for the city and state given (either may be empty).
+    bool ExisteBairro(const std::string& pModo, const std::string& pCidade, const std::string& pBairro,
+                      const std::string& pEstado) const;
+
+    // Reading the partner. A new row with its defaults (the document of the validation; the manual credit unless the
+    // credit score is on); the defaults an existing row lacks; the relations it holds (Carga.Relacoes); whether it has
+    // registrations not yet cleared; the largest address number of the logged branch; a credit granted longer ago than
+    // the configuration allows lapses.
+    void PreencheNovo(const std::string& pFilial, const std::string& pCodigo, const std::string& pDocumento,
+                      bool pCreditScore);
+    // The customer row of pFilial and pCodigo; false when it is not on file.
+    bool AbreParceiro(const std::string& pFilial, const std::string& pCodigo);
+    // The credit-bureau row opened, or started when there is none, with the amounts' formats of both rows.
+    void PreparaSPC(const std::string& pFilial, const std::string& pCodigo);
+    // Whether the partner is a user of the program.
+    bool EhUsuario(const std::string& pFilial, const std::string& pCodigo);
+    // The bank accounts, their addresses and the credit references.
+    void AbreContas(const std::string& pFilial, const std::string& pCodigo);
+    void CompletaExistente(bool pCreditScore);
+    void LeRelacoes();
+    bool TemDividas(const std::string& pFilial, const std::string& pCodigo) const;
+    int MaiorEnderecoDaFilial() const;
+    void ExpiraCredito();
+
+    // The page rules' data side. Permissions 157, 158, 159 and 193 are copied when the screen is shown and read from
+    // the copies. Entering a page the user may not see shows the first page and tells why (false).
+    void CopiaPermissoesPaginas();
+    bool EntraEnderecos(int pTipoPessoa);
+    // The preferred addresses' columns editable by permission 196 (EnderecoPreferencial); their result.
+    bool LiberaEnderecosPreferenciais();
+    // The financial and current-account pages: tsAltera when they may be changed, tsConsulta when only seen,
+    // tsNega otherwise; a refusal told (the first page shown when they may not be seen).
+    enum TAcessoPagina { tsNega, tsConsulta, tsAltera };
+    TAcessoPagina AcessoFinanceiro() const;
+    void AvisaFinanceiro(TAcessoPagina pAcesso);
+    void AvisaContaCorrente(TAcessoPagina pAcesso);
+    // The vehicles page by permission 193; a refusal told.
+    bool EntraVeiculos();
+    // The credit-bureau flags a screen may show: TEM_TC 'T', 'F' or 'E', the others 'T' or 'F'; anything else 'F'.
+    void NormalizaSPC();
 
     // The save's writes, inside its transaction. Each cache applied is remembered and settled only after the
     // commit (AssentaAplicados), so that a failed save keeps every edit pending.
@@ -69,4 +163,21 @@ private:
     TTelaParceiro& tela;
     bool FPodeAlterarFinanceiro = false, FSomenteConsulta = false;
     std::vector<TDataSet*> FAplicados;
+    std::vector<TVinRel> FTabelasRelacao;
+
+    // The working state of one save.
+    struct TEstadoGravacao {
+        std::string Erros, Avisos, AvisoDocumento, DocumentosEndereco;
+        bool IsentoPadrao = false;
+        bool RecusaEnderecos = false;
+        int Pagina = -1;
+    };
+    TEscolhas FEscolhas;
+    TEstadoGravacao FEstado;
+    struct TPermissoesPaginas {
+        bool EnderecoEspecial = false, VerFinanceiro = false, AlteraFinanceiro = false, Veiculos = false;
+    } FPermissoesPaginas;
+    bool Relacao(size_t pIndice) const;
+    void AcumulaCampoConfiguravel(const std::string& pNivel, const std::string& pRotulo);
+    void Erro(const std::string& pTexto, int pPagina = -1);
 };

@@ -53,15 +53,6 @@ class TComboDlg;
 class TTreeComboBox;
 class QPlainTextEdit;
 
-// The relations a partner may have, in the order they are read: supplier, producer, carrier, sales indicator,
-// representative, own technician, outsourced technician, driver, carrier's customer, card administrator.
-inline constexpr char kLetrasRelacoes[] = "FMTIRNXOAC";
-
-// One table that references KV_REL: its name and the columns that hold FILPAR, CODPAR and TIPPAR.
-struct TVinRel {
-    std::string Tabela, Filial, Codigo, Tipo;
-};
-
 // "Cadastro de Parceiros": customers and the same partners in their other roles, over the customer data module.
 // An MDI child with one instance; the logic runs without the window being shown. The rules that need no window
 // are the document's (TDocumentoParceiro), which reaches the form through TTelaParceiro.
@@ -71,68 +62,34 @@ public:
     explicit TfrmParceiro(TdmParceiro* pDados = nullptr, QWidget* pParent = nullptr);
     ~TfrmParceiro() override;
 
-    TdmParceiro& dm;
     TDocumentoParceiro& Documento() { return FDocumento; }
+    TdmParceiro& Dados() const { return dm; }
 
-    // Header and tool bar.
-    QLabel *lb_aviso, *lb_spc, *lbSituacao;
-    TMappedComboBox* EditFilial;
-    QLineEdit* EditCodigo;
-    QToolButton *BtnBusca, *BtnDesfaz, *BtnNovo, *BtnDesativa, *BtnHistorico, *OKBtn, *BtnProtege;
-    QFrame* ToolBar;
-    // Name panel.
-    QLabel *lbNome, *lbSobrenome;
-    TDbEdit *DBNOMCLI, *DBULTNOM;
-    QTabWidget* Fichario;
-    std::vector<QWidget*> Paginas;
+    // A control of the screen by its object name, which is the name the form gives it (DBNOMCLI, Fichario…).
+    template <class T = QWidget> T* Controle(const char* pNome) const {
+        return findChild<T*>(QString::fromLatin1(pNome));
+    }
+    // The page of pPagina, and the relation box of letter pIndice in kLetrasRelacoes.
+    QWidget* Pagina(TPaginaParceiro pPagina) const { return Paginas[pPagina]; }
+    QCheckBox* CaixaRelacao(size_t pIndice) const { return cBoxRelacoes[pIndice]; }
+    // The OK button's save menu and its two items.
+    TRBPopupMenu* MenuSalva() const { return PopupMenuPrincipal; }
+    TRBMenuItem* ItemSalva() const { return MenuItemSalva; }
+    TRBMenuItem* ItemSalvaImprime() const { return MenuItemSalvaImprime; }
 
-    // Identification page.
-    QComboBox *DBFLGTIP, *DBCODSEX, *DBESTCIV, *DBPOREMP, *DBTIPEMP;
-    QLabel *lbTipo, *lbSexo, *lbEstCiv, *lbPorte, *lbTipoEmpresa, *lbNascimento, *lbTipoEntidade, *lbCRC, *lbCelular,
-        *lbEmail, *lbDocumento;
-    TMappedComboBox *DBDETTIP, *DBCODPAI;
-    QCheckBox* cbEntIsenta;
-    TDbEdit *DBNUMDOC, *DBINSEST, *DBDATNAS, *DBCODCRC, *DBDDDCEL, *DBNUMCEL, *DBE_MAIL, *DBID_ORG, *DBID_EST,
-        *DBID_DAT, *DBCONJUGCli, *DBCODNAE, *DBDATA01, *DBDATA02, *DBDATA03;
-    QLabel *lbID_ORG, *lbID_EST, *lbID_DAT;
-    QGroupBox *gbConjuge, *gbOutrasDatas, *gbProspeccao, *gbContatos;
-    QCheckBox *cbProspeccao, *cbAtualizaCustos, *cbUsaReferencia;
-    QLabel* IMGCLI;
-    // The relation boxes in the fixed letter order F, M, T, I, R, N, X, O, A, C, then Cliente and Usuário.
-    std::vector<QCheckBox*> cBoxRelacoes;
-    QCheckBox *cBoxCliente, *cBoxUsuarios;
+    // The screen's state.
+    bool EmEdicao() const { return FEmEdicao; }
+    bool CreditScoreAtivo() const { return FCreditScoreAtivo; }
+    bool ImprimeAposGravar() const { return FImprimeAposGravar; }
+    bool CaracterizacaoParceiro() const { return FCaracterizacaoParceiro; }
+    bool CaracterizacaoCarregada() const { return FCaracterizacaoCarregada; }
+    // Who locked the screen with "&Protege" and the lock's digest; empty while unlocked.
+    const std::string& BloqueioUsuario() const { return FBloqueioUsuario; }
+    const std::string& BloqueioSenha() const { return FBloqueioSenha; }
+    // The availability grid's cells: the header row, then one row per quarter of an hour.
+    const std::vector<std::vector<std::string>>& GradeHoras() const { return FGradeHoras; }
 
-    // Address page.
-    QWidget* pnEnderecoCli;
-    TDbEdit *DBCODCEPCli, *DBCODLOGCli, *DBTIPLOGCli, *DBENDERECli, *DBNUMEROCli, *DBCOMPLECli, *DBBAIRROCli,
-        *DBNOMCIDCli, *DBESTRANCli, *DBCODIBGCli, *DBNUMDOCEND, *DBINSESTEND, *DBINSMUNEND;
-    QLabel *lbEnderecoCli, *lbCidadeCli, *lbNUMDOCEND, *lbINSESTEND, *lbINSMUNEND;
-    QFrame* BevelEnd;
-    TMappedComboBox *DBSIGESTCli, *DBCODPAI_END;
-    QComboBox* cbRegiao;
-    QToolButton* btnBuscaCEPCli;
-    std::unique_ptr<TKVBuscaCep> KorvelBuscaCep;
-
-    // SPC page and relatives.
-    QWidget *pnSPC1, *pnSPC2;
-    QGroupBox* gbConjugeSPC;
-    // The partner's notes, stored as rich text.
-    TDbRichEdit* DBOBSERV;
-
-    // Screen state.
-    bool EmEdicao = false;
-    bool ParceiroNovo = false;
-    bool NomeUnido = false;
-    bool CreditScoreAtivo = false;
-    std::string RelacoesCarregadas;
-    std::string DocumentoValidado;
-    std::string DocumentoAoEntrar;
-    int MaiorNumeroEndereco = 1;
-    bool ParceiroEhUsuario = false;
-    bool ImprimeAposGravar = false;
     // The OK button's save menu and the registration sheet printed after a save (KVFPARCEIRO_Ficha.cpp).
-    TRBPopupMenu* PopupMenuPrincipal = nullptr;
-    TRBMenuItem *MenuItemSalva = nullptr, *MenuItemSalvaImprime = nullptr, *MenuPadrao = nullptr;
     void MontaMenuSalva();
     void MenuItemSalvaClick();
     // pModelo: a template file listed under "Salva e Imprime"; empty for the built-in layout.
@@ -140,13 +97,6 @@ public:
     // The save's name of MontaSQLFichaCadastral.
     void MontaHistoricoCadastro(TDbDataSet& pQuery);
     void ImprimeFichaCadastral();
-    std::string ModeloFicha;
-    std::unique_ptr<TDbDataSet> CfgFicha;
-    bool CaracterizacaoParceiro = false, CaracterizacaoEndereco = false;
-    // Keys of the linked partner, the indicator and the guarantor as loaded.
-    std::string ChaveVinculo, ChaveIndicador, ChaveFiador;
-    // Whether FormCreate opened the look-ups; a failure closes the screen.
-    bool Criado = false;
 
     // Life cycle.
     void FormCreate();
@@ -164,6 +114,8 @@ public:
     void DefineModoEdicao(bool pEdicao);
     // Branch and code with the exit handler detached, then the partner loaded and the screen shown.
     void MostraCliente(const std::string& pFilial, const std::string& pCodigo);
+    // Branch and code typed into the header, then read as when the code is left (the history's "open" button).
+    void DigitaParceiro(const std::string& pFilial, const std::string& pCodigo);
     // The DAV screen's hand-over: the address page with the focus in the street.
     void MostraEnderecos();
     void IMGCLIDblClick();
@@ -173,13 +125,8 @@ public:
     // The save: every check, then one transaction; false when nothing was saved. A silent refusal raises EAbort.
     bool GravaParceiro();
     void OKBtnClick();
-    // The save's message pId with its values put in place of each "%s", in order.
-    static std::string MensagemGravacao(int pId, std::initializer_list<std::string> pValores = {});
-    bool TemVinculo();
     // The relation of box pIndice (in kLetrasRelacoes) written or removed.
     void GravaRelacao(int pIndice);
-    // Tables that reference KV_REL, read once from the database's dictionary.
-    std::vector<TVinRel> TabelasRelacao;
 
     // Field rules.
     void DBFLGTIPChange();
@@ -205,13 +152,10 @@ public:
     void ModoParceiroFilial(bool pFilial);
     void MostraSituacaoParceiro();
     void CarregaMotivosDesativacao();
-    void CarregaReferenciasRelacao();
     std::string ValidaPortadoresFilial();
     void AtualizaLimiteCreditScore(const std::string& pFilial, const std::string& pCodigo);
     void AjustaModoEdicao(bool pEdicao);
     void AplicaConsultaDocumento(const TConsultaCNPJ* pCnpj, const TConsultaCPF* pCpf);
-    bool ExisteBairro(const std::string& pModo, const std::string& pCidade, const std::string& pBairro,
-                      const std::string& pEstado);
     void HabilitaObservacoes(bool pPode);
     void MostraDescricaoCNAE(const std::string& pCodigo);
     void MostraUsuarioProspeccao();
@@ -234,19 +178,8 @@ public:
     void UnirNome(bool pUnir);
 
     // Addresses.
-    QToolButton *btIncluiEndereco = nullptr, *btExcluiEndereco = nullptr, *bt_desativaend = nullptr,
-                *btIncluiEndPref = nullptr, *btExcluiEndPref = nullptr;
-    TDbGrid *gd_Enderecos = nullptr, *gdEndPref = nullptr;
-    TLookupComboBox *DBDESEND = nullptr, *DBENDPRI = nullptr, *cbEndPref = nullptr, *DBCODIBG = nullptr;
-    QComboBox* DBREGAR = nullptr;
-    TMappedComboBox* cbFilEndPref = nullptr;
-    QTabWidget* FicharioEnd = nullptr;
-    QTableWidget* gdHoras = nullptr;
-    QGroupBox *gbEndPref = nullptr, *gbEndPri = nullptr;
     void MontaFichaEnderecos(QWidget* pPagina);
     void Ficha2Show();
-    int ProximoEndereco = 0;
-    std::vector<std::vector<std::string>> GradeHoras;
     void btExcluiEnderecoClick();
     void bt_desativaendClick();
     // The kind of Tipo_Endereco whose CODTAB is pCodigo.
@@ -280,14 +213,6 @@ public:
     void cbRegiaoCloseUp(const std::string& pRegiao);
 
     // Identification, documents, spouse and deactivation.
-    QToolButton *bt_ConsultaDocumento, *btCodCon;
-    TMappedComboBox *EditDoc, *cb_FilCon;
-    TDbEdit *DBDATOPE, *cd_CodCon, *DBDOCCON, *DBNASCONCli, *DBE_MCON, *DBDDTCON, *DBTELCON2, *DBDDCCON, *DBCELCON;
-    QComboBox* DBSexCon;
-    QLabel *lbINSESTENDTitulo, *DesativadoCli, *lb_Desativa;
-    QGroupBox* gb_CodConjuge;
-    QWidget* PnlConjuge;
-    QMenu* pm_Desativa;
     void MontaIdentidade();
     void DBFLGTIPCloseUp();
     void DBFLGTIPExit();
@@ -311,11 +236,6 @@ public:
     std::string DescricaoMotivoDesativacao(int pCodigo);
 
     // Vehicles page.
-    TDbGrid* grVeiculo;
-    QLineEdit* DBPLACAS;
-    TMappedComboBox *cbTipo, *cbCor, *dbVEICCCPRE, *DBSIGEST;
-    QToolButton *btIncluiVeiculo, *btExcluiVeiculo, *bt_Inverter, *bt_Marca, *bt_Desmar;
-    QMenu *pm_InvVei, *pm_MarVei, *pm_DesVei;
     void CarregaListasVeiculos();
     void btIncluiVeiculoClick();
     void btExcluiVeiculoClick();
@@ -330,11 +250,6 @@ public:
     void GravaVeiculos();
 
     // Contacts of the relatives page.
-    TDbGrid* gdParentes;
-    QLineEdit *DBCONTAT, *ddd, *numfon, *dddcel, *numcel, *dddfax, *numfax, *email;
-    TMappedComboBox *cbSexo, *lcgrau;
-    QToolButton *btIncluiParentes, *btExcluiParentes;
-    TMappedComboBox* dbCONBOL;
     void CarregaGrausContato();
     void lcgrauCloseUp();
     void btExcluiParentesClick();
@@ -346,13 +261,6 @@ public:
     bool PodeAlterarContatoRetirada();
 
     // Current account, credit limit and credit score.
-    TDbGrid *gdlimccc, *grPortadorFil, *gddatas, *gdfxc;
-    QToolButton *btIncluiLimite, *btExcluiLimite, *tbPortadInclui, *tbExcluirPortad, *btIncluiFat, *btExcluiFat;
-    TDbEdit *DBVALOR1, *DBVALLIM, *DBLIMMAX, *DBPREMAX;
-    QLineEdit *DBLIMCOM, *DBPRECOM, *DBLIMDIS, *DBPREDIS;
-    QCheckBox *cb_CobSpc, *DBEDICRE;
-    TfcTreeViewKORVEL* tvPontos;
-    TDbMemo* DBSugestoes;
     void MontaContaCorrente();
     void DesligaContaCorrente();
     void TabContaCorrenteShow();
@@ -384,12 +292,6 @@ public:
     void CarregaCreditScore();
     // The points tree from rows of NIVEL, DESCRI and PONTOS.
     void MontaArvorePontos(TDataSet& pPontos);
-    // The cell editors of the limits, bearer and billing-date grids.
-    TLookupComboBox *lcTipo = nullptr, *lcplanopadrao = nullptr, *lcendereco = nullptr, *luPortador = nullptr,
-                    *lctipodatas = nullptr;
-    TMappedComboBox *DBLIMCODFIL = nullptr, *luPORTAD = nullptr, *cbdiasemana = nullptr;
-    QSpinBox *spCarenc = nullptr, *spDiafix = nullptr, *DBDIAMES = nullptr;
-    QLineEdit* ed_limccc = nullptr;
     void MontaEditoresContaCorrente();
     // The branch, bearer and kind lists of the editors, read once.
     void CarregaEditoresContaCorrente();
@@ -399,30 +301,14 @@ public:
     std::vector<TDataSet*> DataSets();
 
     // The "Personali&zado" pages and the characterisation frames of the partner and of its address.
-    QTabWidget* pc_Personalizado = nullptr;
-    QWidget *ts_Farmacia = nullptr, *ts_Campos = nullptr, *ts_caracterizacao = nullptr, *ScrollBox3 = nullptr;
-    TfrmCaraterizacaoCadastro *frmCaraterizacaoCadastro1 = nullptr, *frmCaraterizacaoCadastro2 = nullptr;
-    bool CaracterizacaoCarregada = false;
-    // The customer's free fields (TP_CLI) on "Campos" and the address's (TP_END) on its "Personalizado" page.
-    TRecordViewPanel *RecViewCli = nullptr, *RecViewEnd = nullptr;
     void MontaPersonalizado();
     // Lists the free fields of the rows just opened in both record views.
     void ConfiguraCamposLivres();
 
-    // Page switching.
-    QWidget* PnlFinanceiro = nullptr;
-    // The "&Protege" lock: who locked the screen and the lock dialog's digest; empty while unlocked.
-    std::string BloqueioUsuario, BloqueioSenha;
+    // Page switching; the "&Protege" lock and the history button.
     void btnProtegeClick();
     void btnHistoricoClick();
-    // Set while the tab bar handles the user's click or key.
-    bool FTrocaUsuario = false;
     void MontaRegrasPaginas();
-    // Permissions 157, 158, 159 and 193 as they stood when the screen was shown; the page rules read these copies.
-    struct TPermissoesPaginas {
-        bool EnderecoEspecial = false, VerFinanceiro = false, AlteraFinanceiro = false, Veiculos = false;
-    } PermissoesPaginas;
-    void CopiaPermissoesPaginas();
     // The resize handlers and their hooks.
     void MontaRedimensionamento();
     void FormResize();
@@ -430,7 +316,6 @@ public:
     void Ficha6Resize();
     void Panel11Resize();
     void TelaSPCResize();
-    bool FRedimensionando = false;
     void FicharioChange(int pPagina);
     void Ficha4Show();
     void VoltaPrimeiraPagina();
@@ -439,27 +324,16 @@ public:
     void PaginaFinanceiro(bool pFilial);
     void PaginaContaCorrente();
     void PaginaVeiculos();
-    // The save's characterisation steps: the check before it (a refusal raises EAbort) and the writes after it.
-    void ConfereCaracterizacoes();
+    // The characterisation frames written after the save's commit.
     void GravaCaracterizacoes();
 
     // Roles: the supplier options and the carrier's registration.
-    QCheckBox *ck_pedele = nullptr, *DB_REGESP = nullptr;
-    TDbEdit* DBCOD_RNTC = nullptr;
-    QLabel* lbRNTC = nullptr;
     void MontaPapeis();
-    TDataLink FLigaPapeis;
     void ck_pedeleClick();
     void cBoxTransportadorClick();
 
-    // Bank accounts, credit references and the partner's codes per branch.
-    QTabWidget* pg_fin = nullptr;
-    TDbGrid *gd_cbp = nullptr, *gd_RefCredito = nullptr, *gd_meucod = nullptr;
-    QToolButton *bt_incluir = nullptr, *bt_excluir = nullptr, *tb_NovoRFC = nullptr, *tb_ExcluiRFC = nullptr,
-                *bt_inc = nullptr, *bt_del = nullptr;
-    QComboBox* cb_end = nullptr;
-    TMappedComboBox *cb_tipcon = nullptr, *cb_codfil = nullptr;
-    QLineEdit* ed_SENFTP = nullptr;
+    // Bank accounts, credit references and the partner's codes per branch; the credit-bureau times; the supplier's
+    // notes.
     void MontaContas();
     void bt_incluirClick();
     void bt_excluirClick();
@@ -473,42 +347,18 @@ public:
     bool ConfirmaRemocaoMeuCodigo();
     // The address list of cb_end read again from qr_end.
     void CarregaEnderecosConta();
-    // The credit-bureau times in years and months: at the job, at the address, married, at the previous job.
-    QSpinBox *se_AnoTra = nullptr, *se_MesTra = nullptr, *se_AnoMor = nullptr, *se_MesMor = nullptr,
-             *se_AnoCas = nullptr, *se_MesCas = nullptr, *se_AnoAnt = nullptr, *se_MesAnt = nullptr;
     void MontaTemposSPC();
     // The other editors of the credit-bureau page, in its scroll box, and the page's text for other person types.
     void MontaCamposSPC();
-    TDataLink FLigaOcupacoes;
     // The edits set from the row's month counts.
     void MostraTemposSPC();
     // The row's month counts set from the edits (years x 12 + months).
     void PassaTemposSPC();
-    TDataLink FLigaTemposSPC;
-    bool FMostrandoTempos = false;
-    // The supplier's notes (OBSFOR) on the financial page "Compras".
-    QGroupBox* gbObsFor = nullptr;
-    TDbRichEdit* DBOBSFOR = nullptr;
     void MontaCompras();
-    TDataLink FLigaEnderecosConta, FLigaReferencias;
 
-    // Notes: the append-only tool bar, the checkout note and the credit reference's note.
-    QFrame* tbObs = nullptr;
-    QToolButton* btnAddObs = nullptr;
-    TDbEdit* edOBSOUT = nullptr;
-    QMenu* pmObs = nullptr;
-    TDbRichEdit* DBOBSERV_RFC = nullptr;
+    // Notes, prospecting and the CNAE code.
     void MontaObservacoes();
-
-    // Prospecting: the dates and the prospecting user, stored by its branch and code.
-    TOptionalDateEdit *dt_DePP = nullptr, *dt_AtePP = nullptr;
-    TMappedComboBox* cb_UsuPP = nullptr;
-    TDataLink FLigaProspeccao;
     void MontaProspeccao();
-
-    // The CNAE code's description and its tree.
-    QLineEdit* ed_desc_codnae = nullptr;
-    QToolButton* bt_codcnae = nullptr;
     void MontaCNAE();
     void bt_codcnaeClick();
     // The tree's chosen line taken; false refuses it (the tree stays open).
@@ -520,18 +370,7 @@ public:
     void btnAddObsClick();
     void DBOBSERVExit();
 
-    // Sales preferences (plan, bearer and seller), the purchase discount, bonus rules and commercial agreements.
-    TLookupComboBox *cmbPlanos = nullptr, *cmbPortador = nullptr, *cmbVendedor = nullptr, *cb_pgt = nullptr;
-    QDoubleSpinBox* DBDESCON = nullptr;
-    TMappedComboBox* cbTipoDesconto = nullptr;
-    TDbGrid *gridBonus = nullptr, *gdDesconto = nullptr;
-    QFrame *tbBonus = nullptr, *tbDescontos = nullptr;
-    QToolButton *tbIncluiBonus = nullptr, *tbExcluiBonus = nullptr, *btAddDes = nullptr, *btDelDes = nullptr;
-    TComboDlg* cdRefProDes = nullptr;
-    TMappedComboBox *cbFilialBonus = nullptr, *cbTIPPAR = nullptr, *cbFilDescon = nullptr, *DBTIPACO = nullptr;
-    std::vector<TMappedComboBox*> cbBonusClasses, cbClassesDesconto;
-    QLineEdit *cb_Qtdven = nullptr, *cb_Qtdbon = nullptr, *cb_acordo = nullptr;
-    QDateEdit* DBDATVAL = nullptr;
+    // Sales preferences, the purchase discount, bonus rules and commercial agreements; pharmacy lists.
     void MontaComercial();
     // The domain lists of the editors, read once.
     void CarregaListasComercial();
@@ -555,13 +394,6 @@ public:
     // The page rules of the bonus and agreement pages.
     void PaginaBonus();
     void PaginaAcordos();
-    // Whether the user changed the combo's text since it last showed the customer.
-    bool FPlanoAlterado = false, FPortadorAlterado = false, FVendedorAlterado = false;
-    TDataLink FLigaComercial;
-    // Pharmacy lists: the customer's chronic diseases and drugs in use, each code with its look-up.
-    TDbGrid *grdoe = nullptr, *grdru = nullptr;
-    TComboDlg *cddoe = nullptr, *cddru = nullptr;
-    QToolButton *btIncluidoe = nullptr, *btExcluidoe = nullptr, *btIncluidru = nullptr, *btExcluidru = nullptr;
     void MontaFarmacia();
     void cddoeCustomDlg();
     void cddoeExit();
@@ -574,15 +406,7 @@ public:
     void btIncluidruClick();
     void btExcluidruClick();
 
-    // The linked partner, the default indicator and the guarantor (branch, code and name), the billing form that
-    // depends on the link, and the cheque-limit switches.
-    TMappedComboBox *edFilVin = nullptr, *edFilgui = nullptr, *cb_FilFia = nullptr, *DBGLOBAL = nullptr;
-    QLineEdit *edCodVin = nullptr, *edCodgui = nullptr, *cd_CodFia = nullptr, *edNomVin = nullptr, *edNomGui = nullptr,
-              *ed_fiador = nullptr;
-    QToolButton *btCodVin = nullptr, *btCodgui = nullptr, *btCodFia = nullptr;
-    QCheckBox *DBNAODIV = nullptr, *DBISECHE = nullptr;
-    TDbEdit* ed_limiteche = nullptr;
-    TDataLink FLigaVinculos;
+    // The linked partner, the default indicator and the guarantor.
     void MontaVinculos();
     void ConfirmaVinculo(const std::string& pFilial, const std::string& pCodigo);
     void ConfirmaIndicador(const std::string& pFilial, const std::string& pCodigo);
@@ -599,13 +423,7 @@ public:
     // The three pairs, the billing form and the switches as the customer row holds them.
     void MostraVinculos();
 
-    // The loyalty programme: the tree combo with the programmes' pictures, the percentage and the folder's memo.
-    TTreeComboBox* fcTreeCombo = nullptr;
-    QLineEdit* edPERFID = nullptr;
-    QPlainTextEdit* MemoFidelizacao = nullptr;
-    // The pictures of the programmes whose files exist, or the built-in one alone.
-    std::vector<QPixmap> ImageListIMGFID;
-    TDataLink FLigaFidelizacao;
+    // The loyalty programme.
     void MontaFidelizacao();
     void fcTreeComboChange(const std::string& pTexto);
     void fcTreeComboExit();
@@ -619,6 +437,199 @@ protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
 
 private:
+    TdmParceiro& dm;
+    // Header and tool bar.
+    QLabel *lb_aviso, *lb_spc, *lbSituacao;
+    TMappedComboBox* EditFilial;
+    QLineEdit* EditCodigo;
+    QToolButton *BtnBusca, *BtnDesfaz, *BtnNovo, *BtnDesativa, *BtnHistorico, *OKBtn, *BtnProtege;
+    QFrame* ToolBar;
+    // Name panel.
+    QLabel *lbNome, *lbSobrenome;
+    TDbEdit *DBNOMCLI, *DBULTNOM;
+    QTabWidget* Fichario;
+    std::vector<QWidget*> Paginas;
+    // Identification page.
+    QComboBox *DBFLGTIP, *DBCODSEX, *DBESTCIV, *DBPOREMP, *DBTIPEMP;
+    QLabel *lbTipo, *lbSexo, *lbEstCiv, *lbPorte, *lbTipoEmpresa, *lbNascimento, *lbTipoEntidade, *lbCRC, *lbCelular,
+        *lbEmail, *lbDocumento;
+    TMappedComboBox *DBDETTIP, *DBCODPAI;
+    QCheckBox* cbEntIsenta;
+    TDbEdit *DBNUMDOC, *DBINSEST, *DBDATNAS, *DBCODCRC, *DBDDDCEL, *DBNUMCEL, *DBE_MAIL, *DBID_ORG, *DBID_EST,
+        *DBID_DAT, *DBCONJUGCli, *DBCODNAE, *DBDATA01, *DBDATA02, *DBDATA03;
+    QLabel *lbID_ORG, *lbID_EST, *lbID_DAT;
+    QGroupBox *gbConjuge, *gbOutrasDatas, *gbProspeccao, *gbContatos;
+    QCheckBox *cbProspeccao, *cbAtualizaCustos, *cbUsaReferencia;
+    QLabel* IMGCLI;
+    // The relation boxes in the fixed letter order F, M, T, I, R, N, X, O, A, C, then Cliente and Usuário.
+    std::vector<QCheckBox*> cBoxRelacoes;
+    QCheckBox *cBoxCliente, *cBoxUsuarios;
+    // Address page.
+    QWidget* pnEnderecoCli;
+    TDbEdit *DBCODCEPCli, *DBCODLOGCli, *DBTIPLOGCli, *DBENDERECli, *DBNUMEROCli, *DBCOMPLECli, *DBBAIRROCli,
+        *DBNOMCIDCli, *DBESTRANCli, *DBCODIBGCli, *DBNUMDOCEND, *DBINSESTEND, *DBINSMUNEND;
+    QLabel *lbEnderecoCli, *lbCidadeCli, *lbNUMDOCEND, *lbINSESTEND, *lbINSMUNEND;
+    QFrame* BevelEnd;
+    TMappedComboBox *DBSIGESTCli, *DBCODPAI_END;
+    QComboBox* cbRegiao;
+    QToolButton* btnBuscaCEPCli;
+    std::unique_ptr<TKVBuscaCep> KorvelBuscaCep;
+    // SPC page and relatives.
+    QWidget *pnSPC1, *pnSPC2;
+    QGroupBox* gbConjugeSPC;
+    // The partner's notes, stored as rich text.
+    TDbRichEdit* DBOBSERV;
+    // Screen state.
+    bool FEmEdicao = false;
+    bool NomeUnido = false;
+    bool FCreditScoreAtivo = false;
+    std::string DocumentoValidado;
+    int MaiorNumeroEndereco = 1;
+    bool ParceiroEhUsuario = false;
+    bool FImprimeAposGravar = false;
+    // The OK button's save menu and the registration sheet printed after a save (KVFPARCEIRO_Ficha.cpp).
+    TRBPopupMenu* PopupMenuPrincipal = nullptr;
+    TRBMenuItem *MenuItemSalva = nullptr, *MenuItemSalvaImprime = nullptr, *MenuPadrao = nullptr;
+    std::string ModeloFicha;
+    std::unique_ptr<TDbDataSet> CfgFicha;
+    bool FCaracterizacaoParceiro = false, CaracterizacaoEndereco = false;
+    // Keys of the linked partner, the indicator and the guarantor as loaded.
+    std::string ChaveVinculo, ChaveIndicador, ChaveFiador;
+    // Whether FormCreate opened the look-ups; a failure closes the screen.
+    bool Criado = false;
+    // Addresses.
+    QToolButton *btIncluiEndereco = nullptr, *btExcluiEndereco = nullptr, *bt_desativaend = nullptr,
+                *btIncluiEndPref = nullptr, *btExcluiEndPref = nullptr;
+    TDbGrid *gd_Enderecos = nullptr, *gdEndPref = nullptr;
+    TLookupComboBox *DBDESEND = nullptr, *DBENDPRI = nullptr, *cbEndPref = nullptr, *DBCODIBG = nullptr;
+    QComboBox* DBREGAR = nullptr;
+    TMappedComboBox* cbFilEndPref = nullptr;
+    QTabWidget* FicharioEnd = nullptr;
+    QTableWidget* gdHoras = nullptr;
+    QGroupBox *gbEndPref = nullptr, *gbEndPri = nullptr;
+    int ProximoEndereco = 0;
+    std::vector<std::vector<std::string>> FGradeHoras;
+    // Identification, documents, spouse and deactivation.
+    QToolButton *bt_ConsultaDocumento, *btCodCon;
+    TMappedComboBox *EditDoc, *cb_FilCon;
+    TDbEdit *DBDATOPE, *cd_CodCon, *DBDOCCON, *DBNASCONCli, *DBE_MCON, *DBDDTCON, *DBTELCON2, *DBDDCCON, *DBCELCON;
+    QComboBox* DBSexCon;
+    QLabel *lbINSESTENDTitulo, *DesativadoCli, *lb_Desativa;
+    QGroupBox* gb_CodConjuge;
+    QWidget* PnlConjuge;
+    QMenu* pm_Desativa;
+    // Vehicles page.
+    TDbGrid* grVeiculo;
+    QLineEdit* DBPLACAS;
+    TMappedComboBox *cbTipo, *cbCor, *dbVEICCCPRE, *DBSIGEST;
+    QToolButton *btIncluiVeiculo, *btExcluiVeiculo, *bt_Inverter, *bt_Marca, *bt_Desmar;
+    QMenu *pm_InvVei, *pm_MarVei, *pm_DesVei;
+    // Contacts of the relatives page.
+    TDbGrid* gdParentes;
+    QLineEdit *DBCONTAT, *ddd, *numfon, *dddcel, *numcel, *dddfax, *numfax, *email;
+    TMappedComboBox *cbSexo, *lcgrau;
+    QToolButton *btIncluiParentes, *btExcluiParentes;
+    TMappedComboBox* dbCONBOL;
+    // Current account, credit limit and credit score.
+    TDbGrid *gdlimccc, *grPortadorFil, *gddatas, *gdfxc;
+    QToolButton *btIncluiLimite, *btExcluiLimite, *tbPortadInclui, *tbExcluirPortad, *btIncluiFat, *btExcluiFat;
+    TDbEdit *DBVALOR1, *DBVALLIM, *DBLIMMAX, *DBPREMAX;
+    QLineEdit *DBLIMCOM, *DBPRECOM, *DBLIMDIS, *DBPREDIS;
+    QCheckBox *cb_CobSpc, *DBEDICRE;
+    TfcTreeViewKORVEL* tvPontos;
+    TDbMemo* DBSugestoes;
+    // The cell editors of the limits, bearer and billing-date grids.
+    TLookupComboBox *lcTipo = nullptr, *lcplanopadrao = nullptr, *lcendereco = nullptr, *luPortador = nullptr,
+                    *lctipodatas = nullptr;
+    TMappedComboBox *DBLIMCODFIL = nullptr, *luPORTAD = nullptr, *cbdiasemana = nullptr;
+    QSpinBox *spCarenc = nullptr, *spDiafix = nullptr, *DBDIAMES = nullptr;
+    QLineEdit* ed_limccc = nullptr;
+    // The "Personali&zado" pages and the characterisation frames of the partner and of its address.
+    QTabWidget* pc_Personalizado = nullptr;
+    QWidget *ts_Farmacia = nullptr, *ts_Campos = nullptr, *ts_caracterizacao = nullptr, *ScrollBox3 = nullptr;
+    TfrmCaraterizacaoCadastro *frmCaraterizacaoCadastro1 = nullptr, *frmCaraterizacaoCadastro2 = nullptr;
+    bool FCaracterizacaoCarregada = false;
+    // The customer's free fields (TP_CLI) on "Campos" and the address's (TP_END) on its "Personalizado" page.
+    TRecordViewPanel *RecViewCli = nullptr, *RecViewEnd = nullptr;
+    // Page switching.
+    QWidget* PnlFinanceiro = nullptr;
+    // The "&Protege" lock: who locked the screen and the lock dialog's digest; empty while unlocked.
+    std::string FBloqueioUsuario, FBloqueioSenha;
+    // Set while the tab bar handles the user's click or key.
+    bool FTrocaUsuario = false;
+    bool FRedimensionando = false;
+    // Roles: the supplier options and the carrier's registration.
+    QCheckBox *ck_pedele = nullptr, *DB_REGESP = nullptr;
+    TDbEdit* DBCOD_RNTC = nullptr;
+    QLabel* lbRNTC = nullptr;
+    TDataLink FLigaPapeis;
+    // Bank accounts, credit references and the partner's codes per branch.
+    QTabWidget* pg_fin = nullptr;
+    TDbGrid *gd_cbp = nullptr, *gd_RefCredito = nullptr, *gd_meucod = nullptr;
+    QToolButton *bt_incluir = nullptr, *bt_excluir = nullptr, *tb_NovoRFC = nullptr, *tb_ExcluiRFC = nullptr,
+                *bt_inc = nullptr, *bt_del = nullptr;
+    QComboBox* cb_end = nullptr;
+    TMappedComboBox *cb_tipcon = nullptr, *cb_codfil = nullptr;
+    QLineEdit* ed_SENFTP = nullptr;
+    // The credit-bureau times in years and months: at the job, at the address, married, at the previous job.
+    // (se_AnoTra, se_MesTra, se_AnoMor, se_MesMor, se_AnoCas, se_MesCas, se_AnoAnt, se_MesAnt)
+    QSpinBox *AnosSPC[4] = {}, *MesesSPC[4] = {};
+    TDataLink FLigaOcupacoes;
+    TDataLink FLigaTemposSPC;
+    bool FMostrandoTempos = false;
+    // The supplier's notes (OBSFOR) on the financial page "Compras".
+    QGroupBox* gbObsFor = nullptr;
+    TDbRichEdit* DBOBSFOR = nullptr;
+    TDataLink FLigaEnderecosConta, FLigaReferencias;
+    // Notes: the append-only tool bar, the checkout note and the credit reference's note.
+    QFrame* tbObs = nullptr;
+    QToolButton* btnAddObs = nullptr;
+    TDbEdit* edOBSOUT = nullptr;
+    QMenu* pmObs = nullptr;
+    TDbRichEdit* DBOBSERV_RFC = nullptr;
+    // Prospecting: the dates and the prospecting user, stored by its branch and code.
+    TOptionalDateEdit *dt_DePP = nullptr, *dt_AtePP = nullptr;
+    TMappedComboBox* cb_UsuPP = nullptr;
+    TDataLink FLigaProspeccao;
+    // The CNAE code's description and its tree.
+    QLineEdit* ed_desc_codnae = nullptr;
+    QToolButton* bt_codcnae = nullptr;
+    // Sales preferences (plan, bearer and seller), the purchase discount, bonus rules and commercial agreements.
+    TLookupComboBox *cmbPlanos = nullptr, *cmbPortador = nullptr, *cmbVendedor = nullptr, *cb_pgt = nullptr;
+    QDoubleSpinBox* DBDESCON = nullptr;
+    TMappedComboBox* cbTipoDesconto = nullptr;
+    TDbGrid *gridBonus = nullptr, *gdDesconto = nullptr;
+    QFrame *tbBonus = nullptr, *tbDescontos = nullptr;
+    QToolButton *tbIncluiBonus = nullptr, *tbExcluiBonus = nullptr, *btAddDes = nullptr, *btDelDes = nullptr;
+    TComboDlg* cdRefProDes = nullptr;
+    TMappedComboBox *cbFilialBonus = nullptr, *cbTIPPAR = nullptr, *cbFilDescon = nullptr, *DBTIPACO = nullptr;
+    std::vector<TMappedComboBox*> cbBonusClasses, cbClassesDesconto;
+    QLineEdit *cb_Qtdven = nullptr, *cb_Qtdbon = nullptr, *cb_acordo = nullptr;
+    QDateEdit* DBDATVAL = nullptr;
+    // Whether the user changed the combo's text since it last showed the customer.
+    bool FPlanoAlterado = false, FPortadorAlterado = false, FVendedorAlterado = false;
+    TDataLink FLigaComercial;
+    // Pharmacy lists: the customer's chronic diseases and drugs in use, each code with its look-up.
+    TDbGrid *grdoe = nullptr, *grdru = nullptr;
+    TComboDlg *cddoe = nullptr, *cddru = nullptr;
+    QToolButton *btIncluidoe = nullptr, *btExcluidoe = nullptr, *btIncluidru = nullptr, *btExcluidru = nullptr;
+    // The linked partner, the default indicator and the guarantor (branch, code and name), the billing form that
+    // depends on the link, and the cheque-limit switches.
+    TMappedComboBox *edFilVin = nullptr, *edFilgui = nullptr, *cb_FilFia = nullptr, *DBGLOBAL = nullptr;
+    QLineEdit *edCodVin = nullptr, *edCodgui = nullptr, *cd_CodFia = nullptr, *edNomVin = nullptr, *edNomGui = nullptr,
+              *ed_fiador = nullptr;
+    QToolButton *btCodVin = nullptr, *btCodgui = nullptr, *btCodFia = nullptr;
+    QCheckBox *DBNAODIV = nullptr, *DBISECHE = nullptr;
+    TDbEdit* ed_limiteche = nullptr;
+    TDataLink FLigaVinculos;
+    // The loyalty programme: the tree combo with the programmes' pictures, the percentage and the folder's memo.
+    TTreeComboBox* fcTreeCombo = nullptr;
+    QLineEdit* edPERFID = nullptr;
+    QPlainTextEdit* MemoFidelizacao = nullptr;
+    // The pictures of the programmes whose files exist, or the built-in one alone.
+    std::vector<QPixmap> ImageListIMGFID;
+    TDataLink FLigaFidelizacao;
+
     TDocumentoParceiro FDocumento;
     void MostraPagina(TPaginaParceiro pPagina) override;
     void FocaCampo(const std::string& pControle) override;
@@ -626,27 +637,12 @@ private:
     void Avisa(const std::string& pTexto, const std::string& pCaption, TTipoMensagem pTipo) override;
     int PedeAutorizacao(int pPermissao, std::string& pFilial, std::string& pCodigo, std::string& pPermissoes) override;
 
-    // The working state of one save.
-    struct TEstadoGravacao {
-        std::string Erros, Avisos, AvisoDocumento, DocumentosEndereco;
-        bool IsentoPadrao = false;
-        bool RecusaEnderecos = false;
-        int Pagina = -1;
-    };
-    void AcumulaCampoConfiguravel(TEstadoGravacao& pEstado, const std::string& pNivel, const std::string& pRotulo);
-    void Erro(TEstadoGravacao& pEstado, const std::string& pTexto, int pPagina = -1);
-    // The validation's phases; false when the save is refused.
-    bool ValidaInicio(TEstadoGravacao& pEstado);
-    void ValidaFinanceiro(TEstadoGravacao& pEstado);
-    void ValidaPessoa(TEstadoGravacao& pEstado);
-    void ValidaConfiguraveis(TEstadoGravacao& pEstado);
-    void ValidaEnderecos(TEstadoGravacao& pEstado);
-    void ValidaCamposLivres(TEstadoGravacao& pEstado);
-    void ValidaRelacoes(TEstadoGravacao& pEstado);
-    void ValidaListas(TEstadoGravacao& pEstado);
-    bool Decide(TEstadoGravacao& pEstado);
-    bool SegundaFase(TEstadoGravacao& pEstado);
-    bool ValidaContasBancarias();
+    // The save's checks that need the screen: what it shows, the bearers' names of its editors, the postal code
+    // through the address search, the characterisation frames (a refusal raises EAbort).
+    TDocumentoParceiro::TEscolhas EscolhasGravacao() const;
+    bool ConferePortadores();
+    bool ConfereCep() override;
+    void ConfereCaracterizacoes();
     // The writing phase and what follows the commit.
     bool ExecutaGravacao();
     void GravaTransacao();

@@ -48,12 +48,12 @@ int TfrmParceiro::PedeAutorizacao(int pPermissao, std::string& pFilial, std::str
 
 void TfrmParceiro::btnProtegeClick() {
     // 1.
-    if (BloqueioUsuario.empty()) {
+    if (FBloqueioUsuario.empty()) {
         std::string usuario, senha;
         if (!ImpedeAcesso(usuario, senha))
             return;
-        BloqueioUsuario = usuario;
-        BloqueioSenha = senha;
+        FBloqueioUsuario = usuario;
+        FBloqueioSenha = senha;
         TravaControles(this, 0);
         BtnProtege->setEnabled(true);
         BtnBusca->setEnabled(false);
@@ -61,12 +61,12 @@ void TfrmParceiro::btnProtegeClick() {
         return;
     }
     // 2.
-    const int resultado = LiberaAcesso(BloqueioUsuario, BloqueioSenha);
+    const int resultado = LiberaAcesso(FBloqueioUsuario, FBloqueioSenha);
     if (resultado == kReleaseLibera) {
         TravaControles(this, 1);
         BtnProtege->setEnabled(true);
-        BloqueioUsuario.clear();
-        BloqueioSenha.clear();
+        FBloqueioUsuario.clear();
+        FBloqueioSenha.clear();
         BtnBusca->setEnabled(true);
         BtnNovo->setEnabled(true);
     } else if (resultado == kReleaseFecha) {

@@ -38,30 +38,6 @@ struct TCampoObrigatorio {
     TRegraObrigatorio Regra;
 };
 
-// The configurable fields in the order they are painted; the street, the state registration and the postal code
-// have rules of their own (MarcaCamposObrigatorios).
-constexpr TCampoObrigatorio kCamposObrigatorios[] = {
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBDATA01; }, "DATA1", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBDATA02; }, "DATA2", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBDATA03; }, "DATA3", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBCODSEX; }, "CLI_CODSEX", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBESTCIV; }, "CLI_ESTCIV", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBDATNAS; }, "CLI_DATNAS", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBDOCCON; }, "CLI_DOCCON", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBNASCONCli; }, "CLI_NASCON", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBE_MAIL; }, "OBRIG_EMAIL", roParametro},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBNUMCEL; }, "OBRIG_CELULAR", roParametro},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBSIGESTCli; }, nullptr, roSempre},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBNOMCIDCli; }, nullptr, roSempre},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBCODIBG; }, nullptr, roSempre},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBCONJUGCli; }, "CLI_CONJUG", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBSexCon; }, "CLI_CONTAT", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBDDTCON; }, "CLI_CONTAT", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBTELCON2; }, "CLI_CONTAT", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBE_MCON; }, "CLI_CONTAT", roConfiguracao},
-    {[](TfrmParceiro& f) -> QWidget* { return f.DBNUMDOC; }, "USADOC", roConfiguracao},
-};
-
 // The data controls a user without the right to register sees not editable, page by page; a control this
 // installation does not build is passed over. The credit-bureau page is painted whole.
 constexpr const char* kCamposSomenteLeitura[] = {
@@ -170,6 +146,29 @@ void Pinta(QWidget* pControle, bool pObrigatorio) {
 
 void TfrmParceiro::MarcaCamposObrigatorios() {
     TDbConnection& db = dm.Conexao();
+    // The configurable fields in the order they are painted; the street, the state registration and the postal code
+    // have rules of their own, below.
+    static constexpr TCampoObrigatorio kCamposObrigatorios[] = {
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBDATA01; }, "DATA1", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBDATA02; }, "DATA2", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBDATA03; }, "DATA3", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBCODSEX; }, "CLI_CODSEX", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBESTCIV; }, "CLI_ESTCIV", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBDATNAS; }, "CLI_DATNAS", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBDOCCON; }, "CLI_DOCCON", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBNASCONCli; }, "CLI_NASCON", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBE_MAIL; }, "OBRIG_EMAIL", roParametro},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBNUMCEL; }, "OBRIG_CELULAR", roParametro},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBSIGESTCli; }, nullptr, roSempre},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBNOMCIDCli; }, nullptr, roSempre},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBCODIBG; }, nullptr, roSempre},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBCONJUGCli; }, "CLI_CONJUG", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBSexCon; }, "CLI_CONTAT", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBDDTCON; }, "CLI_CONTAT", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBTELCON2; }, "CLI_CONTAT", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBE_MCON; }, "CLI_CONTAT", roConfiguracao},
+        {[](TfrmParceiro& f) -> QWidget* { return f.DBNUMDOC; }, "USADOC", roConfiguracao},
+    };
     for (const TCampoObrigatorio& c : kCamposObrigatorios) {
         bool obrigatorio = c.Regra == roSempre;
         if (c.Regra == roConfiguracao)

@@ -76,7 +76,7 @@ void TfrmParceiro::DBFLGTIPChange() {
 // 3.
 void TfrmParceiro::TipoJuridico(int pTipo) {
     TDataSet& c = dm.Clientes;
-    Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo);
+    Fichario->setTabVisible(pgCreditScore, FCreditScoreAtivo);
     Fichario->setTabText(pgSPC, "&Livre");
     Fichario->setTabText(pgParentes, "Cont&atos");
     if (FDocumento.Cfg("UNE_NOME_SOBRENOME") == "T") {

@@ -268,7 +268,7 @@ void TfrmParceiro::pg_finChange(int pPagina) {
     if (pPagina != pfContas)
         return;
     // a partner not saved yet has no saved address, whatever the list still holds
-    const bool semEndereco = ParceiroNovo || !dm.qr_end.Active() || dm.qr_end.RecordCount() == 0 ||
+    const bool semEndereco = FDocumento.Carga.Novo || !dm.qr_end.Active() || dm.qr_end.RecordCount() == 0 ||
                              Trim(dm.qr_end.FieldByName("DESEND").AsString()).empty();
     if (!semEndereco)
         return;

@@ -252,7 +252,7 @@ void TfrmParceiro::gdParentesCalcCellColors(TField& pCampo, QColor& pFundo, QCol
     }
     if (pCampo.ReadOnly() || gdParentes->ColumnReadOnly(pCampo.FieldName()))
         pFundo = clBtnFace;
-    if (!P(Permissao::ConsultaParceiro) && !ParceiroNovo)
+    if (!P(Permissao::ConsultaParceiro) && !FDocumento.Carga.Novo)
         return;
     if (campo == "CONTAT" && FDocumento.Cfg("CLI_CONJUG") == "T")
         pFundo = clInfoBk;

@@ -568,14 +568,14 @@ void TfrmParceiro::CreditScoreShow() {
 }
 
 void TfrmParceiro::DBLIMMAXChange() {
-    if (IsEditing(dm.Clientes) && DBLIMMAX->isEnabled() && CreditScoreAtivo) {
+    if (IsEditing(dm.Clientes) && DBLIMMAX->isEnabled() && FCreditScoreAtivo) {
         dm.Clientes.FieldByName("EDICRE").SetAsString("T");
         DBEDICRE->setChecked(true);
     }
 }
 
 void TfrmParceiro::DBPREMAXChange() {
-    if (IsEditing(dm.Clientes) && DBPREMAX->isEnabled() && CreditScoreAtivo) {
+    if (IsEditing(dm.Clientes) && DBPREMAX->isEnabled() && FCreditScoreAtivo) {
         dm.Clientes.FieldByName("EDICRE").SetAsString("T");
         DBEDICRE->setChecked(true);
     }
@@ -596,7 +596,7 @@ void TfrmParceiro::DBPREMAXExit() {
 }
 
 std::string TfrmParceiro::CreditoManualPadrao() {
-    return CreditScoreAtivo ? "F" : "T";
+    return FCreditScoreAtivo ? "F" : "T";
 }
 
 // The score's limits into the customer when the credit follows the score; inside the save's transaction.
@@ -650,7 +650,7 @@ void TfrmParceiro::MontaArvorePontos(TDataSet& pPontos) {
 
 void TfrmParceiro::CarregaCreditScore() {
     TDbDataSet& c = dm.Clientes;
-    if (!c.Active() || c.IsEmpty() || c.FieldByName("FLGTIP").AsString() != "0" || !CreditScoreAtivo)
+    if (!c.Active() || c.IsEmpty() || c.FieldByName("FLGTIP").AsString() != "0" || !FCreditScoreAtivo)
         return;
     std::string codcli = Trim(c.FieldByName("CODCLI").AsString());
     if (codcli.size() < 6)

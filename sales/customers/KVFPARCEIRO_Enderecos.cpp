@@ -44,14 +44,6 @@ bool Desativado(TDataSet& pEndereco) {
     return !s.IsNull() && s.AsInteger() < 0;
 }
 
-// Upper case of the letters a to z only.
-std::string Maiusculas(std::string pTexto) {
-    for (char& c : pTexto)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return pTexto;
-}
-
 std::string Hora(int pMinutos) {
     char texto[8];
     std::snprintf(texto, sizeof texto, "%02d:%02d", pMinutos / 60 % 100, pMinutos % 60);
@@ -275,7 +267,7 @@ void TfrmParceiro::MontaFichaEnderecos(QWidget* p) {
         RunGuarded([this, chave] { DBCODIBGCloseUp(chave.IsClear() ? std::string() : chave.AsString()); });
     };
     connect(FicharioEnd, &QTabWidget::currentChanged, this, [this](int pPagina) {
-        if (pPagina == 2 && EmEdicao)
+        if (pPagina == 2 && FEmEdicao)
             RunGuarded([this] { FiltraEnderecoPersonalizado(); });
     });
     connect(Fichario, &QTabWidget::currentChanged, this, [this](int pPagina) {
@@ -492,23 +484,7 @@ void TfrmParceiro::gd_EnderecosRowChanged() {
 }
 
 void TfrmParceiro::FiltraEnderecoPersonalizado() {
-    TDataSet& e = dm.Enderecos;
-    TDataSet& tp = dm.EnderecoTP;
-    if (!e.Active() || e.IsEmpty() || !tp.Active())
-        return;
-    const std::string filial = Trim(Texto(e, "CODFIL")), numero = Trim(Texto(e, "NUMEND"));
-    if (filial.empty() || numero.empty())
-        return;
-    const int num = e.FieldByName("NUMEND").AsInteger();
-    const std::string filtro = "CODFIL = '" + filial + "' AND NUMEND = " + std::to_string(num);
-    if (filtro == tp.Filter())
-        return;
-    tp.SetFiltered(false);
-    tp.OnFilterRecord = [filial, num](TDataSet& d) {
-        return Trim(d.FieldByName("CODFIL").AsString()) == filial && d.FieldByName("NUMEND").AsInteger() == num;
-    };
-    tp.SetFilter(filtro);
-    tp.SetFiltered(true);
+    FDocumento.FiltraEnderecoPersonalizado();
 }
 
 // Return-of-mail marks ----------------------------------------------------------------------------------------
@@ -715,43 +691,15 @@ void TfrmParceiro::cbEndPrefCloseUp(const std::string& pFilial, int pNumero) {
 
 // District check ----------------------------------------------------------------------------------------------
 
-bool TfrmParceiro::ExisteBairro(const std::string& pModo, const std::string& pCidade, const std::string& pBairro,
-                                const std::string& pEstado) {
-    (void)pModo;
-    const std::string bairro = Maiusculas(pBairro), cidade = Maiusculas(pCidade), estado = Maiusculas(pEstado);
-    const bool cidadeDada = !Trim(cidade).empty(), estadoDado = !Trim(estado).empty();
-    std::string sql = "SELECT NOMBAI FROM KV_BAI WHERE 1 = 1";
-    if (cidadeDada || estadoDado) {
-        sql += " AND CODMUN IN (SELECT CODIGO FROM KV_MUN WHERE 1 = 1";
-        if (cidadeDada)
-            sql += " AND UPPER(TiraAcento(NOMCID)) = UPPER(TiraAcento(:CIDADE))";
-        if (estadoDado)
-            sql += " AND UPPER(SIGEST) = :ESTADO";
-        sql += ")";
-    }
-    if (!bairro.empty())
-        sql += " AND UPPER(NOMBAI) = :BAIRRO";
-    TDbQuery q(dm.Clientes.Connection());
-    q.SQL().Add(sql);
-    if (cidadeDada)
-        q.ParamByName("CIDADE").SetAsString(cidade);
-    if (estadoDado)
-        q.ParamByName("ESTADO").SetAsString(estado);
-    if (!bairro.empty())
-        q.ParamByName("BAIRRO").SetAsString(bairro);
-    q.Open();
-    return !q.Eof();
-}
-
 // Availability ------------------------------------------------------------------------------------------------
 
 void TfrmParceiro::MontaGradeDisponibilidade() {
-    GradeHoras.assign(97, std::vector<std::string>(8));
+    FGradeHoras.assign(97, std::vector<std::string>(8));
     const char* dias[] = {"Inicio - Fim", " Dom", " Seg", " Ter", " Qua", " Qui", " Sex", " Sáb"};
     for (int c = 0; c < 8; ++c)
-        GradeHoras[0][c] = dias[c];
+        FGradeHoras[0][c] = dias[c];
     for (int r = 1; r <= 96; ++r)
-        GradeHoras[r][0] = Hora((r - 1) * 15) + " - " + Hora(r * 15);
+        FGradeHoras[r][0] = Hora((r - 1) * 15) + " - " + Hora(r * 15);
     TDataSet& e = dm.Enderecos;
     TDbDataSet& h = dm.qr_hre;
     if (e.Active() && !e.IsEmpty()) {
@@ -769,7 +717,7 @@ void TfrmParceiro::MontaGradeDisponibilidade() {
             // the quarter in which the interval ends is marked too: 1439 reaches the last row
             const int fim = (std::stoi("0" + Trim(Texto(h, "HORFIM"))) + 14) / 15;
             for (int r = std::max(inicio, 1); r <= std::min(fim, 96); ++r)
-                GradeHoras[r][dia + 1] = "M";
+                FGradeHoras[r][dia + 1] = "M";
         }
     }
     if (!gdHoras)
@@ -778,12 +726,12 @@ void TfrmParceiro::MontaGradeDisponibilidade() {
     // the cells are kept from one address to the next: only a changed text is written
     for (int r = 0; r < 97; ++r)
         for (int c = 0; c < 8; ++c) {
-            const QString texto = QString::fromStdString(GradeHoras[r][c]);
+            const QString texto = QString::fromStdString(FGradeHoras[r][c]);
             if (QTableWidgetItem* celula = gdHoras->item(r, c))
                 celula->setText(texto);
             else
                 gdHoras->setItem(r, c, new QTableWidgetItem(texto));
-            if (primeira == 0 && r > 0 && c > 0 && GradeHoras[r][c] == "M")
+            if (primeira == 0 && r > 0 && c > 0 && FGradeHoras[r][c] == "M")
                 primeira = r;
         }
     // the first marked quarter in sight

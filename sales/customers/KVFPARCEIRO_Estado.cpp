@@ -103,7 +103,7 @@ void TfrmParceiro::FormCreate() {
     lb_spc->setVisible(false);
     dm.LimitesExcluidos.clear();
     dm.FiliaisLimiteExcluidas.clear();
-    EmEdicao = false;
+    FEmEdicao = false;
     PreencheComboIMG();
     try {
         for (TDbDataSet* d : {&dm.Tipo_Endereco, &dm.Ocupacoes, &dm.Portador, &dm.qrdccc, &dm.Planos, &dm.qrPlanoVenda,
@@ -124,8 +124,8 @@ void TfrmParceiro::FormCreate() {
     TravaControles(DBNOMCLI->parentWidget(), 0);
     for (QToolButton* b : {BtnDesfaz, OKBtn, BtnHistorico, BtnDesativa})
         b->setEnabled(false);
-    CreditScoreAtivo = FDocumento.Cfg("CREDIT_SCORE") == "T";
-    Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo);
+    FCreditScoreAtivo = FDocumento.Cfg("CREDIT_SCORE") == "T";
+    Fichario->setTabVisible(pgCreditScore, FCreditScoreAtivo);
     cbRegiao->clear();
     for (dm.Regiao.First(); !dm.Regiao.Eof(); dm.Regiao.Next())
         cbRegiao->addItem(QString::fromStdString(dm.Regiao.FieldByName("REGIAO").AsString()));
@@ -138,7 +138,7 @@ void TfrmParceiro::FormShow() {
         return;
     }
     DocumentoValidado.clear();
-    CopiaPermissoesPaginas();
+    FDocumento.CopiaPermissoesPaginas();
     TdmDominio& dom = dmDominio();
     dom.CarregaComboPadrao(*EditFilial, 31);
     dom.CarregaComboPadrao(*DBDETTIP, 119);
@@ -175,7 +175,7 @@ void TfrmParceiro::FormShow() {
     if (!P(Permissao::CadastroParceiros))
         BtnNovo->setEnabled(false);
     // what the save menu shows
-    ImprimeAposGravar = MenuItemSalvaImprime && MenuItemSalvaImprime->Checked;
+    FImprimeAposGravar = MenuItemSalvaImprime && MenuItemSalvaImprime->Checked;
 }
 
 void TfrmParceiro::showEvent(QShowEvent* pEvento) {
@@ -219,7 +219,7 @@ void TfrmParceiro::FormClose() {
     ModoParceiroFilial(false);
     TravaControles(Fichario, 1);
     TravaControles(DBNOMCLI->parentWidget(), 1);
-    EmEdicao = false;
+    FEmEdicao = false;
     FAtivo = false;
 }
 
@@ -245,14 +245,14 @@ void TfrmParceiro::EditCodigoExit() {
     LeCliente(false);
     const bool consumidor =
         Filial() + Codigo() == FDocumento.Cfg("VC_FILCLI") + dm.Cfg.FieldByName("VC_CODCLI").AsString();
-    Fichario->setTabVisible(pgCreditScore, !consumidor && CreditScoreAtivo);
+    Fichario->setTabVisible(pgCreditScore, !consumidor && FCreditScoreAtivo);
     Fichario->setTabVisible(pgVeiculos, !consumidor);
     cBoxFornecedorClick();
     if (!P(Permissao::CadastroParceiros)) {
         BloqueiaIdentificacao();
         PintaCamposSomenteLeitura();
     }
-    if (EmEdicao)
+    if (FEmEdicao)
         BtnHistorico->setEnabled(P(Permissao::HistoricoParceiro));
 }
 
@@ -273,8 +273,8 @@ void TfrmParceiro::btnBuscaClick() {
         }
         LeCliente(false);
     } else
-        BtnBusca->setEnabled(!EmEdicao);
-    if (!Filial().empty() && !Codigo().empty() && EmEdicao) {
+        BtnBusca->setEnabled(!FEmEdicao);
+    if (!Filial().empty() && !Codigo().empty() && FEmEdicao) {
         MostraDividas();
         if (!P(Permissao::CadastroParceiros)) {
             BloqueiaIdentificacao();
@@ -286,23 +286,18 @@ void TfrmParceiro::btnBuscaClick() {
 
 // The debt mark: registrations of the customer not yet cleared.
 void TfrmParceiro::MostraDividas() {
-    TDbQuery q(dm.Clientes.Connection());
-    q.SQL().Add("SELECT COUNT(*) AS CONTAR FROM KV_DEV WHERE REGEXC IS NULL AND FILCLI = :FILCLI AND CODCLI = :CODCLI");
-    q.ParamByName("FILCLI").SetAsString(Filial());
-    q.ParamByName("CODCLI").SetAsString(Codigo());
-    q.Open();
-    lb_spc->setVisible(q.FieldByName("CONTAR").AsInteger() > 0);
+    lb_spc->setVisible(FDocumento.TemDividas(Filial(), Codigo()));
 }
 
 // 1-5.
 void TfrmParceiro::LeCliente(bool pNovo) {
-    if (EmEdicao)
+    if (FEmEdicao)
         return;
     dm.LimitesExcluidos.clear();
     dm.FiliaisLimiteExcluidas.clear();
-    CaracterizacaoParceiro = CaracterizacaoEndereco = CaracterizacaoCarregada = false;
+    FCaracterizacaoParceiro = CaracterizacaoEndereco = FCaracterizacaoCarregada = false;
     Reabre(dm.Cfg);
-    ParceiroNovo = false;
+    FDocumento.Carga.Novo = false;
     const std::string codigo = Codigo();
     if (!codigo.empty()) {
         FCarregando = true;
@@ -341,56 +336,23 @@ void TfrmParceiro::LeCliente(bool pNovo) {
 
 // 2, new row.
 void TfrmParceiro::InsereNovo(const std::string& pCodigo) {
-    ParceiroNovo = true;
     NomeUnido = false;
-    TDbDataSet& c = dm.Clientes;
-    Abre(c, Filial(), pCodigo);
-    c.Append();
-    c.FieldByName("FILCLI").SetAsString(Filial());
-    c.FieldByName("CODCLI").SetAsString(pCodigo);
-    c.FieldByName("EDICRE").SetAsString(CreditoManualPadrao());
-    c.FieldByName("SIGNAT").SetAsInteger(2);
-    c.FieldByName("DATOPE").SetAsDateTime(ObtemDataHoraServidor(*c.Connection()));
-    c.FieldByName("CODSEX").SetAsInteger(0);
-    c.FieldByName("FLGTIP").SetAsInteger(0);
-    c.FieldByName("ESTCIV").SetAsInteger(1);
-    c.FieldByName("CALL_C").SetAsString("F");
-    const std::string icms = FDocumento.Cfg("IMP_CF_NF");
-    c.FieldByName("ICM_CF").SetAsString(icms.empty() ? "F" : icms);
-    c.FieldByName("GLOBAL").SetAsString("I");
-    for (const char* campo : {"SIMPLE", "ISECHE", "NAOSPC"})
-        c.FieldByName(campo).SetAsString("F");
-    c.FieldByName("SEXCON").SetAsInteger(0);
-    c.FieldByName("REPASE").SetAsInteger(0);
-    c.FieldByName("DENEGA").SetAsInteger(1);
-    c.FieldByName("NUMDOC").SetAsString(DocumentoValidado);
-    if (Length(DocumentoValidado) == 11)
-        c.FieldByName("FLGTIP").SetAsInteger(0);
-    else if (Length(DocumentoValidado) == 14)
-        c.FieldByName("FLGTIP").SetAsInteger(1);
+    FDocumento.PreencheNovo(Filial(), pCodigo, DocumentoValidado, FCreditScoreAtivo);
     IMGCLI->clear();
-    RelacoesCarregadas.clear();
 }
 
 // 2, existing partner: false when the code is not on file.
 bool TfrmParceiro::AbreExistente(const std::string& pCodigo) {
     NomeUnido = false;
     TDbDataSet& c = dm.Clientes;
-    Abre(c, Filial(), pCodigo);
-    MostraDescricaoCNAE(c.RecordCount() ? c.FieldByName("CODNAE").AsString() : std::string());
-    if (c.RecordCount() == 0) {
+    const bool achou = FDocumento.AbreParceiro(Filial(), pCodigo);
+    MostraDescricaoCNAE(achou ? c.FieldByName("CODNAE").AsString() : std::string());
+    if (!achou) {
         Mensagem("Código não existe!", "Aviso", TTipoMensagem::Aviso);
         return false;
     }
     MostraDividas();
-    c.Edit();
-    if (c.FieldByName("EDICRE").IsNull() || !CreditScoreAtivo)
-        c.FieldByName("EDICRE").SetAsString(CreditoManualPadrao());
-    if (c.FieldByName("GLOBAL").IsNull())
-        c.FieldByName("GLOBAL").SetAsString("I");
-    for (const char* campo : {"SIMPLE", "ISECHE", "NAOSPC"})
-        if (c.FieldByName(campo).IsNull())
-            c.FieldByName(campo).SetAsString("F");
+    FDocumento.CompletaExistente(FCreditScoreAtivo);
     const std::string pedele = c.FieldByName("PEDELE").AsString();
     cbUsaReferencia->setEnabled(!pedele.empty() && pedele != "F" && FDocumento.PodeAlterarParceiro());
     const std::string tipdoc = UpperCase(Trim(c.FieldByName("TIPDOC").AsString()));
@@ -413,41 +375,19 @@ void TfrmParceiro::ContinuaExistente() {
     nome(dm.Parceiros, "FILVIN", "CODVIN", ChaveVinculo);
     nome(dm.qrIndica, "FILGUI", "CODGUI", ChaveIndicador);
     nome(dm.qrFiador, "FILFIA", "CODFIA", ChaveFiador);
-    const struct {
-        TDataSet* Dados;
-        const char* Campo;
-        int Digitos, Decimais;
-    } formatos[] = {{&c, "MEDATR", 10, 2},      {&c, "PERVDD", 5, 2},       {&c, "CMSIND", 5, 2},
-                    {&c, "LIMCHE", 12, 2},      {&c, "DESCON", 5, 2},       {&c, "MAXBON", 12, 2},
-                    {&dm.SPC, "SALBAC", 10, 2}, {&dm.SPC, "SALBAS", 10, 2}, {&dm.SPC, "ALUFIN", 10, 2},
-                    {&dm.SPC, "VLRRED", 10, 2}};
-    Abre(dm.SPC, filial, codigo);
-    for (const auto& f : formatos)
-        if (TField* campo = f.Dados->FindField(f.Campo))
-            DefineFormatoCampo(*campo, f.Digitos, f.Decimais, false, f.Decimais);
-    if (dm.SPC.RecordCount() == 0) {
-        dm.SPC.Append();
-        dm.SPC.FieldByName("FILCLI").SetAsString(filial);
-        dm.SPC.FieldByName("CODCLI").SetAsString(codigo);
-    } else
-        dm.SPC.Edit();
+    FDocumento.PreparaSPC(filial, codigo);
     CarregaTiposARC();
     Abre(dm.Enderecos, filial, codigo);
     if (dm.Enderecos.RecordCount() == 0)
         btIncluiEnderecoClick();
     else {
-        MaiorNumeroEndereco = 1;
-        for (dm.Enderecos.First(); !dm.Enderecos.Eof(); dm.Enderecos.Next())
-            if (dm.Enderecos.FieldByName("CODFIL").AsString() == Sessao().FilialAtual)
-                MaiorNumeroEndereco = std::max(MaiorNumeroEndereco, dm.Enderecos.FieldByName("NUMEND").AsInteger());
-        dm.Enderecos.First();
+        MaiorNumeroEndereco = FDocumento.MaiorEnderecoDaFilial();
         CarregaEnderecosLimite();
         MostraUsuarioProspeccao();
     }
     Abre(dm.Parentes, filial, codigo);
     Abre(dm.qr_clixfil, filial, codigo);
-    Abre(dm.Usuario, filial, codigo);
-    ParceiroEhUsuario = dm.Usuario.RecordCount() > 0;
+    ParceiroEhUsuario = FDocumento.EhUsuario(filial, codigo);
     {
         const QSignalBlocker bloqueio(cBoxUsuarios);
         cBoxUsuarios->setChecked(ParceiroEhUsuario);
@@ -470,12 +410,7 @@ void TfrmParceiro::ContinuaExistente() {
     gbProspeccao->setEnabled(prospecta);
     const int estciv = c.FieldByName("ESTCIV").AsInteger();
     gbConjuge->setVisible(estciv == 2 || (estciv == 5 && TipoPessoa() == 0));
-    // a credit granted long ago lapses
-    const int limdia = dm.Cfg.FieldByName("LIMDIA").AsInteger();
-    if (limdia > 0 && !c.FieldByName("DATA_CREDITO").IsNull() &&
-        std::floor(ObtemDataHoraServidor(*c.Connection()).Val) >
-            c.FieldByName("DATA_CREDITO").AsDateTime().Val + limdia)
-        c.FieldByName("VALOR1").SetAsFloat(0);
+    FDocumento.ExpiraCredito();
     const bool entidade = c.FieldByName("FLGTIP").AsString() == "2";
     lbTipoEntidade->setVisible(entidade);
     DBDETTIP->setVisible(entidade);
@@ -486,13 +421,11 @@ void TfrmParceiro::ContinuaExistente() {
 void TfrmParceiro::ConcluiLeitura() {
     TDbDataSet& c = dm.Clientes;
     const std::string filial = c.FieldByName("FILCLI").AsString(), codigo = c.FieldByName("CODCLI").AsString();
-    Abre(dm.qr_cbp, filial, codigo);
-    Abre(dm.qr_end, filial, codigo);
-    Abre(dm.qr_RFC, filial, codigo);
+    FDocumento.AbreContas(filial, codigo);
     const bool prospeccao = P(Permissao::Prospeccao) && FDocumento.PodeAlterarParceiro();
     gbProspeccao->setEnabled(prospeccao);
     cbProspeccao->setEnabled(prospeccao);
-    Fichario->setTabVisible(pgCreditScore, CreditScoreAtivo && c.FieldByName("FLGTIP").AsInteger() == 0);
+    Fichario->setTabVisible(pgCreditScore, FCreditScoreAtivo && c.FieldByName("FLGTIP").AsInteger() == 0);
     HabilitaRelacoes();
     if (c.FieldByName("EDICRE").IsNull()) {
         EditaCliente();
@@ -509,7 +442,7 @@ void TfrmParceiro::ConcluiLeitura() {
     if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0)
         AtualizaBotaoDesativaEndereco();
     MostraEnderecoPrincipal();
-    HabilitaObservacoes(P(Permissao::ObservacaoParceiro) || ParceiroNovo);
+    HabilitaObservacoes(P(Permissao::ObservacaoParceiro) || FDocumento.Carga.Novo);
 }
 
 void TfrmParceiro::MostraCombos() {
@@ -531,21 +464,10 @@ void TfrmParceiro::MostraCombos() {
 }
 
 void TfrmParceiro::LeRelacoes() {
-    RelacoesCarregadas.clear();
-    const std::string filial = dm.Clientes.FieldByName("FILCLI").AsString();
-    const std::string codigo = dm.Clientes.FieldByName("CODCLI").AsString();
+    FDocumento.LeRelacoes();
     for (size_t i = 0; kLetrasRelacoes[i]; ++i) {
-        const std::string letra(1, kLetrasRelacoes[i]);
-        dm.Rel.Close();
-        dm.Rel.ParamByName("FILPAR").SetAsString(filial);
-        dm.Rel.ParamByName("CODPAR").SetAsString(codigo);
-        dm.Rel.ParamByName("TIPPAR").SetAsString(letra);
-        dm.Rel.Open();
-        const bool tem = dm.Rel.RecordCount() > 0;
         const QSignalBlocker bloqueio(cBoxRelacoes[i]);
-        cBoxRelacoes[i]->setChecked(tem);
-        if (tem)
-            RelacoesCarregadas += letra;
+        cBoxRelacoes[i]->setChecked(FDocumento.Carga.Relacoes.find(kLetrasRelacoes[i]) != std::string::npos);
     }
 }
 
@@ -571,17 +493,17 @@ void TfrmParceiro::BtnNovoClick() {
             return;
         }
     }
-    ParceiroNovo = false;
+    FDocumento.Carga.Novo = false;
     FDocumento.ReiniciaAcesso();
     Fichario->setCurrentIndex(pgIdentificacao);
     if (!FDocumento.Prossegue(true))
         return;
-    EmEdicao = false;
+    FEmEdicao = false;
     const double novo =
         NovoCodigo(true, "CLI", "Parceiro", "", true, 6, Sessao().FilialAtual, "CODCLI", "FILCLI", dm.Clientes);
     if (novo <= 0)
         return;
-    ParceiroNovo = true;
+    FDocumento.Carga.Novo = true;
     PoeFilial(Sessao().FilialAtual);
     {
         const QSignalBlocker bloqueio(EditCodigo);
@@ -626,7 +548,7 @@ void TfrmParceiro::BtnNovoClick() {
 }
 
 void TfrmParceiro::DefineModoEdicao(bool pEdicao) {
-    EmEdicao = pEdicao;
+    FEmEdicao = pEdicao;
     const bool efetivo = pEdicao && FDocumento.PodeAlterarParceiro();
     if (efetivo && !FDocumento.SomenteConsulta()) {
         TravaControles(Fichario, 1);
@@ -687,13 +609,20 @@ void TfrmParceiro::MostraCliente(const std::string& pFilial, const std::string& 
     if (!parentWidget() && !isVisible())
         show();
     raise();
-    if (EmEdicao)
+    if (FEmEdicao)
         return;
     PoeFilial(pFilial);
     {
         const QSignalBlocker bloqueio(EditCodigo);
         EditCodigo->setText(QString::fromStdString(Trim(pCodigo)));
     }
+    EditCodigoExit();
+}
+
+void TfrmParceiro::DigitaParceiro(const std::string& pFilial, const std::string& pCodigo) {
+    EditFilial->SetValue(pFilial);
+    EditFilial->setEditText(QString::fromStdString(pFilial));
+    EditCodigo->setText(QString::fromStdString(pCodigo));
     EditCodigoExit();
 }
 

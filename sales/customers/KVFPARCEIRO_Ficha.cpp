@@ -59,7 +59,7 @@ void TfrmParceiro::MenuItemSalvaClick() {
     MenuItemSalva->Checked = true;
     MenuItemSalvaImprime->Checked = false;
     PopupMenuPrincipal->AtualizaMenu();
-    ImprimeAposGravar = false;
+    FImprimeAposGravar = false;
     ModeloFicha.clear();
     MostraFigura(OKBtn, FiguraSalva);
     OKBtnClick();
@@ -69,7 +69,7 @@ void TfrmParceiro::MenuPadraoClick(const std::string& pModelo) {
     MenuItemSalva->Checked = false;
     MenuItemSalvaImprime->Checked = true;
     PopupMenuPrincipal->AtualizaMenu();
-    ImprimeAposGravar = true;
+    FImprimeAposGravar = true;
     ModeloFicha = pModelo;
     MostraFigura(OKBtn, FiguraSalvaImprime);
     OKBtnClick();

@@ -90,11 +90,11 @@ void TfrmParceiro::GravaTransacao() {
         // the bank accounts first, inside the transaction, so that a later failure takes them back too
         FDocumento.Aplica(dm.qr_cbp);
         // 1.
-        FDocumento.GravaConjuges(ParceiroNovo);
+        FDocumento.GravaConjuges(FDocumento.Carga.Novo);
         // 2.
         EditaCliente();
         c.FieldByName("ATU_EM").SetAsDateTime(ObtemDataHoraServidor(db));
-        if (ParceiroNovo)
+        if (FDocumento.Carga.Novo)
             c.FieldByName("SIGNAT").SetAsInteger(2);
         else
             AvancaSignat(true, c.FieldByName("SIGNAT"));
@@ -190,7 +190,7 @@ void TfrmParceiro::GravaTransacao() {
         for (TDataSet* d : std::initializer_list<TDataSet*>{&dm.qrdxc, &dm.qrdoe, &dm.qrdru})
             FDocumento.Aplica(*d);
         // 16.
-        if (CreditScoreAtivo && TipoPessoa() == 0) {
+        if (FCreditScoreAtivo && TipoPessoa() == 0) {
             AtualizaLimiteCreditScore(T(c, "FILCLI"), T(c, "CODCLI"));
             if (!Trim(T(c, "FILCON")).empty() && !Trim(T(c, "CODCON")).empty())
                 AtualizaLimiteCreditScore(T(c, "FILCON"), T(c, "CODCON"));
@@ -259,7 +259,7 @@ void TfrmParceiro::DepoisDaGravacao() {
     for (TDbDataSet* d : {&dm.qr_cbp, &dm.qr_end, &dm.qr_RFC})
         d->Close();
     const bool credito = Fichario->currentIndex() == pgCreditScore;
-    ParceiroNovo = false;
+    FDocumento.Carga.Novo = false;
     NomeUnido = false;
     DefineModoEdicao(false);
     if (credito)
@@ -269,7 +269,7 @@ void TfrmParceiro::DepoisDaGravacao() {
     // 22.
     Servico<IDialogosParceiro>().AtualizaSimulacaoCompra();
     // 24.
-    if (ImprimeAposGravar)
+    if (FImprimeAposGravar)
         ImprimeFichaCadastral();
     // 25.
     TDbQuery q(&dm.Conexao());

@@ -363,7 +363,7 @@ void TfrmParceiro::EditDocChange() {
 }
 
 void TfrmParceiro::DBNUMDOCEnter() {
-    DocumentoAoEntrar = Trim(DBNUMDOC->text().toStdString());
+    FDocumento.Carga.DocumentoAoEntrar = Trim(DBNUMDOC->text().toStdString());
 }
 
 void TfrmParceiro::DBDATOPEExit() {

@@ -25,44 +25,6 @@
 
 namespace {
 
-constexpr const char* kCaptionPermissao = "Aviso Permissão";
-constexpr const char* kPrefixoLista = "Usuário com as seguintes permissões: \n\r";
-constexpr int kTipoEspecial = 3;
-
-bool P(int pNumero) {
-    return Sessao().Permitido(pNumero);
-}
-
-void AvisaPermissao(const std::string& pTexto) {
-    ExibeMensagem(pTexto, kCaptionPermissao, TTipoMensagem::Aviso);
-}
-
-// The financial permissions the user holds, in the Part's order, as lines ending in LF CR.
-constexpr struct {
-    int Permissao;
-    const char* Linha;
-} kListaFinanceiro[] = {
-    {Permissao::AlterarPlanoPadrao, "- Alterar plano padrão"},
-    {Permissao::AlterarPortadorPadrao, "- Alterar portador padrão"},
-    {Permissao::AlterarVendedorPadrao, "- Alterar vendedor padrão"},
-    {Permissao::AlterarLimiteCC, "- Alterar limite de CC"},
-};
-
-std::string Lista(bool pSoLimite) {
-    std::string lista;
-    for (const auto& l : kListaFinanceiro)
-        if (!pSoLimite && P(l.Permissao))
-            lista += std::string(l.Linha) + "\n\r";
-    if (pSoLimite && P(Permissao::AlterarLimiteCC))
-        lista = "- Altera Limite de C/C\n\r";
-    return lista;
-}
-
-// With a list: prefix, list and the ending; without: the plain text.
-std::string MensagemLista(const std::string& pLista, const std::string& pFinal, const std::string& pSemLista) {
-    return pLista.empty() ? pSemLista : kPrefixoLista + pLista + pFinal;
-}
-
 // Marks the tab bar's own input: the page rules answer the user's switch, not the screen's own moves between pages
 // (a save's error shows its page without them).
 class TEntradaUsuario final : public QObject {
@@ -90,11 +52,6 @@ private:
 };
 
 } // namespace
-
-void TfrmParceiro::CopiaPermissoesPaginas() {
-    PermissoesPaginas = {P(Permissao::EnderecoEspecial), P(Permissao::VerFinanceiro), P(Permissao::AlterarFinanceiro),
-                         P(Permissao::VeiculosParceiro)};
-}
 
 void TfrmParceiro::MontaRegrasPaginas() {
     // the general financial controls in one panel that the page's rules enable as a whole
@@ -140,7 +97,7 @@ void TfrmParceiro::FicharioChange(int pPagina) {
         PaginaBonus();
     if (pPagina == pgAcordos)
         PaginaAcordos();
-    if (pPagina == pgPersonalizado && !CaracterizacaoCarregada && EmEdicao)
+    if (pPagina == pgPersonalizado && !FCaracterizacaoCarregada && FEmEdicao)
         ConfiguraPersonalizado(false);
 }
 
@@ -150,7 +107,7 @@ void TfrmParceiro::VoltaPrimeiraPagina() {
 
 // 1.
 void TfrmParceiro::PaginaContatos() {
-    const bool pode = (P(Permissao::ConsultaParceiro) || ParceiroNovo) && FDocumento.PodeAlterarParceiro();
+    const bool pode = (P(Permissao::ConsultaParceiro) || FDocumento.Carga.Novo) && FDocumento.PodeAlterarParceiro();
     gdParentes->SetReadOnly(!pode);
     if (pode)
         for (const std::string& nome : {vendalo::IdentificadorBanco("CLASSIFICACAO"), std::string("CLASSIFICACAO")})
@@ -176,14 +133,8 @@ void TfrmParceiro::PaginaContatos() {
 
 // 2.
 void TfrmParceiro::PaginaEnderecos() {
-    if (DBFLGTIP->currentIndex() == kTipoEspecial && !PermissoesPaginas.EnderecoEspecial) {
-        VoltaPrimeiraPagina();
-        AvisaPermissao("Usuário sem permissão para visualizar endereços de parceiros especiais.");
-    }
-    const bool preferencial = P(Permissao::EnderecoPreferencial) && FDocumento.PodeAlterarParceiro();
-    if (dm.qrEndPref.Active())
-        for (int i = 0; i < dm.qrEndPref.FieldCount(); ++i)
-            dm.qrEndPref.Fields(i).SetReadOnly(!preferencial);
+    FDocumento.EntraEnderecos(DBFLGTIP->currentIndex());
+    const bool preferencial = FDocumento.LiberaEnderecosPreferenciais();
     for (QWidget* w : std::initializer_list<QWidget*>{gdEndPref, btIncluiEndPref, btExcluiEndPref})
         if (w)
             w->setEnabled(preferencial);
@@ -193,12 +144,8 @@ void TfrmParceiro::PaginaEnderecos() {
 
 // 3.
 void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
-    const std::string lista = Lista(false);
-    if (!PermissoesPaginas.VerFinanceiro) {
-        VoltaPrimeiraPagina();
-        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para visualizar os dados financeiros.",
-                                     "Usuário sem permissão para visualizar dados financeiros."));
-    } else if (PermissoesPaginas.AlteraFinanceiro) {
+    const TDocumentoParceiro::TAcessoPagina acesso = FDocumento.AcessoFinanceiro();
+    if (acesso == TDocumentoParceiro::tsAltera) {
         if (!pFilial) {
             const bool pode = FDocumento.PodeAlterarParceiro();
             PnlFinanceiro->setEnabled(pode);
@@ -214,9 +161,9 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
             }
         }
     } else {
-        PnlFinanceiro->setEnabled(false);
-        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para alterar os dados financeiros.",
-                                     "Usuário sem permissão para alterar dados financeiros."));
+        if (acesso == TDocumentoParceiro::tsConsulta)
+            PnlFinanceiro->setEnabled(false);
+        FDocumento.AvisaFinanceiro(acesso);
     }
     // the sales and purchase settings sit beside the panel, in pages of their own: they follow it
     for (const char* nome : {"tsVendas", "tsCompras"})
@@ -229,28 +176,23 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
 
 // 4.
 void TfrmParceiro::PaginaContaCorrente() {
-    const std::string lista = Lista(true);
+    const TDocumentoParceiro::TAcessoPagina acesso = FDocumento.AcessoFinanceiro();
     QWidget* pagina = Paginas[pgContaCorrente];
-    if (!PermissoesPaginas.VerFinanceiro) {
-        VoltaPrimeiraPagina();
-        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
-                                     "Usuário sem permissão para visualizar dados de conta corrente."));
-    } else if (!PermissoesPaginas.AlteraFinanceiro) {
-        pagina->setEnabled(false);
-        AvisaPermissao(MensagemLista(lista, "porém, sem permissão para alterar os dados de conta corrente.",
-                                     "Usuário sem permissão para alterar dados de conta corrente."));
-    } else if (FDocumento.PodeAlterarParceiro()) {
-        pagina->setEnabled(true);
+    if (acesso == TDocumentoParceiro::tsAltera) {
+        if (FDocumento.PodeAlterarParceiro())
+            pagina->setEnabled(true);
+        return;
     }
+    if (acesso == TDocumentoParceiro::tsConsulta)
+        pagina->setEnabled(false);
+    FDocumento.AvisaContaCorrente(acesso);
 }
 
 // 6: the vehicles page.
 void TfrmParceiro::PaginaVeiculos() {
-    const bool permitido = PermissoesPaginas.Veiculos;
+    const bool permitido = FDocumento.EntraVeiculos();
     if (permitido && FDocumento.PodeAlterarParceiro())
         return;
-    if (!permitido)
-        AvisaPermissao("Usuário sem permissão \"193 - Cadastrar veículos\" .");
     SetControlColor(grVeiculo, clBtnFace);
     grVeiculo->SetReadOnly(true);
     grVeiculo->setEnabled(false);
@@ -259,21 +201,7 @@ void TfrmParceiro::PaginaVeiculos() {
         w->setEnabled(false);
 }
 
-// The credit-bureau flags a screen may show: TEM_TC 'T', 'F' or 'E', the others 'T' or 'F'; anything else 'F'.
+// The credit-bureau page shown: its flags normalised.
 void TfrmParceiro::Ficha4Show() {
-    TDataSet& s = dm.SPC;
-    if (!s.Active() || s.IsEmpty())
-        return;
-    const auto normaliza = [&s, this](const char* pCampo, std::initializer_list<const char*> pValidos) {
-        const std::string valor = s.FieldByName(pCampo).AsString();
-        for (const char* v : pValidos)
-            if (valor == v)
-                return;
-        if (!IsEditing(s))
-            s.Edit();
-        s.FieldByName(pCampo).SetAsString("F");
-    };
-    normaliza("TEM_TC", {"T", "F", "E"});
-    for (const char* campo : {"TEM_CC", "CARLOJ", "TEMAUT", "CONSPC", "CON_LR", "CON_LT", "CON_TC"})
-        normaliza(campo, {"T", "F"});
+    FDocumento.NormalizaSPC();
 }

@@ -145,53 +145,6 @@ void TfrmParceiro::cBoxTransportadorClick() {
     SetControlColor(DBCOD_RNTC, clBtnFace);
 }
 
-// The tables whose foreign key references the primary key of KV_REL, with their columns for FILPAR, CODPAR and
-// TIPPAR, read once from the dictionary views.
-void TfrmParceiro::CarregaReferenciasRelacao() {
-    if (!TabelasRelacao.empty())
-        return;
-    TDbQuery q(&dm.Conexao());
-    q.SQL().Add("SELECT UPPER(A.TABLE_NAME) AS TABLE_NAME, UPPER(A.CONSTRAINT_NAME) AS CONSTRAINT_NAME,");
-    q.SQL().Add("       UPPER(SUBSTR(B.COLUMN_NAME, 1, 10)) AS COLUNA_FILHA,");
-    q.SQL().Add("       UPPER(SUBSTR(D.COLUMN_NAME, 1, 10)) AS COLUNA_PAI");
-    q.SQL().Add("  FROM ALL_CONSTRAINTS C");
-    q.SQL().Add(" INNER JOIN ALL_CONSTRAINTS A ON A.OWNER = C.OWNER AND A.R_CONSTRAINT_NAME = C.CONSTRAINT_NAME");
-    q.SQL().Add(" INNER JOIN ALL_CONS_COLUMNS B ON B.OWNER = A.OWNER AND B.CONSTRAINT_NAME = A.CONSTRAINT_NAME");
-    q.SQL().Add("   AND B.TABLE_NAME = A.TABLE_NAME");
-    q.SQL().Add(" INNER JOIN ALL_CONS_COLUMNS D ON D.OWNER = C.OWNER AND D.CONSTRAINT_NAME = C.CONSTRAINT_NAME");
-    q.SQL().Add("   AND D.TABLE_NAME = C.TABLE_NAME AND D.POSITION = B.POSITION");
-    q.SQL().Add(" WHERE C.OWNER = QUALDONO() AND CAPSLOCK(C.CONSTRAINT_TYPE) = 'P'");
-    q.SQL().Add("   AND CAPSLOCK(A.CONSTRAINT_TYPE) = 'R' AND CAPSLOCK(C.TABLE_NAME) = 'KV_REL'");
-    q.SQL().Add(" ORDER BY A.TABLE_NAME, A.CONSTRAINT_NAME, B.POSITION");
-    q.Open();
-    const std::string filpar = vendalo::IdentificadorBanco("FILPAR"), codpar = vendalo::IdentificadorBanco("CODPAR"),
-                      tippar = vendalo::IdentificadorBanco("TIPPAR");
-    const auto nome = [](const std::string& pColuna) { return vendalo::IdentificadorBanco(pColuna); };
-    TVinRel atual;
-    std::string restricao;
-    const auto completa = [&atual] { return !atual.Filial.empty() && !atual.Codigo.empty() && !atual.Tipo.empty(); };
-    for (; !q.Eof(); q.Next()) {
-        const std::string r = q.FieldByName("CONSTRAINT_NAME").AsString();
-        if (r != restricao) {
-            if (completa())
-                TabelasRelacao.push_back(atual);
-            atual = TVinRel{q.FieldByName("TABLE_NAME").AsString(), {}, {}, {}};
-            restricao = r;
-        }
-        const std::string pai = nome(q.FieldByName("COLUNA_PAI").AsString()),
-                          filha = q.FieldByName("COLUNA_FILHA").AsString();
-        if (pai == filpar)
-            atual.Filial = filha;
-        else if (pai == codpar)
-            atual.Codigo = filha;
-        else if (pai == tippar)
-            atual.Tipo = filha;
-    }
-    if (completa())
-        TabelasRelacao.push_back(atual);
-    q.Close();
-}
-
 // Browse look: only branch and code typed, the pages locked. Edit look: the pages open, the identity fields
 // coloured by whether they must be filled.
 void TfrmParceiro::AjustaModoEdicao(bool pEdicao) {

@@ -75,7 +75,7 @@ void TfrmParceiro::MontaPersonalizado() {
         caixa->addWidget(frmCaraterizacaoCadastro2);
         colunaEndereco->addWidget(ScrollBox3);
         connect(FicharioEnd, &QTabWidget::currentChanged, this, [this](int pPagina) {
-            if (pPagina == 2 && EmEdicao)
+            if (pPagina == 2 && FEmEdicao)
                 RunGuarded([this] { ConfiguraPersonalizadoEndereco(false); });
         });
     }
@@ -97,14 +97,14 @@ void TfrmParceiro::ConfiguraPersonalizado(bool pCarregando) {
         pc_Personalizado->setTabVisible(1, campos);
         // 3.
         if (Conta(db, "SELECT COUNT(*) AS QTD FROM td_crt WHERE USODET= 'C'", "QTD") <= 0) {
-            CaracterizacaoParceiro = false;
+            FCaracterizacaoParceiro = false;
             pc_Personalizado->setTabVisible(2, false);
         } else {
             pc_Personalizado->setTabVisible(2, true);
             if (!pCarregando && dm.Clientes.Active() && !dm.Clientes.IsEmpty()) {
                 frmCaraterizacaoCadastro1->AbreCliente(dm.Clientes.FieldByName("FILCLI").AsString(),
                                                        dm.Clientes.FieldByName("CODCLI").AsString());
-                CaracterizacaoParceiro = CaracterizacaoCarregada = true;
+                FCaracterizacaoParceiro = FCaracterizacaoCarregada = true;
             }
         }
     } catch (const std::exception&) {
@@ -161,7 +161,7 @@ void TfrmParceiro::ConfiguraCamposLivres() {
 
 // Step 36 of the save's checks.
 void TfrmParceiro::ConfereCaracterizacoes() {
-    if (CaracterizacaoParceiro) {
+    if (FCaracterizacaoParceiro) {
         const std::string faltam = frmCaraterizacaoCadastro1->VerificaObrigatorios();
         if (!faltam.empty()) {
             Fichario->setCurrentIndex(pgPersonalizado);
@@ -183,7 +183,7 @@ void TfrmParceiro::ConfereCaracterizacoes() {
 
 // Step 20 of the save, after its commit.
 void TfrmParceiro::GravaCaracterizacoes() {
-    if (CaracterizacaoParceiro)
+    if (FCaracterizacaoParceiro)
         frmCaraterizacaoCadastro1->GravaCaracterizacao();
     if (CaracterizacaoEndereco)
         frmCaraterizacaoCadastro2->GravaCaracterizacao();

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QSpinBox>
 
+#include <iterator>
+
 namespace {
 
 // One time of the page: the KV_SPC column of its months, its group, its caption and its pair of spin edits.
@@ -18,19 +20,13 @@ struct TTempoSPC {
     const char* Grupo;
     const char* Rotulo;
     const char *NomeAnos, *NomeMeses;
-    QSpinBox* TfrmParceiro::*Anos;
-    QSpinBox* TfrmParceiro::*Meses;
 };
 
 constexpr TTempoSPC kTemposSPC[] = {
-    {"ATUMES", "Emprego Atual", "Tempo de serviço:", "se_AnoTra", "se_MesTra", &TfrmParceiro::se_AnoTra,
-     &TfrmParceiro::se_MesTra},
-    {"MORMES", "Residência", "Reside há:", "se_AnoMor", "se_MesMor", &TfrmParceiro::se_AnoMor,
-     &TfrmParceiro::se_MesMor},
-    {"CASMES", "Dados do Cônjuge", "Casados há:", "se_AnoCas", "se_MesCas", &TfrmParceiro::se_AnoCas,
-     &TfrmParceiro::se_MesCas},
-    {"ANTMES", "Emprego Anterior", "Tempo de serviço:", "se_AnoAnt", "se_MesAnt", &TfrmParceiro::se_AnoAnt,
-     &TfrmParceiro::se_MesAnt},
+    {"ATUMES", "Emprego Atual", "Tempo de serviço:", "se_AnoTra", "se_MesTra"},
+    {"MORMES", "Residência", "Reside há:", "se_AnoMor", "se_MesMor"},
+    {"CASMES", "Dados do Cônjuge", "Casados há:", "se_AnoCas", "se_MesCas"},
+    {"ANTMES", "Emprego Anterior", "Tempo de serviço:", "se_AnoAnt", "se_MesAnt"},
 };
 
 QSpinBox* Giro(QWidget* pPai, const char* pNome, int pMaximo, int pX, int pY) {
@@ -59,7 +55,8 @@ QGroupBox* Grupo(QWidget* pPainel, QGroupBox* pConjuge, const char* pTitulo, int
 
 void TfrmParceiro::MontaTemposSPC() {
     int y = gbConjugeSPC->geometry().bottom() + 4;
-    for (const TTempoSPC& t : kTemposSPC) {
+    for (size_t i = 0; i < std::size(kTemposSPC); ++i) {
+        const TTempoSPC& t = kTemposSPC[i];
         QGroupBox* g = Grupo(pnSPC1, gbConjugeSPC, t.Grupo, y);
         const int linha = g == gbConjugeSPC ? g->height() - 32 : 20;
         auto* rotulo = new QLabel(QString::fromUtf8(t.Rotulo), g);
@@ -70,8 +67,8 @@ void TfrmParceiro::MontaTemposSPC() {
         QSpinBox* meses = Giro(g, t.NomeMeses, 11, 226, linha);
         meses->setSuffix(QString::fromUtf8(" mês(es)"));
         meses->setFixedWidth(96);
-        this->*t.Anos = anos;
-        this->*t.Meses = meses;
+        AnosSPC[i] = anos;
+        MesesSPC[i] = meses;
         for (QSpinBox* s : {anos, meses})
             connect(s, &QSpinBox::valueChanged, this, [this, campo = t.Campo, anos, meses] {
                 if (FMostrandoTempos || FCarregando)
@@ -98,15 +95,15 @@ void TfrmParceiro::MostraTemposSPC() {
     FMostrandoTempos = true;
     TDataSet& spc = dm.SPC;
     const bool linha = spc.Active() && !spc.IsEmpty();
-    for (const TTempoSPC& t : kTemposSPC) {
-        const int meses = linha ? spc.FieldByName(t.Campo).AsInteger() : 0;
-        (this->*t.Anos)->setValue(meses / 12);
-        (this->*t.Meses)->setValue(meses % 12);
+    for (size_t i = 0; i < std::size(kTemposSPC); ++i) {
+        const int meses = linha ? spc.FieldByName(kTemposSPC[i].Campo).AsInteger() : 0;
+        AnosSPC[i]->setValue(meses / 12);
+        MesesSPC[i]->setValue(meses % 12);
     }
     FMostrandoTempos = false;
 }
 
 void TfrmParceiro::PassaTemposSPC() {
-    for (const TTempoSPC& t : kTemposSPC)
-        dm.SPC.FieldByName(t.Campo).SetAsInteger((this->*t.Anos)->value() * 12 + (this->*t.Meses)->value());
+    for (size_t i = 0; i < std::size(kTemposSPC); ++i)
+        dm.SPC.FieldByName(kTemposSPC[i].Campo).SetAsInteger(AnosSPC[i]->value() * 12 + MesesSPC[i]->value());
 }

@@ -1010,10 +1010,7 @@ void TfrmHistParc::btCadastroClick() {
         auto* cadastro = modulo ? dynamic_cast<TfrmParceiro*>(modulo->Janela()) : nullptr;
         if (!cadastro)
             throw std::runtime_error("cadastro não aberto");
-        cadastro->EditFilial->SetValue(filial);
-        cadastro->EditFilial->setEditText(QString::fromStdString(filial));
-        cadastro->EditCodigo->setText(QString::fromStdString(codigo));
-        cadastro->EditCodigoExit();
+        cadastro->DigitaParceiro(filial, codigo);
         cadastro->show();
     } catch (const std::exception&) {
         ExibeMensagem("Não foi possível abrir o cadastro !", "Erro", TTipoMensagem::Erro);

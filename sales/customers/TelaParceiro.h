@@ -35,4 +35,7 @@ public:
     // permission string ('S' or 'N' per number) of whoever answered.
     virtual int PedeAutorizacao(int pPermissao, std::string& pFilial, std::string& pCodigo,
                                 std::string& pPermissoes) = 0;
+    // The current address's postal code looked up in the street register (its dialog when the code is not
+    // complete); false when it is not found.
+    virtual bool ConfereCep() = 0;
 };

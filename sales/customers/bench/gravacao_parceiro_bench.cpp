@@ -97,7 +97,7 @@ void Edita(TDataSet& d, const char* pCampo, const std::string& pValor) {
 // The customer loaded and every one of its rows changed, as a user would before saving.
 void CarregaEAltera() {
     TfrmParceiro& t = *gTela;
-    t.EditCodigo->setText("7020");
+    t.Controle<QLineEdit>("EditCodigo")->setText("7020");
     t.EditCodigoExit();
     const std::string marca = std::to_string(++gVolta % 1000);
     TDataSet& c = gDm->Clientes;

@@ -25,6 +25,9 @@ public:
     std::function<int(int pPermissao, std::string& pFilial, std::string& pCodigo, std::string& pPermissoes)>
         Autorizacao;
     std::vector<int> PermissoesPedidas;
+    // The postal codes' answer, and how many were asked.
+    bool CepValido = true;
+    int CepsConferidos = 0;
 
     void MostraPagina(TPaginaParceiro pPagina) override { Paginas.push_back(pPagina); }
     void FocaCampo(const std::string& pControle) override { Focos.push_back(pControle); }
@@ -42,6 +45,10 @@ public:
     int PedeAutorizacao(int pPermissao, std::string& pFilial, std::string& pCodigo, std::string& pPermissoes) override {
         PermissoesPedidas.push_back(pPermissao);
         return Autorizacao ? Autorizacao(pPermissao, pFilial, pCodigo, pPermissoes) : 2;
+    }
+    bool ConfereCep() override {
+        ++CepsConferidos;
+        return CepValido;
     }
 };
 

@@ -211,17 +211,17 @@ protected:
 
 TEST_F(AcessoParceiroDb, ACancelledPromptKeepsThePartnerClosed) {
     Prompt(2, {});
-    frm->EditCodigo->setText("7001");
+    frm->Controle<QLineEdit>("EditCodigo")->setText("7001");
     frm->EditCodigoExit();
     EXPECT_EQ(pedidos, 1);
     EXPECT_EQ(permissaoPedida, Permissao::CadastroParceiros);
     EXPECT_FALSE(supervisor) << "the prompt says \"Usuário\"";
-    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_FALSE(frm->EmEdicao());
     EXPECT_TRUE(ambiente.Mensagens.empty());
 
     Prompt(0, {1});
     frm->EditCodigoExit();
-    EXPECT_TRUE(frm->EmEdicao);
+    EXPECT_TRUE(frm->EmEdicao());
     EXPECT_EQ(dm->Clientes.FieldByName("CODCLI").AsString(), "  7001");
 }
 
@@ -243,16 +243,16 @@ TEST_F(AcessoParceiroDb, AUserWithoutTheRightToRegisterSeesTheDataNotEditable) {
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
-        frm->EditCodigo->setText("7001");
+        frm->Controle<QLineEdit>("EditCodigo")->setText("7001");
         frm->EditCodigoExit();
-        ASSERT_TRUE(frm->EmEdicao) << cadastra;
+        ASSERT_TRUE(frm->EmEdicao()) << cadastra;
         for (const char* nome : pintados) {
             QWidget* w = frm->findChild<QWidget*>(QString::fromLatin1(nome));
             ASSERT_NE(w, nullptr) << nome;
             EXPECT_EQ(ControlColor(w) == clBtnFace, !cadastra) << nome << (cadastra ? " with 1" : " with 32");
         }
         // the name panel is not among them
-        EXPECT_NE(ControlColor(frm->DBNOMCLI), clBtnFace);
+        EXPECT_NE(ControlColor(frm->Controle<TDbEdit>("DBNOMCLI")), clBtnFace);
     }
 }
 

@@ -164,26 +164,28 @@ TEST_F(BloqueioPrograma, ProtegeLocksThePartnerScreenUntilTheLockerReleasesIt) {
     TVigiaModal<TfrmBloqueio> vigia({
         Digita("maria", "Rosa3916"),
         [&](TfrmBloqueio& d) {
-            travadaNoPedido = !tela.BtnBusca->isEnabled() && !tela.BtnNovo->isEnabled() && tela.BtnProtege->isEnabled();
+            travadaNoPedido = !tela.Controle<QToolButton>("BtnBusca")->isEnabled() &&
+                              !tela.Controle<QToolButton>("BtnNovo")->isEnabled() &&
+                              tela.Controle<QToolButton>("BtnProtege")->isEnabled();
             Digita(nullptr, "Errada1")(d);
         },
         [&](TfrmBloqueio& d) {
             // refused: the screen stays locked
-            EXPECT_FALSE(tela.BtnBusca->isEnabled());
+            EXPECT_FALSE(tela.Controle<QToolButton>("BtnBusca")->isEnabled());
             Digita(nullptr, "ROSA3916")(d);
         },
     });
-    tela.BtnProtege->click();
-    EXPECT_EQ(tela.BloqueioUsuario, "MARIA");
-    EXPECT_NE(tela.BloqueioSenha, "ROSA3916");
-    EXPECT_FALSE(tela.BtnBusca->isEnabled());
-    EXPECT_FALSE(tela.BtnNovo->isEnabled());
-    tela.BtnProtege->click();
+    tela.Controle<QToolButton>("BtnProtege")->click();
+    EXPECT_EQ(tela.BloqueioUsuario(), "MARIA");
+    EXPECT_NE(tela.BloqueioSenha(), "ROSA3916");
+    EXPECT_FALSE(tela.Controle<QToolButton>("BtnBusca")->isEnabled());
+    EXPECT_FALSE(tela.Controle<QToolButton>("BtnNovo")->isEnabled());
+    tela.Controle<QToolButton>("BtnProtege")->click();
     EXPECT_EQ(vigia.Vistos, 3);
     EXPECT_TRUE(travadaNoPedido);
-    EXPECT_TRUE(tela.BtnBusca->isEnabled());
-    EXPECT_TRUE(tela.BtnNovo->isEnabled());
-    EXPECT_TRUE(tela.BloqueioUsuario.empty());
+    EXPECT_TRUE(tela.Controle<QToolButton>("BtnBusca")->isEnabled());
+    EXPECT_TRUE(tela.Controle<QToolButton>("BtnNovo")->isEnabled());
+    EXPECT_TRUE(tela.BloqueioUsuario().empty());
     EXPECT_EQ(Textos(), std::vector<std::string>{"Senha não confere!"});
 }
 

@@ -66,13 +66,13 @@ protected:
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
-        frm->EditCodigo->setText(pCodigo);
+        frm->Controle<QLineEdit>("EditCodigo")->setText(pCodigo);
         frm->EditCodigoExit();
         ambiente.Mensagens.clear();
         return *frm;
     }
     void ClicaPagina(int pPagina) {
-        QTabBar* abas = frm->Fichario->tabBar();
+        QTabBar* abas = frm->Controle<QTabWidget>("Fichario")->tabBar();
         QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pPagina).center());
     }
     std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); }
@@ -223,9 +223,9 @@ TEST_F(ComercialParceiroDb, BonusQuantitiesMustNotBeNegativeAndTheKindDefaultsTo
 
 TEST_F(ComercialParceiroDb, TheDefaultCombosCopyTheChosenKeysOnlyWhenChanged) {
     TfrmParceiro& t = Carrega();
-    EXPECT_EQ(t.cmbPlanos->currentText(), "AVISTA CAD");
-    EXPECT_EQ(t.cmbPortador->currentText(), "Carteira");
-    EXPECT_EQ(t.cmbVendedor->currentText(), "CARLOSV");
+    EXPECT_EQ(t.Controle<TLookupComboBox>("cmbPlanos")->currentText(), "AVISTA CAD");
+    EXPECT_EQ(t.Controle<TLookupComboBox>("cmbPortador")->currentText(), "Carteira");
+    EXPECT_EQ(t.Controle<TLookupComboBox>("cmbVendedor")->currentText(), "CARLOSV");
 
     // left untouched: nothing happens, even with the stored plan gone from the list
     dm->Clientes.Edit();
@@ -243,9 +243,12 @@ TEST_F(ComercialParceiroDb, TheDefaultCombosCopyTheChosenKeysOnlyWhenChanged) {
         const char* Codigo2;
     };
     const Caso casos[] = {
-        {t.cmbPlanos, &TfrmParceiro::cmbPlanosExit, "30D COMPRA", "FILPLA", "CODPLA", "001", "   903"},
-        {t.cmbVendedor, &TfrmParceiro::cmbVendedorExit, "PROSPECTA", "FILVEN", "CODVEN", "001", "000070"},
-        {t.cmbPortador, &TfrmParceiro::cmbPortadorExit, "Banco Capixaba", "TIPCOB", "PORPAD", "B", "32"},
+        {t.Controle<TLookupComboBox>("cmbPlanos"), &TfrmParceiro::cmbPlanosExit, "30D COMPRA", "FILPLA", "CODPLA",
+         "001", "   903"},
+        {t.Controle<TLookupComboBox>("cmbVendedor"), &TfrmParceiro::cmbVendedorExit, "PROSPECTA", "FILVEN", "CODVEN",
+         "001", "000070"},
+        {t.Controle<TLookupComboBox>("cmbPortador"), &TfrmParceiro::cmbPortadorExit, "Banco Capixaba", "TIPCOB",
+         "PORPAD", "B", "32"},
     };
     for (const Caso& c : casos) {
         QLineEdit* texto = c.Combo->lineEdit();
@@ -264,8 +267,8 @@ TEST_F(ComercialParceiroDb, TheDefaultCombosCopyTheChosenKeysOnlyWhenChanged) {
     }
     // the plans offered: APLICA 0 and 1, none deactivated
     std::vector<std::string> planos;
-    for (int i = 0; i < t.cmbPlanos->count(); ++i)
-        planos.push_back(t.cmbPlanos->itemText(i).toStdString());
+    for (int i = 0; i < t.Controle<TLookupComboBox>("cmbPlanos")->count(); ++i)
+        planos.push_back(t.Controle<TLookupComboBox>("cmbPlanos")->itemText(i).toStdString());
     EXPECT_NE(std::find(planos.begin(), planos.end(), "30D COMPRA"), planos.end());
     EXPECT_EQ(std::find(planos.begin(), planos.end(), "4X VENDA"), planos.end());
     EXPECT_EQ(std::find(planos.begin(), planos.end(), "60D ANTIGO"), planos.end());
@@ -273,28 +276,28 @@ TEST_F(ComercialParceiroDb, TheDefaultCombosCopyTheChosenKeysOnlyWhenChanged) {
 
 TEST_F(ComercialParceiroDb, APurchaseDiscountAsksForItsKindAndZeroClearsIt) {
     TfrmParceiro& t = Carrega();
-    EXPECT_EQ(t.cbTipoDesconto->Value(), "1");
+    EXPECT_EQ(t.Controle<TMappedComboBox>("cbTipoDesconto")->Value(), "1");
     // chosen with the keyboard (the kinds in the order of their texts)
-    t.cbTipoDesconto->setFocus();
-    QTest::keyClick(t.cbTipoDesconto, Qt::Key_Up);
+    t.Controle<TMappedComboBox>("cbTipoDesconto")->setFocus();
+    QTest::keyClick(t.Controle<TMappedComboBox>("cbTipoDesconto"), Qt::Key_Up);
     EXPECT_EQ(Cliente("TIPDES"), "2");
-    QTest::keyClick(t.cbTipoDesconto, Qt::Key_Down);
+    QTest::keyClick(t.Controle<TMappedComboBox>("cbTipoDesconto"), Qt::Key_Down);
     t.DBDESCONExit();
-    EXPECT_EQ(ControlColor(t.cbTipoDesconto), clInfoBk);
+    EXPECT_EQ(ControlColor(t.Controle<TMappedComboBox>("cbTipoDesconto")), clInfoBk);
     EXPECT_EQ(Cliente("TIPDES"), "1");
 
-    t.DBDESCON->setValue(0);
+    t.Controle<QDoubleSpinBox>("DBDESCON")->setValue(0);
     t.DBDESCONExit();
     EXPECT_DOUBLE_EQ(dm->Clientes.FieldByName("DESCON").AsFloat(), 0);
     EXPECT_TRUE(dm->Clientes.FieldByName("TIPDES").IsNull());
-    EXPECT_EQ(ControlColor(t.cbTipoDesconto), clWindow);
-    EXPECT_EQ(t.cbTipoDesconto->Value(), "");
+    EXPECT_EQ(ControlColor(t.Controle<TMappedComboBox>("cbTipoDesconto")), clWindow);
+    EXPECT_EQ(t.Controle<TMappedComboBox>("cbTipoDesconto")->Value(), "");
 
     // an empty spin starts from zero
     Exec("UPDATE KV_CLI SET DESCON = NULL WHERE CODCLI = '  7002'");
     TfrmParceiro& e = Carrega("7002");
-    EXPECT_TRUE(e.DBDESCON->text().isEmpty());
-    e.DBDESCON->stepUp();
+    EXPECT_TRUE(e.Controle<QDoubleSpinBox>("DBDESCON")->text().isEmpty());
+    e.Controle<QDoubleSpinBox>("DBDESCON")->stepUp();
     EXPECT_DOUBLE_EQ(dm->Clientes.FieldByName("DESCON").AsFloat(), 1);
 }
 
@@ -321,24 +324,24 @@ TEST_F(ComercialParceiroDb, TheBonusAndAgreementPagesFollowTheirPermissions) {
         Permite(c.Permissoes);
         TfrmParceiro& t = Carrega();
         ClicaPagina(c.Pagina);
-        EXPECT_EQ(t.Fichario->currentIndex(), c.Pagina) << c.Descricao;
+        EXPECT_EQ(t.Controle<QTabWidget>("Fichario")->currentIndex(), c.Pagina) << c.Descricao;
         EXPECT_EQ(Textos(), c.Mensagens) << c.Descricao;
         for (const TMessageRequest& m : ambiente.Mensagens)
             EXPECT_EQ(m.Caption, "Aviso Permissão") << c.Descricao;
         if (c.Pagina == pgBonus) {
-            EXPECT_EQ(t.gridBonus->ReadOnly(), !c.Pode) << c.Descricao;
-            EXPECT_EQ(ControlColor(t.gridBonus), c.Pode ? clWindow : clBtnFace) << c.Descricao;
-            EXPECT_EQ(t.tbBonus->isEnabled(), c.Pode) << c.Descricao;
-            EXPECT_EQ(Titulo(*t.gridBonus, "CLASS1"), "Classe 1 ");
-            EXPECT_EQ(Titulo(*t.gridBonus, "CLASS2"), "Linha");
+            EXPECT_EQ(t.Controle<TDbGrid>("gridBonus")->ReadOnly(), !c.Pode) << c.Descricao;
+            EXPECT_EQ(ControlColor(t.Controle<TDbGrid>("gridBonus")), c.Pode ? clWindow : clBtnFace) << c.Descricao;
+            EXPECT_EQ(t.Controle<QFrame>("tbBonus")->isEnabled(), c.Pode) << c.Descricao;
+            EXPECT_EQ(Titulo(*t.Controle<TDbGrid>("gridBonus"), "CLASS1"), "Classe 1 ");
+            EXPECT_EQ(Titulo(*t.Controle<TDbGrid>("gridBonus"), "CLASS2"), "Linha");
         } else {
-            EXPECT_EQ(t.gdDesconto->isEnabled(), c.Pode) << c.Descricao;
-            EXPECT_EQ(t.tbDescontos->isEnabled(), c.Pode) << c.Descricao;
+            EXPECT_EQ(t.Controle<TDbGrid>("gdDesconto")->isEnabled(), c.Pode) << c.Descricao;
+            EXPECT_EQ(t.Controle<QFrame>("tbDescontos")->isEnabled(), c.Pode) << c.Descricao;
         }
     }
     // the agreements' class columns took the configured titles at load
-    EXPECT_EQ(Titulo(*frm->gdDesconto, "CLASS1"), "Classe 1");
-    EXPECT_EQ(Titulo(*frm->gdDesconto, "CLASS2"), "Linha");
+    EXPECT_EQ(Titulo(*frm->Controle<TDbGrid>("gdDesconto"), "CLASS1"), "Classe 1");
+    EXPECT_EQ(Titulo(*frm->Controle<TDbGrid>("gdDesconto"), "CLASS2"), "Linha");
 }
 
 TEST_F(ComercialParceiroDb, TheFinancialPageLocksTheDefaultsTheUserMayNotDefine) {
@@ -355,35 +358,38 @@ TEST_F(ComercialParceiroDb, TheFinancialPageLocksTheDefaultsTheUserMayNotDefine)
         Permite(c.Permissoes);
         TfrmParceiro& t = Carrega();
         ClicaPagina(pgFinanceiro);
-        ASSERT_EQ(t.Fichario->currentIndex(), pgFinanceiro);
-        const std::pair<QWidget*, bool> esperados[] = {
-            {t.cmbPlanos, c.Plano}, {t.cmbPortador, c.Portador}, {t.cmbVendedor, c.Vendedor}};
+        ASSERT_EQ(t.Controle<QTabWidget>("Fichario")->currentIndex(), pgFinanceiro);
+        const std::pair<QWidget*, bool> esperados[] = {{t.Controle<TLookupComboBox>("cmbPlanos"), c.Plano},
+                                                       {t.Controle<TLookupComboBox>("cmbPortador"), c.Portador},
+                                                       {t.Controle<TLookupComboBox>("cmbVendedor"), c.Vendedor}};
         for (auto [combo, pode] : esperados) {
             EXPECT_EQ(combo->isEnabled(), pode) << combo->objectName().toStdString();
             EXPECT_EQ(ControlColor(combo), pode ? clWindow : clBtnFace) << combo->objectName().toStdString();
         }
-        EXPECT_EQ(ControlColor(t.cbTipoDesconto), clInfoBk);
+        EXPECT_EQ(ControlColor(t.Controle<TMappedComboBox>("cbTipoDesconto")), clInfoBk);
     }
     // allowed to see but not to change: the sales and purchase settings go with the panel
     Permite({1, 158, 165, 255});
     TfrmParceiro& t = Carrega();
     ClicaPagina(pgFinanceiro);
-    EXPECT_FALSE(t.PnlFinanceiro->isEnabled());
-    EXPECT_FALSE(t.cmbPlanos->isEnabled());
-    EXPECT_FALSE(t.DBDESCON->isEnabled());
+    EXPECT_FALSE(t.Controle<QWidget>("PnlFinanceiro")->isEnabled());
+    EXPECT_FALSE(t.Controle<TLookupComboBox>("cmbPlanos")->isEnabled());
+    EXPECT_FALSE(t.Controle<QDoubleSpinBox>("DBDESCON")->isEnabled());
 }
 
 TEST_F(ComercialParceiroDb, ReadOnlyPaintingReachesTheCommercialControls) {
     TfrmParceiro& t = Carrega();
     t.PintaCamposSomenteLeitura();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{t.cmbPlanos, t.cmbPortador, t.cmbVendedor, t.gridBonus, t.gdDesconto})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             t.Controle<TLookupComboBox>("cmbPlanos"), t.Controle<TLookupComboBox>("cmbPortador"),
+             t.Controle<TLookupComboBox>("cmbVendedor"), t.Controle<TDbGrid>("gridBonus"),
+             t.Controle<TDbGrid>("gdDesconto")})
         EXPECT_EQ(ControlColor(w), clBtnFace) << w->objectName().toStdString();
 }
 
 TEST_F(ComercialParceiroDb, TheSaveWritesTheDefaultsBonusRulesAndAgreements) {
     TfrmParceiro& t = Carrega();
-    QLineEdit* plano = t.cmbPlanos->lineEdit();
+    QLineEdit* plano = t.Controle<TLookupComboBox>("cmbPlanos")->lineEdit();
     plano->selectAll();
     QTest::keyClicks(plano, "3X CAD");
     t.cmbPlanosExit();

@@ -19,6 +19,7 @@
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/customers/tests/ServicosParceiroTeste.h"
+#include "sales/customers/tests/TelaParceiroTeste.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Sessao.h"
 
@@ -72,7 +73,7 @@ protected:
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
-        frm->EditCodigo->setText(pCodigo);
+        frm->Controle<QLineEdit>("EditCodigo")->setText(pCodigo);
         frm->EditCodigoExit();
         ambiente.Mensagens.clear();
         return *frm;
@@ -106,24 +107,24 @@ TEST_F(ContasPapeisParceiroDb, BankAccountsNeedSavedAddressesAndTakeTheirKindFro
     ambiente.Respostas = {idYes};
     t.BtnDesfazClick();
     t.BtnNovoClick();
-    ASSERT_TRUE(t.ParceiroNovo);
+    ASSERT_TRUE(t.Documento().Carga.Novo);
     ambiente.Mensagens.clear();
-    t.pg_fin->setCurrentIndex(1);
+    t.Controle<QTabWidget>("pg_fin")->setCurrentIndex(1);
     EXPECT_EQ(Textos(), std::vector<std::string>{
                             "Para informar uma conta bancária cadastre os endereços e confirme as alterações."});
     ASSERT_EQ(ambiente.Mensagens.size(), 1u);
     EXPECT_EQ(ambiente.Mensagens.front().Caption, "Aviso");
-    EXPECT_EQ(t.pg_fin->currentIndex(), 0);
+    EXPECT_EQ(t.Controle<QTabWidget>("pg_fin")->currentIndex(), 0);
 
     Carrega("7001");
-    frm->pg_fin->setCurrentIndex(1);
+    frm->Controle<QTabWidget>("pg_fin")->setCurrentIndex(1);
     EXPECT_TRUE(ambiente.Mensagens.empty());
-    EXPECT_EQ(frm->pg_fin->currentIndex(), 1);
+    EXPECT_EQ(frm->Controle<QTabWidget>("pg_fin")->currentIndex(), 1);
     TDataSet& b = dm->qr_cbp;
     EXPECT_EQ(b.RecordCount(), 2);
-    ASSERT_GE(frm->cb_end->count(), 1);
+    ASSERT_GE(frm->Controle<QComboBox>("cb_end")->count(), 1);
     frm->bt_incluirClick();
-    const std::string chave = frm->cb_end->itemData(0).toString().toStdString();
+    const std::string chave = frm->Controle<QComboBox>("cb_end")->itemData(0).toString().toStdString();
     frm->cb_endCloseUp(chave);
     EXPECT_EQ(b.FieldByName("TIPCON").AsString(), "C");
     EXPECT_EQ(b.FieldByName("CONJUN").AsString(), "F");
@@ -146,9 +147,9 @@ TEST_F(ContasPapeisParceiroDb, CreditReferencesFollowPermission370AndKeepTheirNo
     for (const bool permitido : {false, true}) {
         Permite(permitido ? std::vector<int>{1, 45, 159, 370} : std::vector<int>{1, 45, 159});
         TfrmParceiro& t = Carrega("7001");
-        EXPECT_EQ(t.gd_RefCredito->ReadOnly(), !permitido);
-        EXPECT_EQ(t.tb_NovoRFC->isEnabled(), permitido);
-        EXPECT_EQ(t.tb_ExcluiRFC->isEnabled(), permitido);
+        EXPECT_EQ(t.Controle<TDbGrid>("gd_RefCredito")->ReadOnly(), !permitido);
+        EXPECT_EQ(t.Controle<QToolButton>("tb_NovoRFC")->isEnabled(), permitido);
+        EXPECT_EQ(t.Controle<QToolButton>("tb_ExcluiRFC")->isEnabled(), permitido);
     }
     TDataSet& r = dm->qr_RFC;
     ASSERT_EQ(r.RecordCount(), 1);
@@ -172,34 +173,34 @@ TEST_F(ContasPapeisParceiroDb, CreditReferencesFollowPermission370AndKeepTheirNo
 TEST_F(ContasPapeisParceiroDb, GivingUpElectronicRequestsAsksBeforeDroppingThePartnerCodes) {
     Permite({1, 2, 152});
     TfrmParceiro& t = Carrega("7002");
-    ASSERT_TRUE(t.ck_pedele->isChecked());
+    ASSERT_TRUE(t.Controle<QCheckBox>("ck_pedele")->isChecked());
     ASSERT_EQ(dm->qr_clixfil.RecordCount(), 1);
-    EXPECT_TRUE(t.Fichario->isTabVisible(pgMeuCodigo));
+    EXPECT_TRUE(t.Controle<QTabWidget>("Fichario")->isTabVisible(pgMeuCodigo));
     ambiente.Respostas = {idNo};
-    QTest::mouseClick(t.ck_pedele, Qt::LeftButton);
+    QTest::mouseClick(t.Controle<QCheckBox>("ck_pedele"), Qt::LeftButton);
     EXPECT_EQ(Textos(), std::vector<std::string>{"Existe Meu Código cadastrado para este parceiro. Deseja continuar?"});
     ASSERT_EQ(ambiente.Mensagens.size(), 1u);
     EXPECT_EQ(ambiente.Mensagens.front().Caption, "Meu Código");
-    EXPECT_TRUE(t.ck_pedele->isChecked());
+    EXPECT_TRUE(t.Controle<QCheckBox>("ck_pedele")->isChecked());
     EXPECT_EQ(dm->qr_clixfil.RecordCount(), 1);
 
     // unchecking the supplier asks the same, and "No" keeps it a supplier
-    QCheckBox* fornecedor = t.cBoxRelacoes[0];
+    QCheckBox* fornecedor = t.CaixaRelacao(0);
     ASSERT_TRUE(fornecedor->isChecked());
     ambiente.Mensagens.clear();
     ambiente.Respostas = {idNo};
     QTest::mouseClick(fornecedor, Qt::LeftButton);
     EXPECT_EQ(ambiente.Mensagens.size(), 1u);
     EXPECT_TRUE(fornecedor->isChecked());
-    EXPECT_TRUE(t.ck_pedele->isChecked());
+    EXPECT_TRUE(t.Controle<QCheckBox>("ck_pedele")->isChecked());
 
     ambiente.Mensagens.clear();
     ambiente.Respostas = {idYes};
-    QTest::mouseClick(t.ck_pedele, Qt::LeftButton);
+    QTest::mouseClick(t.Controle<QCheckBox>("ck_pedele"), Qt::LeftButton);
     EXPECT_EQ(ambiente.Mensagens.size(), 1u);
-    EXPECT_FALSE(t.ck_pedele->isChecked());
+    EXPECT_FALSE(t.Controle<QCheckBox>("ck_pedele")->isChecked());
     EXPECT_EQ(dm->qr_clixfil.RecordCount(), 0);
-    EXPECT_FALSE(t.Fichario->isTabVisible(pgMeuCodigo));
+    EXPECT_FALSE(t.Controle<QTabWidget>("Fichario")->isTabVisible(pgMeuCodigo));
     t.bt_delClick(); // nothing left to delete
     EXPECT_EQ(dm->qr_clixfil.RecordCount(), 0);
 }
@@ -207,7 +208,7 @@ TEST_F(ContasPapeisParceiroDb, GivingUpElectronicRequestsAsksBeforeDroppingThePa
 TEST_F(ContasPapeisParceiroDb, TheFtpPasswordIsMaskedInTheGridAndWhileTyped) {
     Permite({1, 2, 152});
     TfrmParceiro& t = Carrega("7002");
-    auto* editor = qobject_cast<QLineEdit*>(t.gd_meucod->CellControl("SENFTP"));
+    auto* editor = qobject_cast<QLineEdit*>(t.Controle<TDbGrid>("gd_meucod")->CellControl("SENFTP"));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
     // the cell is drawn as stars, never as the stored text
@@ -222,7 +223,7 @@ TEST_F(ContasPapeisParceiroDb, TheFtpPasswordIsMaskedInTheGridAndWhileTyped) {
             tela.FillCell();
             pintor.drawText(QRect(0, 0, 120, 20).adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, *pTexto);
         } else {
-            t.gd_meucod->OnDrawDataCell(*t.gd_meucod, tela, senha, {});
+            t.Controle<TDbGrid>("gd_meucod")->OnDrawDataCell(*t.Controle<TDbGrid>("gd_meucod"), tela, senha, {});
         }
         return imagem;
     };
@@ -232,19 +233,21 @@ TEST_F(ContasPapeisParceiroDb, TheFtpPasswordIsMaskedInTheGridAndWhileTyped) {
 }
 
 TEST_F(ContasPapeisParceiroDb, TheTablesThatUseARoleAreReadFromTheDictionary) {
-    Permite({1});
-    TfrmParceiro& t = Carrega("7002");
+    TdmParceiro dados(&dmGeral().Db);
+    korvel::test::TTelaParceiroTeste tela;
+    TDocumentoParceiro t(dados, tela);
     t.CarregaReferenciasRelacao();
-    ASSERT_EQ(t.TabelasRelacao.size(), 1u);
-    EXPECT_EQ(t.TabelasRelacao[0].Tabela, "DEMO_DOCFOR");
-    EXPECT_EQ(t.TabelasRelacao[0].Filial, "FILFOR");
-    EXPECT_EQ(t.TabelasRelacao[0].Codigo, "CODFOR");
-    EXPECT_EQ(t.TabelasRelacao[0].Tipo, "TIPFOR");
+    ASSERT_EQ(t.TabelasRelacao().size(), 1u);
+    EXPECT_EQ(t.TabelasRelacao()[0].Tabela, "DEMO_DOCFOR");
+    EXPECT_EQ(t.TabelasRelacao()[0].Filial, "FILFOR");
+    EXPECT_EQ(t.TabelasRelacao()[0].Codigo, "CODFOR");
+    EXPECT_EQ(t.TabelasRelacao()[0].Tipo, "TIPFOR");
 
     Exec("DROP TABLE demo_docfor");
-    TfrmParceiro& s = Carrega("7002");
+    TDocumentoParceiro s(dados, tela);
     s.CarregaReferenciasRelacao();
-    EXPECT_TRUE(s.TabelasRelacao.empty());
+    EXPECT_TRUE(s.TabelasRelacao().empty());
+    EXPECT_TRUE(tela.Avisos.empty());
 }
 
 TEST_F(ContasPapeisParceiroDb, RolesFollowPermissions2And152AndTheCarrierKeepsItsRegistration) {
@@ -255,7 +258,7 @@ TEST_F(ContasPapeisParceiroDb, RolesFollowPermissions2And152AndTheCarrierKeepsIt
     for (const Caso& c : {Caso{{1, 2}, true, false}, Caso{{1, 152}, true, true}, Caso{{1}, false, false}}) {
         Permite(c.Permissoes);
         TfrmParceiro& t = Carrega("7002");
-        const auto caixa = [&t](char pLetra) { return t.cBoxRelacoes[std::string(kLetrasRelacoes).find(pLetra)]; };
+        const auto caixa = [&t](char pLetra) { return t.CaixaRelacao(std::string(kLetrasRelacoes).find(pLetra)); };
         for (char l : std::string("FTMRI"))
             EXPECT_EQ(caixa(l)->isEnabled(), c.Basicos) << l;
         for (char l : std::string("ONXAC"))
@@ -264,41 +267,41 @@ TEST_F(ContasPapeisParceiroDb, RolesFollowPermissions2And152AndTheCarrierKeepsIt
     TDataSet& cli = dm->Clientes;
     cli.Edit();
     cli.FieldByName("COD_RNTC").SetAsString("12345678");
-    QCheckBox* transportador = frm->cBoxRelacoes[std::string(kLetrasRelacoes).find('T')];
+    QCheckBox* transportador = frm->CaixaRelacao(std::string(kLetrasRelacoes).find('T'));
     Permite({1, 2});
     frm->HabilitaRelacoes();
     if (!transportador->isChecked())
         QTest::mouseClick(transportador, Qt::LeftButton);
-    EXPECT_TRUE(frm->DBCOD_RNTC->isEnabled());
+    EXPECT_TRUE(frm->Controle<TDbEdit>("DBCOD_RNTC")->isEnabled());
     EXPECT_EQ(cli.FieldByName("COD_RNTC").AsString(), "12345678");
     QTest::mouseClick(transportador, Qt::LeftButton);
     EXPECT_TRUE(cli.FieldByName("COD_RNTC").IsNull());
-    EXPECT_FALSE(frm->DBCOD_RNTC->isEnabled());
-    EXPECT_EQ(ControlColor(frm->DBCOD_RNTC), clBtnFace);
+    EXPECT_FALSE(frm->Controle<TDbEdit>("DBCOD_RNTC")->isEnabled());
+    EXPECT_EQ(ControlColor(frm->Controle<TDbEdit>("DBCOD_RNTC")), clBtnFace);
 }
 
 TEST_F(ContasPapeisParceiroDb, WithoutPermission393NotesOnlyTakeAppendedLines) {
     Exec("UPDATE KV_CLI SET OBSERV = '{\\rtf1\\ansi {\\b Cliente antigo}\\par}' WHERE CODCLI = '  7001'");
     Permite({1, 393});
     TfrmParceiro& e = Carrega("7001");
-    EXPECT_FALSE(e.DBOBSERV->isReadOnly());
-    EXPECT_FALSE(e.tbObs->isVisibleTo(e.Paginas[pgObservacoes]));
-    EXPECT_EQ(e.DBOBSERV->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_FALSE(e.Controle<TDbRichEdit>("DBOBSERV")->isReadOnly());
+    EXPECT_FALSE(e.Controle<QFrame>("tbObs")->isVisibleTo(e.Pagina(pgObservacoes)));
+    EXPECT_EQ(e.Controle<TDbRichEdit>("DBOBSERV")->contextMenuPolicy(), Qt::CustomContextMenu);
 
     Permite({1});
     TfrmParceiro& t = Carrega("7001");
-    EXPECT_TRUE(t.DBOBSERV->isReadOnly());
-    EXPECT_TRUE(t.tbObs->isVisibleTo(t.Paginas[pgObservacoes]));
-    EXPECT_EQ(t.DBOBSERV->contextMenuPolicy(), Qt::NoContextMenu);
-    EXPECT_EQ(ControlColor(t.DBOBSERV), clBtnFace);
-    EXPECT_EQ(t.DBOBSERV->toPlainText(), "Cliente antigo");
+    EXPECT_TRUE(t.Controle<TDbRichEdit>("DBOBSERV")->isReadOnly());
+    EXPECT_TRUE(t.Controle<QFrame>("tbObs")->isVisibleTo(t.Pagina(pgObservacoes)));
+    EXPECT_EQ(t.Controle<TDbRichEdit>("DBOBSERV")->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(ControlColor(t.Controle<TDbRichEdit>("DBOBSERV")), clBtnFace);
+    EXPECT_EQ(t.Controle<TDbRichEdit>("DBOBSERV")->toPlainText(), "Cliente antigo");
 
     RespondeEntrada("   ");
     t.btnAddObsClick();
-    EXPECT_EQ(t.DBOBSERV->toPlainText(), "Cliente antigo");
+    EXPECT_EQ(t.Controle<TDbRichEdit>("DBOBSERV")->toPlainText(), "Cliente antigo");
     RespondeEntrada("Ligou pedindo 2a via");
     t.btnAddObsClick();
-    EXPECT_EQ(t.DBOBSERV->toPlainText(), "Cliente antigo\nLigou pedindo 2a via");
+    EXPECT_EQ(t.Controle<TDbRichEdit>("DBOBSERV")->toPlainText(), "Cliente antigo\nLigou pedindo 2a via");
     const std::string rtf = dm->Clientes.FieldByName("OBSERV").AsString();
     EXPECT_EQ(RtfToLines(rtf), (std::vector<std::string>{"Cliente antigo", "Ligou pedindo 2a via"}));
     EXPECT_NE(rtf.find("\\b"), std::string::npos); // the old line keeps its bold
@@ -310,7 +313,7 @@ TEST_F(ContasPapeisParceiroDb, TheJointFlagIsACheckBoxOfTheAccountsGrid) {
     TfrmParceiro& t = Carrega("7001");
     TDataSet& b = dm->qr_cbp;
     ASSERT_EQ(b.RecordCount(), 2);
-    QAbstractItemModel* m = t.gd_cbp->View()->model();
+    QAbstractItemModel* m = t.Controle<TDbGrid>("gd_cbp")->View()->model();
     int coluna = -1;
     for (int c = 0; c < m->columnCount(); ++c)
         if (m->headerData(c, Qt::Horizontal).toString().contains("Conjunta"))
@@ -336,31 +339,32 @@ TEST_F(ContasPapeisParceiroDb, TheSupplierNotesSitOnComprasWhileThePartnerIsASup
     Permite({1, 2, 152});
     TfrmParceiro& p = Carrega("7001");
     QStringList paginas;
-    for (int k = 0; k < p.pg_fin->count(); ++k)
-        paginas << p.pg_fin->tabText(k);
+    for (int k = 0; k < p.Controle<QTabWidget>("pg_fin")->count(); ++k)
+        paginas << p.Controle<QTabWidget>("pg_fin")->tabText(k);
     EXPECT_LT(paginas.indexOf("Compras"), paginas.indexOf(QString::fromUtf8("Referências")));
     EXPECT_GT(paginas.indexOf("Compras"), paginas.indexOf(QString::fromUtf8("Contas Bancárias")));
-    QWidget* compras = p.pg_fin->widget(paginas.indexOf("Compras"));
-    EXPECT_FALSE(p.gbObsFor->isVisibleTo(compras));
-    p.cBoxRelacoes[0]->setChecked(true);
+    QWidget* compras = p.Controle<QTabWidget>("pg_fin")->widget(paginas.indexOf("Compras"));
+    EXPECT_FALSE(p.Controle<QGroupBox>("gbObsFor")->isVisibleTo(compras));
+    p.CaixaRelacao(0)->setChecked(true);
     p.cBoxFornecedorClick();
-    EXPECT_TRUE(p.gbObsFor->isVisibleTo(compras));
-    p.cBoxRelacoes[0]->setChecked(false);
+    EXPECT_TRUE(p.Controle<QGroupBox>("gbObsFor")->isVisibleTo(compras));
+    p.CaixaRelacao(0)->setChecked(false);
     p.cBoxFornecedorClick();
-    EXPECT_FALSE(p.gbObsFor->isVisibleTo(compras));
+    EXPECT_FALSE(p.Controle<QGroupBox>("gbObsFor")->isVisibleTo(compras));
 
     TfrmParceiro& f = Carrega("7002");
-    ASSERT_TRUE(f.gbObsFor->isVisibleTo(f.pg_fin->widget(paginas.indexOf("Compras"))));
-    EXPECT_EQ(f.DBOBSFOR->toPlainText(),
+    ASSERT_TRUE(f.Controle<QGroupBox>("gbObsFor")
+                    ->isVisibleTo(f.Controle<QTabWidget>("pg_fin")->widget(paginas.indexOf("Compras"))));
+    EXPECT_EQ(f.Controle<TDbRichEdit>("DBOBSFOR")->toPlainText(),
               QString::fromUtf8("Pedido mínimo de R$ 500,00\nPrazo de entrega: 5 dias úteis"));
-    f.DBOBSFOR->clear();
-    QTextCursor c(f.DBOBSFOR->document());
+    f.Controle<TDbRichEdit>("DBOBSFOR")->clear();
+    QTextCursor c(f.Controle<TDbRichEdit>("DBOBSFOR")->document());
     c.insertText("Entrega ");
     QTextCharFormat negrito;
     negrito.setFontWeight(QFont::Bold);
     c.insertText("somente terças", negrito);
-    f.DBOBSFOR->document()->setModified(true);
-    f.DBOBSFOR->UpdateRecord();
+    f.Controle<TDbRichEdit>("DBOBSFOR")->document()->setModified(true);
+    f.Controle<TDbRichEdit>("DBOBSFOR")->UpdateRecord();
     ambiente.Respostas = {idNo}; // the billing address stays marked as moved
     bool gravou = false;
     try {
@@ -381,14 +385,14 @@ TEST_F(ContasPapeisParceiroDb, TheNotesMenuEditsFindsReplacesAndInsertsPictures)
     Permite({1, 393});
     TfrmParceiro& t = Carrega("7001");
     QStringList entradas;
-    for (QAction* a : t.pmObs->actions())
+    for (QAction* a : t.Controle<QMenu>("pmObs")->actions())
         if (!a->isSeparator())
             entradas << a->text();
     EXPECT_EQ(entradas.join("|").toStdString(),
               "Desfazer|Recortar|Copiar|Colar|Negrito|Itálico|Sublinhado|Fonte...|Marcadores|Parágrafo...|"
               "Tabulações...|Localizar...|Substituir...|Inserir Objeto...");
     const auto aciona = [&](const char* pTexto) {
-        for (QAction* a : t.pmObs->actions())
+        for (QAction* a : t.Controle<QMenu>("pmObs")->actions())
             if (a->text() == QString::fromUtf8(pTexto))
                 a->trigger();
     };
@@ -403,7 +407,7 @@ TEST_F(ContasPapeisParceiroDb, TheNotesMenuEditsFindsReplacesAndInsertsPictures)
         QTest::mouseClick(d->findChild<QPushButton*>("btCancelar"), Qt::LeftButton);
     });
     aciona("Substituir...");
-    EXPECT_EQ(t.DBOBSERV->toPlainText(), "Paga em PIX\nPrefere PIX");
+    EXPECT_EQ(t.Controle<TDbRichEdit>("DBOBSERV")->toPlainText(), "Paga em PIX\nPrefere PIX");
 
     // a picture file is inserted; anything else is refused with a message
     const std::string figura = (QDir::tempPath() + "/obs_figura.png").toStdString();
@@ -421,7 +425,7 @@ TEST_F(ContasPapeisParceiroDb, TheNotesMenuEditsFindsReplacesAndInsertsPictures)
     SetOpenFileAnswerer(anterior);
     ASSERT_EQ(Textos().size(), 1u);
     EXPECT_NE(Textos().front().find("não é uma imagem"), std::string::npos);
-    t.DBOBSERV->UpdateRecord();
+    t.Controle<TDbRichEdit>("DBOBSERV")->UpdateRecord();
     const std::string rtf = dm->Clientes.FieldByName("OBSERV").AsString();
     EXPECT_NE(rtf.find("\\pict\\pngblip"), std::string::npos);
     EXPECT_EQ(RtfToLines(rtf), (std::vector<std::string>{"Paga em PIX", "Prefere PIX"}));
@@ -430,33 +434,34 @@ TEST_F(ContasPapeisParceiroDb, TheNotesMenuEditsFindsReplacesAndInsertsPictures)
 TEST_F(ContasPapeisParceiroDb, BrowseAndEditLooks) {
     Permite({1, 2, 152});
     TfrmParceiro& t = Carrega("7001");
-    EXPECT_EQ(ControlColor(t.DBNOMCLI), clInfoBk);
-    EXPECT_EQ(ControlColor(t.DBFLGTIP), clWindow);
-    EXPECT_EQ(ControlColor(t.EditCodigo), clBtnFace);
-    t.Fichario->setCurrentIndex(pgEnderecos);
+    EXPECT_EQ(ControlColor(t.Controle<TDbEdit>("DBNOMCLI")), clInfoBk);
+    EXPECT_EQ(ControlColor(t.Controle<QComboBox>("DBFLGTIP")), clWindow);
+    EXPECT_EQ(ControlColor(t.Controle<QLineEdit>("EditCodigo")), clBtnFace);
+    t.Controle<QTabWidget>("Fichario")->setCurrentIndex(pgEnderecos);
     t.AjustaModoEdicao(false);
-    EXPECT_EQ(t.Fichario->currentIndex(), pgIdentificacao);
-    EXPECT_FALSE(t.Fichario->isEnabled());
-    EXPECT_EQ(ControlColor(t.DBNOMCLI), clBtnFace);
-    EXPECT_EQ(ControlColor(t.EditCodigo), clWindow);
+    EXPECT_EQ(t.Controle<QTabWidget>("Fichario")->currentIndex(), pgIdentificacao);
+    EXPECT_FALSE(t.Controle<QTabWidget>("Fichario")->isEnabled());
+    EXPECT_EQ(ControlColor(t.Controle<TDbEdit>("DBNOMCLI")), clBtnFace);
+    EXPECT_EQ(ControlColor(t.Controle<QLineEdit>("EditCodigo")), clWindow);
 
     t.AjustaModoEdicao(true);
-    ASSERT_TRUE(t.Fichario->isTabVisible(pgCreditScore));
-    t.Fichario->setCurrentIndex(pgCreditScore);
+    ASSERT_TRUE(t.Controle<QTabWidget>("Fichario")->isTabVisible(pgCreditScore));
+    t.Controle<QTabWidget>("Fichario")->setCurrentIndex(pgCreditScore);
     t.AjustaModoEdicao(false);
-    EXPECT_EQ(t.Fichario->currentIndex(), pgCreditScore);
-    for (QWidget* w : std::initializer_list<QWidget*>{t.DBLIMMAX, t.DBPREMAX, t.DBSugestoes})
+    EXPECT_EQ(t.Controle<QTabWidget>("Fichario")->currentIndex(), pgCreditScore);
+    for (QWidget* w : std::initializer_list<QWidget*>{t.Controle<TDbEdit>("DBLIMMAX"), t.Controle<TDbEdit>("DBPREMAX"),
+                                                      t.Controle<TDbMemo>("DBSugestoes")})
         EXPECT_EQ(ControlColor(w), clBtnFace) << w->objectName().toStdString();
-    EXPECT_FALSE(t.DBEDICRE->isEnabled());
+    EXPECT_FALSE(t.Controle<QCheckBox>("DBEDICRE")->isEnabled());
 
     // the final consumer without 222: grey identity, pages browsable
     Exec("UPDATE KV_CFG SET VC_FILCLI = '001', VC_CODCLI = '  7002'");
     TfrmParceiro& c = Carrega("7002");
     c.AjustaModoEdicao(true);
-    EXPECT_EQ(ControlColor(c.DBNOMCLI), clBtnFace);
-    EXPECT_EQ(ControlColor(c.DBNUMDOC), clBtnFace);
-    EXPECT_EQ(ControlColor(c.EditCodigo), clWindow);
-    EXPECT_TRUE(c.Fichario->isEnabled());
+    EXPECT_EQ(ControlColor(c.Controle<TDbEdit>("DBNOMCLI")), clBtnFace);
+    EXPECT_EQ(ControlColor(c.Controle<TDbEdit>("DBNUMDOC")), clBtnFace);
+    EXPECT_EQ(ControlColor(c.Controle<QLineEdit>("EditCodigo")), clWindow);
+    EXPECT_TRUE(c.Controle<QTabWidget>("Fichario")->isEnabled());
 }
 
 } // namespace
@@ -466,34 +471,34 @@ namespace {
 TEST_F(ContasPapeisParceiroDb, TheProspectingUserIsStoredByItsKeyAndClearedWithItsText) {
     Permite({1, 164});
     TfrmParceiro& t = Carrega("7001");
-    EXPECT_EQ(t.cb_UsuPP->currentText(), "");
-    QTest::mouseClick(t.cbProspeccao, Qt::LeftButton);
-    ASSERT_TRUE(t.cbProspeccao->isChecked());
+    EXPECT_EQ(t.Controle<TMappedComboBox>("cb_UsuPP")->currentText(), "");
+    QTest::mouseClick(t.Controle<QCheckBox>("cbProspeccao"), Qt::LeftButton);
+    ASSERT_TRUE(t.Controle<QCheckBox>("cbProspeccao")->isChecked());
     EXPECT_EQ(dm->Clientes.FieldByName("PP_FLG").AsString(), "T");
-    EXPECT_TRUE(t.cb_UsuPP->isEnabled());
-    EXPECT_EQ(ControlColor(t.dt_DePP), clWindow);
-    const int i = t.cb_UsuPP->findText("PROSPECTA");
+    EXPECT_TRUE(t.Controle<TMappedComboBox>("cb_UsuPP")->isEnabled());
+    EXPECT_EQ(ControlColor(t.Controle<TOptionalDateEdit>("dt_DePP")), clWindow);
+    const int i = t.Controle<TMappedComboBox>("cb_UsuPP")->findText("PROSPECTA");
     ASSERT_GE(i, 0);
-    t.cb_UsuPP->setCurrentIndex(i);
-    t.cb_UsuPP->OnCloseUp(*t.cb_UsuPP, true);
+    t.Controle<TMappedComboBox>("cb_UsuPP")->setCurrentIndex(i);
+    t.Controle<TMappedComboBox>("cb_UsuPP")->OnCloseUp(*t.Controle<TMappedComboBox>("cb_UsuPP"), true);
     EXPECT_EQ(dm->Clientes.FieldByName("PP_FIL").AsString(), "001");
     EXPECT_EQ(dm->Clientes.FieldByName("PP_COD").AsString(), "000070");
     EXPECT_FALSE(t.DefineUsuarioProspeccao("NINGUEM"));
     EXPECT_EQ(dm->Clientes.FieldByName("PP_COD").AsString(), "000070");
 
     // shown again by the stored key
-    t.cb_UsuPP->setCurrentIndex(-1);
+    t.Controle<TMappedComboBox>("cb_UsuPP")->setCurrentIndex(-1);
     t.MostraUsuarioProspeccao();
-    EXPECT_EQ(t.cb_UsuPP->currentText(), "PROSPECTA");
+    EXPECT_EQ(t.Controle<TMappedComboBox>("cb_UsuPP")->currentText(), "PROSPECTA");
 
-    t.cb_UsuPP->setEditText("  ");
+    t.Controle<TMappedComboBox>("cb_UsuPP")->setEditText("  ");
     t.cb_UsuPPExit();
     EXPECT_TRUE(dm->Clientes.FieldByName("PP_FIL").IsNull());
     EXPECT_TRUE(dm->Clientes.FieldByName("PP_COD").IsNull());
 
-    QTest::mouseClick(t.cbProspeccao, Qt::LeftButton);
-    EXPECT_FALSE(t.cb_UsuPP->isEnabled());
-    EXPECT_EQ(ControlColor(t.dt_AtePP), clBtnFace);
+    QTest::mouseClick(t.Controle<QCheckBox>("cbProspeccao"), Qt::LeftButton);
+    EXPECT_FALSE(t.Controle<TMappedComboBox>("cb_UsuPP")->isEnabled());
+    EXPECT_EQ(ControlColor(t.Controle<TOptionalDateEdit>("dt_AtePP")), clBtnFace);
 }
 
 } // namespace
@@ -509,7 +514,8 @@ TEST_F(ContasPapeisParceiroDb, TheCnaeCodeIsTakenFromAFullLineOrCheckedWhenTyped
     ambiente.Mensagens.clear();
     EXPECT_TRUE(t.SelecionaCNAE("4711302 - Comércio varejista de mercadorias em geral"));
     EXPECT_EQ(dm->Clientes.FieldByName("CODNAE").AsString(), "4711302");
-    EXPECT_EQ(t.ed_desc_codnae->text(), QString::fromUtf8(" Comércio varejista de mercadorias em geral"));
+    EXPECT_EQ(t.Controle<QLineEdit>("ed_desc_codnae")->text(),
+              QString::fromUtf8(" Comércio varejista de mercadorias em geral"));
 
     struct Caso {
         const char* Codigo;
@@ -519,15 +525,16 @@ TEST_F(ContasPapeisParceiroDb, TheCnaeCodeIsTakenFromAFullLineOrCheckedWhenTyped
     for (const Caso& c : {Caso{"4711302", "Comércio varejista de mercadorias em geral", false},
                           Caso{"471130", "", true}, Caso{"9999999", "", true}, Caso{"", "", false}}) {
         ambiente.Mensagens.clear();
-        t.DBCODNAE->setText(c.Codigo);
+        t.Controle<TDbEdit>("DBCODNAE")->setText(c.Codigo);
         t.ed_codcnaeExit();
-        EXPECT_EQ(t.ed_desc_codnae->text(), QString::fromUtf8(c.Descricao)) << c.Codigo;
+        EXPECT_EQ(t.Controle<QLineEdit>("ed_desc_codnae")->text(), QString::fromUtf8(c.Descricao)) << c.Codigo;
         EXPECT_EQ(Textos(), c.Recusado ? std::vector<std::string>{"Código Inválido"} : std::vector<std::string>{})
             << c.Codigo;
         EXPECT_EQ(dm->Clientes.FieldByName("CODNAE").AsString(), c.Recusado ? "" : c.Codigo) << c.Codigo;
     }
     t.MostraDescricaoCNAE("4711302");
-    EXPECT_EQ(t.ed_desc_codnae->text(), QString::fromUtf8("Comércio varejista de mercadorias em geral"));
+    EXPECT_EQ(t.Controle<QLineEdit>("ed_desc_codnae")->text(),
+              QString::fromUtf8("Comércio varejista de mercadorias em geral"));
 }
 
 } // namespace

@@ -49,7 +49,7 @@ public:
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
-        frm->EditCodigo->setText(pCodigo);
+        frm->Controle<QLineEdit>("EditCodigo")->setText(pCodigo);
         frm->EditCodigoExit();
         return *frm;
     }
@@ -168,11 +168,11 @@ TEST_F(CreditoParceiroDb, StoredLimitsKeepTheirKindAndDeletionIsGuarded) {
     EXPECT_EQ(Mensagens, (std::vector<std::string>{"Usuário sem permissão 45-Altera Limite de C/C.",
                                                    "Usuário sem permissão 45-Altera Limite de C/C."}));
     t.TabContaCorrenteShow();
-    EXPECT_TRUE(t.gdlimccc->ColumnReadOnly("LIMCCC"));
-    EXPECT_FALSE(t.gdlimccc->ReadOnly());
+    EXPECT_TRUE(t.Controle<TDbGrid>("gdlimccc")->ColumnReadOnly("LIMCCC"));
+    EXPECT_FALSE(t.Controle<TDbGrid>("gdlimccc")->ReadOnly());
     Permite({1, 45, 159});
     t.TabContaCorrenteShow();
-    EXPECT_FALSE(t.gdlimccc->ColumnReadOnly("LIMCCC"));
+    EXPECT_FALSE(t.Controle<TDbGrid>("gdlimccc")->ColumnReadOnly("LIMCCC"));
     Permite({1, 45});
     Mensagens.clear();
     t.btIncluiLimiteClick();
@@ -227,16 +227,16 @@ TEST_F(CreditoParceiroDb, TypingALimitMakesTheCreditManual) {
     Exec("UPDATE kv_cfg SET credit_score = 'T', limcredito_somalim = 'F'");
     Exec("UPDATE kv_cli SET edicre = 'F' WHERE codcli = '  7001'");
     TfrmParceiro& t = Carrega("7001");
-    ASSERT_TRUE(t.CreditScoreAtivo);
+    ASSERT_TRUE(t.CreditScoreAtivo());
     ASSERT_EQ(dm->Clientes.FieldByName("EDICRE").AsString(), "F");
-    t.Fichario->setTabVisible(pgCreditScore, true);
+    t.Controle<QTabWidget>("Fichario")->setTabVisible(pgCreditScore, true);
     Permite({1, 45, 159, 378});
     t.Ficha3Show();
-    ASSERT_TRUE(t.DBVALOR1->isEnabled());
+    ASSERT_TRUE(t.Controle<TDbEdit>("DBVALOR1")->isEnabled());
     t.DBVALOR1Exit();
     EXPECT_EQ(dm->Clientes.FieldByName("EDICRE").AsString(), "F");
-    t.DBVALOR1->setText("777");
-    t.DBVALOR1->setModified(true);
+    t.Controle<TDbEdit>("DBVALOR1")->setText("777");
+    t.Controle<TDbEdit>("DBVALOR1")->setModified(true);
     t.DBVALOR1Exit();
     EXPECT_EQ(dm->Clientes.FieldByName("EDICRE").AsString(), "T");
     EXPECT_DOUBLE_EQ(dm->Clientes.FieldByName("VALOR1").AsFloat(), 777);
@@ -245,8 +245,8 @@ TEST_F(CreditoParceiroDb, TypingALimitMakesTheCreditManual) {
     TfrmParceiro& s = Carrega("7001");
     s.Ficha3Show();
     s.CreditScoreShow();
-    EXPECT_FALSE(s.DBVALOR1->isEnabled());
-    EXPECT_FALSE(s.DBLIMMAX->isEnabled());
+    EXPECT_FALSE(s.Controle<TDbEdit>("DBVALOR1")->isEnabled());
+    EXPECT_FALSE(s.Controle<TDbEdit>("DBLIMMAX")->isEnabled());
 
     Exec("UPDATE kv_cfg SET credit_score = 'F', limcredito_somalim = 'F'");
     TfrmParceiro& u = Carrega("7001");
@@ -288,18 +288,20 @@ TEST_F(CreditoParceiroDb, ThePointsTreeTotalsItsGroups) {
         "ORDER BY ORDEM");
     pontos.Open();
     t.MontaArvorePontos(pontos);
-    ASSERT_EQ(t.tvPontos->topLevelItemCount(), 2);
-    EXPECT_EQ(t.tvPontos->topLevelItem(0)->text(0).toStdString(), "Renda (35)");
-    EXPECT_EQ(t.tvPontos->topLevelItem(0)->child(1)->text(0).toStdString(), "Outras rendas (25)");
-    EXPECT_EQ(t.tvPontos->topLevelItem(1)->text(0).toStdString(), "Histórico compras na empresa");
+    ASSERT_EQ(t.Controle<TfcTreeViewKORVEL>("tvPontos")->topLevelItemCount(), 2);
+    EXPECT_EQ(t.Controle<TfcTreeViewKORVEL>("tvPontos")->topLevelItem(0)->text(0).toStdString(), "Renda (35)");
+    EXPECT_EQ(t.Controle<TfcTreeViewKORVEL>("tvPontos")->topLevelItem(0)->child(1)->text(0).toStdString(),
+              "Outras rendas (25)");
+    EXPECT_EQ(t.Controle<TfcTreeViewKORVEL>("tvPontos")->topLevelItem(1)->text(0).toStdString(),
+              "Histórico compras na empresa");
 
     TDbDataSet muitos(&dmGeral().Db);
     muitos.SQL().Add("SELECT CASE WHEN N % 10 = 0 THEN 0 ELSE 1 END AS NIVEL, 'Item ' || N AS DESCRI, 1 AS PONTOS "
                      "FROM generate_series(0, 199) N ORDER BY N");
     muitos.Open();
     t.MontaArvorePontos(muitos);
-    ASSERT_EQ(t.tvPontos->topLevelItemCount(), 20);
-    EXPECT_EQ(t.tvPontos->topLevelItem(19)->text(0).toStdString(), "Item 190 (9)");
+    ASSERT_EQ(t.Controle<TfcTreeViewKORVEL>("tvPontos")->topLevelItemCount(), 20);
+    EXPECT_EQ(t.Controle<TfcTreeViewKORVEL>("tvPontos")->topLevelItem(19)->text(0).toStdString(), "Item 190 (9)");
 }
 
 TEST_F(CreditoParceiroDb, TheCreditScorePageShowsCommittedAndAvailableAmounts) {
@@ -314,23 +316,24 @@ TEST_F(CreditoParceiroDb, TheCreditScorePageShowsCommittedAndAvailableAmounts) {
     EXPECT_TRUE(Mensagens.empty());
     const double aberto = std::stod(Valor("SELECT SUM(vlrdev) FROM kv_dev WHERE filcli = '001' AND codcli = '  7001' "
                                           "AND regexc IS NULL"));
-    EXPECT_EQ(t.DBLIMCOM->text().toStdString(), QString::number(aberto, 'f', 2).toStdString());
-    EXPECT_EQ(t.DBLIMDIS->text().toStdString(), QString::number(1200 - aberto, 'f', 2).toStdString());
-    EXPECT_GT(t.tvPontos->topLevelItemCount(), 0);
-    EXPECT_FALSE(t.DBSugestoes->toPlainText().isEmpty());
+    EXPECT_EQ(t.Controle<QLineEdit>("DBLIMCOM")->text().toStdString(), QString::number(aberto, 'f', 2).toStdString());
+    EXPECT_EQ(t.Controle<QLineEdit>("DBLIMDIS")->text().toStdString(),
+              QString::number(1200 - aberto, 'f', 2).toStdString());
+    EXPECT_GT(t.Controle<TfcTreeViewKORVEL>("tvPontos")->topLevelItemCount(), 0);
+    EXPECT_FALSE(t.Controle<TDbMemo>("DBSugestoes")->toPlainText().isEmpty());
 
     Exec("UPDATE kv_cli SET numdoc = NULL WHERE codcli = '  7003'");
     TfrmParceiro& s = Carrega("7003");
     Mensagens.clear();
     s.CarregaCreditScore();
     EXPECT_EQ(Mensagens, std::vector<std::string>{"O campo CPF deve ser preenchido."});
-    EXPECT_TRUE(s.DBLIMCOM->text().isEmpty());
+    EXPECT_TRUE(s.Controle<QLineEdit>("DBLIMCOM")->text().isEmpty());
 
     TfrmParceiro& j = Carrega("7002");
     Mensagens.clear();
     j.CarregaCreditScore();
     EXPECT_TRUE(Mensagens.empty());
-    EXPECT_EQ(j.tvPontos->topLevelItemCount(), 0);
+    EXPECT_EQ(j.Controle<TfcTreeViewKORVEL>("tvPontos")->topLevelItemCount(), 0);
 }
 
 } // namespace
@@ -345,69 +348,80 @@ TEST_F(CreditoParceiroDb, TheGridEditorsWriteTheirChoicesIntoTheRows) {
         TDbGrid* Grade;
         const char* Campo;
         QWidget* Editor;
-    } editores[] = {{t.gdlimccc, "DESCCC", t.lcTipo},        {t.gdlimccc, "APEPGT", t.lcplanopadrao},
-                    {t.gdlimccc, "DESEND", t.lcendereco},    {t.gdlimccc, "DESCOB", t.luPortador},
-                    {t.gdlimccc, "CARENC", t.spCarenc},      {t.gdlimccc, "DIAFIX", t.spDiafix},
-                    {t.gdlimccc, "LIMCCC", t.ed_limccc},     {t.grPortadorFil, "CODFIL", t.DBLIMCODFIL},
-                    {t.grPortadorFil, "CODCOB", t.luPORTAD}, {t.gddatas, "DESCCC", t.lctipodatas},
-                    {t.gddatas, "DIAMES", t.DBDIAMES},       {t.gddatas, "DIASEM", t.cbdiasemana}};
+    } editores[] = {{t.Controle<TDbGrid>("gdlimccc"), "DESCCC", t.Controle<TLookupComboBox>("lcTipo")},
+                    {t.Controle<TDbGrid>("gdlimccc"), "APEPGT", t.Controle<TLookupComboBox>("lcplanopadrao")},
+                    {t.Controle<TDbGrid>("gdlimccc"), "DESEND", t.Controle<TLookupComboBox>("lcendereco")},
+                    {t.Controle<TDbGrid>("gdlimccc"), "DESCOB", t.Controle<TLookupComboBox>("luPortador")},
+                    {t.Controle<TDbGrid>("gdlimccc"), "CARENC", t.Controle<QSpinBox>("spCarenc")},
+                    {t.Controle<TDbGrid>("gdlimccc"), "DIAFIX", t.Controle<QSpinBox>("spDiafix")},
+                    {t.Controle<TDbGrid>("gdlimccc"), "LIMCCC", t.Controle<QLineEdit>("ed_limccc")},
+                    {t.Controle<TDbGrid>("grPortadorFil"), "CODFIL", t.Controle<TMappedComboBox>("DBLIMCODFIL")},
+                    {t.Controle<TDbGrid>("grPortadorFil"), "CODCOB", t.Controle<TMappedComboBox>("luPORTAD")},
+                    {t.Controle<TDbGrid>("gddatas"), "DESCCC", t.Controle<TLookupComboBox>("lctipodatas")},
+                    {t.Controle<TDbGrid>("gddatas"), "DIAMES", t.Controle<QSpinBox>("DBDIAMES")},
+                    {t.Controle<TDbGrid>("gddatas"), "DIASEM", t.Controle<TMappedComboBox>("cbdiasemana")}};
     for (const auto& e : editores) {
         ASSERT_NE(e.Editor, nullptr) << e.Campo;
         EXPECT_EQ(e.Grade->CellControl(e.Campo), e.Editor) << e.Campo;
     }
-    EXPECT_EQ(std::make_pair(t.spCarenc->minimum(), t.spCarenc->maximum()), std::make_pair(0, 999));
-    EXPECT_EQ(std::make_pair(t.spDiafix->minimum(), t.spDiafix->maximum()), std::make_pair(1, 31));
-    EXPECT_EQ(std::make_pair(t.DBDIAMES->minimum(), t.DBDIAMES->maximum()), std::make_pair(1, 31));
-    EXPECT_EQ(t.ed_limccc->maxLength(), 9);
-    EXPECT_GT(t.DBLIMCODFIL->count(), 0);
-    EXPECT_GT(t.luPORTAD->count(), 0);
-    t.cbdiasemana->setCurrentIndex(2);
-    EXPECT_EQ(t.cbdiasemana->currentText().toStdString(), "Terça");
-    EXPECT_EQ(t.cbdiasemana->Value(), "3");
+    EXPECT_EQ(std::make_pair(t.Controle<QSpinBox>("spCarenc")->minimum(), t.Controle<QSpinBox>("spCarenc")->maximum()),
+              std::make_pair(0, 999));
+    EXPECT_EQ(std::make_pair(t.Controle<QSpinBox>("spDiafix")->minimum(), t.Controle<QSpinBox>("spDiafix")->maximum()),
+              std::make_pair(1, 31));
+    EXPECT_EQ(std::make_pair(t.Controle<QSpinBox>("DBDIAMES")->minimum(), t.Controle<QSpinBox>("DBDIAMES")->maximum()),
+              std::make_pair(1, 31));
+    EXPECT_EQ(t.Controle<QLineEdit>("ed_limccc")->maxLength(), 9);
+    EXPECT_GT(t.Controle<TMappedComboBox>("DBLIMCODFIL")->count(), 0);
+    EXPECT_GT(t.Controle<TMappedComboBox>("luPORTAD")->count(), 0);
+    t.Controle<TMappedComboBox>("cbdiasemana")->setCurrentIndex(2);
+    EXPECT_EQ(t.Controle<TMappedComboBox>("cbdiasemana")->currentText().toStdString(), "Terça");
+    EXPECT_EQ(t.Controle<TMappedComboBox>("cbdiasemana")->Value(), "3");
 
     // a stored limit keeps its kind, and the combo goes back to it so that the cell writes nothing
     VaiAoLimite(1);
-    t.lcTipo->SetKeyValue(Variant(2));
-    t.lcTipo->OnCloseUp(*t.lcTipo, true);
+    t.Controle<TLookupComboBox>("lcTipo")->SetKeyValue(Variant(2));
+    t.Controle<TLookupComboBox>("lcTipo")->OnCloseUp(*t.Controle<TLookupComboBox>("lcTipo"), true);
     EXPECT_EQ(Mensagens, std::vector<std::string>{"Este campo não pode ser alterado!"});
     EXPECT_EQ(dm->qrlim.FieldByName("TIPCCC").AsInteger(), 1);
-    EXPECT_EQ(t.lcTipo->KeyValue().AsInteger(), 1);
+    EXPECT_EQ(t.Controle<TLookupComboBox>("lcTipo")->KeyValue().AsInteger(), 1);
 
     // plan and billing address of the chosen rows
-    t.lcplanopadrao->Refresh();
-    ASSERT_GT(t.lcplanopadrao->count(), 0);
-    t.lcplanopadrao->setCurrentIndex(t.lcplanopadrao->count() - 1);
-    t.lcplanopadrao->OnCloseUp(*t.lcplanopadrao, true);
-    ASSERT_TRUE(dm->Planos.Locate("CHAVE", t.lcplanopadrao->KeyValue()));
+    t.Controle<TLookupComboBox>("lcplanopadrao")->Refresh();
+    ASSERT_GT(t.Controle<TLookupComboBox>("lcplanopadrao")->count(), 0);
+    t.Controle<TLookupComboBox>("lcplanopadrao")
+        ->setCurrentIndex(t.Controle<TLookupComboBox>("lcplanopadrao")->count() - 1);
+    t.Controle<TLookupComboBox>("lcplanopadrao")->OnCloseUp(*t.Controle<TLookupComboBox>("lcplanopadrao"), true);
+    ASSERT_TRUE(dm->Planos.Locate("CHAVE", t.Controle<TLookupComboBox>("lcplanopadrao")->KeyValue()));
     EXPECT_EQ(dm->qrlim.FieldByName("CODPGT").AsString(), dm->Planos.FieldByName("CODPGT").AsString());
     t.CarregaEnderecosLimite();
-    t.lcendereco->Refresh();
-    ASSERT_EQ(t.lcendereco->count(), 2);
+    t.Controle<TLookupComboBox>("lcendereco")->Refresh();
+    ASSERT_EQ(t.Controle<TLookupComboBox>("lcendereco")->count(), 2);
     // the head office's other address, whichever its place in the list
     int segundo = -1;
     for (dm->EnderecoLim.First(); !dm->EnderecoLim.Eof(); dm->EnderecoLim.Next())
         if (dm->EnderecoLim.FieldByName("NUMEND").AsInteger() == 2)
             segundo = dm->EnderecoLim.RecNo() - 1;
     ASSERT_GE(segundo, 0);
-    t.lcendereco->setCurrentIndex(segundo);
-    t.lcendereco->OnCloseUp(*t.lcendereco, true);
+    t.Controle<TLookupComboBox>("lcendereco")->setCurrentIndex(segundo);
+    t.Controle<TLookupComboBox>("lcendereco")->OnCloseUp(*t.Controle<TLookupComboBox>("lcendereco"), true);
     EXPECT_EQ(dm->qrlim.FieldByName("ENDCOB").AsInteger(), 2);
 
     // the kind of a billing date
     t.btIncluiFatClick();
-    t.lctipodatas->Refresh();
-    t.lctipodatas->SetKeyValue(Variant(2));
-    t.lctipodatas->OnCloseUp(*t.lctipodatas, true);
+    t.Controle<TLookupComboBox>("lctipodatas")->Refresh();
+    t.Controle<TLookupComboBox>("lctipodatas")->SetKeyValue(Variant(2));
+    t.Controle<TLookupComboBox>("lctipodatas")->OnCloseUp(*t.Controle<TLookupComboBox>("lctipodatas"), true);
     EXPECT_EQ(dm->qrdxc.FieldByName("CODCCC").AsInteger(), 2);
 }
 
 TEST_F(CreditoParceiroDb, TheFinancialPanelIsCentredInItsPage) {
     TfrmParceiro& t = Carrega("7002");
-    ASSERT_NE(t.PnlFinanceiro, nullptr);
-    QWidget* ficha = t.PnlFinanceiro->parentWidget();
-    ficha->resize(t.PnlFinanceiro->width() + 30, t.PnlFinanceiro->height() + 11);
+    ASSERT_NE(t.Controle<QWidget>("PnlFinanceiro"), nullptr);
+    QWidget* ficha = t.Controle<QWidget>("PnlFinanceiro")->parentWidget();
+    ficha->resize(t.Controle<QWidget>("PnlFinanceiro")->width() + 30,
+                  t.Controle<QWidget>("PnlFinanceiro")->height() + 11);
     t.Ficha3Resize();
-    EXPECT_EQ(t.PnlFinanceiro->pos(), QPoint(15, 5));
+    EXPECT_EQ(t.Controle<QWidget>("PnlFinanceiro")->pos(), QPoint(15, 5));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/TRecordView.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/customers/tests/TelaParceiroTeste.h"
 #include "sales/foundation/ValoresAtuais.h"
 
 #include <QComboBox>
@@ -49,7 +50,7 @@ protected:
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
-        frm->EditCodigo->setText(pCodigo);
+        frm->Controle<QLineEdit>("EditCodigo")->setText(pCodigo);
         frm->EditCodigoExit();
         return *frm;
     }
@@ -133,10 +134,10 @@ TEST_F(EnderecosParceiroDb, AnAddressWithAnOpenInvoiceOrMainStaysActiveAndOthers
     // the deactivated second address comes back
     ASSERT_TRUE(dm->Enderecos.Locate("NUMEND", Variant(2)));
     t.gd_EnderecosRowChanged();
-    EXPECT_EQ(t.bt_desativaend->text().toStdString(), "Ativar");
+    EXPECT_EQ(t.Controle<QToolButton>("bt_desativaend")->text().toStdString(), "Ativar");
     t.bt_desativaendClick();
     EXPECT_EQ(End("SIGNAT"), "0");
-    EXPECT_EQ(t.bt_desativaend->text().toStdString(), "Desativar");
+    EXPECT_EQ(t.Controle<QToolButton>("bt_desativaend")->text().toStdString(), "Desativar");
     ambiente.Mensagens.clear();
     t.btExcluiEnderecoClick();
     EXPECT_EQ(Textos(), std::vector<std::string>{"Endereço já gravado não pode ser excluído"});
@@ -199,7 +200,7 @@ TEST_F(EnderecosParceiroDb, TheMainAddressIsTakenByItsKeyAndOnlyActiveZeroSignat
     NovoEndereco(t, 13, "RUA IGUAL");
     ASSERT_TRUE(dm->Enderecos.Locate("NUMEND", Variant(3)));
     t.gd_EnderecosRowChanged();
-    EXPECT_EQ(t.bt_desativaend->text().toStdString(), "Desativar");
+    EXPECT_EQ(t.Controle<QToolButton>("bt_desativaend")->text().toStdString(), "Desativar");
     t.DBENDPRIBeforeDropDown();
     TDataSet& v = dm->vtEnderecoPrincipal;
     std::vector<std::string> oferecidos;
@@ -225,8 +226,8 @@ TEST_F(EnderecosParceiroDb, TheMainAddressIsTakenByItsKeyAndOnlyActiveZeroSignat
 
 TEST_F(EnderecosParceiroDb, MarksRegionAndStreetCode) {
     TfrmParceiro& t = Carrega("7001");
-    ASSERT_GE(t.DBREGAR->count(), 3);
-    EXPECT_EQ(t.DBREGAR->itemText(0).toStdString(), "<Endereço OK>");
+    ASSERT_GE(t.Controle<QComboBox>("DBREGAR")->count(), 3);
+    EXPECT_EQ(t.Controle<QComboBox>("DBREGAR")->itemText(0).toStdString(), "<Endereço OK>");
     const struct {
         const char* Texto;
         const char* Codigo;
@@ -242,17 +243,17 @@ TEST_F(EnderecosParceiroDb, MarksRegionAndStreetCode) {
     }
     t.DBREGARCloseUp("Mudou-se");
     t.MostraARCEndereco();
-    EXPECT_EQ(t.DBREGAR->currentText().toStdString(), "Mudou-se");
+    EXPECT_EQ(t.Controle<QComboBox>("DBREGAR")->currentText().toStdString(), "Mudou-se");
 
     EXPECT_TRUE(t.RegiaoEditavel());
     dm->Cfg.Edit();
     dm->Cfg.FieldByName("CLI_REGIAO").SetAsString("2 ");
     dm->Cfg.Post();
     EXPECT_FALSE(t.RegiaoEditavel());
-    EXPECT_FALSE(t.cbRegiao->isEnabled());
+    EXPECT_FALSE(t.Controle<QComboBox>("cbRegiao")->isEnabled());
 
     ambiente.Mensagens.clear();
-    t.DBCODLOGCli->setText("12");
+    t.Controle<TDbEdit>("DBCODLOGCli")->setText("12");
     t.DBCODLOGCliExit();
     EXPECT_EQ(Textos(), std::vector<std::string>{"Informe 3 digitos numéricos."});
 }
@@ -275,7 +276,9 @@ TEST_F(EnderecosParceiroDb, PreferredAddressesGetKeysFromTheDatabaseAndNeedPermi
 }
 
 TEST_F(EnderecosParceiroDb, DistrictsAreFoundWithoutAccentsOrCase) {
-    TfrmParceiro& t = Carrega("7001");
+    TdmParceiro dados(&dmGeral().Db);
+    korvel::test::TTelaParceiroTeste tela;
+    TDocumentoParceiro documento(dados, tela);
     const struct {
         const char* Bairro;
         const char* Cidade;
@@ -290,7 +293,7 @@ TEST_F(EnderecosParceiroDb, DistrictsAreFoundWithoutAccentsOrCase) {
         {"BELA VISTA", "", "ES", false},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(t.ExisteBairro("", c.Cidade, c.Bairro, c.Estado), c.Existe) << c.Bairro << "/" << c.Cidade;
+        EXPECT_EQ(documento.ExisteBairro("", c.Cidade, c.Bairro, c.Estado), c.Existe) << c.Bairro << "/" << c.Cidade;
 }
 
 TEST_F(EnderecosParceiroDb, AnotherStateEmptiesTheCityAndTheListOffersTheStatesCities) {
@@ -327,8 +330,9 @@ TEST_F(EnderecosParceiroDb, AnotherStateEmptiesTheCityAndTheListOffersTheStatesC
 TEST_F(EnderecosParceiroDb, TheStateComboEmptiesTheCityOnlyForAnotherState) {
     TfrmParceiro& t = Carrega("7001");
     const auto escolhe = [&t](const char* pEstado) {
-        t.DBSIGESTCli->SetValue(pEstado);
-        Q_EMIT t.DBSIGESTCli->activated(t.DBSIGESTCli->currentIndex());
+        t.Controle<TMappedComboBox>("DBSIGESTCli")->SetValue(pEstado);
+        Q_EMIT t.Controle<TMappedComboBox>("DBSIGESTCli")
+            ->activated(t.Controle<TMappedComboBox>("DBSIGESTCli")->currentIndex());
     };
     escolhe("ES");
     EXPECT_EQ(End("CODIBG"), "3205309");
@@ -373,7 +377,7 @@ TEST_F(EnderecosParceiroDb, TheAvailabilityGridMarksTheQuarterHoursOfEachInterva
         std::vector<int> marcadas;
         for (int r = 1; r <= 96; ++r)
             for (int col = 1; col <= 7; ++col)
-                if (t.GradeHoras[r][col] == "M") {
+                if (t.GradeHoras()[r][col] == "M") {
                     EXPECT_EQ(col, 2);
                     marcadas.push_back(r);
                 }
@@ -381,9 +385,9 @@ TEST_F(EnderecosParceiroDb, TheAvailabilityGridMarksTheQuarterHoursOfEachInterva
         EXPECT_EQ(marcadas.front(), c.Primeira) << c.Inicio;
         EXPECT_EQ(marcadas.back(), c.Ultima) << c.Inicio;
         EXPECT_EQ(static_cast<int>(marcadas.size()), c.Ultima - c.Primeira + 1);
-        EXPECT_EQ(t.gdHoras->item(0, 7)->text().toStdString(), " Sáb");
-        EXPECT_EQ(t.gdHoras->item(96, 0)->text().toStdString(), "23:45 - 24:00");
-        EXPECT_EQ(t.gdHoras->item(c.Primeira, 2)->text().toStdString(), "M");
+        EXPECT_EQ(t.Controle<QTableWidget>("gdHoras")->item(0, 7)->text().toStdString(), " Sáb");
+        EXPECT_EQ(t.Controle<QTableWidget>("gdHoras")->item(96, 0)->text().toStdString(), "23:45 - 24:00");
+        EXPECT_EQ(t.Controle<QTableWidget>("gdHoras")->item(c.Primeira, 2)->text().toStdString(), "M");
     }
     ambiente.Mensagens.clear();
     frm->gdHorasDblClick();
@@ -398,9 +402,9 @@ TEST_F(EnderecosParceiroDb, TheLoadShowsTheMainAddressAndTheRegionFollowsTheAddr
     TfrmParceiro& t = Carrega("7003");
     // the spouse's one address, SIGNAT 0, is the main address of the customer
     EXPECT_EQ(dm->Clientes.FieldByName("CODENDERECO").AsString(), "001  7003001    1");
-    EXPECT_EQ(t.DBENDPRI->currentText().toStdString(), End("ENDCOMPLETO"));
-    EXPECT_FALSE(t.DBENDPRI->currentText().isEmpty());
-    EXPECT_EQ(t.cbRegiao->currentText().toStdString(), "Grande Vitória");
+    EXPECT_EQ(t.Controle<TLookupComboBox>("DBENDPRI")->currentText().toStdString(), End("ENDCOMPLETO"));
+    EXPECT_FALSE(t.Controle<TLookupComboBox>("DBENDPRI")->currentText().isEmpty());
+    EXPECT_EQ(t.Controle<QComboBox>("cbRegiao")->currentText().toStdString(), "Grande Vitória");
 
     // a choice is stored in the address; a text naming no region clears it
     t.cbRegiaoCloseUp("Grande Vitória");
@@ -408,7 +412,7 @@ TEST_F(EnderecosParceiroDb, TheLoadShowsTheMainAddressAndTheRegionFollowsTheAddr
     t.cbRegiaoCloseUp("Nenhuma");
     EXPECT_TRUE(dm->Enderecos.FieldByName("REGIAO").IsNull());
     t.MostraRegiaoEndereco();
-    EXPECT_EQ(t.cbRegiao->currentIndex(), -1);
+    EXPECT_EQ(t.Controle<QComboBox>("cbRegiao")->currentIndex(), -1);
 
     // with CLI_REGIAO "2" the region stays as it is
     Exec("UPDATE kv_cfg SET cli_regiao = '2'");
@@ -418,24 +422,27 @@ TEST_F(EnderecosParceiroDb, TheLoadShowsTheMainAddressAndTheRegionFollowsTheAddr
 
     // an address not offered as main address shows none
     TfrmParceiro& v = Carrega("7001");
-    EXPECT_EQ(v.DBENDPRI->currentIndex(), -1);
+    EXPECT_EQ(v.Controle<TLookupComboBox>("DBENDPRI")->currentIndex(), -1);
 }
 
 TEST_F(EnderecosParceiroDb, TheAddressPanelIsCentredAndThePreferredGridIsGrey) {
     TfrmParceiro& t = Carrega("7001");
-    QWidget* ficha = t.pnEnderecoCli->parentWidget();
+    QWidget* ficha = t.Controle<QWidget>("pnEnderecoCli")->parentWidget();
     ASSERT_NE(ficha, nullptr);
-    ficha->resize(t.pnEnderecoCli->width() + 41, t.pnEnderecoCli->height() + 20);
+    ficha->resize(t.Controle<QWidget>("pnEnderecoCli")->width() + 41,
+                  t.Controle<QWidget>("pnEnderecoCli")->height() + 20);
     t.fgdFichaEndResize();
-    EXPECT_EQ(t.pnEnderecoCli->pos(), QPoint(20, 10));
+    EXPECT_EQ(t.Controle<QWidget>("pnEnderecoCli")->pos(), QPoint(20, 10));
     // the preferred addresses are read-only in the grid: their cells are painted in button face
-    ASSERT_TRUE(t.gdEndPref->OnCalcCellColors);
+    ASSERT_TRUE(t.Controle<TDbGrid>("gdEndPref")->OnCalcCellColors);
     TCellStyle estilo;
-    t.gdEndPref->OnCalcCellColors(*t.gdEndPref, dm->qrEndPref.FieldByName("FILPRE"), estilo, false, TGridDrawState());
-    EXPECT_EQ(estilo.Brush, t.gdEndPref->palette().color(QPalette::Button));
+    t.Controle<TDbGrid>("gdEndPref")
+        ->OnCalcCellColors(*t.Controle<TDbGrid>("gdEndPref"), dm->qrEndPref.FieldByName("FILPRE"), estilo, false,
+                           TGridDrawState());
+    EXPECT_EQ(estilo.Brush, t.Controle<TDbGrid>("gdEndPref")->palette().color(QPalette::Button));
     EXPECT_EQ(estilo.FontColor, QColor(Qt::black));
     // the address's free fields are shown on its "Personalizado" page
     t.ConfiguraPersonalizadoEndereco(true);
-    ASSERT_NE(t.RecViewEnd, nullptr);
-    EXPECT_FALSE(t.RecViewEnd->isHidden());
+    ASSERT_NE(t.Controle<TRecordViewPanel>("RecViewEnd"), nullptr);
+    EXPECT_FALSE(t.Controle<TRecordViewPanel>("RecViewEnd")->isHidden());
 }

@@ -72,7 +72,7 @@ protected:
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
-        frm->EditCodigo->setText("7001");
+        frm->Controle<QLineEdit>("EditCodigo")->setText("7001");
         frm->EditCodigoExit();
     }
     void TearDown() override {
@@ -107,18 +107,18 @@ protected:
 };
 
 TEST_F(FichaCadastralDb, SalvaSavesWithoutPrinting) {
-    EXPECT_FALSE(frm->ImprimeAposGravar);
-    EXPECT_EQ(frm->OKBtn->menu(), frm->PopupMenuPrincipal);
-    EXPECT_EQ(frm->PopupMenuPrincipal->RBIniVar(), "CadastroParceiros");
+    EXPECT_FALSE(frm->ImprimeAposGravar());
+    EXPECT_EQ(frm->Controle<QToolButton>("OKBtn")->menu(), frm->MenuSalva());
+    EXPECT_EQ(frm->MenuSalva()->RBIniVar(), "CadastroParceiros");
     Altera("www.mariana.com.br");
     frm->MenuItemSalvaClick();
     EXPECT_TRUE(Textos().empty()) << Textos().front();
     EXPECT_EQ(Pagina(), "www.mariana.com.br");
     EXPECT_TRUE(relatorios_.empty());
-    EXPECT_TRUE(frm->MenuItemSalva->Checked);
-    EXPECT_FALSE(frm->MenuItemSalvaImprime->Checked);
-    EXPECT_EQ(frm->OKBtn->property("ImageIndex").toInt(), 50);
-    EXPECT_TRUE(MostraFigura(frm->OKBtn, 50));
+    EXPECT_TRUE(frm->ItemSalva()->Checked);
+    EXPECT_FALSE(frm->ItemSalvaImprime()->Checked);
+    EXPECT_EQ(frm->Controle<QToolButton>("OKBtn")->property("ImageIndex").toInt(), 50);
+    EXPECT_TRUE(MostraFigura(frm->Controle<QToolButton>("OKBtn"), 50));
 }
 
 TEST_F(FichaCadastralDb, SalvaEImprimePadraoSavesThenPrintsTheSheet) {
@@ -127,11 +127,11 @@ TEST_F(FichaCadastralDb, SalvaEImprimePadraoSavesThenPrintsTheSheet) {
     EXPECT_TRUE(Textos().empty()) << Textos().front();
     EXPECT_EQ(Pagina(), "www.costa.com.br");
     ASSERT_EQ(relatorios_, (std::vector<std::string>{"rpHisParCadastros"}));
-    EXPECT_TRUE(frm->ImprimeAposGravar);
-    EXPECT_FALSE(frm->MenuItemSalva->Checked);
-    EXPECT_TRUE(frm->MenuItemSalvaImprime->Checked);
-    EXPECT_EQ(frm->OKBtn->property("ImageIndex").toInt(), 33);
-    EXPECT_TRUE(MostraFigura(frm->OKBtn, 33));
+    EXPECT_TRUE(frm->ImprimeAposGravar());
+    EXPECT_FALSE(frm->ItemSalva()->Checked);
+    EXPECT_TRUE(frm->ItemSalvaImprime()->Checked);
+    EXPECT_EQ(frm->Controle<QToolButton>("OKBtn")->property("ImageIndex").toInt(), 33);
+    EXPECT_TRUE(MostraFigura(frm->Controle<QToolButton>("OKBtn"), 33));
     const std::string texto = Texto();
     EXPECT_THAT(texto, HasSubstr("Histórico de Parceiros - CADASTROS"));
     EXPECT_THAT(texto, HasSubstr("MARIANA"));
@@ -147,7 +147,7 @@ TEST_F(FichaCadastralDb, SalvaEImprimePadraoSavesThenPrintsTheSheet) {
               std::stoi(Valor("SELECT COUNT(*) FROM KV_END WHERE FILCLI = '001' AND CODCLI = '  7001'")));
     // the form shown again keeps printing after the save
     frm->FormShow();
-    EXPECT_TRUE(frm->ImprimeAposGravar);
+    EXPECT_TRUE(frm->ImprimeAposGravar());
 }
 
 TEST_F(FichaCadastralDb, ATemplateListedUnderSalvaEImprimeSavesAndPrintsWithIt) {
@@ -156,22 +156,22 @@ TEST_F(FichaCadastralDb, ATemplateListedUnderSalvaEImprimeSavesAndPrintsWithIt) 
     std::ofstream(pasta / "FICHA.RTM") << StringReplace(ModeloHisParCadastros(), "Histórico de Parceiros - CADASTROS",
                                                         "Ficha da Loja Modelo", rfReplaceAll);
     Exec("UPDATE KV_CFG SET RBPATH = '" + (fs::path(ambiente.Pasta()) / "modelos").string() + "'");
-    frm->PopupMenuPrincipal->DataSet->Close();
-    frm->PopupMenuPrincipal->DoPopup();
+    frm->MenuSalva()->DataSet->Close();
+    frm->MenuSalva()->DoPopup();
     TRBMenuItem* item = nullptr;
-    for (int i = 0; i < frm->MenuItemSalvaImprime->Count(); ++i)
-        if (frm->MenuItemSalvaImprime->Items(i).Gerado())
-            item = &frm->MenuItemSalvaImprime->Items(i);
+    for (int i = 0; i < frm->ItemSalvaImprime()->Count(); ++i)
+        if (frm->ItemSalvaImprime()->Items(i).Gerado())
+            item = &frm->ItemSalvaImprime()->Items(i);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(frm->MenuItemSalvaImprime->Items(0).Caption, "Padrão");
+    EXPECT_EQ(frm->ItemSalvaImprime()->Items(0).Caption, "Padrão");
     Altera("www.ficha.com.br");
     item->Click();
     EXPECT_TRUE(Textos().empty()) << Textos().front();
     EXPECT_EQ(Pagina(), "www.ficha.com.br");
     ASSERT_EQ(relatorios_.size(), 1u);
     EXPECT_THAT(Texto(), HasSubstr("Ficha da Loja Modelo"));
-    EXPECT_EQ(frm->OKBtn->property("ImageIndex").toInt(), 33);
-    EXPECT_TRUE(MostraFigura(frm->OKBtn, 33));
+    EXPECT_EQ(frm->Controle<QToolButton>("OKBtn")->property("ImageIndex").toInt(), 33);
+    EXPECT_TRUE(MostraFigura(frm->Controle<QToolButton>("OKBtn"), 33));
 }
 
 } // namespace

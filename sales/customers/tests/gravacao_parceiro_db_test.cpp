@@ -71,7 +71,7 @@ protected:
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
-        frm->EditCodigo->setText(pCodigo);
+        frm->Controle<QLineEdit>("EditCodigo")->setText(pCodigo);
         frm->EditCodigoExit();
         return *frm;
     }
@@ -109,7 +109,7 @@ TEST_F(GravacaoParceiroDb, ANewPersonIsWrittenWithVersionTwoAndTheHooksRunAfterT
     ambiente.Respostas = {idYes};
     t.BtnDesfazClick();
     t.BtnNovoClick();
-    ASSERT_TRUE(t.ParceiroNovo);
+    ASSERT_TRUE(t.Documento().Carga.Novo);
     const std::string codigo = Campo("CODCLI");
     Edita("NOMCLI", "JOANA");
     Edita("ULTNOM", "PRADO");
@@ -130,7 +130,7 @@ TEST_F(GravacaoParceiroDb, ANewPersonIsWrittenWithVersionTwoAndTheHooksRunAfterT
                                                                     {"CODIBG", "3205309"},
                                                                     {"CODPAI", "1058"}})
         e.FieldByName(campo).SetAsString(valor);
-    t.cBoxRelacoes[0]->setChecked(true);
+    t.CaixaRelacao(0)->setChecked(true);
     ambiente.Mensagens.clear();
     ambiente.Respostas = {};
     ASSERT_EQ(Grava(), grGravou) << ::testing::PrintToString(Textos());
@@ -142,7 +142,7 @@ TEST_F(GravacaoParceiroDb, ANewPersonIsWrittenWithVersionTwoAndTheHooksRunAfterT
     EXPECT_EQ(Valor("SELECT ENDERE || ',' || NUMERO FROM KV_END WHERE " + chave), "SETE DE SETEMBRO,12");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_SPC WHERE " + chave), "1");
     EXPECT_EQ(Valor("SELECT TIPPAR FROM KV_REL WHERE FILPAR = '001' AND CODPAR = '" + codigo + "'"), "F");
-    EXPECT_FALSE(t.EmEdicao);
+    EXPECT_FALSE(t.EmEdicao());
     EXPECT_EQ(simulacoes, std::vector<bool>{false});
     EXPECT_EQ(davs, std::vector<std::string>{"001|" + codigo});
 }
@@ -214,7 +214,7 @@ TEST_F(GravacaoParceiroDb, ClosingWithASaveThatIsRefusedKeepsTheScreenAndTheTypi
                                                   "da tela?",
                                                   std::string(kSep) + "Preencha Sexo do Parceiro."}));
     EXPECT_EQ(Campo("OBSOUT"), "digitado");
-    EXPECT_TRUE(t.EmEdicao);
+    EXPECT_TRUE(t.EmEdicao());
     EXPECT_EQ(Cli("COALESCE(OBSOUT, '-')"), "-");
 }
 
@@ -282,10 +282,10 @@ TEST_F(GravacaoParceiroDb, RelationsAreWrittenOnlyWhenTheyChangeAndAUsedOneCanno
     Exec("INSERT INTO KV_REL (FILPAR, CODPAR, TIPPAR) VALUES ('001', '  7002', 'F'), ('001', '  7002', 'T')"
          " ON CONFLICT DO NOTHING");
     TfrmParceiro& t = Carrega("7002");
-    ASSERT_TRUE(t.cBoxRelacoes[0]->isChecked());
-    ASSERT_TRUE(t.cBoxRelacoes[2]->isChecked());
+    ASSERT_TRUE(t.CaixaRelacao(0)->isChecked());
+    ASSERT_TRUE(t.CaixaRelacao(2)->isChecked());
     // the ticked supplier writes nothing, the cleared carrier goes
-    t.cBoxRelacoes[2]->setChecked(false);
+    t.CaixaRelacao(2)->setChecked(false);
     ambiente.Respostas = {idNo};
     ASSERT_EQ(Grava(), grGravou) << ::testing::PrintToString(Textos());
     EXPECT_EQ(Valor("SELECT STRING_AGG(TIPPAR, '' ORDER BY TIPPAR) FROM KV_REL WHERE CODPAR = '  7002'"), "F");
@@ -294,7 +294,7 @@ TEST_F(GravacaoParceiroDb, RelationsAreWrittenOnlyWhenTheyChangeAndAUsedOneCanno
          "CONSTRAINT fk_tst_rel FOREIGN KEY (filfor, codfor, tipfor) REFERENCES kv_rel (filpar, codpar, tippar))");
     Exec("INSERT INTO kv_tst_rel VALUES ('001', '001', '  7002', 'F')");
     Carrega("7002");
-    frm->cBoxRelacoes[0]->setChecked(false);
+    frm->CaixaRelacao(0)->setChecked(false);
     ambiente.Mensagens.clear();
     ambiente.Respostas = {idNo};
     EXPECT_EQ(Grava(), grRecusou);
@@ -303,9 +303,9 @@ TEST_F(GravacaoParceiroDb, RelationsAreWrittenOnlyWhenTheyChangeAndAUsedOneCanno
                                            " pois já foi movimentado!"));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_REL WHERE CODPAR = '  7002' AND TIPPAR = 'F'"), "1");
     // beside the demo's table of supplier documents
-    const auto tst = std::find_if(frm->TabelasRelacao.begin(), frm->TabelasRelacao.end(),
+    const auto tst = std::find_if(frm->Documento().TabelasRelacao().begin(), frm->Documento().TabelasRelacao().end(),
                                   [](const TVinRel& pTabela) { return pTabela.Tabela == "KV_TST_REL"; });
-    ASSERT_NE(tst, frm->TabelasRelacao.end());
+    ASSERT_NE(tst, frm->Documento().TabelasRelacao().end());
     EXPECT_EQ(tst->Codigo, "CODFOR");
 }
 
@@ -316,14 +316,16 @@ TEST_F(GravacaoParceiroDb, TheCreditBureauTimesShowInYearsAndMonthsAndAreSavedAs
     struct TPar {
         QSpinBox *Anos, *Meses;
     };
-    const TPar tra{t.se_AnoTra, t.se_MesTra}, mor{t.se_AnoMor, t.se_MesMor}, cas{t.se_AnoCas, t.se_MesCas},
-        ant{t.se_AnoAnt, t.se_MesAnt};
+    const TPar tra{t.Controle<QSpinBox>("se_AnoTra"), t.Controle<QSpinBox>("se_MesTra")},
+        mor{t.Controle<QSpinBox>("se_AnoMor"), t.Controle<QSpinBox>("se_MesMor")},
+        cas{t.Controle<QSpinBox>("se_AnoCas"), t.Controle<QSpinBox>("se_MesCas")},
+        ant{t.Controle<QSpinBox>("se_AnoAnt"), t.Controle<QSpinBox>("se_MesAnt")};
     const auto mostra = [](const TPar& p) {
         return std::to_string(p.Anos->value()) + "a" + std::to_string(p.Meses->value());
     };
     // the demo's 50, 130, 96 and no months
     EXPECT_EQ(mostra(tra) + " " + mostra(mor) + " " + mostra(cas) + " " + mostra(ant), "4a2 10a10 8a0 0a0");
-    EXPECT_EQ(t.se_MesTra->maximum(), 11);
+    EXPECT_EQ(t.Controle<QSpinBox>("se_MesTra")->maximum(), 11);
 
     tra.Anos->setValue(5);
     tra.Meses->setValue(11);
@@ -338,9 +340,9 @@ TEST_F(GravacaoParceiroDb, TheCreditBureauTimesShowInYearsAndMonthsAndAreSavedAs
                     "'001' AND CODCLI = '  7001'"),
               "71/120/27/18");
     TfrmParceiro& r = Carrega("7001");
-    EXPECT_EQ(r.se_AnoTra->value(), 5);
-    EXPECT_EQ(r.se_MesTra->value(), 11);
-    EXPECT_EQ(r.se_AnoAnt->value(), 1);
+    EXPECT_EQ(r.Controle<QSpinBox>("se_AnoTra")->value(), 5);
+    EXPECT_EQ(r.Controle<QSpinBox>("se_MesTra")->value(), 11);
+    EXPECT_EQ(r.Controle<QSpinBox>("se_AnoAnt")->value(), 1);
 }
 
 // The store's own columns beside the keys of the free-field tables, titled by their layouts.
@@ -543,7 +545,7 @@ TEST_F(GravacaoParceiroDb, EveryRuleFamilyRefusesOrAsksWithItsOwnText) {
         {"a foreign customer's short document is asked",
          {"UPDATE KV_CFG SET USADOC = 'T'"},
          [this] {
-             frm->DBCODPAI->SetValue("2496");
+             frm->Controle<TMappedComboBox>("DBCODPAI")->SetValue("2496");
              Edita("CODPAI", "2496");
              Edita("NUMDOC", "A123");
          },
@@ -634,7 +636,7 @@ TEST_F(GravacaoParceiroDb, EveryRuleFamilyRefusesOrAsksWithItsOwnText) {
         }
     }
     // a refused save keeps the screen in edit with what was typed
-    EXPECT_TRUE(frm->EmEdicao);
+    EXPECT_TRUE(frm->EmEdicao());
 }
 
 } // namespace

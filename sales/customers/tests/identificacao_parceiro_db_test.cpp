@@ -55,7 +55,7 @@ protected:
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
-        frm->EditCodigo->setText(pCodigo);
+        frm->Controle<QLineEdit>("EditCodigo")->setText(pCodigo);
         frm->EditCodigoExit();
         return *frm;
     }
@@ -64,8 +64,8 @@ protected:
     std::string Valor(const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql); }
     // The person-type combo chosen as the user does.
     void EscolheTipo(TfrmParceiro& t, int pIndice) {
-        t.DBFLGTIP->setCurrentIndex(pIndice);
-        Q_EMIT t.DBFLGTIP->activated(pIndice);
+        t.Controle<QComboBox>("DBFLGTIP")->setCurrentIndex(pIndice);
+        Q_EMIT t.Controle<QComboBox>("DBFLGTIP")->activated(pIndice);
     }
     void Aplica() {
         for (TDataSet* d : {static_cast<TDataSet*>(&dm->Clientes), static_cast<TDataSet*>(&dm->SPC)}) {
@@ -202,8 +202,8 @@ TEST_F(IdentificacaoParceiroDb, AConsultationThatCannotReachTheMiddlewareChanges
     TfrmParceiro& t = Carrega("7001");
     const std::string nome = Campo("NOMCLI"), documento = Campo("NUMDOC");
     ambiente.Mensagens.clear();
-    ASSERT_TRUE(t.bt_ConsultaDocumento->isEnabled());
-    QTest::mouseClick(t.bt_ConsultaDocumento, Qt::LeftButton);
+    ASSERT_TRUE(t.Controle<QToolButton>("bt_ConsultaDocumento")->isEnabled());
+    QTest::mouseClick(t.Controle<QToolButton>("bt_ConsultaDocumento"), Qt::LeftButton);
     ASSERT_EQ(Textos().size(), 1u);
     EXPECT_EQ(Textos()[0].rfind("Não foi possível realizar a consulta do documento!\r\nErro: ", 0), 0u) << Textos()[0];
     EXPECT_EQ(Campo("NOMCLI"), nome);
@@ -230,16 +230,16 @@ TEST_F(IdentificacaoParceiroDb, TheJoinedNameLayoutForAPersonIsSplitForACompany)
     Exec("UPDATE KV_CFG SET UNE_NOME_SOBRENOME = 'T'");
     TfrmParceiro& t = Carrega("7001");
     t.show();
-    EXPECT_EQ(t.DBNOMCLI->width(), 526);
-    EXPECT_TRUE(t.DBULTNOM->isHidden());
+    EXPECT_EQ(t.Controle<TDbEdit>("DBNOMCLI")->width(), 526);
+    EXPECT_TRUE(t.Controle<TDbEdit>("DBULTNOM")->isHidden());
     EXPECT_EQ(Campo("NOMCLI"), "MARIANA D'ÁVILA COSTA");
-    EXPECT_EQ(t.lbNome->text().toStdString(), "Nome completo (Nome/Sobrenome):");
-    t.Fichario->setCurrentIndex(pgIdentificacao);
+    EXPECT_EQ(t.Controle<QLabel>("lbNome")->text().toStdString(), "Nome completo (Nome/Sobrenome):");
+    t.Controle<QTabWidget>("Fichario")->setCurrentIndex(pgIdentificacao);
     QDir().mkpath("screenshots");
     t.grab().save("screenshots/parceiro-identificacao-pessoa.png");
     EscolheTipo(t, 1);
-    EXPECT_EQ(t.DBNOMCLI->width(), 328);
-    EXPECT_FALSE(t.DBULTNOM->isHidden());
+    EXPECT_EQ(t.Controle<TDbEdit>("DBNOMCLI")->width(), 328);
+    EXPECT_FALSE(t.Controle<TDbEdit>("DBULTNOM")->isHidden());
     EXPECT_EQ(Campo("NOMCLI"), "MARIANA D'ÁVILA");
     EXPECT_EQ(Campo("ULTNOM"), "COSTA");
     t.hide();
@@ -250,13 +250,13 @@ TEST_F(IdentificacaoParceiroDb, TheRegistrationFollowsTheDocumentTypeBetweenPart
     t.show();
     // a company's state registration goes to its first address
     dm->Clientes.FieldByName("TIPDOC").SetAsString("IE");
-    t.DBINSEST->setFocus();
-    t.DBINSEST->setText("");
-    QTest::keyClicks(t.DBINSEST, "081234567");
-    Q_EMIT t.DBINSEST->editingFinished();
+    t.Controle<TDbEdit>("DBINSEST")->setFocus();
+    t.Controle<TDbEdit>("DBINSEST")->setText("");
+    QTest::keyClicks(t.Controle<TDbEdit>("DBINSEST"), "081234567");
+    Q_EMIT t.Controle<TDbEdit>("DBINSEST")->editingFinished();
     dm->Enderecos.First();
     EXPECT_EQ(dm->Enderecos.FieldByName("INSEST").AsString(), "081234567");
-    EXPECT_EQ(t.lbINSESTEND->text().toStdString(), "Inscr. Estadual:");
+    EXPECT_EQ(t.Controle<QLabel>("lbINSESTEND")->text().toStdString(), "Inscr. Estadual:");
     // with "RG" nothing is copied
     dm->Enderecos.Edit();
     dm->Enderecos.FieldByName("INSEST").Clear();
@@ -265,7 +265,7 @@ TEST_F(IdentificacaoParceiroDb, TheRegistrationFollowsTheDocumentTypeBetweenPart
     t.DBFLGTIPExit();
     dm->Enderecos.First();
     EXPECT_EQ(dm->Enderecos.FieldByName("INSEST").AsString(), "");
-    t.Fichario->setCurrentIndex(pgIdentificacao);
+    t.Controle<QTabWidget>("Fichario")->setCurrentIndex(pgIdentificacao);
     QDir().mkpath("screenshots");
     t.grab().save("screenshots/parceiro-identificacao-empresa.png");
 
@@ -283,7 +283,7 @@ TEST_F(IdentificacaoParceiroDb, TheRegistrationFollowsTheDocumentTypeBetweenPart
     EXPECT_EQ(dm->Enderecos.RecNo(), posicao);
     dm->Enderecos.First();
     EXPECT_EQ(dm->Enderecos.FieldByName("INSEST").AsString(), "");
-    EXPECT_EQ(t.lbINSESTEND->text().toStdString(), "Inscrição Rural/Outros");
+    EXPECT_EQ(t.Controle<QLabel>("lbINSESTEND")->text().toStdString(), "Inscrição Rural/Outros");
     t.hide();
 }
 
@@ -291,23 +291,23 @@ TEST_F(IdentificacaoParceiroDb, CountryPhoneDigitsRegistrationDateAndDocumentKin
     TfrmParceiro& t = Carrega("7001");
     t.show();
     // a foreign country
-    t.DBCODPAI->SetValue("2496");
-    Q_EMIT t.DBCODPAI->activated(t.DBCODPAI->currentIndex());
+    t.Controle<TMappedComboBox>("DBCODPAI")->SetValue("2496");
+    Q_EMIT t.Controle<TMappedComboBox>("DBCODPAI")->activated(t.Controle<TMappedComboBox>("DBCODPAI")->currentIndex());
     EXPECT_EQ(Campo("ESTRAN"), "T");
-    EXPECT_FALSE(t.bt_ConsultaDocumento->isEnabled());
-    t.DBCODPAI->SetValue("1058");
-    Q_EMIT t.DBCODPAI->activated(t.DBCODPAI->currentIndex());
+    EXPECT_FALSE(t.Controle<QToolButton>("bt_ConsultaDocumento")->isEnabled());
+    t.Controle<TMappedComboBox>("DBCODPAI")->SetValue("1058");
+    Q_EMIT t.Controle<TMappedComboBox>("DBCODPAI")->activated(t.Controle<TMappedComboBox>("DBCODPAI")->currentIndex());
     EXPECT_EQ(Campo("ESTRAN"), "F");
-    EXPECT_TRUE(t.bt_ConsultaDocumento->isEnabled());
+    EXPECT_TRUE(t.Controle<QToolButton>("bt_ConsultaDocumento")->isEnabled());
     // digits only in a phone
-    t.DBNUMCEL->setFocus();
-    t.DBNUMCEL->setText("");
-    QTest::keyClicks(t.DBNUMCEL, "98a7");
-    EXPECT_EQ(t.DBNUMCEL->text().toStdString(), "987");
+    t.Controle<TDbEdit>("DBNUMCEL")->setFocus();
+    t.Controle<TDbEdit>("DBNUMCEL")->setText("");
+    QTest::keyClicks(t.Controle<TDbEdit>("DBNUMCEL"), "98a7");
+    EXPECT_EQ(t.Controle<TDbEdit>("DBNUMCEL")->text().toStdString(), "987");
     // no apostrophe in the city
-    t.DBNOMCIDCli->setText("");
-    QTest::keyClicks(t.DBNOMCIDCli, "D'ALVA");
-    EXPECT_EQ(t.DBNOMCIDCli->text().toStdString(), "DALVA");
+    t.Controle<TDbEdit>("DBNOMCIDCli")->setText("");
+    QTest::keyClicks(t.Controle<TDbEdit>("DBNOMCIDCli"), "D'ALVA");
+    EXPECT_EQ(t.Controle<TDbEdit>("DBNOMCIDCli")->text().toStdString(), "DALVA");
     // a future registration date keeps its value
     ambiente.Mensagens.clear();
     dm->Clientes.FieldByName("DATOPE").SetAsDateTime(TDateTime(ObtemDataHoraServidor(dmGeral().Db).Val + 3));
@@ -316,13 +316,13 @@ TEST_F(IdentificacaoParceiroDb, CountryPhoneDigitsRegistrationDateAndDocumentKin
     EXPECT_EQ(Textos(), std::vector<std::string>{"Data de cadastro não pode ser posterior à data atual."});
     EXPECT_EQ(Campo("DATOPE"), futura);
     // the issuer fields for an RG
-    t.EditDoc->SetValue("RG");
-    Q_EMIT t.EditDoc->activated(t.EditDoc->currentIndex());
+    t.Controle<TMappedComboBox>("EditDoc")->SetValue("RG");
+    Q_EMIT t.Controle<TMappedComboBox>("EditDoc")->activated(t.Controle<TMappedComboBox>("EditDoc")->currentIndex());
     EXPECT_EQ(Campo("TIPDOC"), "RG");
-    EXPECT_FALSE(t.DBID_ORG->isHidden());
-    t.EditDoc->SetValue("IE");
-    Q_EMIT t.EditDoc->activated(t.EditDoc->currentIndex());
-    EXPECT_TRUE(t.DBID_ORG->isHidden());
+    EXPECT_FALSE(t.Controle<TDbEdit>("DBID_ORG")->isHidden());
+    t.Controle<TMappedComboBox>("EditDoc")->SetValue("IE");
+    Q_EMIT t.Controle<TMappedComboBox>("EditDoc")->activated(t.Controle<TMappedComboBox>("EditDoc")->currentIndex());
+    EXPECT_TRUE(t.Controle<TDbEdit>("DBID_ORG")->isHidden());
     t.hide();
 }
 
@@ -332,9 +332,9 @@ TEST_F(IdentificacaoParceiroDb, TheSpouseIsCheckedAndCopied) {
          "'ANA BEATRIZ CAROLINA FERNANDA', 'DOS SANTOS OLIVEIRA MACHADO', 0, 1, 2)");
     Exec("INSERT INTO KV_SPC (FILCLI, CODCLI, FIRATU, NUMTEL) VALUES ('001', '  7004', 'Hospital Central', '3322')");
     TfrmParceiro& t = Carrega("7001");
-    EXPECT_FALSE(t.gb_CodConjuge->isHidden());
-    EXPECT_EQ(t.PnlConjuge->x(), 152);
-    EXPECT_EQ(t.cb_FilCon->Value(), "001");
+    EXPECT_FALSE(t.Controle<QGroupBox>("gb_CodConjuge")->isHidden());
+    EXPECT_EQ(t.Controle<QWidget>("PnlConjuge")->x(), 152);
+    EXPECT_EQ(t.Controle<TMappedComboBox>("cb_FilCon")->Value(), "001");
     // the partner itself
     ambiente.Mensagens.clear();
     t.ConfirmaConjuge("001", "  7001");
@@ -348,7 +348,7 @@ TEST_F(IdentificacaoParceiroDb, TheSpouseIsCheckedAndCopied) {
     // 7003 is the spouse of 7001 already: asked from another partner, "No" keeps the spouse it had
     frm.reset();
     TfrmParceiro& u = Carrega("7004");
-    EXPECT_TRUE(u.gb_CodConjuge->isHidden());
+    EXPECT_TRUE(u.Controle<QGroupBox>("gb_CodConjuge")->isHidden());
     ambiente.Mensagens.clear();
     ambiente.Respostas = {idNo};
     u.ConfirmaConjuge("001", "  7003");
@@ -376,18 +376,18 @@ TEST_F(IdentificacaoParceiroDb, TheSpouseIsCheckedAndCopied) {
     EXPECT_EQ(Spc("TELCON"), "3322");
     // the spouse's e-mail
     ambiente.Mensagens.clear();
-    v.DBE_MCON->setText("semarroba");
+    v.Controle<TDbEdit>("DBE_MCON")->setText("semarroba");
     v.DBE_MCONExit();
     EXPECT_EQ(Textos(), std::vector<std::string>{"O endereço de e-mail digitado não é válido."});
     // a change of marital status clears the spouse
-    v.DBESTCIV->setCurrentIndex(4);
-    Q_EMIT v.DBESTCIV->activated(4);
+    v.Controle<QComboBox>("DBESTCIV")->setCurrentIndex(4);
+    Q_EMIT v.Controle<QComboBox>("DBESTCIV")->activated(4);
     EXPECT_EQ(Campo("CODCON"), "");
     EXPECT_EQ(Campo("CONJUG"), "");
     EXPECT_EQ(Spc("CASMES"), "");
     EXPECT_EQ(Campo("ESTCIV"), "4");
-    EXPECT_TRUE(v.gb_CodConjuge->isHidden());
-    EXPECT_EQ(v.PnlConjuge->x(), 80);
+    EXPECT_TRUE(v.Controle<QGroupBox>("gb_CodConjuge")->isHidden());
+    EXPECT_EQ(v.Controle<QWidget>("PnlConjuge")->x(), 80);
 }
 
 TEST_F(IdentificacaoParceiroDb, ASpouseSearchLeftWithoutChoiceAndTheCompanySizeCloseUpKeepOrClearTheSpouse) {
@@ -407,12 +407,12 @@ TEST_F(IdentificacaoParceiroDb, ASpouseSearchLeftWithoutChoiceAndTheCompanySizeC
     EXPECT_EQ(Textos(), std::vector<std::string>{"Nenhum parceiro foi selecionado."});
     EXPECT_EQ(Campo("FILCON") + Campo("CODCON"), "001  7003");
     // the company-size combo closes up as the marital status does: it looks only at the marital-status combo
-    t.DBPOREMP->setCurrentIndex(1);
-    Q_EMIT t.DBPOREMP->activated(1);
+    t.Controle<QComboBox>("DBPOREMP")->setCurrentIndex(1);
+    Q_EMIT t.Controle<QComboBox>("DBPOREMP")->activated(1);
     EXPECT_EQ(Campo("POREMP"), "M");
     EXPECT_EQ(Campo("CODCON"), "  7003");
-    t.DBESTCIV->setCurrentIndex(1);
-    Q_EMIT t.DBPOREMP->activated(2);
+    t.Controle<QComboBox>("DBESTCIV")->setCurrentIndex(1);
+    Q_EMIT t.Controle<QComboBox>("DBPOREMP")->activated(2);
     EXPECT_EQ(Campo("POREMP"), "N");
     EXPECT_EQ(Campo("CODCON"), "");
     EXPECT_EQ(Campo("ESTCIV"), "1");
@@ -422,21 +422,22 @@ TEST_F(IdentificacaoParceiroDb, APartnerIsDeactivatedWithAReasonAndReactivated) 
     Exec("UPDATE KV_CLI SET SIGNAT = NULL WHERE FILCLI = '001' AND CODCLI = '  7001'");
     Exec("UPDATE KV_IED SET EXCLUI = 'T' WHERE TABELA = 'CLI'");
     TfrmParceiro& t = Carrega("7001");
-    ASSERT_TRUE(t.BtnDesativa->isEnabled());
-    EXPECT_EQ(t.BtnDesativa->text().toStdString(), "D&esativa");
-    EXPECT_EQ(t.BtnDesativa->toolTip().toStdString(), "Desativa o registro. Via teclado use F6");
-    const QList<QAction*> motivos = t.pm_Desativa->actions();
+    ASSERT_TRUE(t.Controle<QToolButton>("BtnDesativa")->isEnabled());
+    EXPECT_EQ(t.Controle<QToolButton>("BtnDesativa")->text().toStdString(), "D&esativa");
+    EXPECT_EQ(t.Controle<QToolButton>("BtnDesativa")->toolTip().toStdString(),
+              "Desativa o registro. Via teclado use F6");
+    const QList<QAction*> motivos = t.Controle<QMenu>("pm_Desativa")->actions();
     ASSERT_EQ(motivos.size(), 2);
     EXPECT_EQ(motivos[0]->text().toStdString(), "Falecimento");
     EXPECT_EQ(motivos[1]->text().toStdString(), "Mudou de cidade");
     motivos[1]->trigger();
     EXPECT_EQ(Campo("SIGNAT"), "-2");
     EXPECT_EQ(Campo("CODINA"), "2");
-    EXPECT_EQ(t.BtnDesativa->text().toStdString(), "   &Ativa    ");
-    EXPECT_EQ(t.BtnDesativa->toolTip().toStdString(), "Ativa o registro. Via teclado use F6");
-    EXPECT_EQ(t.lb_Desativa->text().toStdString(), "(Mudou de cidade)");
-    EXPECT_FALSE(t.DesativadoCli->isHidden());
-    EXPECT_EQ(t.BtnDesativa->menu(), nullptr);
+    EXPECT_EQ(t.Controle<QToolButton>("BtnDesativa")->text().toStdString(), "   &Ativa    ");
+    EXPECT_EQ(t.Controle<QToolButton>("BtnDesativa")->toolTip().toStdString(), "Ativa o registro. Via teclado use F6");
+    EXPECT_EQ(t.Controle<QLabel>("lb_Desativa")->text().toStdString(), "(Mudou de cidade)");
+    EXPECT_FALSE(t.Controle<QLabel>("DesativadoCli")->isHidden());
+    EXPECT_EQ(t.Controle<QToolButton>("BtnDesativa")->menu(), nullptr);
     frm.reset();
 
     // with deactivation forbidden the menu stays closed, but reactivation is allowed; a lost reason shows "()"
@@ -444,14 +445,14 @@ TEST_F(IdentificacaoParceiroDb, APartnerIsDeactivatedWithAReasonAndReactivated) 
     Exec("UPDATE KV_CLI SET SIGNAT = -7, CODINA = 77 WHERE FILCLI = '001' AND CODCLI = '  7001'");
     Exec("UPDATE KV_CLI SET SIGNAT = 5 WHERE FILCLI = '001' AND CODCLI = '  7002'");
     TfrmParceiro& u = Carrega("7001");
-    EXPECT_EQ(u.lb_Desativa->text().toStdString(), "()");
+    EXPECT_EQ(u.Controle<QLabel>("lb_Desativa")->text().toStdString(), "()");
     u.btnDesativaClick();
     EXPECT_EQ(Campo("SIGNAT"), "7");
     EXPECT_EQ(Campo("CODINA"), "");
-    EXPECT_TRUE(u.DesativadoCli->isHidden());
-    EXPECT_EQ(u.BtnDesativa->text().toStdString(), "D&esativa");
+    EXPECT_TRUE(u.Controle<QLabel>("DesativadoCli")->isHidden());
+    EXPECT_EQ(u.Controle<QToolButton>("BtnDesativa")->text().toStdString(), "D&esativa");
     ambiente.Mensagens.clear();
-    QTest::keyClick(u.DBNOMCLI, Qt::Key_F6);
+    QTest::keyClick(u.Controle<TDbEdit>("DBNOMCLI"), Qt::Key_F6);
     EXPECT_EQ(Textos(), std::vector<std::string>{"Não é possível desativar parceiros."});
     EXPECT_EQ(Campo("SIGNAT"), "7");
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

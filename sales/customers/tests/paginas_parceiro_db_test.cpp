@@ -50,7 +50,7 @@ protected:
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
-        frm->EditCodigo->setText(pCodigo);
+        frm->Controle<QLineEdit>("EditCodigo")->setText(pCodigo);
         frm->EditCodigoExit();
         ambiente.Mensagens.clear();
         return *frm;
@@ -58,7 +58,7 @@ protected:
 
     // The page's tab clicked, as the user does.
     void ClicaPagina(int pPagina) {
-        QTabBar* abas = frm->Fichario->tabBar();
+        QTabBar* abas = frm->Controle<QTabWidget>("Fichario")->tabBar();
         QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pPagina).center());
     }
 
@@ -116,12 +116,12 @@ TEST_F(PaginasParceiroDb, EachUserSeesThePagesHisPermissionsAllow) {
             EXPECT_EQ(m.Caption, "Aviso Permissão") << c.Descricao;
         }
         EXPECT_EQ(textos, c.Mensagens) << c.Descricao;
-        EXPECT_EQ(t.Fichario->currentIndex(), c.Ativa) << c.Descricao;
+        EXPECT_EQ(t.Controle<QTabWidget>("Fichario")->currentIndex(), c.Ativa) << c.Descricao;
         if (c.Pagina == pgFinanceiro && c.Ativa == pgFinanceiro) {
-            EXPECT_EQ(t.PnlFinanceiro->isEnabled(), c.Mensagens.empty()) << c.Descricao;
+            EXPECT_EQ(t.Controle<QWidget>("PnlFinanceiro")->isEnabled(), c.Mensagens.empty()) << c.Descricao;
         }
         if (c.Pagina == pgVeiculos) {
-            EXPECT_EQ(t.grVeiculo->ReadOnly(), !c.Mensagens.empty()) << c.Descricao;
+            EXPECT_EQ(t.Controle<TDbGrid>("grVeiculo")->ReadOnly(), !c.Mensagens.empty()) << c.Descricao;
         }
     }
 }
@@ -129,8 +129,8 @@ TEST_F(PaginasParceiroDb, EachUserSeesThePagesHisPermissionsAllow) {
 TEST_F(PaginasParceiroDb, TheScreensOwnMovesBetweenPagesAskNothing) {
     Permite({1});
     TfrmParceiro& t = Carrega("7001");
-    t.Fichario->setCurrentIndex(pgFinanceiro);
-    EXPECT_EQ(t.Fichario->currentIndex(), pgFinanceiro);
+    t.Controle<QTabWidget>("Fichario")->setCurrentIndex(pgFinanceiro);
+    EXPECT_EQ(t.Controle<QTabWidget>("Fichario")->currentIndex(), pgFinanceiro);
     EXPECT_TRUE(ambiente.Mensagens.empty());
 }
 
@@ -138,10 +138,10 @@ TEST_F(PaginasParceiroDb, AnEspecialPartnersAddressesNeedPermission157) {
     for (const bool permitido : {false, true}) {
         Permite(permitido ? std::vector<int>{1, 157} : std::vector<int>{1});
         TfrmParceiro& t = Carrega("7002");
-        t.DBFLGTIP->setCurrentIndex(3);
+        t.Controle<QComboBox>("DBFLGTIP")->setCurrentIndex(3);
         ambiente.Mensagens.clear();
         ClicaPagina(pgEnderecos);
-        EXPECT_EQ(t.Fichario->currentIndex(), permitido ? pgEnderecos : pgIdentificacao);
+        EXPECT_EQ(t.Controle<QTabWidget>("Fichario")->currentIndex(), permitido ? pgEnderecos : pgIdentificacao);
         EXPECT_EQ(ambiente.Mensagens.size(), permitido ? 0u : 1u);
     }
 }
@@ -149,11 +149,11 @@ TEST_F(PaginasParceiroDb, AnEspecialPartnersAddressesNeedPermission157) {
 TEST_F(PaginasParceiroDb, ThePersonalisedPageLoadsTheCharacterisationOnce) {
     Permite({1});
     TfrmParceiro& t = Carrega("7001");
-    EXPECT_FALSE(t.CaracterizacaoParceiro);
+    EXPECT_FALSE(t.CaracterizacaoParceiro());
     ClicaPagina(pgPersonalizado);
-    EXPECT_TRUE(t.CaracterizacaoParceiro);
-    EXPECT_TRUE(t.CaracterizacaoCarregada);
-    EXPECT_TRUE(t.pc_Personalizado->isTabVisible(2));
+    EXPECT_TRUE(t.CaracterizacaoParceiro());
+    EXPECT_TRUE(t.CaracterizacaoCarregada());
+    EXPECT_TRUE(t.Controle<QTabWidget>("pc_Personalizado")->isTabVisible(2));
 }
 
 TEST_F(PaginasParceiroDb, TheCreditBureauFlagsAreNormalisedWhenItsPageShows) {
@@ -161,9 +161,9 @@ TEST_F(PaginasParceiroDb, TheCreditBureauFlagsAreNormalisedWhenItsPageShows) {
     Permite({1});
     TfrmParceiro& t = Carrega("7001");
     ClicaPagina(pgSPC);
-    EXPECT_EQ(t.dm.SPC.FieldByName("TEM_TC").AsString(), "F");
-    EXPECT_EQ(t.dm.SPC.FieldByName("TEM_CC").AsString(), "F");
-    EXPECT_EQ(t.dm.SPC.FieldByName("CARLOJ").AsString(), "T");
+    EXPECT_EQ(t.Dados().SPC.FieldByName("TEM_TC").AsString(), "F");
+    EXPECT_EQ(t.Dados().SPC.FieldByName("TEM_CC").AsString(), "F");
+    EXPECT_EQ(t.Dados().SPC.FieldByName("CARLOJ").AsString(), "T");
 }
 
 // A natural person's credit-bureau page edits the row's columns in its scroll box; for a company the page only
@@ -175,7 +175,7 @@ TEST_F(PaginasParceiroDb, TheCreditBureauPageEditsItsColumnsForANaturalPersonOnl
     Permite({1});
     TfrmParceiro& t = Carrega("7001");
     ClicaPagina(pgSPC);
-    TDataSet& spc = t.dm.SPC;
+    TDataSet& spc = t.Dados().SPC;
     auto* empresa = t.findChild<TDbEdit*>("DBFIRATU");
     auto* cartao = t.findChild<QComboBox*>("DBTEM_TC");
     auto* ocupacao = t.findChild<QComboBox*>("DBCODOCU");
@@ -191,7 +191,7 @@ TEST_F(PaginasParceiroDb, TheCreditBureauPageEditsItsColumnsForANaturalPersonOnl
     EXPECT_EQ(residencia->currentText().toStdString(), "Própria");
     // the spouse's job in its own group, with its own occupation combo
     EXPECT_EQ(t.findChild<QComboBox*>("DBCONOCU")->currentText().toStdString(), "Enfermeira");
-    EXPECT_EQ(t.findChild<TDbEdit*>("DBFIRCON")->parentWidget(), t.gbConjugeSPC);
+    EXPECT_EQ(t.findChild<TDbEdit*>("DBFIRCON")->parentWidget(), t.Controle<QGroupBox>("gbConjugeSPC"));
     EXPECT_EQ(t.findChild<TDbEdit*>("DBFIRCON")->text().toStdString(), "Escola Azul");
     EXPECT_TRUE(consulta->isChecked());
     EXPECT_FALSE(comercial->isChecked());
@@ -216,12 +216,13 @@ TEST_F(PaginasParceiroDb, TheCreditBureauPageEditsItsColumnsForANaturalPersonOnl
     const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(pasta);
     EXPECT_TRUE(t.grab().save(QString::fromStdString((pasta / "frmParceiroSPC.png").string())));
-    EXPECT_TRUE(t.pnSPC1->grab().save(QString::fromStdString((pasta / "frmParceiroSPC-grupos.png").string())));
+    EXPECT_TRUE(t.Controle<QWidget>("pnSPC1")->grab().save(
+        QString::fromStdString((pasta / "frmParceiroSPC-grupos.png").string())));
     t.hide();
 
     TfrmParceiro& empresaJuridica = Carrega("7002");
     EXPECT_TRUE(empresaJuridica.findChild<QWidget*>("sbSPC")->isHidden());
-    EXPECT_FALSE(empresaJuridica.pnSPC2->isHidden());
+    EXPECT_FALSE(empresaJuridica.Controle<QWidget>("pnSPC2")->isHidden());
     auto* texto = empresaJuridica.findChild<QLabel*>("lbSomenteFisica");
     ASSERT_NE(texto, nullptr);
     EXPECT_FALSE(texto->isHidden());
@@ -243,10 +244,10 @@ TEST_F(PaginasParceiroDb, TheEmailIsRequiredOnlyWhenTheBranchsParameterIsTwo) {
         if (c.Filial)
             Exec(std::string("INSERT INTO kv_ipc (id_pcs, filipc, vlrnum) VALUES (9901, '001', ") + c.Filial + ")");
         TfrmParceiro& t = Carrega("7001");
-        EXPECT_EQ(ControlColor(t.DBE_MAIL), c.Obrigatorio ? clInfoBk : clWindow)
+        EXPECT_EQ(ControlColor(t.Controle<TDbEdit>("DBE_MAIL")), c.Obrigatorio ? clInfoBk : clWindow)
             << c.Geral << "/" << (c.Filial ? c.Filial : "-");
         // the state, city and IBGE code are always required
-        EXPECT_EQ(ControlColor(t.DBNOMCIDCli), clInfoBk);
+        EXPECT_EQ(ControlColor(t.Controle<TDbEdit>("DBNOMCIDCli")), clInfoBk);
     }
 }
 
@@ -256,19 +257,20 @@ TEST_F(PaginasParceiroDb, TheBranchItselfLeavesOnlyItsLimitAndCnaeEditable) {
     Exec("UPDATE kv_cfg SET limcredito_somalim = 'F'");
     Permite({1, 148, 158, 159});
     TfrmParceiro& t = Carrega("0");
-    EXPECT_EQ(t.DBFLGTIP->currentText().toStdString(), "Filial");
-    EXPECT_EQ(t.dm.Clientes.FieldByName("FLGTIP").AsInteger(), 5);
-    EXPECT_FALSE(t.BtnDesativa->isEnabled());
-    EXPECT_FALSE(t.DBNUMDOC->isEnabled());
-    EXPECT_EQ(ControlColor(t.DBNUMDOC), clBtnFace);
-    EXPECT_FALSE(t.DBENDERECli->isEnabled());
-    for (QWidget* w : std::initializer_list<QWidget*>{t.DBVALOR1, t.DBVALLIM, t.DBCODNAE}) {
+    EXPECT_EQ(t.Controle<QComboBox>("DBFLGTIP")->currentText().toStdString(), "Filial");
+    EXPECT_EQ(t.Dados().Clientes.FieldByName("FLGTIP").AsInteger(), 5);
+    EXPECT_FALSE(t.Controle<QToolButton>("BtnDesativa")->isEnabled());
+    EXPECT_FALSE(t.Controle<TDbEdit>("DBNUMDOC")->isEnabled());
+    EXPECT_EQ(ControlColor(t.Controle<TDbEdit>("DBNUMDOC")), clBtnFace);
+    EXPECT_FALSE(t.Controle<TDbEdit>("DBENDERECli")->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{t.Controle<TDbEdit>("DBVALOR1"), t.Controle<TDbEdit>("DBVALLIM"),
+                                                      t.Controle<TDbEdit>("DBCODNAE")}) {
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_EQ(ControlColor(w), clWindow) << w->objectName().toStdString();
     }
     // another partner afterwards is editable again
     TfrmParceiro& outra = Carrega("7001");
-    EXPECT_TRUE(outra.DBNUMDOC->isEnabled());
+    EXPECT_TRUE(outra.Controle<TDbEdit>("DBNUMDOC")->isEnabled());
 }
 
 TEST_F(PaginasParceiroDb, ThePersonalisedPagesAreNumberedAsTheyShow) {
@@ -277,18 +279,18 @@ TEST_F(PaginasParceiroDb, ThePersonalisedPagesAreNumberedAsTheyShow) {
         Sessao().TIPFAR = farmacia;
         TfrmParceiro& t = Carrega("7001");
         std::vector<std::string> visiveis;
-        for (int i = 0; i < t.pc_Personalizado->count(); ++i)
-            if (t.pc_Personalizado->isTabVisible(i))
-                visiveis.push_back(t.pc_Personalizado->tabText(i).toStdString());
+        for (int i = 0; i < t.Controle<QTabWidget>("pc_Personalizado")->count(); ++i)
+            if (t.Controle<QTabWidget>("pc_Personalizado")->isTabVisible(i))
+                visiveis.push_back(t.Controle<QTabWidget>("pc_Personalizado")->tabText(i).toStdString());
         const std::vector<std::string> esperadas =
             farmacia ? std::vector<std::string>{"&1 - Farmácia", "&2 - Campos", "&3 - Caracterização"}
                      : std::vector<std::string>{"&1 - Campos", "&2 - Caracterização"};
         EXPECT_EQ(visiveis, esperadas);
         // shown again: the captions stay
         t.FormShow();
-        EXPECT_EQ(t.pc_Personalizado->tabText(2).toStdString(),
+        EXPECT_EQ(t.Controle<QTabWidget>("pc_Personalizado")->tabText(2).toStdString(),
                   farmacia ? "&3 - Caracterização" : "&2 - Caracterização");
-        EXPECT_TRUE(t.Fichario->isTabVisible(pgPersonalizado));
+        EXPECT_TRUE(t.Controle<QTabWidget>("Fichario")->isTabVisible(pgPersonalizado));
     }
     Sessao().TIPFAR = false;
 }
@@ -299,23 +301,23 @@ TEST_F(PaginasParceiroDb, PermissionsGivenAfterTheScreenShowsCountFromItsNextSho
     // 158 and 159 given while the screen is open: the financial page stays closed
     Permite({1, 158, 159, 193});
     ClicaPagina(pgFinanceiro);
-    EXPECT_EQ(t.Fichario->currentIndex(), pgIdentificacao);
+    EXPECT_EQ(t.Controle<QTabWidget>("Fichario")->currentIndex(), pgIdentificacao);
     EXPECT_EQ(Textos(), std::vector<std::string>{"Usuário sem permissão para visualizar dados financeiros."});
     ambiente.Mensagens.clear();
     ClicaPagina(pgVeiculos);
-    EXPECT_TRUE(t.grVeiculo->ReadOnly());
+    EXPECT_TRUE(t.Controle<TDbGrid>("grVeiculo")->ReadOnly());
     // shown again, the screen takes them
     TfrmParceiro& u = Carrega("7001");
     ClicaPagina(pgFinanceiro);
-    EXPECT_EQ(u.Fichario->currentIndex(), pgFinanceiro);
-    EXPECT_TRUE(u.PnlFinanceiro->isEnabled());
+    EXPECT_EQ(u.Controle<QTabWidget>("Fichario")->currentIndex(), pgFinanceiro);
+    EXPECT_TRUE(u.Controle<QWidget>("PnlFinanceiro")->isEnabled());
     ClicaPagina(pgVeiculos);
-    EXPECT_FALSE(u.grVeiculo->ReadOnly());
+    EXPECT_FALSE(u.Controle<TDbGrid>("grVeiculo")->ReadOnly());
     EXPECT_TRUE(ambiente.Mensagens.empty());
     // taken away while it is open: the copies still open the pages
     Permite({1});
     ClicaPagina(pgFinanceiro);
-    EXPECT_EQ(u.Fichario->currentIndex(), pgFinanceiro);
+    EXPECT_EQ(u.Controle<QTabWidget>("Fichario")->currentIndex(), pgFinanceiro);
     EXPECT_TRUE(ambiente.Mensagens.empty());
 }
 

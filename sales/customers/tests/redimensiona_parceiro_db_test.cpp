@@ -28,7 +28,7 @@ protected:
 
 TEST_F(RedimensionaParceiroDb, PanelsAreCentredInTheirPages) {
     // the identification panel, both ways, in integer halves
-    QWidget* pagina = frm->Paginas[pgIdentificacao];
+    QWidget* pagina = frm->Pagina(pgIdentificacao);
     auto* painel = new QWidget(pagina);
     painel->setObjectName("Pnlident");
     painel->setGeometry(0, 0, 201, 101);
@@ -37,18 +37,18 @@ TEST_F(RedimensionaParceiroDb, PanelsAreCentredInTheirPages) {
     EXPECT_EQ(painel->pos(), QPoint((pagina->width() - 201) / 2, (pagina->height() - 101) / 2));
 
     // the credit-bureau groups only across, each keeping its height
-    QGroupBox* conjuge = frm->gbConjugeSPC;
-    frm->pnSPC1->resize(780, 300);
+    QGroupBox* conjuge = frm->Controle<QGroupBox>("gbConjugeSPC");
+    frm->Controle<QWidget>("pnSPC1")->resize(780, 300);
     conjuge->setGeometry(8, 8, 500, 120);
     frm->TelaSPCResize();
-    EXPECT_EQ(conjuge->pos(), QPoint((frm->pnSPC1->width() - 500) / 2, 8));
+    EXPECT_EQ(conjuge->pos(), QPoint((frm->Controle<QWidget>("pnSPC1")->width() - 500) / 2, 8));
 }
 
 TEST_F(RedimensionaParceiroDb, TheSpousePanelSitsBesideTheCodeGroupWhenItShows) {
     for (const bool codigo : {true, false}) {
-        frm->gb_CodConjuge->setHidden(!codigo);
+        frm->Controle<QGroupBox>("gb_CodConjuge")->setHidden(!codigo);
         frm->FormResize();
-        EXPECT_EQ(frm->PnlConjuge->x(), codigo ? 152 : 80) << codigo;
+        EXPECT_EQ(frm->Controle<QWidget>("PnlConjuge")->x(), codigo ? 152 : 80) << codigo;
     }
 }
 

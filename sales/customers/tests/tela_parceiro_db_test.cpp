@@ -58,7 +58,7 @@ protected:
     TfrmParceiro& Carrega(const char* pCodigo) {
         TfrmParceiro& t = Tela();
         t.FormShow();
-        t.EditCodigo->setText(pCodigo);
+        t.Controle<QLineEdit>("EditCodigo")->setText(pCodigo);
         t.EditCodigoExit();
         return t;
     }
@@ -74,49 +74,49 @@ TEST_F(TelaParceiroDb, TheStoredKeyStartsANewCustomerOrShowsThatPartner) {
     TfrmParceiro& t = Tela();
     t.FormShow();
     EXPECT_EQ(ObtemFilialParceiroAtual(), "");
-    EXPECT_TRUE(t.ParceiroNovo);
-    EXPECT_TRUE(t.EmEdicao);
+    EXPECT_TRUE(t.Documento().Carga.Novo);
+    EXPECT_TRUE(t.EmEdicao());
     EXPECT_EQ(dm->Clientes.State(), dsInsert);
     EXPECT_EQ(Campo("CODCLI"), "  7101");
     EXPECT_EQ(Valor("SELECT ULTCOD FROM KV_COD WHERE FILCOD = '001' AND CODTAB = 'CLI'"), "7101");
-    EXPECT_EQ(t.EditCodigo->text().toStdString(), "  7101");
+    EXPECT_EQ(t.Controle<QLineEdit>("EditCodigo")->text().toStdString(), "  7101");
     EXPECT_EQ(Campo("ESTCIV"), "1");
     EXPECT_EQ(Campo("ESTRAN"), "F");
     EXPECT_EQ(Campo("GLOBAL"), "I");
-    EXPECT_FALSE(t.BtnNovo->isEnabled());
-    EXPECT_TRUE(t.BtnDesfaz->isEnabled());
+    EXPECT_FALSE(t.Controle<QToolButton>("BtnNovo")->isEnabled());
+    EXPECT_TRUE(t.Controle<QToolButton>("BtnDesfaz")->isEnabled());
     frm.reset();
 
     DefineParceiroAtual("001", "  7002");
     TfrmParceiro& u = Tela();
     u.FormShow();
-    EXPECT_FALSE(u.ParceiroNovo);
-    EXPECT_TRUE(u.EmEdicao);
+    EXPECT_FALSE(u.Documento().Carga.Novo);
+    EXPECT_TRUE(u.EmEdicao());
     EXPECT_EQ(Campo("CODCLI"), "  7002");
-    EXPECT_EQ(u.DBFLGTIP->currentIndex(), 1);
-    EXPECT_EQ(u.Fichario->tabText(pgParentes).toStdString(), "Cont&atos");
+    EXPECT_EQ(u.Controle<QComboBox>("DBFLGTIP")->currentIndex(), 1);
+    EXPECT_EQ(u.Controle<QTabWidget>("Fichario")->tabText(pgParentes).toStdString(), "Cont&atos");
     EXPECT_TRUE(Textos().empty());
 }
 
 TEST_F(TelaParceiroDb, ACodeIsPaddedAndAnUnknownOneLeavesBrowseMode) {
     TfrmParceiro& t = Carrega("12");
     EXPECT_EQ(Campo("CODCLI"), "    12");
-    EXPECT_TRUE(t.EmEdicao);
-    EXPECT_FALSE(t.EditCodigo->isEnabled());
+    EXPECT_TRUE(t.EmEdicao());
+    EXPECT_FALSE(t.Controle<QLineEdit>("EditCodigo")->isEnabled());
     // the backslash never reaches a field
-    t.DBNOMCLI->setText("CARLOS");
-    QTest::keyClicks(t.DBNOMCLI, " A\\B");
-    EXPECT_EQ(t.DBNOMCLI->text().toStdString(), "CARLOS AB");
+    t.Controle<TDbEdit>("DBNOMCLI")->setText("CARLOS");
+    QTest::keyClicks(t.Controle<TDbEdit>("DBNOMCLI"), " A\\B");
+    EXPECT_EQ(t.Controle<TDbEdit>("DBNOMCLI")->text().toStdString(), "CARLOS AB");
     // leaving the partner
     ambiente.Respostas = {idYes, idYes};
     t.BtnDesfazClick();
-    EXPECT_FALSE(t.EmEdicao);
+    EXPECT_FALSE(t.EmEdicao());
     ambiente.Mensagens.clear();
-    t.EditCodigo->setText("999998");
+    t.Controle<QLineEdit>("EditCodigo")->setText("999998");
     t.EditCodigoExit();
     EXPECT_EQ(Textos(), std::vector<std::string>{"Código não existe!"});
-    EXPECT_FALSE(t.EmEdicao);
-    EXPECT_TRUE(t.BtnNovo->isEnabled());
+    EXPECT_FALSE(t.EmEdicao());
+    EXPECT_TRUE(t.Controle<QToolButton>("BtnNovo")->isEnabled());
 }
 
 TEST_F(TelaParceiroDb, TheDocumentValidationChoosesCustomerPersonTypeAndCountry) {
@@ -142,7 +142,7 @@ TEST_F(TelaParceiroDb, TheDocumentValidationChoosesCustomerPersonTypeAndCountry)
         auto escopo = valida(documento.c_str(), "1058");
         t.BtnNovoClick();
     }
-    EXPECT_FALSE(t.ParceiroNovo);
+    EXPECT_FALSE(t.Documento().Carga.Novo);
     EXPECT_EQ(Campo("CODCLI"), "  7001");
     EXPECT_EQ(Valor("SELECT ULTCOD FROM KV_COD WHERE FILCOD = '001' AND CODTAB = 'CLI'"), "7100");
     ambiente.Respostas = {idYes};
@@ -151,17 +151,17 @@ TEST_F(TelaParceiroDb, TheDocumentValidationChoosesCustomerPersonTypeAndCountry)
         auto escopo = valida("60432187000124", "1058");
         t.BtnNovoClick();
     }
-    EXPECT_TRUE(t.ParceiroNovo) << ::testing::PrintToString(Textos());
+    EXPECT_TRUE(t.Documento().Carga.Novo) << ::testing::PrintToString(Textos());
     EXPECT_EQ(Campo("FLGTIP"), "1");
     EXPECT_EQ(Campo("NUMDOC"), "60432187000124");
-    EXPECT_EQ(t.DBFLGTIP->currentIndex(), 1);
+    EXPECT_EQ(t.Controle<QComboBox>("DBFLGTIP")->currentIndex(), 1);
     ambiente.Respostas = {idYes};
     t.BtnDesfazClick();
     {
         auto escopo = valida("A12345", "2496");
         t.BtnNovoClick();
     }
-    EXPECT_TRUE(t.ParceiroNovo);
+    EXPECT_TRUE(t.Documento().Carga.Novo);
     EXPECT_EQ(Campo("ESTRAN"), "T");
     EXPECT_EQ(Campo("CODPAI"), "2496");
     EXPECT_EQ(Campo("FLGTIP"), "0");
@@ -183,23 +183,23 @@ TEST_F(TelaParceiroDb, UndoAsksForChangesEscClosesAndClosingAsksToSave) {
     TfrmParceiro& t = Tela();
     t.show();
     ASSERT_TRUE(t.isVisible());
-    t.EditCodigo->setText("7001");
+    t.Controle<QLineEdit>("EditCodigo")->setText("7001");
     t.EditCodigoExit();
-    ASSERT_TRUE(t.EmEdicao);
+    ASSERT_TRUE(t.EmEdicao());
     dm->Clientes.FieldByName("NOMCLI").SetAsString("OUTRO NOME");
     ambiente.Respostas = {idNo};
     t.BtnDesfazClick();
-    EXPECT_TRUE(t.EmEdicao);
+    EXPECT_TRUE(t.EmEdicao());
     ambiente.Respostas = {idYes};
     t.BtnDesfazClick();
-    EXPECT_FALSE(t.EmEdicao);
+    EXPECT_FALSE(t.EmEdicao());
     EXPECT_EQ(Textos(), (std::vector<std::string>(
                             2, "Foram alterados dados deste parceiro. Deseja abandonar estas alterações?")));
     EXPECT_EQ(ambiente.Mensagens.back().Caption, "Abandono de alteração");
     EXPECT_EQ(Valor("SELECT NOMCLI FROM KV_CLI WHERE CODCLI = '  7001'"), Campo("NOMCLI"));
     // a change kept: closing asks to save; Cancel stays, No closes
     t.EditCodigoExit();
-    ASSERT_TRUE(t.EmEdicao);
+    ASSERT_TRUE(t.EmEdicao());
     dm->Clientes.FieldByName("NOMCLI").SetAsString("OUTRO NOME");
     ambiente.Mensagens.clear();
     ambiente.Respostas = {idCancel, idNo};
@@ -213,7 +213,7 @@ TEST_F(TelaParceiroDb, UndoAsksForChangesEscClosesAndClosingAsksToSave) {
     // in browse mode Esc closes
     t.show();
     ASSERT_TRUE(t.isVisible());
-    ASSERT_FALSE(t.BtnDesfaz->isEnabled());
+    ASSERT_FALSE(t.Controle<QToolButton>("BtnDesfaz")->isEnabled());
     QTest::keyClick(&t, Qt::Key_Escape);
     EXPECT_FALSE(t.isVisible());
 }
@@ -222,83 +222,83 @@ TEST_F(TelaParceiroDb, PermissionsRuleNewDeactivationAndHistory) {
     Permite({32});
     TfrmParceiro& t = Tela();
     t.FormShow();
-    EXPECT_FALSE(t.lb_aviso->isHidden());
-    EXPECT_EQ(t.lb_aviso->text().toStdString(), "Usuário sem a permissão 001 - Cadastrar Cliente.");
-    EXPECT_FALSE(t.BtnNovo->isEnabled());
-    t.EditCodigo->setText("7001");
+    EXPECT_FALSE(t.Controle<QLabel>("lb_aviso")->isHidden());
+    EXPECT_EQ(t.Controle<QLabel>("lb_aviso")->text().toStdString(), "Usuário sem a permissão 001 - Cadastrar Cliente.");
+    EXPECT_FALSE(t.Controle<QToolButton>("BtnNovo")->isEnabled());
+    t.Controle<QLineEdit>("EditCodigo")->setText("7001");
     t.EditCodigoExit();
     EXPECT_TRUE(t.Documento().SomenteConsulta());
-    EXPECT_TRUE(t.EmEdicao);
-    EXPECT_FALSE(t.BtnDesativa->isEnabled());
-    EXPECT_FALSE(t.BtnHistorico->isEnabled());
-    EXPECT_FALSE(t.DBNOMCLI->isEnabled()) << "a consultation keeps the data locked";
+    EXPECT_TRUE(t.EmEdicao());
+    EXPECT_FALSE(t.Controle<QToolButton>("BtnDesativa")->isEnabled());
+    EXPECT_FALSE(t.Controle<QToolButton>("BtnHistorico")->isEnabled());
+    EXPECT_FALSE(t.Controle<TDbEdit>("DBNOMCLI")->isEnabled()) << "a consultation keeps the data locked";
     frm.reset();
 
     Permite({1, 148, 323});
     TfrmParceiro& u = Carrega("7001");
-    EXPECT_TRUE(u.lb_aviso->isHidden());
-    EXPECT_TRUE(u.BtnDesativa->isEnabled());
-    EXPECT_TRUE(u.BtnHistorico->isEnabled());
-    EXPECT_TRUE(u.DBNOMCLI->isEnabled());
+    EXPECT_TRUE(u.Controle<QLabel>("lb_aviso")->isHidden());
+    EXPECT_TRUE(u.Controle<QToolButton>("BtnDesativa")->isEnabled());
+    EXPECT_TRUE(u.Controle<QToolButton>("BtnHistorico")->isEnabled());
+    EXPECT_TRUE(u.Controle<TDbEdit>("DBNOMCLI")->isEnabled());
     frm.reset();
 
     Permite({});
     DefineConfig("Config", "SenhaOperacao", std::string("0"));
     TfrmParceiro& v = Carrega("7001");
     DefineConfig("Config", "SenhaOperacao", std::string("1"));
-    EXPECT_FALSE(v.EmEdicao);
+    EXPECT_FALSE(v.EmEdicao());
     EXPECT_EQ(Textos().back(), "Usuário não tem permissão para acessar o cadastro de parceiros!");
 }
 
 TEST_F(TelaParceiroDb, PersonTypeReshapesTheIdentification) {
     TfrmParceiro& t = Carrega("7001");
-    ASSERT_EQ(t.DBFLGTIP->currentIndex(), 0);
+    ASSERT_EQ(t.Controle<QComboBox>("DBFLGTIP")->currentIndex(), 0);
     dm->Clientes.FieldByName("CODSEX").SetAsInteger(1);
     const auto escolhe = [&](int pTipo) {
-        t.DBFLGTIP->setCurrentIndex(pTipo);
+        t.Controle<QComboBox>("DBFLGTIP")->setCurrentIndex(pTipo);
         dm->Clientes.FieldByName("FLGTIP").SetAsInteger(pTipo);
         t.DBFLGTIPChange();
     };
     escolhe(1);
     EXPECT_EQ(Campo("CODSEX"), "0");
     EXPECT_EQ(Campo("ESTCIV"), "0");
-    EXPECT_TRUE(t.DBCODSEX->isHidden());
-    EXPECT_TRUE(t.DBESTCIV->isHidden());
-    EXPECT_EQ(t.lbNome->text().toStdString(), "Razão Social:");
-    EXPECT_EQ(t.lbNascimento->text().toStdString(), "Fundação:");
+    EXPECT_TRUE(t.Controle<QComboBox>("DBCODSEX")->isHidden());
+    EXPECT_TRUE(t.Controle<QComboBox>("DBESTCIV")->isHidden());
+    EXPECT_EQ(t.Controle<QLabel>("lbNome")->text().toStdString(), "Razão Social:");
+    EXPECT_EQ(t.Controle<QLabel>("lbNascimento")->text().toStdString(), "Fundação:");
     // the company's name labels show their whole text between the name fields
     const auto cabe = [](QLabel* pRotulo, QWidget* pCampo) {
         EXPECT_GE(pRotulo->width(), pRotulo->sizeHint().width()) << pRotulo->text().toStdString();
         EXPECT_LT(pRotulo->geometry().right(), pCampo->x()) << pRotulo->text().toStdString();
     };
-    cabe(t.lbNome, t.DBNOMCLI);
-    cabe(t.lbSobrenome, t.DBULTNOM);
-    EXPECT_LT(t.DBNOMCLI->geometry().right(), t.lbSobrenome->x());
-    EXPECT_FALSE(t.DBPOREMP->isHidden());
+    cabe(t.Controle<QLabel>("lbNome"), t.Controle<TDbEdit>("DBNOMCLI"));
+    cabe(t.Controle<QLabel>("lbSobrenome"), t.Controle<TDbEdit>("DBULTNOM"));
+    EXPECT_LT(t.Controle<TDbEdit>("DBNOMCLI")->geometry().right(), t.Controle<QLabel>("lbSobrenome")->x());
+    EXPECT_FALSE(t.Controle<QComboBox>("DBPOREMP")->isHidden());
     escolhe(0);
-    cabe(t.lbSobrenome, t.DBULTNOM);
+    cabe(t.Controle<QLabel>("lbSobrenome"), t.Controle<TDbEdit>("DBULTNOM"));
     EXPECT_EQ(Campo("ESTCIV"), "1");
-    EXPECT_EQ(t.DBESTCIV->currentText().toStdString(), "Solteiro(a)");
-    EXPECT_FALSE(t.DBESTCIV->isHidden());
-    EXPECT_TRUE(t.DBPOREMP->isHidden());
-    EXPECT_EQ(t.Fichario->tabText(pgSPC).toStdString(), "S&PC");
+    EXPECT_EQ(t.Controle<QComboBox>("DBESTCIV")->currentText().toStdString(), "Solteiro(a)");
+    EXPECT_FALSE(t.Controle<QComboBox>("DBESTCIV")->isHidden());
+    EXPECT_TRUE(t.Controle<QComboBox>("DBPOREMP")->isHidden());
+    EXPECT_EQ(t.Controle<QTabWidget>("Fichario")->tabText(pgSPC).toStdString(), "S&PC");
     // an entity without type
     dm->Clientes.FieldByName("DETTIP").Clear();
     dm->Clientes.FieldByName("ENTISE").Clear();
     escolhe(2);
     EXPECT_EQ(Campo("DETTIP"), "O");
-    EXPECT_TRUE(t.cbEntIsenta->isChecked());
-    EXPECT_FALSE(t.DBDETTIP->isHidden());
-    EXPECT_EQ(t.gbConjuge->title().toStdString(), "Contato Principal:");
+    EXPECT_TRUE(t.Controle<QCheckBox>("cbEntIsenta")->isChecked());
+    EXPECT_FALSE(t.Controle<TMappedComboBox>("DBDETTIP")->isHidden());
+    EXPECT_EQ(t.Controle<QGroupBox>("gbConjuge")->title().toStdString(), "Contato Principal:");
     // the marital status of a physical person cannot be undefined
     escolhe(0);
-    t.DBESTCIV->setCurrentIndex(0);
+    t.Controle<QComboBox>("DBESTCIV")->setCurrentIndex(0);
     t.DBESTCIVChange();
     EXPECT_EQ(Textos().back(), "Pessoa Física não pode ter Estado Civil Indefinido!");
-    t.DBESTCIV->setCurrentIndex(2);
+    t.Controle<QComboBox>("DBESTCIV")->setCurrentIndex(2);
     dm->Clientes.FieldByName("ESTCIV").SetAsInteger(2);
     t.DBESTCIVChange();
-    EXPECT_FALSE(t.gbConjuge->isHidden());
+    EXPECT_FALSE(t.Controle<QGroupBox>("gbConjuge")->isHidden());
 }
 
 TEST_F(TelaParceiroDb, TheCepFillsRegionStreetTypeAndCity) {
@@ -310,22 +310,22 @@ TEST_F(TelaParceiroDb, TheCepFillsRegionStreetTypeAndCity) {
     TfrmParceiro& t = Carrega("7001");
     ASSERT_GT(dm->Enderecos.RecordCount(), 0);
     ambiente.Mensagens.clear();
-    t.DBCODCEPCli->setText("2901");
-    t.PreencheMunicipio(t.DBCODCEPCli);
+    t.Controle<TDbEdit>("DBCODCEPCli")->setText("2901");
+    t.PreencheMunicipio(t.Controle<TDbEdit>("DBCODCEPCli"));
     EXPECT_EQ(Textos(), std::vector<std::string>{"Informe o CEP com 5 digitos numéricos."});
     TDataSet& e = dm->Enderecos;
     e.Edit();
     e.FieldByName("CODCEP").SetAsString("29010");
     e.FieldByName("CODLOG").SetAsString("120");
-    t.DBCODCEPCli->setText("29010");
-    t.PreencheMunicipio(t.DBCODCEPCli);
+    t.Controle<TDbEdit>("DBCODCEPCli")->setText("29010");
+    t.PreencheMunicipio(t.Controle<TDbEdit>("DBCODCEPCli"));
     EXPECT_EQ(e.FieldByName("REGIAO").AsString(), "31");
-    EXPECT_EQ(t.cbRegiao->currentText().toStdString(), "Grande Vitória");
+    EXPECT_EQ(t.Controle<QComboBox>("cbRegiao")->currentText().toStdString(), "Grande Vitória");
     EXPECT_EQ(e.FieldByName("TIPLOG").AsString(), "Avenida");
     EXPECT_EQ(e.FieldByName("NOMCID").AsString(), "VITORIA");
     EXPECT_EQ(e.FieldByName("SIGEST").AsString(), "ES");
-    t.DBCODCEPCli->setText("70550");
-    t.PreencheMunicipio(t.DBCODCEPCli);
+    t.Controle<TDbEdit>("DBCODCEPCli")->setText("70550");
+    t.PreencheMunicipio(t.Controle<TDbEdit>("DBCODCEPCli"));
     EXPECT_EQ(e.FieldByName("CODCID").AsString(), "7000002");
     EXPECT_EQ(e.FieldByName("NOMCID").AsString(), "ESTREITA");
     EXPECT_EQ(Textos().size(), 1u);
@@ -333,10 +333,10 @@ TEST_F(TelaParceiroDb, TheCepFillsRegionStreetTypeAndCity) {
     t.Brasileira(1, false);
     EXPECT_EQ(e.FieldByName("FLGNAC").AsString(), "T");
     EXPECT_TRUE(e.FieldByName("CODCID").IsNull());
-    EXPECT_FALSE(t.DBESTRANCli->isHidden());
-    EXPECT_TRUE(t.DBCODCEPCli->isHidden());
-    EXPECT_EQ(t.DBENDERECli->y(), 48);
-    EXPECT_EQ(t.DBSIGESTCli->x(), 468);
+    EXPECT_FALSE(t.Controle<TDbEdit>("DBESTRANCli")->isHidden());
+    EXPECT_TRUE(t.Controle<TDbEdit>("DBCODCEPCli")->isHidden());
+    EXPECT_EQ(t.Controle<TDbEdit>("DBENDERECli")->y(), 48);
+    EXPECT_EQ(t.Controle<TMappedComboBox>("DBSIGESTCli")->x(), 468);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
-        frm->EditCodigo->setText(pCodigo);
+        frm->Controle<QLineEdit>("EditCodigo")->setText(pCodigo);
         frm->EditCodigoExit();
         ambiente.Mensagens.clear();
         return *frm;
@@ -270,7 +270,7 @@ TEST_F(VeiculosContatosDb, CollectProductsOnlyForALegalEntitysContacts) {
     frm.reset();
     TfrmParceiro& e = Carrega("7002");
     EXPECT_TRUE(e.PodeAlterarContatoRetirada());
-    EXPECT_FALSE(e.gdParentes->ColumnReadOnly("RETPRO"));
+    EXPECT_FALSE(e.Controle<TDbGrid>("gdParentes")->ColumnReadOnly("RETPRO"));
     TDataSet& k = dm->Parentes;
     ASSERT_TRUE(k.Locate("CONTAT", Variant("SUELI MOTA")));
     k.Edit();
@@ -284,8 +284,8 @@ TEST_F(VeiculosContatosDb, CollectProductsOnlyForALegalEntitysContacts) {
 
     Permite({1, 32});
     e.gdParentesCellChanged();
-    EXPECT_TRUE(e.gdParentes->ColumnReadOnly("RETPRO"));
-    EXPECT_TRUE(e.gdParentes->ColumnReadOnly("DOCCON"));
+    EXPECT_TRUE(e.Controle<TDbGrid>("gdParentes")->ColumnReadOnly("RETPRO"));
+    EXPECT_TRUE(e.Controle<TDbGrid>("gdParentes")->ColumnReadOnly("DOCCON"));
 }
 
 TEST_F(VeiculosContatosDb, TheBoletoRecipientStaysUntilAnotherIsChosen) {
@@ -294,7 +294,7 @@ TEST_F(VeiculosContatosDb, TheBoletoRecipientStaysUntilAnotherIsChosen) {
     ASSERT_TRUE(c.Locate("CONTAT", Variant("RENATO LIMA")));
     t.btExcluiParentesClick();
     EXPECT_EQ(Textos(), std::vector<std::string>{"Altere ou exclua seu contato para envio de boleto."});
-    EXPECT_EQ(t.Fichario->currentIndex(), pgFinanceiro);
+    EXPECT_EQ(t.Controle<QTabWidget>("Fichario")->currentIndex(), pgFinanceiro);
     EXPECT_EQ(c.RecordCount(), 2);
     dm->Clientes.FieldByName("CONBOL").SetAsString("2");
     ASSERT_TRUE(c.Locate("CONTAT", Variant("RENATO LIMA")));
@@ -340,7 +340,7 @@ TEST_F(VeiculosContatosDb, EmailKindsAndKeys) {
     c.Open();
     ASSERT_TRUE(c.Locate("CONTAT", Variant("HELENA D'ÁVILA")));
     EXPECT_EQ(c.FieldByName("GRAU").AsString(), "Avô/Avó --> DESATIVADO");
-    EXPECT_GE(t.lcgrau->findText(QString::fromUtf8("Avô/Avó --> DESATIVADO")), 0);
+    EXPECT_GE(t.Controle<TMappedComboBox>("lcgrau")->findText(QString::fromUtf8("Avô/Avó --> DESATIVADO")), 0);
 
     // without 32 the down arrow moves right and other keys leave the grid
     Permite({1});

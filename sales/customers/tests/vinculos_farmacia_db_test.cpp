@@ -62,7 +62,7 @@ protected:
         dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
         frm = std::make_unique<TfrmParceiro>(dm.get());
         frm->FormShow();
-        frm->EditCodigo->setText(pCodigo);
+        frm->Controle<QLineEdit>("EditCodigo")->setText(pCodigo);
         frm->EditCodigoExit();
         ambiente.Mensagens.clear();
         return *frm;
@@ -91,13 +91,13 @@ TEST_F(VinculosFarmaciaDb, DiseaseAndDrugCodesAreCheckedAndDuplicatesTakenBack) 
     t.btIncluidoeClick();
     EXPECT_EQ(doe.State(), dsInsert);
     EXPECT_EQ(doe.FieldByName("CODCLI").AsString(), "  7001");
-    t.grdoe->SetSelectedField("DESCID");
+    t.Controle<TDbGrid>("grdoe")->SetSelectedField("DESCID");
     doe.FieldByName("CODCID").SetAsString("Z99");
     t.cddoeExit();
     EXPECT_EQ(Textos(), std::vector<std::string>{"Código não existe!"});
     EXPECT_TRUE(doe.FieldByName("CODCID").IsNull());
-    ASSERT_NE(t.grdoe->SelectedField(), nullptr);
-    EXPECT_EQ(UpperCase(t.grdoe->SelectedField()->FieldName()), "CODCID");
+    ASSERT_NE(t.Controle<TDbGrid>("grdoe")->SelectedField(), nullptr);
+    EXPECT_EQ(UpperCase(t.Controle<TDbGrid>("grdoe")->SelectedField()->FieldName()), "CODCID");
     ambiente.Mensagens.clear();
     doe.FieldByName("CODCID").SetAsString("E11");
     t.cddoeExit();
@@ -146,9 +146,9 @@ TEST_F(VinculosFarmaciaDb, DiseaseAndDrugCodesAreCheckedAndDuplicatesTakenBack) 
 
 TEST_F(VinculosFarmaciaDb, LinkedPartnerIndicatorAndGuarantorAreValidatedThroughTheSearches) {
     TfrmParceiro& t = Carrega("7001");
-    EXPECT_EQ(t.edNomVin->text(), "PAPELARIA CAPIXABA LTDA");
-    EXPECT_EQ(t.edNomGui->text(), "ROBERTO CARLOS");
-    EXPECT_EQ(t.DBGLOBAL->Value(), "I");
+    EXPECT_EQ(t.Controle<QLineEdit>("edNomVin")->text(), "PAPELARIA CAPIXABA LTDA");
+    EXPECT_EQ(t.Controle<QLineEdit>("edNomGui")->text(), "ROBERTO CARLOS");
+    EXPECT_EQ(t.Controle<TMappedComboBox>("DBGLOBAL")->Value(), "I");
     TVigiaModal<QDialog> cancela({});
 
     // leaving the code unchanged opens no search
@@ -159,42 +159,42 @@ TEST_F(VinculosFarmaciaDb, LinkedPartnerIndicatorAndGuarantorAreValidatedThrough
     EXPECT_EQ(cancela.Vistos, 0);
 
     // a code the search cannot resolve, cancelled, clears the pair
-    t.edCodVin->setText("999999");
+    t.Controle<QLineEdit>("edCodVin")->setText("999999");
     t.edCodVinExit();
     EXPECT_EQ(cancela.Vistos, 1);
     EXPECT_TRUE(dm->Clientes.FieldByName("FILVIN").IsNull());
     EXPECT_TRUE(dm->Clientes.FieldByName("CODVIN").IsNull());
-    EXPECT_TRUE(t.edNomVin->text().isEmpty());
-    EXPECT_TRUE(t.edCodVin->text().isEmpty());
-    EXPECT_EQ(t.edFilVin->currentIndex(), -1);
+    EXPECT_TRUE(t.Controle<QLineEdit>("edNomVin")->text().isEmpty());
+    EXPECT_TRUE(t.Controle<QLineEdit>("edCodVin")->text().isEmpty());
+    EXPECT_EQ(t.Controle<TMappedComboBox>("edFilVin")->currentIndex(), -1);
 
     // grouped billing needs a link
-    t.DBGLOBAL->SetValue("G");
+    t.Controle<TMappedComboBox>("DBGLOBAL")->SetValue("G");
     dm->Clientes.FieldByName("GLOBAL").SetAsString("G");
     t.DBGLOBALCloseUp();
     EXPECT_EQ(Textos(), std::vector<std::string>{
                             "Para utilizar essa opção, deve-se informar na guia Financeiro a opção Vinculado a."});
     EXPECT_EQ(ambiente.Mensagens.front().Caption, "Erro.");
     EXPECT_EQ(Campo("GLOBAL"), "I");
-    EXPECT_EQ(t.DBGLOBAL->currentText(), "Individual");
+    EXPECT_EQ(t.Controle<TMappedComboBox>("DBGLOBAL")->currentText(), "Individual");
     ambiente.Mensagens.clear();
 
     // a key the search finds directly: no dialog, the name shown and the key stored
-    t.cb_FilFia->SetValue("001");
-    t.cd_CodFia->setText("7002");
+    t.Controle<TMappedComboBox>("cb_FilFia")->SetValue("001");
+    t.Controle<QLineEdit>("cd_CodFia")->setText("7002");
     t.cd_CodFiaExit();
     EXPECT_EQ(cancela.Vistos, 1);
-    EXPECT_EQ(t.ed_fiador->text(), "PAPELARIA CAPIXABA LTDA");
+    EXPECT_EQ(t.Controle<QLineEdit>("ed_fiador")->text(), "PAPELARIA CAPIXABA LTDA");
     EXPECT_EQ(Campo("FILFIA"), "001");
     EXPECT_EQ(Campo("CODFIA"), "  7002");
 
     // unchecking "Não sujeito à restrição" empties the cheque limit
     EXPECT_EQ(dm->Clientes.FieldByName("LIMCHE").AsInteger(), 800);
-    QTest::mouseClick(t.DBNAODIV, Qt::LeftButton);
+    QTest::mouseClick(t.Controle<QCheckBox>("DBNAODIV"), Qt::LeftButton);
     EXPECT_EQ(Campo("NAODIV"), "F");
     EXPECT_TRUE(dm->Clientes.FieldByName("LIMCHE").IsNull());
-    EXPECT_TRUE(t.ed_limiteche->text().isEmpty());
-    EXPECT_EQ(ControlColor(t.ed_limiteche), clBtnFace);
+    EXPECT_TRUE(t.Controle<TDbEdit>("ed_limiteche")->text().isEmpty());
+    EXPECT_EQ(ControlColor(t.Controle<TDbEdit>("ed_limiteche")), clBtnFace);
 
     ambiente.Respostas = {idYes, idYes, idYes};
     EXPECT_TRUE(t.GravaParceiro());
@@ -206,16 +206,16 @@ TEST_F(VinculosFarmaciaDb, LinkedPartnerIndicatorAndGuarantorAreValidatedThrough
 TEST_F(VinculosFarmaciaDb, LoyaltyProgrammesShowTheirPicturesCutToSixteenPixels) {
     // without the public folder: the built-in picture everywhere and the red memo
     TfrmParceiro& t = Carrega("7001");
-    std::vector<TTreeComboNode*> nos = t.fcTreeCombo->Nodes();
+    std::vector<TTreeComboNode*> nos = t.Controle<TTreeComboBox>("fcTreeCombo")->Nodes();
     ASSERT_EQ(nos.size(), 2u);
     EXPECT_EQ(nos[0]->text(0), "CLIENTE OURO");
     EXPECT_EQ(nos[1]->text(0), "CLIENTE PRATA");
     for (TTreeComboNode* n : nos)
         EXPECT_EQ(Imagem(n->icon(0)), Desativada());
-    EXPECT_EQ(t.MemoFidelizacao->toPlainText(), "Caminho das imagens não encontrado: ");
-    EXPECT_EQ(t.MemoFidelizacao->palette().color(QPalette::Text), QColor(Qt::red));
-    EXPECT_EQ(t.fcTreeCombo->Text(), "CLIENTE PRATA");
-    EXPECT_EQ(t.edPERFID->text(), "2,5");
+    EXPECT_EQ(t.Controle<QPlainTextEdit>("MemoFidelizacao")->toPlainText(), "Caminho das imagens não encontrado: ");
+    EXPECT_EQ(t.Controle<QPlainTextEdit>("MemoFidelizacao")->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(t.Controle<TTreeComboBox>("fcTreeCombo")->Text(), "CLIENTE PRATA");
+    EXPECT_EQ(t.Controle<QLineEdit>("edPERFID")->text(), "2,5");
 
     // a 32 x 32 picture for the first programme, none for the second
     QTemporaryDir pasta;
@@ -227,17 +227,18 @@ TEST_F(VinculosFarmaciaDb, LoyaltyProgrammesShowTheirPicturesCutToSixteenPixels)
     ASSERT_TRUE(grande.save(pasta.filePath("fidelidade_ouro.png")));
     Exec("UPDATE KV_CFG SET PATH_ARQUIVOS = '" + pasta.path().toStdString() + "'");
     Carrega("7001");
-    nos = frm->fcTreeCombo->Nodes();
+    nos = frm->Controle<TTreeComboBox>("fcTreeCombo")->Nodes();
     ASSERT_EQ(nos.size(), 2u);
     EXPECT_EQ(Imagem(nos[0]->icon(0)), grande.copy(0, 0, 16, 16));
     EXPECT_EQ(Imagem(nos[1]->icon(0)), Desativada());
-    EXPECT_EQ(frm->MemoFidelizacao->toPlainText().toStdString(), "Caminho das imagens: " + pasta.path().toStdString());
-    EXPECT_EQ(frm->MemoFidelizacao->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(frm->Controle<QPlainTextEdit>("MemoFidelizacao")->toPlainText().toStdString(),
+              "Caminho das imagens: " + pasta.path().toStdString());
+    EXPECT_EQ(frm->Controle<QPlainTextEdit>("MemoFidelizacao")->palette().color(QPalette::Text), QColor(Qt::black));
 
     // a chosen programme is stored by its code; a description of none leaves it
-    frm->fcTreeCombo->SetSelectedNode(nos[0]);
+    frm->Controle<TTreeComboBox>("fcTreeCombo")->SetSelectedNode(nos[0]);
     EXPECT_EQ(dm->Clientes.FieldByName("CODFID").AsInteger(), 1);
-    EXPECT_EQ(frm->edPERFID->text(), "5");
+    EXPECT_EQ(frm->Controle<QLineEdit>("edPERFID")->text(), "5");
     frm->fcTreeComboChange("NENHUM");
     EXPECT_EQ(dm->Clientes.FieldByName("CODFID").AsInteger(), 1);
     ambiente.Respostas = {idYes, idYes, idYes};

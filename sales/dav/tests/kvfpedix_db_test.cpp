@@ -257,12 +257,12 @@ TEST_F(TelaPedix, CompletingTheRegistrationOpensThePartnersAddressPage) {
     korvel::test::RespondeAutorizacao(nullptr);
     TfrmParceiro* parceiro = frmParceiroExistente();
     ASSERT_NE(parceiro, nullptr);
-    ASSERT_TRUE(parceiro->EmEdicao);
+    ASSERT_TRUE(parceiro->EmEdicao());
     t.Repassando = true;
     t.HabilitaDados(false, false);
-    EXPECT_EQ(parceiro->Fichario->currentIndex(), pgEnderecos);
+    EXPECT_EQ(parceiro->Controle<QTabWidget>("Fichario")->currentIndex(), pgEnderecos);
     if (parceiro->isVisible()) {
-        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(parceiro->DBENDERECli));
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(parceiro->Controle<TDbEdit>("DBENDERECli")));
     }
     for (const TMessageRequest& m : ambiente.Mensagens)
         ADD_FAILURE() << m.Text;

@@ -110,10 +110,10 @@ TEST_F(Restricoes, AnExternalCustomerIsImportedInOneTransactionAndOffersTheRegis
     TfrmParceiro* parceiro = frmParceiroExistente();
     ASSERT_NE(parceiro, nullptr);
     EXPECT_TRUE(parceiro->isVisibleTo(&frm));
-    EXPECT_EQ(parceiro->EditCodigo->text().toStdString(), "41231");
-    EXPECT_TRUE(parceiro->EmEdicao);
-    EXPECT_EQ(parceiro->dm.Clientes.FieldByName("CODCLI").AsString(), " 41231");
-    EXPECT_EQ(parceiro->dm.Clientes.FieldByName("NOMCLI").AsString(), "CARLA");
+    EXPECT_EQ(parceiro->Controle<QLineEdit>("EditCodigo")->text().toStdString(), "41231");
+    EXPECT_TRUE(parceiro->EmEdicao());
+    EXPECT_EQ(parceiro->Dados().Clientes.FieldByName("CODCLI").AsString(), " 41231");
+    EXPECT_EQ(parceiro->Dados().Clientes.FieldByName("NOMCLI").AsString(), "CARLA");
     EXPECT_FALSE(frm.DBGeral.InTransaction());
 }
 

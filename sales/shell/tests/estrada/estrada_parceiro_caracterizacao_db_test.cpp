@@ -81,37 +81,48 @@ TEST_F(EstradaParceiroCaracterizacao, TypedCharacteristicsAndTheQuestionnaireAre
          [&] {
              tela = dynamic_cast<TfrmParceiro*>(Parceiro());
              ASSERT_NE(tela, nullptr);
-             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
              Tecla(Qt::Key_Tab);
          }},
-        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao(); },
          [&] {
              tela->grab().save(QString::fromStdString(pasta_ + "/tela-identificacao.png"));
              ambiente_->Mensagens.clear();
-             QTabBar* abas = tela->Fichario->tabBar();
+             QTabBar* abas = tela->Controle<QTabWidget>("Fichario")->tabBar();
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgFinanceiro).center());
          }},
         {"financeiro",
-         [&] { return semModal() && (tela->Fichario->currentIndex() == pgFinanceiro || !Mensagens().empty()); },
+         [&] {
+             return semModal() &&
+                    (tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgFinanceiro || !Mensagens().empty());
+         },
          [&] {
              tela->grab().save(QString::fromStdString(pasta_ + "/tela-financeiro.png"));
-             QTabBar* abas = tela->Fichario->tabBar();
-             ASSERT_TRUE(tela->Fichario->isTabVisible(pgPersonalizado));
+             QTabBar* abas = tela->Controle<QTabWidget>("Fichario")->tabBar();
+             ASSERT_TRUE(tela->Controle<QTabWidget>("Fichario")->isTabVisible(pgPersonalizado));
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgPersonalizado).center());
          }},
         {"personalizado",
-         [&] { return tela->Fichario->currentIndex() == pgPersonalizado && tela->CaracterizacaoParceiro; },
          [&] {
-             QTabBar* abas = tela->pc_Personalizado->tabBar();
-             const int indice = tela->pc_Personalizado->indexOf(tela->ts_caracterizacao);
+             return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgPersonalizado &&
+                    tela->CaracterizacaoParceiro();
+         },
+         [&] {
+             QTabBar* abas = tela->Controle<QTabWidget>("pc_Personalizado")->tabBar();
+             const int indice =
+                 tela->Controle<QTabWidget>("pc_Personalizado")->indexOf(tela->Controle<QWidget>("ts_caracterizacao"));
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(indice).center());
              // the tree comes collapsed: the user opens it
-             EXPECT_FALSE(tela->frmCaraterizacaoCadastro1->Item("010")->isExpanded());
-             Clica(tela->frmCaraterizacaoCadastro1->btExpande, "btExpande");
+             EXPECT_FALSE(
+                 tela->Controle<TfrmCaraterizacaoCadastro>("frmCaraterizacaoCadastro1")->Item("010")->isExpanded());
+             Clica(tela->Controle<TfrmCaraterizacaoCadastro>("frmCaraterizacaoCadastro1")->btExpande, "btExpande");
          }},
-        {"arvore aberta", [&] { return tela->frmCaraterizacaoCadastro1->Item("011")->isExpanded(); },
+        {"arvore aberta",
          [&] {
-             TfrmCaraterizacaoCadastro& f = *tela->frmCaraterizacaoCadastro1;
+             return tela->Controle<TfrmCaraterizacaoCadastro>("frmCaraterizacaoCadastro1")->Item("011")->isExpanded();
+         },
+         [&] {
+             TfrmCaraterizacaoCadastro& f = *tela->Controle<TfrmCaraterizacaoCadastro>("frmCaraterizacaoCadastro1");
              // the group listed before its parent is under it; the stored values are shown
              EXPECT_EQ(f.Item("011")->parent(), f.Item("010"));
              EXPECT_EQ(f.TextoNo("1101"), "T");
@@ -123,22 +134,27 @@ TEST_F(EstradaParceiroCaracterizacao, TypedCharacteristicsAndTheQuestionnaireAre
          [&] {
              EXPECT_EQ(Mensagens(), std::vector<std::string>{"O Valor digitado para o campo Compras por mês deve "
                                                              "estar entre: 1,5 e 10 ."});
-             EXPECT_EQ(tela->frmCaraterizacaoCadastro1->TextoNo("1102"), "");
+             EXPECT_EQ(tela->Controle<TfrmCaraterizacaoCadastro>("frmCaraterizacaoCadastro1")->TextoNo("1102"), "");
              ambiente_->Mensagens.clear();
-             EditaValor(*tela->frmCaraterizacaoCadastro1, "1102", "3,14159");
+             EditaValor(*tela->Controle<TfrmCaraterizacaoCadastro>("frmCaraterizacaoCadastro1"), "1102", "3,14159");
          }},
         {"valor truncado", [&] { return semModal() && !Mensagens().empty(); },
          [&] {
-             EXPECT_EQ(tela->frmCaraterizacaoCadastro1->TextoNo("1102"), "3,14");
+             EXPECT_EQ(tela->Controle<TfrmCaraterizacaoCadastro>("frmCaraterizacaoCadastro1")->TextoNo("1102"), "3,14");
              Foto("caracterizacao");
-             tela->frmCaraterizacaoCadastro1->grab().save(QString::fromStdString(pasta_ + "/arvore.png"));
-             EditaValor(*tela->frmCaraterizacaoCadastro1, "1107", "Mari");
+             tela->Controle<TfrmCaraterizacaoCadastro>("frmCaraterizacaoCadastro1")
+                 ->grab()
+                 .save(QString::fromStdString(pasta_ + "/arvore.png"));
+             EditaValor(*tela->Controle<TfrmCaraterizacaoCadastro>("frmCaraterizacaoCadastro1"), "1107", "Mari");
          }},
-        {"apelido", [&] { return tela->frmCaraterizacaoCadastro1->TextoNo("1107") == "Mari"; },
+        {"apelido",
+         [&] {
+             return tela->Controle<TfrmCaraterizacaoCadastro>("frmCaraterizacaoCadastro1")->TextoNo("1107") == "Mari";
+         },
          [&] {
              ambiente_->Mensagens.clear();
              ambiente_->Respostas = {idYes};
-             Depois([&] { Clica(tela->OKBtn, "OKBtn"); });
+             Depois([&] { Clica(tela->Controle<QToolButton>("OKBtn"), "OKBtn"); });
          }},
         {"questionario", [&] { return ModalDe("frmRespQuest"); },
          [&] {
@@ -166,7 +182,7 @@ TEST_F(EstradaParceiroCaracterizacao, TypedCharacteristicsAndTheQuestionnaireAre
              ambiente_->Mensagens.clear();
              Clica(modal("btOk"), "btOk");
          }},
-        {"gravado", [&] { return semModal() && !tela->EmEdicao; },
+        {"gravado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              EXPECT_TRUE(Mensagens().empty());
              EXPECT_EQ(Valor("SELECT STRING_AGG(codcrt || '=' || descrt, ',' ORDER BY codcrt) FROM kv_crtxcli"
@@ -178,7 +194,7 @@ TEST_F(EstradaParceiroCaracterizacao, TypedCharacteristicsAndTheQuestionnaireAre
              EXPECT_EQ(
                  Valor("SELECT COUNT(DISTINCT dathor) FROM kv_res WHERE codcli = '  7001' AND dathor > agora() - 1"),
                  "1");
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] { Foto("fechada"); }},

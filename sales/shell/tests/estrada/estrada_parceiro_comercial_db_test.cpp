@@ -52,7 +52,7 @@ TEST_F(EstradaParceiroComercial, ASellerABonusAndAnAgreementAreTypedSavedAndRead
 
     auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
     const auto carrega = [&] {
-        Digita(tela->EditCodigo, "EditCodigo", "7001");
+        Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
         Tecla(Qt::Key_Tab);
     };
     std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
@@ -77,69 +77,75 @@ TEST_F(EstradaParceiroComercial, ASellerABonusAndAnAgreementAreTypedSavedAndRead
                  Sessao().Permissoes[n - 1] = true;
              carrega();
          }},
-        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
-         [&] { ClicaAba(tela->Fichario, pgFinanceiro); }},
-        {"financeiro", [&] { return tela->Fichario->currentIndex() == pgFinanceiro; },
-         [&] { ClicaAba(tela->pg_fin, tela->pg_fin->indexOf(Acha(tela, "tsVendas"))); }},
-        {"vendas", [&] { return tela->cmbVendedor->isVisible(); },
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao(); },
+         [&] { ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgFinanceiro); }},
+        {"financeiro", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgFinanceiro; },
+         [&] {
+             ClicaAba(tela->Controle<QTabWidget>("pg_fin"),
+                      tela->Controle<QTabWidget>("pg_fin")->indexOf(Acha(tela, "tsVendas")));
+         }},
+        {"vendas", [&] { return tela->Controle<TLookupComboBox>("cmbVendedor")->isVisible(); },
          [&] {
              EXPECT_TRUE(Mensagens().empty());
-             EXPECT_EQ(Texto(tela->cmbPlanos->currentText()), "AVISTA CAD");
-             EXPECT_EQ(Texto(tela->cmbVendedor->currentText()), "CARLOSV");
+             EXPECT_EQ(Texto(tela->Controle<TLookupComboBox>("cmbPlanos")->currentText()), "AVISTA CAD");
+             EXPECT_EQ(Texto(tela->Controle<TLookupComboBox>("cmbVendedor")->currentText()), "CARLOSV");
              FotoTela("vendas");
-             Clica(tela->cmbVendedor->lineEdit(), "cmbVendedor");
-             QTest::keyClick(tela->cmbVendedor->lineEdit(), Qt::Key_A, Qt::ControlModifier);
-             QTest::keyClicks(tela->cmbVendedor->lineEdit(), "PROSPECTA");
+             Clica(tela->Controle<TLookupComboBox>("cmbVendedor")->lineEdit(), "cmbVendedor");
+             QTest::keyClick(tela->Controle<TLookupComboBox>("cmbVendedor")->lineEdit(), Qt::Key_A,
+                             Qt::ControlModifier);
+             QTest::keyClicks(tela->Controle<TLookupComboBox>("cmbVendedor")->lineEdit(), "PROSPECTA");
              Tecla(Qt::Key_Tab);
          }},
-        {"vendedor escolhido", [&] { return tela->dm.Clientes.FieldByName("CODVEN").AsString() == "000070"; },
-         [&] { ClicaAba(tela->Fichario, pgBonus); }},
-        {"bonus", [&] { return tela->gridBonus->isVisible(); },
+        {"vendedor escolhido", [&] { return tela->Dados().Clientes.FieldByName("CODVEN").AsString() == "000070"; },
+         [&] { ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgBonus); }},
+        {"bonus", [&] { return tela->Controle<TDbGrid>("gridBonus")->isVisible(); },
          [&] {
              EXPECT_TRUE(Mensagens().empty());
-             EXPECT_EQ(tela->dm.qrBonus.RecordCount(), 1);
+             EXPECT_EQ(tela->Dados().qrBonus.RecordCount(), 1);
              FotoTela("bonus");
-             ClicaCelula(tela->gridBonus, 0, "QTDBON");
+             ClicaCelula(tela->Controle<TDbGrid>("gridBonus"), 0, "QTDBON");
              Tecla(Qt::Key_F2);
          }},
-        {"bonus em edicao", [&] { return tela->cb_Qtdbon->isVisible(); }, [&] { DigitaCelula(tela->cb_Qtdbon, "4"); }},
-        {"bonus digitado", [&] { return tela->dm.qrBonus.FieldByName("QTDBON").AsFloat() == 4; },
-         [&] { ClicaAba(tela->Fichario, pgAcordos); }},
-        {"acordos", [&] { return tela->gdDesconto->isVisible(); },
+        {"bonus em edicao", [&] { return tela->Controle<QLineEdit>("cb_Qtdbon")->isVisible(); },
+         [&] { DigitaCelula(tela->Controle<QLineEdit>("cb_Qtdbon"), "4"); }},
+        {"bonus digitado", [&] { return tela->Dados().qrBonus.FieldByName("QTDBON").AsFloat() == 4; },
+         [&] { ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgAcordos); }},
+        {"acordos", [&] { return tela->Controle<TDbGrid>("gdDesconto")->isVisible(); },
          [&] {
              EXPECT_TRUE(Mensagens().empty());
-             EXPECT_EQ(tela->dm.qrDesCon.FieldByName("REFPRO").AsString(), "CAD-200-UN");
+             EXPECT_EQ(tela->Dados().qrDesCon.FieldByName("REFPRO").AsString(), "CAD-200-UN");
              FotoTela("acordos");
-             ClicaCelula(tela->gdDesconto, 0, "ACORDO");
+             ClicaCelula(tela->Controle<TDbGrid>("gdDesconto"), 0, "ACORDO");
              Tecla(Qt::Key_F2);
          }},
-        {"acordo em edicao", [&] { return tela->cb_acordo->isVisible(); },
-         [&] { DigitaCelula(tela->cb_acordo, "150"); }},
+        {"acordo em edicao", [&] { return tela->Controle<QLineEdit>("cb_acordo")->isVisible(); },
+         [&] { DigitaCelula(tela->Controle<QLineEdit>("cb_acordo"), "150"); }},
         {"acordo acima de 100", [&] { return !Mensagens().empty(); },
          [&] {
              EXPECT_EQ(Mensagens(), std::vector<std::string>{"O percentual de acordo não pode ser maior que 100!"});
-             EXPECT_EQ(tela->dm.qrDesCon.FieldByName("ACORDO").AsFloat(), 0);
+             EXPECT_EQ(tela->Dados().qrDesCon.FieldByName("ACORDO").AsFloat(), 0);
              ambiente_->Mensagens.clear();
-             ClicaCelula(tela->gdDesconto, 0, "ACORDO");
+             ClicaCelula(tela->Controle<TDbGrid>("gdDesconto"), 0, "ACORDO");
              Tecla(Qt::Key_F2);
          }},
-        {"acordo de novo", [&] { return tela->cb_acordo->isVisible(); }, [&] { DigitaCelula(tela->cb_acordo, "8"); }},
-        {"acordo digitado", [&] { return tela->dm.qrDesCon.FieldByName("ACORDO").AsFloat() == 8; },
+        {"acordo de novo", [&] { return tela->Controle<QLineEdit>("cb_acordo")->isVisible(); },
+         [&] { DigitaCelula(tela->Controle<QLineEdit>("cb_acordo"), "8"); }},
+        {"acordo digitado", [&] { return tela->Dados().qrDesCon.FieldByName("ACORDO").AsFloat() == 8; },
          [&] {
              EXPECT_TRUE(Mensagens().empty());
-             ClicaCelula(tela->gdDesconto, 0, "REFPRO");
+             ClicaCelula(tela->Controle<TDbGrid>("gdDesconto"), 0, "REFPRO");
              Tecla(Qt::Key_F2);
          }},
-        {"referencia em edicao", [&] { return tela->cdRefProDes->isVisible(); },
-         [&] { DigitaCelula(tela->cdRefProDes, "CAN-AZ-UN"); }},
-        {"produto escolhido", [&] { return tela->dm.qrDesCon.FieldByName("CODMAT").AsString() == "007102"; },
+        {"referencia em edicao", [&] { return tela->Controle<TComboDlg>("cdRefProDes")->isVisible(); },
+         [&] { DigitaCelula(tela->Controle<TComboDlg>("cdRefProDes"), "CAN-AZ-UN"); }},
+        {"produto escolhido", [&] { return tela->Dados().qrDesCon.FieldByName("CODMAT").AsString() == "007102"; },
          [&] {
-             EXPECT_EQ(tela->dm.qrDesCon.FieldByName("DESMAT").AsString(), "CANETA ESFEROGRÁFICA AZUL");
+             EXPECT_EQ(tela->Dados().qrDesCon.FieldByName("DESMAT").AsString(), "CANETA ESFEROGRÁFICA AZUL");
              EXPECT_TRUE(Mensagens().empty());
              FotoTela("acordo-digitado");
-             Clica(tela->OKBtn, "OKBtn");
+             Clica(tela->Controle<QToolButton>("OKBtn"), "OKBtn");
          }},
-        {"gravado", [&] { return semModal() && !tela->EmEdicao; },
+        {"gravado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              EXPECT_TRUE(Mensagens().empty());
              const std::string chave = "FILCLI = '001' AND CODCLI = '  7001'";
@@ -148,23 +154,23 @@ TEST_F(EstradaParceiroComercial, ASellerABonusAndAnAgreementAreTypedSavedAndRead
              EXPECT_EQ(Valor("SELECT QTDVEN || '/' || QTDBON FROM KV_BONXCLI WHERE " + chave), "10.0000/4.0000");
              EXPECT_EQ(Valor("SELECT TIPACO || ACORDO || '|' || CODMAT FROM KV_DESXCLI WHERE " + chave),
                        "P8.0000|007102");
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              carrega();
          }},
-        {"lido de novo", [&] { return semModal() && tela->EmEdicao; },
+        {"lido de novo", [&] { return semModal() && tela->EmEdicao(); },
          [&] {
-             ClicaAba(tela->Fichario, pgAcordos);
-             EXPECT_EQ(tela->dm.qrDesCon.FieldByName("ACORDO").AsFloat(), 8);
-             EXPECT_EQ(tela->dm.qrBonus.FieldByName("QTDBON").AsFloat(), 4);
-             EXPECT_EQ(Texto(tela->cmbVendedor->currentText()), "PROSPECTA");
+             ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgAcordos);
+             EXPECT_EQ(tela->Dados().qrDesCon.FieldByName("ACORDO").AsFloat(), 8);
+             EXPECT_EQ(tela->Dados().qrBonus.FieldByName("QTDBON").AsFloat(), 4);
+             EXPECT_EQ(Texto(tela->Controle<TLookupComboBox>("cmbVendedor")->currentText()), "PROSPECTA");
              FotoTela("lido-de-novo");
              ambiente_->Respostas = {idYes};
-             Clica(tela->BtnDesfaz, "BtnDesfaz");
+             Clica(tela->Controle<QToolButton>("BtnDesfaz"), "BtnDesfaz");
          }},
-        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              ambiente_->Mensagens.clear();
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] {}},

@@ -63,51 +63,51 @@ TEST_F(EstradaParceiroContas, AnAccountIsAddedAtAnAddressAndANoteLineAppended) {
              for (int n : {158, 159})
                  Sessao().Permissoes[n - 1] = true;
              Sessao().Permissoes[393 - 1] = false;
-             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
              Tecla(Qt::Key_Tab);
          }},
-        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
-         [&] { ClicaAba(tela->Fichario, pgFinanceiro); }},
-        {"financeiro", [&] { return tela->Fichario->currentIndex() == pgFinanceiro; },
-         [&] { ClicaAba(tela->pg_fin, 1); }},
-        {"contas bancarias", [&] { return tela->pg_fin->currentIndex() == 1; },
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao(); },
+         [&] { ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgFinanceiro); }},
+        {"financeiro", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgFinanceiro; },
+         [&] { ClicaAba(tela->Controle<QTabWidget>("pg_fin"), 1); }},
+        {"contas bancarias", [&] { return tela->Controle<QTabWidget>("pg_fin")->currentIndex() == 1; },
          [&] {
              EXPECT_TRUE(Mensagens().empty());
-             EXPECT_TRUE(tela->gd_cbp->isVisible());
-             EXPECT_EQ(tela->dm.qr_cbp.RecordCount(), 2);
+             EXPECT_TRUE(tela->Controle<TDbGrid>("gd_cbp")->isVisible());
+             EXPECT_EQ(tela->Dados().qr_cbp.RecordCount(), 2);
              FotoTela("contas-bancarias");
-             Clica(tela->bt_incluir, "bt_incluir");
-             ClicaCelula(tela->gd_cbp, 2, "DESEND");
+             Clica(tela->Controle<QToolButton>("bt_incluir"), "bt_incluir");
+             ClicaCelula(tela->Controle<TDbGrid>("gd_cbp"), 2, "DESEND");
              Tecla(Qt::Key_F2);
          }},
-        {"endereco aberto", [&] { return tela->cb_end->isVisible(); },
+        {"endereco aberto", [&] { return tela->Controle<QComboBox>("cb_end")->isVisible(); },
          [&] {
              // the first address chosen with the keyboard
-             QTest::keyClick(tela->cb_end, Qt::Key_Home);
-             QTest::keyClick(tela->cb_end, Qt::Key_Down);
-             QTest::keyClick(tela->cb_end, Qt::Key_Up);
+             QTest::keyClick(tela->Controle<QComboBox>("cb_end"), Qt::Key_Home);
+             QTest::keyClick(tela->Controle<QComboBox>("cb_end"), Qt::Key_Down);
+             QTest::keyClick(tela->Controle<QComboBox>("cb_end"), Qt::Key_Up);
          }},
-        {"endereco escolhido", [&] { return !tela->dm.qr_cbp.FieldByName("TIPCON").IsNull(); },
+        {"endereco escolhido", [&] { return !tela->Dados().qr_cbp.FieldByName("TIPCON").IsNull(); },
          [&] {
-             TDataSet& b = tela->dm.qr_cbp;
+             TDataSet& b = tela->Dados().qr_cbp;
              EXPECT_EQ(b.FieldByName("TIPCON").AsString(), "C");
              EXPECT_EQ(b.FieldByName("CONJUN").AsString(), "F");
              EXPECT_EQ(b.FieldByName("FILEND").AsString(), "001");
              FotoTela("conta-incluida");
              // the joint flag is the cell's check box, ticked with the space bar
-             ClicaCelula(tela->gd_cbp, 2, "CONJUN");
+             ClicaCelula(tela->Controle<TDbGrid>("gd_cbp"), 2, "CONJUN");
              Tecla(Qt::Key_Space);
          }},
-        {"conta conjunta", [&] { return tela->dm.qr_cbp.FieldByName("CONJUN").AsString() == "T"; },
+        {"conta conjunta", [&] { return tela->Dados().qr_cbp.FieldByName("CONJUN").AsString() == "T"; },
          [&] {
              FotoTela("conta-conjunta");
-             ClicaAba(tela->Fichario, pgObservacoes);
+             ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgObservacoes);
          }},
-        {"observacoes", [&] { return tela->Fichario->currentIndex() == pgObservacoes; },
+        {"observacoes", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgObservacoes; },
          [&] {
-             EXPECT_TRUE(tela->DBOBSERV->isReadOnly());
-             EXPECT_TRUE(tela->tbObs->isVisible());
-             Depois([this] { Clica(tela->btnAddObs, "btnAddObs"); });
+             EXPECT_TRUE(tela->Controle<TDbRichEdit>("DBOBSERV")->isReadOnly());
+             EXPECT_TRUE(tela->Controle<QFrame>("tbObs")->isVisible());
+             Depois([this] { Clica(tela->Controle<QToolButton>("btnAddObs"), "btnAddObs"); });
          }},
         {"nova linha", [&] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) != nullptr; },
          [&] {
@@ -115,18 +115,19 @@ TEST_F(EstradaParceiroContas, AnAccountIsAddedAtAnAddressAndANoteLineAppended) {
              QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8("Pediu retorno na sexta"));
              Tecla(Qt::Key_Return);
          }},
-        {"linha incluida", [&] { return semModal() && tela->DBOBSERV->toPlainText().endsWith("sexta"); },
+        {"linha incluida",
+         [&] { return semModal() && tela->Controle<TDbRichEdit>("DBOBSERV")->toPlainText().endsWith("sexta"); },
          [&] {
-             EXPECT_TRUE(tela->dm.Clientes.FieldByName("OBSERV").AsString().find("Pediu retorno na sexta") !=
+             EXPECT_TRUE(tela->Dados().Clientes.FieldByName("OBSERV").AsString().find("Pediu retorno na sexta") !=
                          std::string::npos);
              FotoTela("observacoes");
              ambiente_->Respostas = {idYes};
-             Clica(tela->BtnDesfaz, "BtnDesfaz");
+             Clica(tela->Controle<QToolButton>("BtnDesfaz"), "BtnDesfaz");
          }},
-        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              ambiente_->Mensagens.clear();
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] {}},

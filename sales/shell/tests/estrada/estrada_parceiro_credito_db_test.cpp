@@ -53,53 +53,57 @@ TEST_F(EstradaParceiroCredito, TheCurrentAccountAndTheCreditScoreOfADemoCustomer
          [&] {
              tela = dynamic_cast<TfrmParceiro*>(Parceiro());
              ASSERT_NE(tela, nullptr);
-             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
              Tecla(Qt::Key_Tab);
          }},
-        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao(); },
          [&] {
-             QTabBar* abas = tela->Fichario->tabBar();
-             ASSERT_TRUE(tela->Fichario->isTabVisible(pgContaCorrente));
+             QTabBar* abas = tela->Controle<QTabWidget>("Fichario")->tabBar();
+             ASSERT_TRUE(tela->Controle<QTabWidget>("Fichario")->isTabVisible(pgContaCorrente));
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgContaCorrente).center());
          }},
-        {"conta corrente", [&] { return tela->Fichario->currentIndex() == pgContaCorrente; },
+        {"conta corrente", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgContaCorrente; },
          [&] {
              FotoTela("conta-corrente");
-             EXPECT_TRUE(tela->gdlimccc->isVisible());
-             EXPECT_EQ(tela->dm.qrlim.RecordCount(), 1);
+             EXPECT_TRUE(tela->Controle<TDbGrid>("gdlimccc")->isVisible());
+             EXPECT_EQ(tela->Dados().qrlim.RecordCount(), 1);
              // the bearers of the current limit, one per branch
-             EXPECT_EQ(tela->dm.qr_limxfil.RecordCount(), 2);
-             EXPECT_TRUE(tela->grPortadorFil->isEnabled());
-             if (tela->btIncluiFat->isEnabled())
-                 Clica(tela->btIncluiFat, "btIncluiFat");
+             EXPECT_EQ(tela->Dados().qr_limxfil.RecordCount(), 2);
+             EXPECT_TRUE(tela->Controle<TDbGrid>("grPortadorFil")->isEnabled());
+             if (tela->Controle<QToolButton>("btIncluiFat")->isEnabled())
+                 Clica(tela->Controle<QToolButton>("btIncluiFat"), "btIncluiFat");
          }},
-        {"data incluida", [&] { return !tela->btIncluiFat->isEnabled() || tela->dm.qrdxc.State() == dsInsert; },
+        {"data incluida",
+         [&] {
+             return !tela->Controle<QToolButton>("btIncluiFat")->isEnabled() || tela->Dados().qrdxc.State() == dsInsert;
+         },
          [&] {
              FotoTela("data-incluida");
-             if (tela->btIncluiFat->isEnabled()) {
-                 EXPECT_EQ(tela->dm.qrdxc.FieldByName("DIASEM").AsString(), "0");
+             if (tela->Controle<QToolButton>("btIncluiFat")->isEnabled()) {
+                 EXPECT_EQ(tela->Dados().qrdxc.FieldByName("DIASEM").AsString(), "0");
              }
-             QTabBar* abas = tela->Fichario->tabBar();
-             ASSERT_TRUE(tela->Fichario->isTabVisible(pgCreditScore));
+             QTabBar* abas = tela->Controle<QTabWidget>("Fichario")->tabBar();
+             ASSERT_TRUE(tela->Controle<QTabWidget>("Fichario")->isTabVisible(pgCreditScore));
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgCreditScore).center());
          }},
-        {"credit score", [&] { return semModal() && tela->Fichario->currentIndex() == pgCreditScore; },
+        {"credit score",
+         [&] { return semModal() && tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgCreditScore; },
          [&] {
              FotoTela("credit-score");
-             EXPECT_GT(tela->tvPontos->topLevelItemCount(), 0);
+             EXPECT_GT(tela->Controle<TfcTreeViewKORVEL>("tvPontos")->topLevelItemCount(), 0);
              // the demo person's open debts
-             EXPECT_EQ(Texto(tela->DBLIMCOM->text()), "361.00");
-             EXPECT_FALSE(tela->DBLIMDIS->text().isEmpty());
+             EXPECT_EQ(Texto(tela->Controle<QLineEdit>("DBLIMCOM")->text()), "361.00");
+             EXPECT_FALSE(tela->Controle<QLineEdit>("DBLIMDIS")->text().isEmpty());
              EXPECT_TRUE(Mensagens().empty());
              ambiente_->Respostas = {idYes};
-             Clica(tela->DBNOMCLI, "DBNOMCLI");
+             Clica(tela->Controle<TDbEdit>("DBNOMCLI"), "DBNOMCLI");
              Tecla(Qt::Key_Escape);
          }},
-        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              FotoTela("abandonado");
              ambiente_->Mensagens.clear();
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] { Foto("fechada"); }},

@@ -70,76 +70,78 @@ TEST_F(EstradaParceiro, TheRegistrationOpensFromTheMenuLoadsACustomerAndStartsAN
              ASSERT_NE(tela, nullptr);
              FotoTela("aberta");
              EXPECT_EQ(Texto(tela->windowTitle()), "Cadastro de Parceiros");
-             EXPECT_FALSE(tela->EmEdicao);
-             EXPECT_TRUE(tela->BtnNovo->isEnabled());
-             EXPECT_TRUE(tela->lb_aviso->isHidden());
-             EXPECT_EQ(tela->Fichario->count(), 13);
+             EXPECT_FALSE(tela->EmEdicao());
+             EXPECT_TRUE(tela->Controle<QToolButton>("BtnNovo")->isEnabled());
+             EXPECT_TRUE(tela->Controle<QLabel>("lb_aviso")->isHidden());
+             EXPECT_EQ(tela->Controle<QTabWidget>("Fichario")->count(), 13);
              // a demo customer by its code
-             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
              Tecla(Qt::Key_Tab);
          }},
-        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao(); },
          [&] {
              FotoTela("identificacao");
-             EXPECT_EQ(Texto(tela->Fichario->tabText(tela->Fichario->currentIndex())), "&Identificação");
-             EXPECT_FALSE(tela->DBNOMCLI->text().isEmpty());
-             EXPECT_EQ(Texto(tela->DBFLGTIP->currentText()), "Física");
-             EXPECT_TRUE(tela->DBNOMCLI->isEnabled());
-             EXPECT_FALSE(tela->EditCodigo->isEnabled());
+             EXPECT_EQ(Texto(tela->Controle<QTabWidget>("Fichario")
+                                 ->tabText(tela->Controle<QTabWidget>("Fichario")->currentIndex())),
+                       "&Identificação");
+             EXPECT_FALSE(tela->Controle<TDbEdit>("DBNOMCLI")->text().isEmpty());
+             EXPECT_EQ(Texto(tela->Controle<QComboBox>("DBFLGTIP")->currentText()), "Física");
+             EXPECT_TRUE(tela->Controle<TDbEdit>("DBNOMCLI")->isEnabled());
+             EXPECT_FALSE(tela->Controle<QLineEdit>("EditCodigo")->isEnabled());
              // the addresses, switched to a foreign country
-             QTabBar* abas = tela->Fichario->tabBar();
+             QTabBar* abas = tela->Controle<QTabWidget>("Fichario")->tabBar();
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgEnderecos).center());
          }},
-        {"enderecos", [&] { return tela->Fichario->currentIndex() == pgEnderecos; },
+        {"enderecos", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgEnderecos; },
          [&] {
              FotoTela("enderecos");
-             EXPECT_TRUE(tela->DBCODCEPCli->isVisible());
-             EXPECT_FALSE(tela->DBENDERECli->text().isEmpty());
-             Clica(tela->DBCODPAI_END, "DBCODPAI_END");
+             EXPECT_TRUE(tela->Controle<TDbEdit>("DBCODCEPCli")->isVisible());
+             EXPECT_FALSE(tela->Controle<TDbEdit>("DBENDERECli")->text().isEmpty());
+             Clica(tela->Controle<TMappedComboBox>("DBCODPAI_END"), "DBCODPAI_END");
          }},
         {"paises", [&] { return QApplication::activePopupWidget() != nullptr; },
          [&] {
-             QAbstractItemView* lista = tela->DBCODPAI_END->view();
+             QAbstractItemView* lista = tela->Controle<TMappedComboBox>("DBCODPAI_END")->view();
              QTest::keyClicks(lista, "EST");
              QTest::keyClick(lista, Qt::Key_Return);
          }},
         {"endereco estrangeiro", [&] { return QApplication::activePopupWidget() == nullptr; },
          [&] {
              FotoTela("endereco-estrangeiro");
-             EXPECT_NE(Texto(tela->DBCODPAI_END->currentText()), "BRASIL");
-             EXPECT_TRUE(tela->DBESTRANCli->isVisible());
-             EXPECT_FALSE(tela->DBCODCEPCli->isVisible());
-             EXPECT_EQ(tela->DBENDERECli->y(), 48);
+             EXPECT_NE(Texto(tela->Controle<TMappedComboBox>("DBCODPAI_END")->currentText()), "BRASIL");
+             EXPECT_TRUE(tela->Controle<TDbEdit>("DBESTRANCli")->isVisible());
+             EXPECT_FALSE(tela->Controle<TDbEdit>("DBCODCEPCli")->isVisible());
+             EXPECT_EQ(tela->Controle<TDbEdit>("DBENDERECli")->y(), 48);
              // Esc abandons the changes
-             Clica(tela->DBESTRANCli, "DBESTRANCli");
+             Clica(tela->Controle<TDbEdit>("DBESTRANCli"), "DBESTRANCli");
              ambiente_->Respostas = {idYes};
              Tecla(Qt::Key_Escape);
          }},
-        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              FotoTela("abandonado");
              EXPECT_EQ(Mensagens(), std::vector<std::string>{"Foram alterados dados deste parceiro. Deseja "
                                                              "abandonar estas alterações?"});
-             Clica(tela->BtnNovo, "BtnNovo");
+             Clica(tela->Controle<QToolButton>("BtnNovo"), "BtnNovo");
          }},
-        {"novo cliente", [&] { return semModal() && tela->EmEdicao && tela->ParceiroNovo; },
+        {"novo cliente", [&] { return semModal() && tela->EmEdicao() && tela->Documento().Carga.Novo; },
          [&] {
              FotoTela("novo");
              // the next code of the branch's counter
-             EXPECT_GT(std::stoi(Texto(tela->EditCodigo->text())), 0);
-             EXPECT_EQ(tela->Fichario->currentIndex(), pgIdentificacao);
-             EXPECT_EQ(QApplication::focusWidget(), tela->DBNOMCLI);
-             Digita(tela->DBNOMCLI, "DBNOMCLI", "CLIENTE DA ESTRADA");
+             EXPECT_GT(std::stoi(Texto(tela->Controle<QLineEdit>("EditCodigo")->text())), 0);
+             EXPECT_EQ(tela->Controle<QTabWidget>("Fichario")->currentIndex(), pgIdentificacao);
+             EXPECT_EQ(QApplication::focusWidget(), tela->Controle<TDbEdit>("DBNOMCLI"));
+             Digita(tela->Controle<TDbEdit>("DBNOMCLI"), "DBNOMCLI", "CLIENTE DA ESTRADA");
              ambiente_->Mensagens.clear();
              ambiente_->Respostas = {idYes};
              Tecla(Qt::Key_Escape);
          }},
-        {"novo abandonado", [&] { return semModal() && !tela->EmEdicao; },
+        {"novo abandonado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              EXPECT_EQ(Mensagens().size(), 1u);
              // in browse mode Esc closes the screen
              ambiente_->Mensagens.clear();
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return Parceiro() == nullptr; },
@@ -214,22 +216,22 @@ TEST_F(EstradaParceiro, TheRegistrationOpensAgainAfterItWasClosed) {
              [&] {
                  tela = dynamic_cast<TfrmParceiro*>(Parceiro());
                  ASSERT_NE(tela, nullptr);
-                 EXPECT_FALSE(tela->EmEdicao);
-                 Digita(tela->EditCodigo, "EditCodigo", "7001");
+                 EXPECT_FALSE(tela->EmEdicao());
+                 Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
                  Tecla(Qt::Key_Tab);
              }},
-            {"carregado " + n, [&] { return semModal() && tela->EmEdicao; },
+            {"carregado " + n, [&] { return semModal() && tela->EmEdicao(); },
              [&, n] {
                  FotoTela("reaberta-" + n);
-                 EXPECT_FALSE(tela->DBNOMCLI->text().isEmpty());
-                 EXPECT_EQ(tela->dm.Clientes.FieldByName("CODCON").AsString(), "  7003");
+                 EXPECT_FALSE(tela->Controle<TDbEdit>("DBNOMCLI")->text().isEmpty());
+                 EXPECT_EQ(tela->Dados().Clientes.FieldByName("CODCON").AsString(), "  7003");
                  ambiente_->Respostas = {idYes};
                  Tecla(Qt::Key_Escape);
              }},
-            {"consulta " + n, [&] { return semModal() && !tela->EmEdicao; },
+            {"consulta " + n, [&] { return semModal() && !tela->EmEdicao(); },
              [&] {
                  ambiente_->Mensagens.clear();
-                 Clica(tela->EditCodigo, "EditCodigo");
+                 Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
                  Tecla(Qt::Key_Escape);
              }},
         };
@@ -275,71 +277,75 @@ TEST_F(EstradaParceiro, ThePersonTypeSwitchClearsTheSpouseAndTheRegistrationReac
          [&] {
              tela = dynamic_cast<TfrmParceiro*>(Parceiro());
              ASSERT_NE(tela, nullptr);
-             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
              Tecla(Qt::Key_Tab);
          }},
-        {"pessoa carregada", [&] { return semModal() && tela->EmEdicao; },
+        {"pessoa carregada", [&] { return semModal() && tela->EmEdicao(); },
          [&] {
              FotoTela("identificacao-pessoa");
-             EXPECT_EQ(Texto(tela->DBFLGTIP->currentText()), "Física");
-             EXPECT_EQ(tela->dm.Clientes.FieldByName("CODCON").AsString(), "  7003");
-             EXPECT_TRUE(tela->bt_ConsultaDocumento->isEnabled());
+             EXPECT_EQ(Texto(tela->Controle<QComboBox>("DBFLGTIP")->currentText()), "Física");
+             EXPECT_EQ(tela->Dados().Clientes.FieldByName("CODCON").AsString(), "  7003");
+             EXPECT_TRUE(tela->Controle<QToolButton>("bt_ConsultaDocumento")->isEnabled());
              // a letter in the mobile is refused
-             Digita(tela->DBNUMCEL, "DBNUMCEL", "9a");
-             EXPECT_EQ(Texto(tela->DBNUMCEL->text()), "9");
-             Clica(tela->DBFLGTIP, "DBFLGTIP");
+             Digita(tela->Controle<TDbEdit>("DBNUMCEL"), "DBNUMCEL", "9a");
+             EXPECT_EQ(Texto(tela->Controle<TDbEdit>("DBNUMCEL")->text()), "9");
+             Clica(tela->Controle<QComboBox>("DBFLGTIP"), "DBFLGTIP");
          }},
         {"tipos", [&] { return QApplication::activePopupWidget() != nullptr; },
          [&] {
-             QAbstractItemView* lista = tela->DBFLGTIP->view();
+             QAbstractItemView* lista = tela->Controle<QComboBox>("DBFLGTIP")->view();
              QTest::keyClick(lista, Qt::Key_Down);
              QTest::keyClick(lista, Qt::Key_Return);
          }},
-        {"empresa", [&] { return QApplication::activePopupWidget() == nullptr && tela->DBFLGTIP->currentIndex() == 1; },
+        {"empresa",
          [&] {
-             TDataSet& c = tela->dm.Clientes;
+             return QApplication::activePopupWidget() == nullptr &&
+                    tela->Controle<QComboBox>("DBFLGTIP")->currentIndex() == 1;
+         },
+         [&] {
+             TDataSet& c = tela->Dados().Clientes;
              EXPECT_EQ(c.FieldByName("FLGTIP").AsString(), "1");
              for (const char* campo : {"FILCON", "CODCON", "CONJUG", "NASCON", "E_MCON", "DDTCON", "TELCON"})
                  EXPECT_TRUE(c.FieldByName(campo).IsNull()) << campo;
-             EXPECT_TRUE(tela->dm.SPC.FieldByName("CASMES").IsNull());
-             EXPECT_EQ(Texto(tela->lbNome->text()), "Razão Social:");
-             Clica(tela->EditDoc, "EditDoc");
+             EXPECT_TRUE(tela->Dados().SPC.FieldByName("CASMES").IsNull());
+             EXPECT_EQ(Texto(tela->Controle<QLabel>("lbNome")->text()), "Razão Social:");
+             Clica(tela->Controle<TMappedComboBox>("EditDoc"), "EditDoc");
          }},
         {"documentos", [&] { return QApplication::activePopupWidget() != nullptr; },
          [&] {
-             QAbstractItemView* lista = tela->EditDoc->view();
+             QAbstractItemView* lista = tela->Controle<TMappedComboBox>("EditDoc")->view();
              QTest::keyClicks(lista, "IE");
              QTest::keyClick(lista, Qt::Key_Return);
          }},
         {"inscricao estadual", [&] { return QApplication::activePopupWidget() == nullptr; },
          [&] {
-             EXPECT_EQ(tela->dm.Clientes.FieldByName("TIPDOC").AsString(), "IE");
-             EXPECT_TRUE(tela->DBID_ORG->isHidden());
-             Digita(tela->DBINSEST, "DBINSEST", "081234567");
+             EXPECT_EQ(tela->Dados().Clientes.FieldByName("TIPDOC").AsString(), "IE");
+             EXPECT_TRUE(tela->Controle<TDbEdit>("DBID_ORG")->isHidden());
+             Digita(tela->Controle<TDbEdit>("DBINSEST"), "DBINSEST", "081234567");
              Tecla(Qt::Key_Tab);
          }},
-        {"inscricao copiada", [&] { return QApplication::focusWidget() != tela->DBINSEST; },
+        {"inscricao copiada", [&] { return QApplication::focusWidget() != tela->Controle<TDbEdit>("DBINSEST"); },
          [&] {
              FotoTela("identificacao-empresa");
-             TDataSet& e = tela->dm.Enderecos;
+             TDataSet& e = tela->Dados().Enderecos;
              e.First();
              EXPECT_EQ(e.FieldByName("INSEST").AsString(), "081234567");
-             EXPECT_EQ(Texto(tela->lbINSESTEND->text()), "Inscr. Estadual:");
+             EXPECT_EQ(Texto(tela->Controle<QLabel>("lbINSESTEND")->text()), "Inscr. Estadual:");
              // the installation forbids deactivating customers: F6 says so and the partner stays active
              Tecla(Qt::Key_F6);
              EXPECT_EQ(Mensagens(), std::vector<std::string>{"Não é possível desativar parceiros."});
-             EXPECT_EQ(Texto(tela->BtnDesativa->text()), "D&esativa");
-             EXPECT_GT(tela->dm.Clientes.FieldByName("SIGNAT").AsInteger(), 0);
+             EXPECT_EQ(Texto(tela->Controle<QToolButton>("BtnDesativa")->text()), "D&esativa");
+             EXPECT_GT(tela->Dados().Clientes.FieldByName("SIGNAT").AsInteger(), 0);
              ambiente_->Mensagens.clear();
              ambiente_->Respostas = {idYes};
              Tecla(Qt::Key_Escape);
          }},
-        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              EXPECT_EQ(Mensagens(), std::vector<std::string>{"Foram alterados dados deste parceiro. Deseja "
                                                              "abandonar estas alterações?"});
              ambiente_->Mensagens.clear();
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] { Foto("identificacao-fechada"); }},

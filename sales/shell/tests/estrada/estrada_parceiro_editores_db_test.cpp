@@ -33,8 +33,8 @@ protected:
     EstradaParceiroEditores() : TEstradaParceiro("parceiro-editores") {}
 
     void Pagina(int pPagina) {
-        QTabBar* abas = tela->Fichario->tabBar();
-        ASSERT_TRUE(tela->Fichario->isTabVisible(pPagina));
+        QTabBar* abas = tela->Controle<QTabWidget>("Fichario")->tabBar();
+        ASSERT_TRUE(tela->Controle<QTabWidget>("Fichario")->isTabVisible(pPagina));
         QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pPagina).center());
     }
 
@@ -66,93 +66,100 @@ TEST_F(EstradaParceiroEditores, TheMainAddressRegionAndTheCurrentAccountEditorsA
          [&] {
              tela = dynamic_cast<TfrmParceiro*>(Parceiro());
              ASSERT_NE(tela, nullptr);
-             Digita(tela->EditCodigo, "EditCodigo", "7003");
+             Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7003");
              Tecla(Qt::Key_Tab);
          }},
-        {"conjuge carregado", [&] { return semModal() && tela->EmEdicao; }, [&] { Pagina(pgEnderecos); }},
-        {"enderecos", [&] { return tela->Fichario->currentIndex() == pgEnderecos; },
+        {"conjuge carregado", [&] { return semModal() && tela->EmEdicao(); }, [&] { Pagina(pgEnderecos); }},
+        {"enderecos", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgEnderecos; },
          [&] {
              FotoTela("endereco-principal");
              // the spouse's address is its main address, shown as loaded, with its region
-             EXPECT_FALSE(tela->DBENDPRI->currentText().isEmpty());
-             EXPECT_EQ(tela->DBENDPRI->currentText().toStdString(),
-                       tela->dm.Enderecos.FieldByName("ENDCOMPLETO").AsString());
-             EXPECT_EQ(tela->cbRegiao->currentText().toStdString(), "Grande Vitória");
+             EXPECT_FALSE(tela->Controle<TLookupComboBox>("DBENDPRI")->currentText().isEmpty());
+             EXPECT_EQ(tela->Controle<TLookupComboBox>("DBENDPRI")->currentText().toStdString(),
+                       tela->Dados().Enderecos.FieldByName("ENDCOMPLETO").AsString());
+             EXPECT_EQ(tela->Controle<QComboBox>("cbRegiao")->currentText().toStdString(), "Grande Vitória");
              EXPECT_TRUE(Mensagens().empty());
              // another region chosen by keys reaches the address
-             ASSERT_TRUE(tela->cbRegiao->isEnabled());
-             ASSERT_GT(tela->cbRegiao->count(), 1);
+             ASSERT_TRUE(tela->Controle<QComboBox>("cbRegiao")->isEnabled());
+             ASSERT_GT(tela->Controle<QComboBox>("cbRegiao")->count(), 1);
              // the click opens the list; the arrow moves in it and Enter chooses
-             const Qt::Key seta =
-                 tela->cbRegiao->currentIndex() + 1 < tela->cbRegiao->count() ? Qt::Key_Down : Qt::Key_Up;
-             Clica(tela->cbRegiao, "cbRegiao");
+             const Qt::Key seta = tela->Controle<QComboBox>("cbRegiao")->currentIndex() + 1 <
+                                          tela->Controle<QComboBox>("cbRegiao")->count()
+                                      ? Qt::Key_Down
+                                      : Qt::Key_Up;
+             Clica(tela->Controle<QComboBox>("cbRegiao"), "cbRegiao");
              Tecla(seta);
              Tecla(Qt::Key_Return);
-             const std::string escolhida = tela->cbRegiao->currentText().toStdString();
+             const std::string escolhida = tela->Controle<QComboBox>("cbRegiao")->currentText().toStdString();
              EXPECT_NE(escolhida, "Grande Vitória");
-             ASSERT_TRUE(tela->dm.Regiao.Locate("REGIAO", Variant(escolhida)));
-             EXPECT_EQ(tela->dm.Enderecos.FieldByName("REGIAO").AsInteger(),
-                       tela->dm.Regiao.FieldByName("CODTAB").AsInteger());
+             ASSERT_TRUE(tela->Dados().Regiao.Locate("REGIAO", Variant(escolhida)));
+             EXPECT_EQ(tela->Dados().Enderecos.FieldByName("REGIAO").AsInteger(),
+                       tela->Dados().Regiao.FieldByName("CODTAB").AsInteger());
              ambiente_->Respostas = {idYes};
-             Clica(tela->DBNOMCLI, "DBNOMCLI");
+             Clica(tela->Controle<TDbEdit>("DBNOMCLI"), "DBNOMCLI");
              Tecla(Qt::Key_Escape);
          }},
-        {"conjuge deixado", [&] { return semModal() && !tela->EmEdicao; },
+        {"conjuge deixado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              ambiente_->Mensagens.clear();
-             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
              Tecla(Qt::Key_Tab);
          }},
-        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; }, [&] { Pagina(pgContaCorrente); }},
-        {"conta corrente", [&] { return tela->Fichario->currentIndex() == pgContaCorrente; },
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao(); }, [&] { Pagina(pgContaCorrente); }},
+        {"conta corrente", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgContaCorrente; },
          [&] {
-             ASSERT_FALSE(tela->gdlimccc->ReadOnly());
-             carencia = tela->dm.qrlim.FieldByName("CARENC").AsInteger();
-             ClicaCelula(tela->gdlimccc, 0, "CARENC");
+             ASSERT_FALSE(tela->Controle<TDbGrid>("gdlimccc")->ReadOnly());
+             carencia = tela->Dados().qrlim.FieldByName("CARENC").AsInteger();
+             ClicaCelula(tela->Controle<TDbGrid>("gdlimccc"), 0, "CARENC");
              Tecla(Qt::Key_F2);
          }},
-        {"carencia aberta", [&] { return tela->gdlimccc->CellEditor() == tela->spCarenc; },
+        {"carencia aberta",
+         [&] { return tela->Controle<TDbGrid>("gdlimccc")->CellEditor() == tela->Controle<QSpinBox>("spCarenc"); },
          [&] {
              FotoTela("carencia");
              Tecla(Qt::Key_Up);
              Tecla(Qt::Key_Up);
              Tecla(Qt::Key_Return);
          }},
-        {"carencia gravada", [&] { return tela->gdlimccc->CellEditor() == nullptr; },
+        {"carencia gravada", [&] { return tela->Controle<TDbGrid>("gdlimccc")->CellEditor() == nullptr; },
          [&] {
-             EXPECT_EQ(tela->dm.qrlim.FieldByName("CARENC").AsInteger(), carencia + 2);
-             Clica(tela->btIncluiFat, "btIncluiFat");
+             EXPECT_EQ(tela->Dados().qrlim.FieldByName("CARENC").AsInteger(), carencia + 2);
+             Clica(tela->Controle<QToolButton>("btIncluiFat"), "btIncluiFat");
          }},
-        {"data incluida", [&] { return tela->dm.qrdxc.State() == dsInsert; },
+        {"data incluida", [&] { return tela->Dados().qrdxc.State() == dsInsert; },
          [&] {
              // the new date is the grid's last row
-             ClicaCelula(tela->gddatas, tela->gddatas->View()->model()->rowCount() - 1, "DIASEM");
+             ClicaCelula(tela->Controle<TDbGrid>("gddatas"),
+                         tela->Controle<TDbGrid>("gddatas")->View()->model()->rowCount() - 1, "DIASEM");
              Tecla(Qt::Key_F2);
          }},
-        {"dia da semana aberto", [&] { return tela->gddatas->CellEditor() == tela->cbdiasemana; },
+        {"dia da semana aberto",
+         [&] {
+             return tela->Controle<TDbGrid>("gddatas")->CellEditor() == tela->Controle<TMappedComboBox>("cbdiasemana");
+         },
          [&] {
              // Sunday, Monday, Tuesday
              Tecla(Qt::Key_Down);
              Tecla(Qt::Key_Down);
              Tecla(Qt::Key_Down);
-             EXPECT_EQ(tela->cbdiasemana->currentText().toStdString(), "Terça");
+             EXPECT_EQ(tela->Controle<TMappedComboBox>("cbdiasemana")->currentText().toStdString(), "Terça");
              Tecla(Qt::Key_Return);
          }},
-        {"dia da semana gravado", [&] { return tela->gddatas->CellEditor() == nullptr; },
+        {"dia da semana gravado", [&] { return tela->Controle<TDbGrid>("gddatas")->CellEditor() == nullptr; },
          [&] {
              FotoTela("dia-da-semana");
-             EXPECT_EQ(tela->dm.qrdxc.FieldByName("DIASEM").AsString(), "3");
-             EXPECT_EQ(tela->dm.qrdxc.FieldByName("DIAMES").AsString(), "0");
+             EXPECT_EQ(tela->Dados().qrdxc.FieldByName("DIASEM").AsString(), "3");
+             EXPECT_EQ(tela->Dados().qrdxc.FieldByName("DIAMES").AsString(), "0");
              EXPECT_TRUE(Mensagens().empty());
              ambiente_->Respostas = {idYes};
-             Clica(tela->DBNOMCLI, "DBNOMCLI");
+             Clica(tela->Controle<TDbEdit>("DBNOMCLI"), "DBNOMCLI");
              Tecla(Qt::Key_Escape);
          }},
-        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              FotoTela("abandonado");
              ambiente_->Mensagens.clear();
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] { Foto("fechada"); }},

@@ -53,64 +53,66 @@ TEST_F(EstradaParceiroEnderecos, AnAddressAddedOnThePageIsOfferedAsMainAddress) 
          [&] {
              tela = dynamic_cast<TfrmParceiro*>(Parceiro());
              ASSERT_NE(tela, nullptr);
-             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
              Tecla(Qt::Key_Tab);
          }},
-        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao(); },
          [&] {
-             QTabBar* abas = tela->Fichario->tabBar();
+             QTabBar* abas = tela->Controle<QTabWidget>("Fichario")->tabBar();
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgEnderecos).center());
          }},
-        {"enderecos", [&] { return tela->Fichario->currentIndex() == pgEnderecos; },
+        {"enderecos", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgEnderecos; },
          [&] {
              FotoTela("enderecos");
-             EXPECT_EQ(Texto(tela->Fichario->tabText(pgEnderecos)), "E&ndereços");
-             EXPECT_EQ(tela->dm.Enderecos.RecordCount(), 1);
-             EXPECT_TRUE(tela->gd_Enderecos->isVisible());
-             EXPECT_EQ(Texto(tela->btIncluiEndereco->text()), "Inclui");
-             Clica(tela->btIncluiEndereco, "btIncluiEndereco");
+             EXPECT_EQ(Texto(tela->Controle<QTabWidget>("Fichario")->tabText(pgEnderecos)), "E&ndereços");
+             EXPECT_EQ(tela->Dados().Enderecos.RecordCount(), 1);
+             EXPECT_TRUE(tela->Controle<TDbGrid>("gd_Enderecos")->isVisible());
+             EXPECT_EQ(Texto(tela->Controle<QToolButton>("btIncluiEndereco")->text()), "Inclui");
+             Clica(tela->Controle<QToolButton>("btIncluiEndereco"), "btIncluiEndereco");
          }},
-        {"endereco incluido", [&] { return tela->dm.Enderecos.RecordCount() == 2; },
+        {"endereco incluido", [&] { return tela->Dados().Enderecos.RecordCount() == 2; },
          [&] {
-             EXPECT_EQ(tela->dm.Enderecos.FieldByName("NUMEND").AsInteger(), 2);
-             EXPECT_EQ(tela->dm.Enderecos.FieldByName("DESEND").AsString(), "End. 2");
-             Digita(tela->DBENDERECli, "DBENDERECli", "RUA DA ESTRADA");
+             EXPECT_EQ(tela->Dados().Enderecos.FieldByName("NUMEND").AsInteger(), 2);
+             EXPECT_EQ(tela->Dados().Enderecos.FieldByName("DESEND").AsString(), "End. 2");
+             Digita(tela->Controle<TDbEdit>("DBENDERECli"), "DBENDERECli", "RUA DA ESTRADA");
              Tecla(Qt::Key_Tab);
              FotoTela("endereco-incluido");
-             Clica(tela->DBENDPRI, "DBENDPRI");
+             Clica(tela->Controle<TLookupComboBox>("DBENDPRI"), "DBENDPRI");
          }},
         {"enderecos principais", [&] { return QApplication::activePopupWidget() != nullptr; },
          [&] {
              FotoTela("endereco-principal");
              bool oferecido = false;
-             for (int i = 0; i < tela->DBENDPRI->count(); ++i)
-                 oferecido = oferecido || tela->DBENDPRI->itemText(i).contains("RUA DA ESTRADA");
+             for (int i = 0; i < tela->Controle<TLookupComboBox>("DBENDPRI")->count(); ++i)
+                 oferecido =
+                     oferecido || tela->Controle<TLookupComboBox>("DBENDPRI")->itemText(i).contains("RUA DA ESTRADA");
              EXPECT_TRUE(oferecido);
              QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
          }},
         {"lista fechada", [&] { return QApplication::activePopupWidget() == nullptr; },
          [&] {
-             QTabBar* abas = tela->FicharioEnd->tabBar();
+             QTabBar* abas = tela->Controle<QTabWidget>("FicharioEnd")->tabBar();
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(1).center());
          }},
-        {"disponibilidade", [&] { return tela->FicharioEnd->currentIndex() == 1; },
+        {"disponibilidade", [&] { return tela->Controle<QTabWidget>("FicharioEnd")->currentIndex() == 1; },
          [&] {
              FotoTela("disponibilidade");
-             EXPECT_EQ(Texto(tela->FicharioEnd->tabText(1)), "Disponibilidade");
-             EXPECT_TRUE(tela->gdHoras->isVisible());
-             EXPECT_EQ(tela->gdHoras->rowCount(), 97);
+             EXPECT_EQ(Texto(tela->Controle<QTabWidget>("FicharioEnd")->tabText(1)), "Disponibilidade");
+             EXPECT_TRUE(tela->Controle<QTableWidget>("gdHoras")->isVisible());
+             EXPECT_EQ(tela->Controle<QTableWidget>("gdHoras")->rowCount(), 97);
              // the main-address list went back to the main address: its demo Monday from 8:00 to 12:00
-             EXPECT_EQ(tela->dm.Enderecos.FieldByName("NUMEND").AsInteger(), 1);
+             EXPECT_EQ(tela->Dados().Enderecos.FieldByName("NUMEND").AsInteger(), 1);
              int marcadas = 0;
              for (int r = 1; r < 97; ++r)
-                 marcadas += tela->gdHoras->item(r, 2) && tela->gdHoras->item(r, 2)->text() == "M";
+                 marcadas += tela->Controle<QTableWidget>("gdHoras")->item(r, 2) &&
+                             tela->Controle<QTableWidget>("gdHoras")->item(r, 2)->text() == "M";
              EXPECT_EQ(marcadas, 16);
-             EXPECT_EQ(Texto(tela->gdHoras->item(33, 0)->text()), "08:00 - 08:15");
+             EXPECT_EQ(Texto(tela->Controle<QTableWidget>("gdHoras")->item(33, 0)->text()), "08:00 - 08:15");
              ambiente_->Respostas = {idYes};
-             Clica(tela->gdHoras, "gdHoras");
+             Clica(tela->Controle<QTableWidget>("gdHoras"), "gdHoras");
              Tecla(Qt::Key_Escape);
          }},
-        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              EXPECT_EQ(Mensagens(), std::vector<std::string>{"Foram alterados dados deste parceiro. Deseja "
                                                              "abandonar estas alterações?"});

@@ -62,67 +62,68 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
          [&] {
              tela = dynamic_cast<TfrmParceiro*>(Parceiro());
              ASSERT_NE(tela, nullptr);
-             Clica(tela->BtnNovo, "BtnNovo");
+             Clica(tela->Controle<QToolButton>("BtnNovo"), "BtnNovo");
          }},
-        {"novo cliente", [&] { return semModal() && tela->EmEdicao && tela->ParceiroNovo; },
+        {"novo cliente", [&] { return semModal() && tela->EmEdicao() && tela->Documento().Carga.Novo; },
          [&] {
-             codigo = tela->dm.Clientes.FieldByName("CODCLI").AsString();
-             EXPECT_EQ(QApplication::focusWidget(), tela->DBNOMCLI);
-             Digita(tela->DBNOMCLI, "DBNOMCLI", "CLIENTE");
-             Clica(tela->DBNUMDOC, "DBNUMDOC");
+             codigo = tela->Dados().Clientes.FieldByName("CODCLI").AsString();
+             EXPECT_EQ(QApplication::focusWidget(), tela->Controle<TDbEdit>("DBNOMCLI"));
+             Digita(tela->Controle<TDbEdit>("DBNOMCLI"), "DBNOMCLI", "CLIENTE");
+             Clica(tela->Controle<TDbEdit>("DBNUMDOC"), "DBNUMDOC");
              // a CPF whose check digits are wrong: the demo store refuses it once the rest is complete
-             Digita(tela->DBNUMDOC, "DBNUMDOC", "12345678900");
+             Digita(tela->Controle<TDbEdit>("DBNUMDOC"), "DBNUMDOC", "12345678900");
              Tecla(Qt::Key_Tab);
-             QTabBar* abas = tela->Fichario->tabBar();
+             QTabBar* abas = tela->Controle<QTabWidget>("Fichario")->tabBar();
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgEnderecos).center());
          }},
-        {"enderecos", [&] { return semModal() && tela->Fichario->currentIndex() == pgEnderecos; },
+        {"enderecos",
+         [&] { return semModal() && tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgEnderecos; },
          [&] {
-             Clica(tela->DBCODCEPCli, "DBCODCEPCli");
-             Digita(tela->DBCODCEPCli, "DBCODCEPCli", "29010");
+             Clica(tela->Controle<TDbEdit>("DBCODCEPCli"), "DBCODCEPCli");
+             Digita(tela->Controle<TDbEdit>("DBCODCEPCli"), "DBCODCEPCli", "29010");
              Tecla(Qt::Key_Tab);
-             Clica(tela->DBCODLOGCli, "DBCODLOGCli");
-             Digita(tela->DBCODLOGCli, "DBCODLOGCli", "130");
+             Clica(tela->Controle<TDbEdit>("DBCODLOGCli"), "DBCODLOGCli");
+             Digita(tela->Controle<TDbEdit>("DBCODLOGCli"), "DBCODLOGCli", "130");
              Tecla(Qt::Key_Tab);
          }},
-        {"cep achado", [&] { return semModal() && !tela->DBENDERECli->text().isEmpty(); },
+        {"cep achado", [&] { return semModal() && !tela->Controle<TDbEdit>("DBENDERECli")->text().isEmpty(); },
          [&] {
-             Clica(tela->DBNUMEROCli, "DBNUMEROCli");
-             Digita(tela->DBNUMEROCli, "DBNUMEROCli", "77");
+             Clica(tela->Controle<TDbEdit>("DBNUMEROCli"), "DBNUMEROCli");
+             Digita(tela->Controle<TDbEdit>("DBNUMEROCli"), "DBNUMEROCli", "77");
              Tecla(Qt::Key_Tab);
              FotoTela("endereco");
              // the surname is missing: the save is refused and keeps what was typed
              ambiente_->Mensagens.clear();
-             Clica(tela->OKBtn, "OKBtn");
+             Clica(tela->Controle<QToolButton>("OKBtn"), "OKBtn");
          }},
         {"recusado", [&] { return semModal() && !Mensagens().empty(); },
          [&] {
              FotoTela("recusado");
              EXPECT_EQ(Mensagens(), std::vector<std::string>{"\n\rPreencha o Sobrenome do Parceiro."});
-             EXPECT_TRUE(tela->EmEdicao);
-             EXPECT_EQ(Texto(tela->DBNOMCLI->text()), "CLIENTE");
-             EXPECT_EQ(Texto(tela->DBNUMEROCli->text()), "77");
-             EXPECT_EQ(Texto(tela->DBENDERECli->text()), "SETE DE SETEMBRO");
+             EXPECT_TRUE(tela->EmEdicao());
+             EXPECT_EQ(Texto(tela->Controle<TDbEdit>("DBNOMCLI")->text()), "CLIENTE");
+             EXPECT_EQ(Texto(tela->Controle<TDbEdit>("DBNUMEROCli")->text()), "77");
+             EXPECT_EQ(Texto(tela->Controle<TDbEdit>("DBENDERECli")->text()), "SETE DE SETEMBRO");
              EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_CLI WHERE FILCLI = '001' AND CODCLI = '" + codigo + "'"), "0");
              ambiente_->Mensagens.clear();
-             QTabBar* abas = tela->Fichario->tabBar();
+             QTabBar* abas = tela->Controle<QTabWidget>("Fichario")->tabBar();
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgIdentificacao).center());
-             Clica(tela->DBULTNOM, "DBULTNOM");
-             Digita(tela->DBULTNOM, "DBULTNOM", "DA ESTRADA");
-             Clica(tela->OKBtn, "OKBtn");
+             Clica(tela->Controle<TDbEdit>("DBULTNOM"), "DBULTNOM");
+             Digita(tela->Controle<TDbEdit>("DBULTNOM"), "DBULTNOM", "DA ESTRADA");
+             Clica(tela->Controle<QToolButton>("OKBtn"), "OKBtn");
          }},
         {"CPF recusado", [&] { return semModal() && !Mensagens().empty(); },
          [&] {
              FotoTela("cpf-recusado");
              EXPECT_EQ(Mensagens(), std::vector<std::string>{"Número de Identificação inválido. Verifique!"});
-             EXPECT_TRUE(tela->EmEdicao);
-             EXPECT_EQ(QApplication::focusWidget(), tela->DBNUMDOC);
+             EXPECT_TRUE(tela->EmEdicao());
+             EXPECT_EQ(QApplication::focusWidget(), tela->Controle<TDbEdit>("DBNUMDOC"));
              EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_CLI WHERE FILCLI = '001' AND CODCLI = '" + codigo + "'"), "0");
              ambiente_->Mensagens.clear();
-             Digita(tela->DBNUMDOC, "DBNUMDOC", "73190562830");
+             Digita(tela->Controle<TDbEdit>("DBNUMDOC"), "DBNUMDOC", "73190562830");
              Tecla(Qt::Key_Tab);
              // the OK button's arrow: "Salva e Imprime" › "Padrão" saves and prints the registration sheet
-             QToolButton* ok = tela->OKBtn;
+             QToolButton* ok = tela->Controle<QToolButton>("OKBtn");
              Depois([ok] {
                  QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, QPoint(ok->width() - 3, ok->height() / 2));
              });
@@ -151,7 +152,7 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
         {"ficha", [&] { return ModalDe("FRMRELATORIOS"); },
          [&] {
              Foto("ficha-previa");
-             EXPECT_EQ(tela->OKBtn->property("ImageIndex").toInt(), 33);
+             EXPECT_EQ(tela->Controle<QToolButton>("OKBtn")->property("ImageIndex").toInt(), 33);
              Clica(Acha(QApplication::activeModalWidget(), "SpdBtnImprimir"), "SpdBtnImprimir");
          }},
         {"ficha impressa", [&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; },
@@ -168,7 +169,7 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
              Clica(Acha(QApplication::activeModalWidget(), "btSair"), "btSair");
              ambiente_->Mensagens.clear();
          }},
-        {"gravado", [&] { return semModal() && !tela->EmEdicao; },
+        {"gravado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              FotoTela("gravado");
              EXPECT_TRUE(Mensagens().empty());
@@ -178,7 +179,7 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
                  "CLIENTE|DA ESTRADA|73190562830|2");
              EXPECT_EQ(Valor("SELECT ENDERE || ',' || NUMERO || ' ' || CODCEP || CODLOG FROM KV_END WHERE " + chave),
                        "SETE DE SETEMBRO,77 29010130");
-             Clica(tela->BtnBusca, "BtnBusca");
+             Clica(tela->Controle<QToolButton>("BtnBusca"), "BtnBusca");
          }},
         {"pesquisa de parceiros", [&] { return ModalDe("frmAchaPar"); },
          [&] {
@@ -198,21 +199,21 @@ TEST_F(EstradaParceiroGravacao, ANewCustomerTypedAndSavedIsFoundAgainByThePartne
              Clica(grade->View()->viewport(), "gd_par");
              Tecla(Qt::Key_F12);
          }},
-        {"achado de novo", [&] { return semModal() && tela->EmEdicao; },
+        {"achado de novo", [&] { return semModal() && tela->EmEdicao(); },
          [&] {
              FotoTela("achado");
-             EXPECT_EQ(tela->dm.Clientes.FieldByName("CODCLI").AsString(), codigo);
-             EXPECT_EQ(Texto(tela->DBULTNOM->text()), "DA ESTRADA");
-             EXPECT_FALSE(tela->ParceiroNovo);
+             EXPECT_EQ(tela->Dados().Clientes.FieldByName("CODCLI").AsString(), codigo);
+             EXPECT_EQ(Texto(tela->Controle<TDbEdit>("DBULTNOM")->text()), "DA ESTRADA");
+             EXPECT_FALSE(tela->Documento().Carga.Novo);
              // the load's own defaults count as changes
              ambiente_->Respostas = {idYes};
-             Clica(tela->DBULTNOM, "DBULTNOM");
+             Clica(tela->Controle<TDbEdit>("DBULTNOM"), "DBULTNOM");
              Tecla(Qt::Key_Escape);
          }},
-        {"consulta encerrada", [&] { return semModal() && !tela->EmEdicao; },
+        {"consulta encerrada", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              ambiente_->Mensagens.clear();
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] { Foto("fechada"); }},

@@ -81,59 +81,69 @@ TEST_F(EstradaParceiroObservacoes, TimesSupplierNotesAndAReplacedWordAreSaved) {
              // this user may set roles, see the financial pages and edit the notes freely
              for (int n : {2, 152, 158, 159, 393})
                  Sessao().Permissoes[n - 1] = true;
-             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
              Tecla(Qt::Key_Tab);
          }},
-        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; }, [&] { ClicaAba(tela->Fichario, pgSPC); }},
-        {"spc", [&] { return tela->Fichario->currentIndex() == pgSPC; },
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao(); },
+         [&] { ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgSPC); }},
+        {"spc", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgSPC; },
          [&] {
              // the demo's 50 months at the job
-             EXPECT_EQ(tela->se_AnoTra->value(), 4);
-             EXPECT_EQ(tela->se_MesTra->value(), 2);
+             EXPECT_EQ(tela->Controle<QSpinBox>("se_AnoTra")->value(), 4);
+             EXPECT_EQ(tela->Controle<QSpinBox>("se_MesTra")->value(), 2);
              FotoTela("spc");
-             Clica(tela->se_AnoTra, "se_AnoTra");
+             Clica(tela->Controle<QSpinBox>("se_AnoTra"), "se_AnoTra");
              Tecla(Qt::Key_Up);
              Tecla(Qt::Key_Up);
-             Clica(tela->se_MesTra, "se_MesTra");
+             Clica(tela->Controle<QSpinBox>("se_MesTra"), "se_MesTra");
              Tecla(Qt::Key_Up);
          }},
-        {"tempo alterado", [&] { return tela->se_AnoTra->value() == 6 && tela->se_MesTra->value() == 3; },
+        {"tempo alterado",
+         [&] {
+             return tela->Controle<QSpinBox>("se_AnoTra")->value() == 6 &&
+                    tela->Controle<QSpinBox>("se_MesTra")->value() == 3;
+         },
          [&] {
              FotoTela("spc-alterado");
-             ClicaAba(tela->Fichario, pgIdentificacao);
+             ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgIdentificacao);
          }},
-        {"identificacao", [&] { return tela->Fichario->currentIndex() == pgIdentificacao; },
+        {"identificacao", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgIdentificacao; },
          [&] {
-             ASSERT_FALSE(tela->cBoxRelacoes[0]->isChecked());
-             Clica(tela->cBoxRelacoes[0], "Fornecedor");
+             ASSERT_FALSE(tela->CaixaRelacao(0)->isChecked());
+             Clica(tela->CaixaRelacao(0), "Fornecedor");
          }},
-        {"fornecedor", [&] { return tela->cBoxRelacoes[0]->isChecked(); },
-         [&] { ClicaAba(tela->Fichario, pgFinanceiro); }},
-        {"financeiro", [&] { return tela->Fichario->currentIndex() == pgFinanceiro; },
-         [&] { ClicaAba(tela->pg_fin, Aba(tela->pg_fin, "Compras")); }},
-        {"compras", [&] { return tela->pg_fin->currentIndex() == Aba(tela->pg_fin, "Compras"); },
+        {"fornecedor", [&] { return tela->CaixaRelacao(0)->isChecked(); },
+         [&] { ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgFinanceiro); }},
+        {"financeiro", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgFinanceiro; },
+         [&] { ClicaAba(tela->Controle<QTabWidget>("pg_fin"), Aba(tela->Controle<QTabWidget>("pg_fin"), "Compras")); }},
+        {"compras",
          [&] {
-             EXPECT_TRUE(tela->gbObsFor->isVisible());
-             Clica(tela->DBOBSFOR->viewport(), "DBOBSFOR");
+             return tela->Controle<QTabWidget>("pg_fin")->currentIndex() ==
+                    Aba(tela->Controle<QTabWidget>("pg_fin"), "Compras");
+         },
+         [&] {
+             EXPECT_TRUE(tela->Controle<QGroupBox>("gbObsFor")->isVisible());
+             Clica(tela->Controle<TDbRichEdit>("DBOBSFOR")->viewport(), "DBOBSFOR");
              QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8("Entrega somente na terca"));
          }},
-        {"notas do fornecedor", [&] { return tela->DBOBSFOR->toPlainText().endsWith("terca"); },
+        {"notas do fornecedor",
+         [&] { return tela->Controle<TDbRichEdit>("DBOBSFOR")->toPlainText().endsWith("terca"); },
          [&] {
              FotoTela("compras");
-             ClicaAba(tela->Fichario, pgObservacoes);
+             ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgObservacoes);
          }},
-        {"observacoes", [&] { return tela->Fichario->currentIndex() == pgObservacoes; },
+        {"observacoes", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgObservacoes; },
          [&] {
-             EXPECT_FALSE(tela->DBOBSERV->isReadOnly());
-             EXPECT_FALSE(tela->tbObs->isVisible());
+             EXPECT_FALSE(tela->Controle<TDbRichEdit>("DBOBSERV")->isReadOnly());
+             EXPECT_FALSE(tela->Controle<QFrame>("tbObs")->isVisible());
              // a new line after the demo's note
-             Clica(tela->DBOBSERV->viewport(), "DBOBSERV");
+             Clica(tela->Controle<TDbRichEdit>("DBOBSERV")->viewport(), "DBOBSERV");
              Tecla(Qt::Key_End, Qt::ControlModifier);
              Tecla(Qt::Key_Return);
              QTest::keyClicks(QApplication::focusWidget(), "Pede retorno por telefone");
          }},
-        {"nota digitada", [&] { return tela->DBOBSERV->toPlainText().endsWith("telefone"); },
-         [&] { CliqueDireito(tela->DBOBSERV->viewport()); }},
+        {"nota digitada", [&] { return tela->Controle<TDbRichEdit>("DBOBSERV")->toPlainText().endsWith("telefone"); },
+         [&] { CliqueDireito(tela->Controle<TDbRichEdit>("DBOBSERV")->viewport()); }},
         {"menu das notas", [&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
          [&] {
              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -156,14 +166,15 @@ TEST_F(EstradaParceiroObservacoes, TimesSupplierNotesAndAReplacedWordAreSaved) {
              Clica(Acha(d, "btSubstituirTodas"), "btSubstituirTodas");
              Clica(Acha(d, "btCancelar"), "btCancelar");
          }},
-        {"substituido", [&] { return semModal() && tela->DBOBSERV->toPlainText().endsWith("WhatsApp"); },
+        {"substituido",
+         [&] { return semModal() && tela->Controle<TDbRichEdit>("DBOBSERV")->toPlainText().endsWith("WhatsApp"); },
          [&] {
              FotoTela("observacoes");
              ambiente_->Mensagens.clear();
              ambiente_->Respostas = {idYes, idYes, idYes};
-             Clica(tela->OKBtn, "OKBtn");
+             Clica(tela->Controle<QToolButton>("OKBtn"), "OKBtn");
          }},
-        {"gravado", [&] { return semModal() && !tela->EmEdicao; },
+        {"gravado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              FotoTela("gravado");
              const std::string chave = "FILCLI = '001' AND CODCLI = '  7001'";
@@ -176,7 +187,7 @@ TEST_F(EstradaParceiroObservacoes, TimesSupplierNotesAndAReplacedWordAreSaved) {
                              "'F'"),
                        "1");
              ambiente_->Mensagens.clear();
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] {}},

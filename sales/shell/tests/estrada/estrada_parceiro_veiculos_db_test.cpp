@@ -34,7 +34,7 @@ protected:
         for (const char* c = pTexto; *c; ++c)
             QTest::keyClick(QApplication::focusWidget(), *c);
     }
-    std::string Veiculo(const char* pCampo) { return tela->dm.Veiculo.FieldByName(pCampo).AsString(); }
+    std::string Veiculo(const char* pCampo) { return tela->Dados().Veiculo.FieldByName(pCampo).AsString(); }
 
     TfrmParceiro* tela = nullptr;
 };
@@ -63,20 +63,20 @@ TEST_F(EstradaParceiroVeiculos, VehiclesAndContactsAreWorkedThroughTheWindow) {
          [&] {
              tela = dynamic_cast<TfrmParceiro*>(Parceiro());
              ASSERT_NE(tela, nullptr);
-             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
              Tecla(Qt::Key_Tab);
          }},
-        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao(); },
          [&] {
-             QTabBar* abas = tela->Fichario->tabBar();
+             QTabBar* abas = tela->Controle<QTabWidget>("Fichario")->tabBar();
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgVeiculos).center());
          }},
-        {"veiculos", [&] { return tela->Fichario->currentIndex() == pgVeiculos; },
+        {"veiculos", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgVeiculos; },
          [&] {
-             EXPECT_TRUE(tela->grVeiculo->isVisible());
-             EXPECT_EQ(tela->dm.Veiculo.RecordCount(), 0);
-             Clica(tela->btIncluiVeiculo, "btIncluiVeiculo");
-             ClicaCelula(tela->grVeiculo, 0, "PLACAS");
+             EXPECT_TRUE(tela->Controle<TDbGrid>("grVeiculo")->isVisible());
+             EXPECT_EQ(tela->Dados().Veiculo.RecordCount(), 0);
+             Clica(tela->Controle<QToolButton>("btIncluiVeiculo"), "btIncluiVeiculo");
+             ClicaCelula(tela->Controle<TDbGrid>("grVeiculo"), 0, "PLACAS");
              // the plate of a vehicle of the company 7002, in lower case; the transfer is accepted
              ambiente_->Respostas = {idYes};
              Escreve("liv4321");
@@ -91,16 +91,16 @@ TEST_F(EstradaParceiroVeiculos, VehiclesAndContactsAreWorkedThroughTheWindow) {
              EXPECT_EQ(Veiculo("PLACAS"), "LIV4321");
              EXPECT_EQ(Veiculo("CODCLI"), "  7001");
              EXPECT_EQ(Veiculo("MODVEI"), "STRADA");
-             EXPECT_TRUE(tela->dm.qrDinVei.UpdatesPending());
+             EXPECT_TRUE(tela->Dados().qrDinVei.UpdatesPending());
              ambiente_->Mensagens.clear();
              // the down arrow past the last row adds the next one
-             ClicaCelula(tela->grVeiculo, 0, "MODVEI");
+             ClicaCelula(tela->Controle<TDbGrid>("grVeiculo"), 0, "MODVEI");
              Tecla(Qt::Key_Down);
          }},
-        {"segunda linha", [&] { return tela->dm.Veiculo.State() == dsInsert; },
+        {"segunda linha", [&] { return tela->Dados().Veiculo.State() == dsInsert; },
          [&] {
-             EXPECT_EQ(tela->dm.Veiculo.RecordCount(), 1);
-             ClicaCelula(tela->grVeiculo, 1, "PLACAS");
+             EXPECT_EQ(tela->Dados().Veiculo.RecordCount(), 1);
+             ClicaCelula(tela->Controle<TDbGrid>("grVeiculo"), 1, "PLACAS");
              Escreve("ab12345");
              Tecla(Qt::Key_Return);
          }},
@@ -111,44 +111,44 @@ TEST_F(EstradaParceiroVeiculos, VehiclesAndContactsAreWorkedThroughTheWindow) {
              EXPECT_EQ(Veiculo("PLACAS"), "");
              ambiente_->Mensagens.clear();
              // the blank row goes; then the menu of the "Inverter seleção" button
-             Clica(tela->btIncluiVeiculo, "btIncluiVeiculo");
-             tela->dm.Veiculo.Cancel();
-             Clica(tela->bt_Inverter, "bt_Inverter");
+             Clica(tela->Controle<QToolButton>("btIncluiVeiculo"), "btIncluiVeiculo");
+             tela->Dados().Veiculo.Cancel();
+             Clica(tela->Controle<QToolButton>("bt_Inverter"), "bt_Inverter");
          }},
-        {"menu inverter", [&] { return QApplication::activePopupWidget() == tela->pm_InvVei; },
+        {"menu inverter", [&] { return QApplication::activePopupWidget() == tela->Controle<QMenu>("pm_InvVei"); },
          [&] {
              FotoTela("menu-inverter");
-             QAction* ativo = tela->pm_InvVei->findChild<QAction*>("InvertercolunaAtivo1");
+             QAction* ativo = tela->Controle<QMenu>("pm_InvVei")->findChild<QAction*>("InvertercolunaAtivo1");
              ASSERT_NE(ativo, nullptr);
-             QTest::mouseClick(tela->pm_InvVei, Qt::LeftButton, Qt::NoModifier,
-                               tela->pm_InvVei->actionGeometry(ativo).center());
+             QTest::mouseClick(tela->Controle<QMenu>("pm_InvVei"), Qt::LeftButton, Qt::NoModifier,
+                               tela->Controle<QMenu>("pm_InvVei")->actionGeometry(ativo).center());
          }},
         {"ativo invertido", [&] { return QApplication::activePopupWidget() == nullptr; },
          [&] {
              FotoTela("veiculos");
-             EXPECT_EQ(tela->dm.Veiculo.RecordCount(), 1);
-             tela->dm.Veiculo.First();
+             EXPECT_EQ(tela->Dados().Veiculo.RecordCount(), 1);
+             tela->Dados().Veiculo.First();
              EXPECT_EQ(Veiculo("VEIATI"), "T");
-             QTabBar* abas = tela->Fichario->tabBar();
+             QTabBar* abas = tela->Controle<QTabWidget>("Fichario")->tabBar();
              QTest::mouseClick(abas, Qt::LeftButton, Qt::NoModifier, abas->tabRect(pgParentes).center());
          }},
-        {"contatos", [&] { return tela->Fichario->currentIndex() == pgParentes; },
+        {"contatos", [&] { return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgParentes; },
          [&] {
              FotoTela("contatos");
-             TDataSet& c = tela->dm.Parentes;
+             TDataSet& c = tela->Dados().Parentes;
              ASSERT_EQ(c.RecordCount(), 2);
-             EXPECT_TRUE(tela->gdParentes->isVisible());
+             EXPECT_TRUE(tela->Controle<TDbGrid>("gdParentes")->isVisible());
              // the person's relative may not collect products
-             ClicaCelula(tela->gdParentes, 0, "RETPRO");
+             ClicaCelula(tela->Controle<TDbGrid>("gdParentes"), 0, "RETPRO");
              Tecla(Qt::Key_Space);
          }},
         {"retira recusado", [&] { return !Mensagens().empty(); },
          [&] {
              EXPECT_EQ(Mensagens(),
                        std::vector<std::string>{"Não é permitido marcar Retira Produto em parentes de pessoa física."});
-             EXPECT_EQ(tela->dm.Parentes.FieldByName("RETPRO").AsString(), "F");
+             EXPECT_EQ(tela->Dados().Parentes.FieldByName("RETPRO").AsString(), "F");
              ambiente_->Mensagens.clear();
-             ClicaCelula(tela->gdParentes, 0, "E_MAIL");
+             ClicaCelula(tela->Controle<TDbGrid>("gdParentes"), 0, "E_MAIL");
              Escreve("helena.email");
              Tecla(Qt::Key_Return);
          }},
@@ -156,31 +156,31 @@ TEST_F(EstradaParceiroVeiculos, VehiclesAndContactsAreWorkedThroughTheWindow) {
          [&] {
              FotoTela("email-recusado");
              EXPECT_EQ(Mensagens(), std::vector<std::string>{"O endereço de e-mail digitado não é válido."});
-             EXPECT_EQ(tela->dm.Parentes.FieldByName("E_MAIL").AsString(), "")
-                 << "state " << tela->dm.Parentes.State() << " caption " << ambiente_->Mensagens.front().Caption
+             EXPECT_EQ(tela->Dados().Parentes.FieldByName("E_MAIL").AsString(), "")
+                 << "state " << tela->Dados().Parentes.State() << " caption " << ambiente_->Mensagens.front().Caption
                  << " icon " << static_cast<int>(ambiente_->Mensagens.front().Icon) << " editor "
-                 << (tela->gdParentes->CellEditor() != nullptr);
+                 << (tela->Controle<TDbGrid>("gdParentes")->CellEditor() != nullptr);
              ambiente_->Mensagens.clear();
              // without permission 32 the down arrow moves along the row, not to the next one
              Sessao().Permissoes[31] = false;
-             ClicaCelula(tela->gdParentes, 0, "CONTAT");
-             const int linha = tela->gdParentes->View()->currentIndex().row();
-             const int coluna = tela->gdParentes->View()->currentIndex().column();
-             QTest::keyClick(tela->gdParentes->View(), Qt::Key_Down);
-             EXPECT_EQ(tela->gdParentes->View()->currentIndex().row(), linha);
-             EXPECT_EQ(tela->gdParentes->View()->currentIndex().column(), coluna + 1);
-             EXPECT_EQ(tela->dm.Parentes.RecordCount(), 2);
+             ClicaCelula(tela->Controle<TDbGrid>("gdParentes"), 0, "CONTAT");
+             const int linha = tela->Controle<TDbGrid>("gdParentes")->View()->currentIndex().row();
+             const int coluna = tela->Controle<TDbGrid>("gdParentes")->View()->currentIndex().column();
+             QTest::keyClick(tela->Controle<TDbGrid>("gdParentes")->View(), Qt::Key_Down);
+             EXPECT_EQ(tela->Controle<TDbGrid>("gdParentes")->View()->currentIndex().row(), linha);
+             EXPECT_EQ(tela->Controle<TDbGrid>("gdParentes")->View()->currentIndex().column(), coluna + 1);
+             EXPECT_EQ(tela->Dados().Parentes.RecordCount(), 2);
              Sessao().Permissoes[31] = true;
              // the changes abandoned
              ambiente_->Respostas = {idYes};
-             Clica(tela->BtnDesfaz, "BtnDesfaz");
+             Clica(tela->Controle<QToolButton>("BtnDesfaz"), "BtnDesfaz");
          }},
-        {"abandonado", [&] { return semModal() && !tela->EmEdicao; },
+        {"abandonado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              EXPECT_EQ(Mensagens(), std::vector<std::string>{"Foram alterados dados deste parceiro. Deseja "
                                                              "abandonar estas alterações?"});
              ambiente_->Mensagens.clear();
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] {}},

@@ -76,20 +76,24 @@ TEST_F(EstradaParceiroVinculos, PharmacyListsLinkedPartnersAndLoyaltyOfADemoCust
          [&] {
              tela = dynamic_cast<TfrmParceiro*>(Parceiro());
              ASSERT_NE(tela, nullptr);
-             Digita(tela->EditCodigo, "EditCodigo", "7001");
+             Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", "7001");
              Tecla(Qt::Key_Tab);
          }},
-        {"cliente carregado", [&] { return semModal() && tela->EmEdicao; },
+        {"cliente carregado", [&] { return semModal() && tela->EmEdicao(); },
          [&] {
-             ASSERT_TRUE(tela->Fichario->isTabVisible(pgPersonalizado));
-             ClicaAba(tela->Fichario, pgPersonalizado);
+             ASSERT_TRUE(tela->Controle<QTabWidget>("Fichario")->isTabVisible(pgPersonalizado));
+             ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgPersonalizado);
          }},
-        {"farmacia", [&] { return tela->Fichario->currentIndex() == pgPersonalizado && tela->grdoe->isVisible(); },
+        {"farmacia",
          [&] {
-             EXPECT_EQ(tela->dm.qrdoe.RecordCount(), 1);
-             EXPECT_EQ(tela->dm.qrdru.RecordCount(), 1);
-             Clica(tela->btIncluidoe, "btIncluidoe");
-             ClicaCelula(tela->grdoe, 1, "CODCID");
+             return tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgPersonalizado &&
+                    tela->Controle<TDbGrid>("grdoe")->isVisible();
+         },
+         [&] {
+             EXPECT_EQ(tela->Dados().qrdoe.RecordCount(), 1);
+             EXPECT_EQ(tela->Dados().qrdru.RecordCount(), 1);
+             Clica(tela->Controle<QToolButton>("btIncluidoe"), "btIncluidoe");
+             ClicaCelula(tela->Controle<TDbGrid>("grdoe"), 1, "CODCID");
              Escreve("Z99");
              Tecla(Qt::Key_Return);
          }},
@@ -97,17 +101,18 @@ TEST_F(EstradaParceiroVinculos, PharmacyListsLinkedPartnersAndLoyaltyOfADemoCust
          [&] {
              FotoTela("doenca-recusada");
              EXPECT_EQ(Mensagens(), std::vector<std::string>{"Código não existe!"});
-             EXPECT_TRUE(tela->dm.qrdoe.FieldByName("CODCID").IsNull());
+             EXPECT_TRUE(tela->Dados().qrdoe.FieldByName("CODCID").IsNull());
              ambiente_->Mensagens.clear();
-             ClicaCelula(tela->grdoe, 1, "CODCID");
+             ClicaCelula(tela->Controle<TDbGrid>("grdoe"), 1, "CODCID");
              Escreve("E11");
              Tecla(Qt::Key_Return);
          }},
-        {"doenca aceita", [&] { return semModal() && !tela->dm.qrdoe.FieldByName("DESCID").AsString().empty(); },
+        {"doenca aceita", [&] { return semModal() && !tela->Dados().qrdoe.FieldByName("DESCID").AsString().empty(); },
          [&] {
-             EXPECT_EQ(tela->dm.qrdoe.FieldByName("DESCID").AsString(), "Diabetes mellitus não insulino-dependente");
-             Clica(tela->btIncluidru, "btIncluidru");
-             ClicaCelula(tela->grdru, 1, "CODDRO");
+             EXPECT_EQ(tela->Dados().qrdoe.FieldByName("DESCID").AsString(),
+                       "Diabetes mellitus não insulino-dependente");
+             Clica(tela->Controle<QToolButton>("btIncluidru"), "btIncluidru");
+             ClicaCelula(tela->Controle<TDbGrid>("grdru"), 1, "CODDRO");
              Depois([] { Tecla(Qt::Key_F4); });
          }},
         {"pesquisa de remedios", [&] { return ModalDe("frmlcdro"); },
@@ -125,24 +130,26 @@ TEST_F(EstradaParceiroVinculos, PharmacyListsLinkedPartnersAndLoyaltyOfADemoCust
              Foto("pesquisa-remedios");
              Clica(dynamic_cast<TfrmPesquisaDescricao*>(QApplication::activeModalWidget())->bt_ok, "bt_ok");
          }},
-        {"remedio escolhido", [&] { return semModal() && tela->dm.qrdru.FieldByName("CODDRO").AsInteger() == 1; },
+        {"remedio escolhido", [&] { return semModal() && tela->Dados().qrdru.FieldByName("CODDRO").AsInteger() == 1; },
          [&] {
              FotoTela("farmacia");
-             EXPECT_EQ(tela->dm.qrdru.FieldByName("DESDRO").AsString(), "METFORMINA 850MG");
-             ClicaAba(tela->Fichario, pgFinanceiro);
+             EXPECT_EQ(tela->Dados().qrdru.FieldByName("DESDRO").AsString(), "METFORMINA 850MG");
+             ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgFinanceiro);
          }},
-        {"financeiro", [&] { return semModal() && tela->Fichario->currentIndex() == pgFinanceiro; },
+        {"financeiro",
+         [&] { return semModal() && tela->Controle<QTabWidget>("Fichario")->currentIndex() == pgFinanceiro; },
          [&] {
-             ClicaAba(tela->pg_fin, 0);
-             EXPECT_EQ(Texto(tela->edNomVin->text()), "PAPELARIA CAPIXABA LTDA");
+             ClicaAba(tela->Controle<QTabWidget>("pg_fin"), 0);
+             EXPECT_EQ(Texto(tela->Controle<QLineEdit>("edNomVin")->text()), "PAPELARIA CAPIXABA LTDA");
              // the guarantor chosen by branch and typed by code: found without the search
-             Clica(tela->cb_FilFia, "cb_FilFia");
+             Clica(tela->Controle<TMappedComboBox>("cb_FilFia"), "cb_FilFia");
          }},
-        {"filiais", [&] { return tela->cb_FilFia->view()->isVisible(); },
+        {"filiais", [&] { return tela->Controle<TMappedComboBox>("cb_FilFia")->view()->isVisible(); },
          [&] {
              int filial = -1;
-             for (int i = 0; i < tela->cb_FilFia->count(); ++i)
-                 if (tela->cb_FilFia->Items()[i].find("001") != std::string::npos && filial < 0)
+             for (int i = 0; i < tela->Controle<TMappedComboBox>("cb_FilFia")->count(); ++i)
+                 if (tela->Controle<TMappedComboBox>("cb_FilFia")->Items()[i].find("001") != std::string::npos &&
+                     filial < 0)
                      filial = i;
              ASSERT_GE(filial, 0);
              Tecla(Qt::Key_Home);
@@ -150,79 +157,82 @@ TEST_F(EstradaParceiroVinculos, PharmacyListsLinkedPartnersAndLoyaltyOfADemoCust
                  Tecla(Qt::Key_Down);
              Tecla(Qt::Key_Return);
          }},
-        {"filial do fiador", [&] { return !tela->cb_FilFia->view()->isVisible(); },
+        {"filial do fiador", [&] { return !tela->Controle<TMappedComboBox>("cb_FilFia")->view()->isVisible(); },
          [&] {
-             EXPECT_EQ(tela->cb_FilFia->Value(), "001");
-             Digita(tela->cd_CodFia, "cd_CodFia", "7003");
+             EXPECT_EQ(tela->Controle<TMappedComboBox>("cb_FilFia")->Value(), "001");
+             Digita(tela->Controle<QLineEdit>("cd_CodFia"), "cd_CodFia", "7003");
              Tecla(Qt::Key_Tab);
          }},
-        {"fiador", [&] { return semModal() && !tela->ed_fiador->text().isEmpty(); },
+        {"fiador", [&] { return semModal() && !tela->Controle<QLineEdit>("ed_fiador")->text().isEmpty(); },
          [&] {
-             EXPECT_EQ(Texto(tela->ed_fiador->text()), "ROBERTO CARLOS");
-             EXPECT_TRUE(tela->DBNAODIV->isChecked());
-             Clica(tela->DBNAODIV, "DBNAODIV");
+             EXPECT_EQ(Texto(tela->Controle<QLineEdit>("ed_fiador")->text()), "ROBERTO CARLOS");
+             EXPECT_TRUE(tela->Controle<QCheckBox>("DBNAODIV")->isChecked());
+             Clica(tela->Controle<QCheckBox>("DBNAODIV"), "DBNAODIV");
              FotoTela("financeiro");
-             EXPECT_TRUE(tela->ed_limiteche->text().isEmpty());
-             ClicaAba(tela->pg_fin, IndiceAba(tela->pg_fin, "tsVendas"));
+             EXPECT_TRUE(tela->Controle<TDbEdit>("ed_limiteche")->text().isEmpty());
+             ClicaAba(tela->Controle<QTabWidget>("pg_fin"),
+                      IndiceAba(tela->Controle<QTabWidget>("pg_fin"), "tsVendas"));
          }},
-        {"vendas", [&] { return semModal() && tela->edNomGui->isVisible(); },
+        {"vendas", [&] { return semModal() && tela->Controle<QLineEdit>("edNomGui")->isVisible(); },
          [&] {
-             EXPECT_EQ(Texto(tela->edNomGui->text()), "ROBERTO CARLOS");
-             ClicaAba(tela->pg_fin, IndiceAba(tela->pg_fin, "tsFidelizacao"));
+             EXPECT_EQ(Texto(tela->Controle<QLineEdit>("edNomGui")->text()), "ROBERTO CARLOS");
+             ClicaAba(tela->Controle<QTabWidget>("pg_fin"),
+                      IndiceAba(tela->Controle<QTabWidget>("pg_fin"), "tsFidelizacao"));
          }},
-        {"fidelizacao", [&] { return semModal() && tela->fcTreeCombo->isVisible(); },
+        {"fidelizacao", [&] { return semModal() && tela->Controle<TTreeComboBox>("fcTreeCombo")->isVisible(); },
          [&] {
              FotoTela("fidelizacao");
-             EXPECT_EQ(Texto(tela->MemoFidelizacao->toPlainText()), "Caminho das imagens não encontrado: ");
-             EXPECT_EQ(tela->fcTreeCombo->Text(), "CLIENTE PRATA");
-             auto* botao = tela->fcTreeCombo->findChild<QToolButton*>();
+             EXPECT_EQ(Texto(tela->Controle<QPlainTextEdit>("MemoFidelizacao")->toPlainText()),
+                       "Caminho das imagens não encontrado: ");
+             EXPECT_EQ(tela->Controle<TTreeComboBox>("fcTreeCombo")->Text(), "CLIENTE PRATA");
+             auto* botao = tela->Controle<TTreeComboBox>("fcTreeCombo")->findChild<QToolButton*>();
              ASSERT_NE(botao, nullptr);
              Clica(botao, "fcTreeCombo");
          }},
-        {"programas", [&] { return tela->fcTreeCombo->PopupVisible(); },
+        {"programas", [&] { return tela->Controle<TTreeComboBox>("fcTreeCombo")->PopupVisible(); },
          [&] {
              Foto("programas");
-             QTreeWidget* arvore = tela->fcTreeCombo->Tree();
+             QTreeWidget* arvore = tela->Controle<TTreeComboBox>("fcTreeCombo")->Tree();
              const auto achados = arvore->findItems("CLIENTE OURO", Qt::MatchExactly);
              ASSERT_EQ(achados.size(), 1);
              QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
                                arvore->visualItemRect(achados.front()).center());
          }},
-        {"programa escolhido", [&] { return !tela->fcTreeCombo->PopupVisible(); },
+        {"programa escolhido", [&] { return !tela->Controle<TTreeComboBox>("fcTreeCombo")->PopupVisible(); },
          [&] {
              FotoTela("programa-escolhido");
-             EXPECT_EQ(tela->fcTreeCombo->Text(), "CLIENTE OURO");
-             EXPECT_EQ(tela->dm.Clientes.FieldByName("CODFID").AsInteger(), 1);
+             EXPECT_EQ(tela->Controle<TTreeComboBox>("fcTreeCombo")->Text(), "CLIENTE OURO");
+             EXPECT_EQ(tela->Dados().Clientes.FieldByName("CODFID").AsInteger(), 1);
              EXPECT_TRUE(Mensagens().empty());
-             ClicaAba(tela->Fichario, pgContaCorrente);
+             ClicaAba(tela->Controle<QTabWidget>("Fichario"), pgContaCorrente);
          }},
-        {"conta corrente", [&] { return semModal() && tela->DBGLOBAL->isVisible(); },
+        {"conta corrente", [&] { return semModal() && tela->Controle<TMappedComboBox>("DBGLOBAL")->isVisible(); },
          [&] {
-             EXPECT_EQ(Texto(tela->DBGLOBAL->currentText()), "Individual");
-             Clica(tela->DBGLOBAL, "DBGLOBAL");
+             EXPECT_EQ(Texto(tela->Controle<TMappedComboBox>("DBGLOBAL")->currentText()), "Individual");
+             Clica(tela->Controle<TMappedComboBox>("DBGLOBAL"), "DBGLOBAL");
          }},
-        {"formas de faturamento", [&] { return tela->DBGLOBAL->view()->isVisible(); },
+        {"formas de faturamento", [&] { return tela->Controle<TMappedComboBox>("DBGLOBAL")->view()->isVisible(); },
          [&] {
              Tecla(Qt::Key_Home);
              Tecla(Qt::Key_Return);
          }},
-        {"agrupado", [&] { return !tela->DBGLOBAL->view()->isVisible(); },
+        {"agrupado", [&] { return !tela->Controle<TMappedComboBox>("DBGLOBAL")->view()->isVisible(); },
          [&] {
              FotoTela("agrupado");
              // the customer has a link: the grouped billing is kept
-             EXPECT_EQ(tela->dm.Clientes.FieldByName("GLOBAL").AsString(), "G");
+             EXPECT_EQ(tela->Dados().Clientes.FieldByName("GLOBAL").AsString(), "G");
              EXPECT_TRUE(Mensagens().empty());
              Depois([] { Tecla(Qt::Key_F12); });
          }},
         // the save may ask the customer the registration's questionnaire: left without answers
-        {"questionario", [&] { return ModalDe("frmRespQuest") || (semModal() && !tela->EmEdicao); },
+        {"questionario", [&] { return ModalDe("frmRespQuest") || (semModal() && !tela->EmEdicao()); },
          [&] {
              if (ModalDe("frmRespQuest")) {
                  ambiente_->Respostas = {idNo};
                  Clica(Acha(QApplication::activeModalWidget(), "btSair"), "btSair");
              }
          }},
-        {"gravado", [&] { return semModal() && !tela->EmEdicao; },
+        {"gravado", [&] { return semModal() && !tela->EmEdicao(); },
          [&] {
              FotoTela("gravado");
              const std::string chave = " WHERE FILCLI = '001' AND CODCLI = '  7001'";
@@ -233,7 +243,7 @@ TEST_F(EstradaParceiroVinculos, PharmacyListsLinkedPartnersAndLoyaltyOfADemoCust
                              chave),
                        "001  7002|001  7003|F|-|1|G");
              ambiente_->Mensagens.clear();
-             Clica(tela->EditCodigo, "EditCodigo");
+             Clica(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo");
              Tecla(Qt::Key_Escape);
          }},
         {"tela fechada", [&] { return Parceiro() == nullptr; }, [&] { Foto("fechada"); }},

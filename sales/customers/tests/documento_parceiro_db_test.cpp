@@ -1,0 +1,226 @@
+// The partner document's save checks and page rules against the private cluster with the demo customers, without
+// a window: what the screen shows is given as the document's choices, and a screen of the test's records the pages,
+// focuses and messages the rules ask for.
+#include "sales/customers/DocumentoParceiro.h"
+
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "sales/customers/KVDPARCEIRO.h"
+#include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/customers/tests/TelaParceiroTeste.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/Sessao.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class DocumentoParceiroDb : public korvel::test::PesquisaBanco {
+protected:
+    void SetUp() override {
+        PesquisaBanco::SetUp();
+        Exec("SELECT carrega_demo_cadastro_parceiros()");
+        Sessao().FilialAtual = "001";
+        Sessao().UsuarioFilial = "001";
+        Sessao().UsuarioCodigo = "     1";
+        DefineParceiroAtual("", "");
+        dm = std::make_unique<TdmParceiro>(&dmGeral().Db);
+        documento = std::make_unique<TDocumentoParceiro>(*dm, tela);
+    }
+    void TearDown() override {
+        documento.reset();
+        dm.reset();
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        DefineParceiroAtual("", "");
+        PesquisaBanco::TearDown();
+    }
+    static void Permite(const std::vector<int>& pNumeros) {
+        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        for (int n : pNumeros)
+            Sessao().Permissoes[n - 1] = true;
+    }
+    // The configuration and the partner's own rows of branch 001, as the screen reads them.
+    void Le(const char* pCodigo) {
+        dm->Cfg.Close();
+        dm->Cfg.Open();
+        for (TDbDataSet* d : {&dm->Clientes, &dm->Enderecos, &dm->SPC}) {
+            d->Close();
+            d->ParamByName("FILCLI").SetAsString("001");
+            d->ParamByName("CODCLI").SetAsString(pCodigo);
+            d->Open();
+        }
+        dm->Clientes.Edit();
+    }
+    // The screen's choices as it shows the loaded customer.
+    TDocumentoParceiro::TEscolhas Escolhas() {
+        TDataSet& c = dm->Clientes;
+        TDocumentoParceiro::TEscolhas e;
+        e.TipoPessoa = c.FieldByName("FLGTIP").AsInteger();
+        e.TipoDocumento = 0;
+        e.TextoTipoDocumento = "IE";
+        e.Filial = "001";
+        e.Nome = c.FieldByName("NOMCLI").AsString();
+        e.Sobrenome = c.FieldByName("ULTNOM").AsString();
+        e.Documento = c.FieldByName("NUMDOC").AsString();
+        e.Inscricao = c.FieldByName("INSEST").AsString();
+        e.Pais = e.PaisEndereco = "1058";
+        e.NomePaisEndereco = "BRASIL";
+        return e;
+    }
+    // Every check the document runs, in the save's order; false when the save is refused.
+    bool Valida(const TDocumentoParceiro::TEscolhas& pEscolhas) {
+        TDocumentoParceiro& d = *documento;
+        d.IniciaValidacao(pEscolhas);
+        if (!d.ValidaInicio())
+            return false;
+        d.ValidaFinanceiro();
+        d.ValidaPessoa();
+        if (d.ValidaConfiguraveisAtivo()) {
+            d.ValidaConfiguraveis();
+            d.ValidaEnderecos();
+        }
+        d.ValidaCamposLivres();
+        d.ValidaRelacoes();
+        d.ValidaListas();
+        return d.Decide() && d.SegundaFase();
+    }
+
+    korvel::test::TTelaParceiroTeste tela;
+    std::unique_ptr<TdmParceiro> dm;
+    std::unique_ptr<TDocumentoParceiro> documento;
+};
+
+TEST_F(DocumentoParceiroDb, AnErrorShowsThePageOfItsFieldAndOneMessage) {
+    Le("  7001");
+    TDocumentoParceiro::TEscolhas e = Escolhas();
+    e.Nome.clear();
+    EXPECT_FALSE(Valida(e));
+    EXPECT_EQ(tela.Paginas, std::vector<TPaginaParceiro>{pgIdentificacao});
+    ASSERT_EQ(tela.Avisos.size(), 1u);
+    EXPECT_THAT(tela.Avisos[0].Texto, HasSubstr("Preencha o Nome do Parceiro."));
+    EXPECT_EQ(tela.Avisos[0].Caption, "Aviso");
+    // the address page's postal code is checked once per Brazilian address
+    EXPECT_EQ(tela.CepsConferidos, dm->Enderecos.RecordCount());
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+}
+
+TEST_F(DocumentoParceiroDb, ADocumentOfAnotherPartnerIsRefusedWithTheFocusInIt) {
+    Le("  7001");
+    TDocumentoParceiro::TEscolhas e = Escolhas();
+    e.Documento = "11444777000161";
+    dm->Clientes.FieldByName("NUMDOC").SetAsString(e.Documento);
+    tela.Respostas = {idYes, idYes, idYes};
+    EXPECT_FALSE(Valida(e));
+    ASSERT_FALSE(tela.Avisos.empty());
+    EXPECT_EQ(tela.Avisos.back().Texto, "A Identificação informado para o parceiro já foi utilizado.");
+    ASSERT_FALSE(tela.Paginas.empty());
+    EXPECT_EQ(tela.Paginas.back(), pgIdentificacao);
+    EXPECT_EQ(tela.Focos, std::vector<std::string>{"DBNUMDOC"});
+}
+
+TEST_F(DocumentoParceiroDb, ThePagesPermissionsAreCopiedWhenTheScreenShowsAndToldByTheScreen) {
+    struct Caso {
+        const char* Descricao;
+        std::vector<int> Permissoes;
+        TDocumentoParceiro::TAcessoPagina Acesso;
+        std::vector<std::string> Financeiro, ContaCorrente;
+    };
+    const Caso casos[] = {
+        {"without 158",
+         {1, 165, 45},
+         TDocumentoParceiro::tsNega,
+         {"Usuário com as seguintes permissões: \n\r- Alterar plano padrão\n\r- Alterar limite de CC\n\rporém, sem "
+          "permissão para visualizar os dados financeiros."},
+         {"Usuário com as seguintes permissões: \n\r- Altera Limite de C/C\n\rporém, sem permissão para alterar os "
+          "dados de conta corrente."}},
+        {"without any",
+         {1},
+         TDocumentoParceiro::tsNega,
+         {"Usuário sem permissão para visualizar dados financeiros."},
+         {"Usuário sem permissão para visualizar dados de conta corrente."}},
+        {"to see only",
+         {1, 158},
+         TDocumentoParceiro::tsConsulta,
+         {"Usuário sem permissão para alterar dados financeiros."},
+         {"Usuário sem permissão para alterar dados de conta corrente."}},
+        {"to change", {1, 158, 159}, TDocumentoParceiro::tsAltera, {}, {}},
+    };
+    for (const Caso& c : casos) {
+        Permite(c.Permissoes);
+        documento->CopiaPermissoesPaginas();
+        const TDocumentoParceiro::TAcessoPagina acesso = documento->AcessoFinanceiro();
+        EXPECT_EQ(acesso, c.Acesso) << c.Descricao;
+        for (const bool financeiro : {true, false}) {
+            tela = {};
+            if (financeiro)
+                documento->AvisaFinanceiro(acesso);
+            else
+                documento->AvisaContaCorrente(acesso);
+            std::vector<std::string> textos;
+            for (const auto& a : tela.Avisos) {
+                textos.push_back(a.Texto);
+                EXPECT_EQ(a.Caption, "Aviso Permissão") << c.Descricao;
+            }
+            EXPECT_EQ(textos, financeiro ? c.Financeiro : c.ContaCorrente) << c.Descricao;
+            EXPECT_EQ(tela.Paginas, acesso == TDocumentoParceiro::tsNega ? std::vector<TPaginaParceiro>{pgIdentificacao}
+                                                                         : std::vector<TPaginaParceiro>{})
+                << c.Descricao;
+        }
+    }
+    // given after the screen showed, they count from its next showing
+    Permite({1});
+    documento->CopiaPermissoesPaginas();
+    Permite({1, 158, 159, 193});
+    EXPECT_EQ(documento->AcessoFinanceiro(), TDocumentoParceiro::tsNega);
+    EXPECT_FALSE(documento->EntraVeiculos());
+    for (const bool veiculos : {false, true}) {
+        Permite(veiculos ? std::vector<int>{1, 193} : std::vector<int>{1});
+        documento->CopiaPermissoesPaginas();
+        tela = {};
+        EXPECT_EQ(documento->EntraVeiculos(), veiculos);
+        EXPECT_EQ(tela.Avisos.size(), veiculos ? 0u : 1u);
+    }
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+}
+
+TEST_F(DocumentoParceiroDb, ANewRowTakesItsDefaultsAndTheValidatedDocumentGivesThePersonType) {
+    dm->Cfg.Close();
+    dm->Cfg.Open();
+    const struct {
+        const char* Documento;
+        int Tipo;
+    } casos[] = {{"", 0}, {"39053344705", 0}, {"11444777000161", 1}};
+    for (const auto& c : casos)
+        for (const bool score : {false, true}) {
+            documento->PreencheNovo("001", "  7999", c.Documento, score);
+            TDataSet& r = dm->Clientes;
+            EXPECT_TRUE(documento->Carga.Novo);
+            EXPECT_EQ(r.FieldByName("NUMDOC").AsString(), c.Documento);
+            EXPECT_EQ(r.FieldByName("FLGTIP").AsInteger(), c.Tipo) << c.Documento;
+            EXPECT_EQ(r.FieldByName("EDICRE").AsString(), score ? "F" : "T");
+            EXPECT_EQ(r.FieldByName("SIGNAT").AsInteger(), 2);
+            EXPECT_EQ(r.FieldByName("GLOBAL").AsString(), "I");
+            dm->Clientes.Cancel();
+        }
+}
+
+TEST_F(DocumentoParceiroDb, TheRelationsAreReadInTheLettersOrder) {
+    Exec("INSERT INTO KV_REL (FILPAR, CODPAR, TIPPAR) VALUES ('001', '  7002', 'T'), ('001', '  7002', 'F')"
+         " ON CONFLICT DO NOTHING");
+    Le("  7002");
+    documento->LeRelacoes();
+    EXPECT_EQ(documento->Carga.Relacoes, "FT");
+}
+
+TEST_F(DocumentoParceiroDb, TheCreditBureauFlagsAreNormalised) {
+    Exec("UPDATE kv_spc SET tem_tc = NULL, tem_cc = 'X', carloj = 'T' WHERE codcli = '  7001'");
+    Le("  7001");
+    documento->NormalizaSPC();
+    EXPECT_EQ(dm->SPC.FieldByName("TEM_TC").AsString(), "F");
+    EXPECT_EQ(dm->SPC.FieldByName("TEM_CC").AsString(), "F");
+    EXPECT_EQ(dm->SPC.FieldByName("CARLOJ").AsString(), "T");
+}
+
+} // namespace
