@@ -56,4 +56,6 @@ public:
     virtual void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) = 0;
     // The authorisation of a save; an error leaves the save, which undoes its marks.
     virtual TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) = 0;
+    // The price table box shows the table of that description; none when no table has it.
+    virtual void MostraTabelaPreco(const std::string& pDescricao) = 0;
 };

@@ -16,6 +16,8 @@ public:
     std::vector<TCampoPedix> Campos;
     std::vector<std::string> Avisos;
     std::vector<TPedidoAutorizacao> Pedidos;
+    // The price tables shown, by description.
+    std::vector<std::string> Tabelas;
     TRespostaAutorizacao Resposta;
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
@@ -29,6 +31,7 @@ public:
         Pedidos.push_back(pPedido);
         return Resposta;
     }
+    void MostraTabelaPreco(const std::string& pDescricao) override { Tabelas.push_back(pDescricao); }
 };
 
 } // namespace korvel::test
