@@ -145,7 +145,7 @@ public:
     // The current item's price against the plan's price rule; a message when it was put back.
     void VerificaPrecosOrcamento(std::string& Mensagem);
 
-    // Costs and margins (DocumentoPedix_Custos.cpp).
+    // Costs, margins and agreements (DocumentoPedix_Custos.cpp).
     virtual void CopiaDadosPrecoItem(TDataSet& pItem, TDataSet& pPreco);
     virtual void CalculaMargemProjetada(TDataSet& pItem, TDataSet* pPreco);
     // The fixed and variable operating expenses of a product in a price table.
@@ -153,6 +153,10 @@ public:
                                                               const std::string& CLASS1, const std::string& CLASS2,
                                                               const std::string& CLASS3, const std::string& CLASS4,
                                                               const std::string& DEPART, const std::string& CODFIL);
+    // The customer's commercial agreement of an item with a quantity, looked up through the screen: its rate, value
+    // or fixed price into the item, the items' field rules for the field it changed, and its plan offered to a DAV
+    // without one.
+    virtual void AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem);
 
     // Item values (DocumentoPedix_ValoresItem.cpp): the current item's calculated fields and its lot discount.
     virtual void CalculaCalcFields();
@@ -179,8 +183,8 @@ public:
     virtual void gd_ItemFieldChanged(TField& Field);
     // The table the screen shows taken as the DAV's, the items repriced when it changed.
     virtual void DoAlteraTabela(bool pReprecifica);
-    // The customer's commercial agreement applied to an item.
-    virtual void AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem);
+    // The header's plan brought up to date from its row of the plan list; false when it is refused.
+    virtual bool AtualizaPlano(bool SemRecalculo);
     // The tax attributes, package costs and margin of an item or detail row from its product detail.
     virtual void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe);
     // The detail rows of an item recomputed from its values.

@@ -160,8 +160,8 @@ void TDocumentoPedix::DoAlteraTabela(bool) {
     NaTela("DoAlteraTabela");
 }
 
-void TDocumentoPedix::AplicaAcordoComercial(TDataSet&, TDataSet&) {
-    NaTela("AplicaAcordoComercial");
+bool TDocumentoPedix::AtualizaPlano(bool) {
+    NaTela("AtualizaPlano");
 }
 
 void TDocumentoPedix::AtualizaAtributosFiscaisItem(TDataSet&, TDataSet&) {

@@ -483,7 +483,7 @@ public:
     virtual void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador);
     virtual void ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio);
     virtual void CalculaImpostos();
-    virtual bool AtualizaPlano(bool SemRecalculo);
+    bool AtualizaPlano(bool SemRecalculo) override;
     // The header's plan row: the plan list's, or for a plan the list leaves out its own row of KV_PLA; null
     // when there is none.
     TDataSet* PlanoDoPedido();
@@ -501,8 +501,7 @@ public:
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
     virtual void Aplica_PromocaoQuantidadeMinima();
     void AtualizaSignatPedido();
-    // Operations of the agreement and services areas the pricing calls.
-    void AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem) override;
+    // Operations of the services area the pricing calls.
     virtual void RecalculaServicosAdicionais(bool pTodos);
     virtual double SomaServicos();
     // Installments.
@@ -793,13 +792,13 @@ public:
         std::string FilPgt, CodPgt;
     };
     std::map<std::string, TAcordoEscolhido> AcordosEscolhidos; // forgotten when a DAV is loaded or started
-    virtual int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
-                                     const std::string& DesMat, const std::string& EspMat, double VlrEnt,
-                                     const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
-                                     const std::string& CodTam, const std::string& Class1, const std::string& Class2,
-                                     const std::string& Class3, const std::string& Class4, const std::string& CodFil,
-                                     const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo,
-                                     double& Valor, std::string& FilPgtAcordo, std::string& CodPgtAcordo);
+    int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
+                             const std::string& DesMat, const std::string& EspMat, double VlrEnt,
+                             const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
+                             const std::string& CodTam, const std::string& Class1, const std::string& Class2,
+                             const std::string& Class3, const std::string& Class4, const std::string& CodFil,
+                             const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo, double& Valor,
+                             std::string& FilPgtAcordo, std::string& CodPgtAcordo) override;
     // The rate boxes of the header discount and surcharge, and the box of the installments' total.
     QLineEdit *ed_DescontoPer = nullptr, *ed_DescontoPer2 = nullptr, *ed_AcrescimoPer = nullptr,
               *ed_AcrescimoPer2 = nullptr, *DBVLRTOTPAR = nullptr;

@@ -10,15 +10,10 @@
 #include "platform/data/TDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/ui/TDbGrid.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/TSemEventoGrade.h"
 #include "sales/foundation/KVDDB.h"
-#include "sales/foundation/KVUMensagem.h"
-#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <optional>
@@ -191,60 +186,4 @@ int TfrmPedix::BuscaAcordoComercial(const std::string& FilCli, const std::string
     Valor = acordo.ToDouble();
     AcordosEscolhidos[chave] = {resultado, Tipo, Valor, FilPgtAcordo, CodPgtAcordo};
     return resultado;
-}
-
-void TfrmPedix::AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem) {
-    // 1.
-    if (R4(Numero(pItem, "QTDITE")) <= 0)
-        return;
-    // 2.
-    std::string tipo, filpgt, codpgt;
-    double valor = 0;
-    const int resultado = BuscaAcordoComercial(
-        Texto(pCabecalho, "FILCLI"), Texto(pCabecalho, "CODCLI"), Texto(pItem, "REFPRO"), Texto(pItem, "DESMAT"),
-        Texto(pItem, "ESPMAT"), Numero(pItem, "VLRENT"), Texto(pItem, "FILMAT"), Texto(pItem, "CODMAT"),
-        Texto(pItem, "CODCOR"), Texto(pItem, "CODTAM"), Texto(pItem, "CLASS1"), Texto(pItem, "CLASS2"),
-        Texto(pItem, "CLASS3"), Texto(pItem, "CLASS4"), Texto(pCabecalho, "CODFIL"), Texto(pCabecalho, "FILPGT"),
-        Texto(pCabecalho, "CODPGT"), tipo, valor, filpgt, codpgt);
-    // 3. and 4.
-    EnsureEditing(pItem);
-    for (const char* campo : {"PERDXC", "VLRDXC", "FIXDXC"})
-        Escreve(pItem, campo, Variant(0.0));
-    if (resultado != 1)
-        return;
-    const char* reacao = nullptr;
-    {
-        // The fields are written with the grid's reaction off; it runs once below for the one that spreads.
-        TSemEventoGrade semEvento(*gd_Item);
-        if (tipo == "P") {
-            Escreve(pItem, "PERDXC", Variant(valor));
-            Escreve(pItem, "TAXDES", Variant(valor));
-            reacao = "TAXDES";
-        } else if (tipo == "V") {
-            Escreve(pItem, "VLRDXC", Variant(valor));
-            if (valor > 0) {
-                Escreve(pItem, "VLRDES_ACRE", Variant(valor));
-                reacao = "VLRDES_ACRE";
-            } else {
-                Escreve(pItem, "VLRDES_DESC", Variant(-valor));
-                reacao = "VLRDES_DESC";
-            }
-        } else if (tipo == "F") {
-            Escreve(pItem, "FIXDXC", Variant(valor));
-            Escreve(pItem, "VLRITE", Variant(valor));
-            reacao = "VLRITE";
-        }
-    }
-    if (reacao)
-        gd_ItemFieldChanged(pItem.FieldByName(reacao));
-    // 5.
-    if (!Trim(filpgt).empty() && !Trim(codpgt).empty() && Trim(Texto(pCabecalho, "FILPGT")).empty() &&
-        ExibeMensagem("Deseja informar o Plano do Acordo Comercial?", "Confirmação", TTipoMensagem::SimNao) == idYes) {
-        EnsureEditing(pCabecalho);
-        Escreve(pCabecalho, "FILCODPLA", Variant(filpgt + codpgt));
-        Escreve(pCabecalho, "FILPGT", Variant(filpgt));
-        Escreve(pCabecalho, "CODPGT", Variant(codpgt));
-        Escreve(pCabecalho, "EXPIROU", Variant(std::string("T")));
-        AtualizaPlano(false);
-    }
 }
