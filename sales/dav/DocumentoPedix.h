@@ -146,6 +146,15 @@ public:
     void VerificaPrecosOrcamento(std::string& Mensagem);
 
     // Costs, margins and agreements (DocumentoPedix_Custos.cpp).
+    // The saleable size of a package size and the factor between them; a size that is no package gives itself
+    // and 1.
+    void VerificaEmbalagem(const std::string& CodTam, std::string& CodSal, double& Fator);
+    double VerificaCustoMedio(const std::string& Filial, const std::string& Tipo, const std::string& FilMat,
+                              const std::string& CodMat, const std::string& CodCor, const std::string& CodTam);
+    // Package costs of an item row, for its tax attributes.
+    virtual void CalculaCustoEmbalagem(TDataSet& Item, const std::string& Filial, const std::string& FilMat,
+                                       const std::string& CodMat, const std::string& CodCor, const std::string& CodTam,
+                                       const std::string& FilPre, const std::string& CodPre);
     virtual void CopiaDadosPrecoItem(TDataSet& pItem, TDataSet& pPreco);
     virtual void CalculaMargemProjetada(TDataSet& pItem, TDataSet* pPreco);
     // The fixed and variable operating expenses of a product in a price table.
@@ -166,6 +175,9 @@ public:
     void CalculaPlan1Plan2();
 
     // Taxes (DocumentoPedix_Impostos.cpp).
+    // The tax attributes, package costs and margin of an item or detail row from its product detail; the row stays
+    // in edit mode.
+    virtual void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe);
     // The freight-subsidy percentage; the codes as texts (blank 0), for PercentualSubsidioFrete.
     virtual double PercentualSubstituicao(const std::string& Class1, const std::string& Class2,
                                           const std::string& Class3, const std::string& Class4,
@@ -185,8 +197,6 @@ public:
     virtual void DoAlteraTabela(bool pReprecifica);
     // The header's plan brought up to date from its row of the plan list; false when it is refused.
     virtual bool AtualizaPlano(bool SemRecalculo);
-    // The tax attributes, package costs and margin of an item or detail row from its product detail.
-    virtual void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe);
     // The detail rows of an item recomputed from its values.
     virtual void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                                      int ItePed, const std::string& FilMat, const std::string& CodMat,

@@ -1,6 +1,6 @@
-// The DAV document's costs, margins and agreements: the price-formation figures of an item, its projected
-// contribution margin, the operating expenses of a product in a price table and the customer's commercial
-// agreement.
+// The DAV document's costs, margins and agreements: packages sold by the unit, the average cost, the cost and
+// markup base chosen by the company settings, the operating expenses, the price-formation figures, the projected
+// contribution margin and the customer's commercial agreement.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
@@ -10,8 +10,12 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
+#include "sales/dav/KVDPEDIX.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUTipoMensagem.h"
+
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -23,12 +27,142 @@ void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
     EscreveCampo(d, campo, valor);
 }
 
+// The cost expressions of the two company settings over the saleable grade cell GRA, with the branch :FILIAL and
+// the price table :FILPRE, :CODPRE.
+constexpr const char* kMedioFiscal = "CustoMedio(:FILIAL, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, 3, AGORA())";
+constexpr const char* kMedioGerencial =
+    "CustoMedio(:FILIAL, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, 5, AGORA())";
+constexpr const char* kCompraComAdicionais = "(NVL(GRA.PRECOM, 0) * (1 + NVL(GRA.DACCUS, 0) / 100)"
+                                             " + ROUND(NVL(GRA.PRECOM, 0) * (1 + NVL(GRA.DACCUS, 0) / 100)"
+                                             " * NVL(GRA.IPICUS, 0) / 100, 4))";
+
+struct TFonteCusto {
+    std::string_view Configuracao;
+    char Valor;
+    // The expression, and the freight cost added to it.
+    const char* Expressao;
+    bool MaisFrete;
+};
+
+// CUSTO_LUCRO_MARKUP gives the item's cost CUSPRO, BASE_MARKUP its markup base CUSMAR.
+constexpr TFonteCusto kFontesCusto[] = {
+    {"CUSTO_LUCRO_MARKUP", '0', "NVL(GRA.CUSREP, 0)", true},
+    {"CUSTO_LUCRO_MARKUP", '1', "CustoData('1', AGORA(), GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, :FILIAL, 0)",
+     false},
+    {"CUSTO_LUCRO_MARKUP", '2', kMedioFiscal, false},
+    {"CUSTO_LUCRO_MARKUP", '3', kMedioGerencial, false},
+    {"CUSTO_LUCRO_MARKUP", '4',
+     "(SELECT PRE.CUSREP FROM KV_PRE PRE WHERE PRE.FILPRE = :FILPRE AND PRE.CODPRE = CAST(:CODPRE AS INTEGER)"
+     " AND PRE.FILMAT = GRA.FILMAT AND PRE.CODMAT = GRA.CODMAT AND PRE.CODCOR = GRA.CODCOR"
+     " AND PRE.CODTAM = GRA.CODTAM)",
+     false},
+    {"BASE_MARKUP", 'R', kMedioGerencial, false},
+    {"BASE_MARKUP", 'I', "NVL(GRA.CUSREP, 0)", false},
+    {"BASE_MARKUP", 'B', "NVL(GRA.PRECOM, 0)", false},
+    {"BASE_MARKUP", 'C', kCompraComAdicionais, false},
+    {"BASE_MARKUP", '1', kMedioGerencial, true},
+    {"BASE_MARKUP", '2', "NVL(GRA.CUSREP, 0)", true},
+    {"BASE_MARKUP", '3', "NVL(GRA.PRECOM, 0)", true},
+    {"BASE_MARKUP", '4', kCompraComAdicionais, true},
+};
+
+// The SQL expression of a setting's value; none for a value outside the table.
+std::optional<std::string> ExpressaoCusto(std::string_view pConfiguracao, const std::string& pValor) {
+    const std::string valor = Trim(pValor);
+    for (const TFonteCusto& f : kFontesCusto)
+        if (f.Configuracao == pConfiguracao && valor.size() == 1 && valor[0] == f.Valor)
+            return "NVL(" + std::string(f.Expressao) + ", 0)" + (f.MaisFrete ? " + NVL(GRA.CUSFRE, 0)" : "");
+    return std::nullopt;
+}
+
 } // namespace
 
+void TDocumentoPedix::VerificaEmbalagem(const std::string& CodTam, std::string& CodSal, double& Fator) {
+    EscreveLogPedido("VerificaEmbalagem", "1");
+    CodSal = CodTam;
+    Fator = 1;
+    TDbQuery q(&Dados().Conexao());
+    q.SQL().SetText("SELECT SUB.CODSAL, ITE.FATCON FROM KV_SUB ITE JOIN TD_SUB SUB ON SUB.CODTAB = ITE.CODSUB"
+                    " WHERE ITE.CODITE = :CODITE");
+    q.ParamByName("CODITE").SetAsString(CodTam);
+    q.Open();
+    if (q.Eof())
+        return;
+    const std::string codsal = Trim(q.FieldByName("CODSAL").AsString());
+    if (!codsal.empty() && codsal != "0") {
+        CodSal = codsal;
+        Fator = q.FieldByName("FATCON").AsFloat();
+    }
+}
+
+double TDocumentoPedix::VerificaCustoMedio(const std::string& Filial, const std::string& Tipo,
+                                           const std::string& FilMat, const std::string& CodMat,
+                                           const std::string& CodCor, const std::string& CodTam) {
+    EscreveLogPedido("VerificaCustoMedio", "1");
+    std::string codsal;
+    double fator = 1;
+    VerificaEmbalagem(CodTam, codsal, fator);
+    TDbQuery q(&Dados().Conexao());
+    q.SQL().SetText("SELECT CustoMedio(:FILIAL, :FILMAT, :CODMAT, :CODCOR, :CODTAM, CAST(:TIPO AS INTEGER), AGORA())"
+                    " AS CUSMED FROM DUAL");
+    q.ParamByName("FILIAL").SetAsString(Filial);
+    q.ParamByName("FILMAT").SetAsString(FilMat);
+    q.ParamByName("CODMAT").SetAsString(CodMat);
+    q.ParamByName("CODCOR").SetAsString(CodCor);
+    q.ParamByName("CODTAM").SetAsString(codsal);
+    q.ParamByName("TIPO").SetAsString(Trim(Tipo));
+    q.Open();
+    return (q.Eof() ? 0 : q.FieldByName("CUSMED").AsFloat()) * fator;
+}
+
+void TDocumentoPedix::CalculaCustoEmbalagem(TDataSet& Item, const std::string& Filial, const std::string& FilMat,
+                                            const std::string& CodMat, const std::string& CodCor,
+                                            const std::string& CodTam, const std::string& FilPre,
+                                            const std::string& CodPre) {
+    // 1.
+    std::string codsal;
+    double fator = 1;
+    VerificaEmbalagem(CodTam, codsal, fator);
+    if (codsal == CodTam)
+        return;
+    // 2. and 3. A setting outside the table keeps the cost copied from the product detail.
+    TDataSet& cfg = Dados().qr_CFG;
+    if (!cfg.Active())
+        cfg.Open();
+    const std::optional<std::string> custo = ExpressaoCusto("CUSTO_LUCRO_MARKUP", Campo(cfg, "CUSTO_LUCRO_MARKUP"));
+    const std::optional<std::string> base = ExpressaoCusto("BASE_MARKUP", Campo(cfg, "BASE_MARKUP"));
+    if (!custo && !base)
+        return;
+    TDbQuery q(&Dados().Conexao());
+    q.SQL().SetText("SELECT " + custo.value_or("0") + " AS CUSPRO, " + base.value_or("0") +
+                    " AS CUSMAR FROM KV_GRA GRA WHERE GRA.FILMAT = :FILMAT AND GRA.CODMAT = :CODMAT"
+                    " AND GRA.CODCOR = :CODCOR AND GRA.CODTAM = :CODTAM");
+    q.ParamByName("FILMAT").SetAsString(FilMat);
+    q.ParamByName("CODMAT").SetAsString(CodMat);
+    q.ParamByName("CODCOR").SetAsString(CodCor);
+    q.ParamByName("CODTAM").SetAsString(codsal);
+    if (TDbParam* p = q.FindParam("FILIAL"))
+        p->SetAsString(Filial);
+    if (TDbParam* p = q.FindParam("FILPRE"))
+        p->SetAsString(FilPre);
+    if (TDbParam* p = q.FindParam("CODPRE"))
+        p->SetAsString(Trim(CodPre));
+    q.Open();
+    if (q.Eof())
+        return;
+    // 4.
+    EnsureEditing(Item);
+    if (custo)
+        Escreve(Item, "CUSPRO", Variant(q.FieldByName("CUSPRO").AsFloat() * fator));
+    if (base)
+        Escreve(Item, "CUSMAR", Variant(R4(q.FieldByName("CUSMAR").AsFloat()) * fator));
+}
+
 std::pair<double, double> TDocumentoPedix::ObtemDespesaOperacional(const std::string& FILPRE, const std::string& CODPRE,
-                                                             const std::string& CLASS1, const std::string& CLASS2,
-                                                             const std::string& CLASS3, const std::string& CLASS4,
-                                                             const std::string& DEPART, const std::string& CODFIL) {
+                                                                   const std::string& CLASS1, const std::string& CLASS2,
+                                                                   const std::string& CLASS3, const std::string& CLASS4,
+                                                                   const std::string& DEPART,
+                                                                   const std::string& CODFIL) {
     TDbQuery q(&dmGeral().Db);
     q.SQL().SetText(
         "SELECT DespesaOperacional('F', :FILPRE, CAST(:CODPRE AS INTEGER), :CLASS1, :CLASS2, :CLASS3, :CLASS4,"

@@ -60,14 +60,14 @@ bool TDocumentoPedix::EhReferenciaPadraoTinta(const std::string& REFPRO) const {
     return !ProdutoPadraoTinta.REFPRO.empty() && REFPRO == ProdutoPadraoTinta.REFPRO;
 }
 
-bool TDocumentoPedix::EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                     const std::string& CODTAM) const {
+bool TDocumentoPedix::EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT,
+                                           const std::string& CODCOR, const std::string& CODTAM) const {
     const TProdutoPadraoTinta& p = ProdutoPadraoTinta;
     return FILMAT == p.FILMAT && CODMAT == p.CODMAT && CODCOR == p.CODCOR && CODTAM == p.CODTAM;
 }
 
 TDadosTinta TDocumentoPedix::ConsultaPrecoTinta(const std::string& FILTIN, const std::string& SEQTIN,
-                                          const std::string& FILPRE, const std::string& CODPRE) {
+                                                const std::string& FILPRE, const std::string& CODPRE) {
     TDadosTinta dados;
     std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&Dados().Conexao());
     q->SQL().SetText(R"(SELECT F.CODFIL, F.SEQUEN, F.DESMAT, F.ESPMAT, F.PESBRU, F.PESLIQ,
@@ -162,10 +162,6 @@ void TDocumentoPedix::DoAlteraTabela(bool) {
 
 bool TDocumentoPedix::AtualizaPlano(bool) {
     NaTela("AtualizaPlano");
-}
-
-void TDocumentoPedix::AtualizaAtributosFiscaisItem(TDataSet&, TDataSet&) {
-    NaTela("AtualizaAtributosFiscaisItem");
 }
 
 void TDocumentoPedix::ModificaDetalheItem(const std::string&, const std::string&, const std::string&, int,

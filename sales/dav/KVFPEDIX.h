@@ -203,7 +203,6 @@ public:
     // the detail rows, written back with the header's tax and margin totals.
     virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
     virtual void AtualizaImpostosDestino();
-    void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe) override;
     // The eighteen tax columns of an item dataset read-only (the grid) or writable.
     void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
     // The tax configuration columns of a new DAV's header.
@@ -213,10 +212,6 @@ public:
     void ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos);
     // Runs the engine on the model of a calculation.
     virtual void ExecutaMotorImpostos(TImpostos& pImpostos);
-    // Package costs of an item row, for its tax attributes.
-    virtual void CalculaCustoEmbalagem(TDataSet& Item, const std::string& Filial, const std::string& FilMat,
-                                       const std::string& CodMat, const std::string& CodCor, const std::string& CodTam,
-                                       const std::string& FilPre, const std::string& CodPre);
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
     virtual void PreencheObservacoesItens();
 
@@ -778,11 +773,6 @@ public:
     virtual void AtualizaCamposOrc();
     virtual void TotalizaServicosAdicionais();
     void UpdateFooterSrvAdicionais();
-    // The saleable size of a package size and the factor between them; a size that is no package gives itself
-    // and 1.
-    void VerificaEmbalagem(const std::string& CodTam, std::string& CodSal, double& Fator);
-    double VerificaCustoMedio(const std::string& Filial, const std::string& Tipo, const std::string& FilMat,
-                              const std::string& CodMat, const std::string& CodCor, const std::string& CodTam);
     // The commercial agreement of the customer for an item: the dialog's result (1 found) with the kind, the
     // value and the agreement's plan.
     struct TAcordoEscolhido {
