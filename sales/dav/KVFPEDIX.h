@@ -75,8 +75,8 @@ struct TRetChecaTinta {
 };
 
 // The DAV screen: the window on which a salesperson builds a DAV, a DAV-OS or a pre-sale over the DAV data
-// module. The operations that belong to the pricing, checking and saving areas are declared here too (the
-// pricing state and its routines are the member Precos, the save TGravacaoPedix); one that is not built yet
+// module. The operations that belong to the checking and saving areas are declared here too (the save is
+// TGravacaoPedix; the pricing is the document's member Precos); one that is not built yet
 // raises an error naming it when it is reached. It is the document of its DAV (TDocumentoPedix) on the screen's
 // data module, and answers the document's rules itself (pages, fields, message boxes, the authorisation
 // dialog) unless UsaTela gives another.
