@@ -144,6 +144,9 @@ public:
                                double Quantidade);
     // The current item's price against the plan's price rule; a message when it was put back.
     void VerificaPrecosOrcamento(std::string& Mensagem);
+    // The table the table box shows taken as the DAV's and the workstation's; the items repriced in it when it
+    // changed (pReprecifica: the box's own change or a restored table, taken alike).
+    virtual void DoAlteraTabela(bool pReprecifica);
 
     // Costs, margins and agreements (DocumentoPedix_Custos.cpp).
     // The saleable size of a package size and the factor between them; a size that is no package gives itself
@@ -193,8 +196,9 @@ public:
     // naming the one reached.
     // The items' field rules after a change of Field in the current item.
     virtual void gd_ItemFieldChanged(TField& Field);
-    // The table the screen shows taken as the DAV's, the items repriced when it changed.
-    virtual void DoAlteraTabela(bool pReprecifica);
+    // The items priced in a new table through the recalculation chain, and the additional services again.
+    virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
+    virtual void RecalculaServicosAdicionais(bool pTodos);
     // The header's plan brought up to date from its row of the plan list; false when it is refused.
     virtual bool AtualizaPlano(bool SemRecalculo);
     // The detail rows of an item recomputed from its values.

@@ -1,11 +1,14 @@
-// The DAV document's pricing: the price table in use, the default tint product, a tint formula's price, the
-// item's own price and the plan's price rule; and the rules of the pricing still built on the screen.
+// The DAV document's pricing: the price table in use and its change, the default tint product, a tint formula's
+// price, the item's own price and the plan's price rule; and the rules of the pricing still built on the screen.
 #include "sales/dav/DocumentoPedix.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/CamposLinha.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
@@ -16,6 +19,13 @@ namespace {
 
 using campos_linha::Numero;
 using campos_linha::R4;
+using campos_linha::Texto;
+
+// Writes a field of the row in edit mode, a read-only one included, which stays read-only.
+void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
+    EnsureEditing(d);
+    EscreveCampo(d, campo, valor);
+}
 
 // A rule whose body is still the screen's, reached on a document without one.
 [[noreturn]] void NaTela(const char* pNome) {
@@ -152,12 +162,69 @@ void TDocumentoPedix::VerificaPrecosOrcamento(std::string& Mensagem) {
     DoAlteraTabela(true);
 }
 
+void TDocumentoPedix::DoAlteraTabela(bool pCombo) {
+    // The box and a restored table take the same way.
+    (void)pCombo;
+    EscreveLogPedido("DoAlteraTabela", "1");
+    TdmPedix& dm = Dados();
+    TDataSet& tabelas = dm.qr_TabPre;
+    if (!tabelas.Active() || tabelas.IsEmpty()) {
+        Tela().MostraTabelaPreco("");
+        EscreveLogPedido("DoAlteraTabela", "2");
+        return;
+    }
+    // 1.
+    const std::string descricao = Precos.DescricaoTabelaMostrada;
+    if (descricao.empty() || !tabelas.Locate("DESPRE", Variant(descricao)))
+        Tela().MostraTabelaPreco("");
+    const std::string filial = Texto(tabelas, "CODFIL"), codigo = Texto(tabelas, "CODPRE");
+    TDataSet &cabecalho = dm.qr_Pedido, &itens = dm.qr_Item;
+    const bool comCabecalho = cabecalho.Active() && !cabecalho.IsEmpty();
+    const std::string filialEstacao = ConfigTexto("Preco", "FilialPreco"),
+                      codigoEstacao = ConfigTexto("Preco", "CodigoPreco");
+    if (filialEstacao == filial && codigoEstacao == codigo && codigoEstacao == Campo(cabecalho, "CODPRE")) {
+        // 2.
+        if (!Desfazendo && comCabecalho) {
+            Escreve(cabecalho, "FILPRE", Variant(filial));
+            Escreve(cabecalho, "CODPRE", Variant(codigo));
+        }
+        Precos.TabelaAlterada = false;
+    } else {
+        // 3.
+        Precos.FilialPrecoAnterior = filialEstacao;
+        Precos.CodigoPrecoAnterior = codigoEstacao;
+        DefineConfig("Preco", "FilialPreco", filial);
+        DefineConfig("Preco", "CodigoPreco", codigo);
+        Precos.ExigeQuantidadeGravacao = Campo(tabelas, "TOTQTD") == "T";
+        Precos.TabelaAlterada = true;
+        if (!Desfazendo && comCabecalho) {
+            Escreve(cabecalho, "FILPRE", Variant(filial));
+            Escreve(cabecalho, "CODPRE", Variant(codigo));
+            Escreve(cabecalho, "TPRCT1", tabelas.FieldByName("CATEG1").Value());
+            Escreve(cabecalho, "TPRCT2", tabelas.FieldByName("CATEG2").Value());
+            Escreve(cabecalho, "TPRCT3", tabelas.FieldByName("CATEG3").Value());
+        }
+    }
+    // 4.
+    if (itens.Active() && !itens.IsEmpty() && Precos.TabelaAlterada && !Desfazendo) {
+        TrocaTabela(filial, codigo);
+        RecalculaServicosAdicionais(true);
+    }
+    // 5.
+    Precos.ExigeQuantidadeTela = Campo(tabelas, "TOTQTD") == "T";
+    EscreveLogPedido("DoAlteraTabela", "2");
+}
+
 void TDocumentoPedix::gd_ItemFieldChanged(TField&) {
     NaTela("gd_ItemFieldChanged");
 }
 
-void TDocumentoPedix::DoAlteraTabela(bool) {
-    NaTela("DoAlteraTabela");
+void TDocumentoPedix::TrocaTabela(const std::string&, const std::string&) {
+    NaTela("TrocaTabela");
+}
+
+void TDocumentoPedix::RecalculaServicosAdicionais(bool) {
+    NaTela("RecalculaServicosAdicionais");
 }
 
 bool TDocumentoPedix::AtualizaPlano(bool) {

@@ -199,6 +199,9 @@ void TfrmPedix::CriaTopo(QVBoxLayout* raiz) {
     cb_TabPre->setMinimumWidth(160);
     topo->addWidget(cb_TabPre);
     connect(cb_TabPre, &QComboBox::activated, this, [this] { RunGuarded([this] { cb_TabPreCloseUp(); }); });
+    // The document's table description follows the box.
+    connect(cb_TabPre, &QComboBox::currentTextChanged, this,
+            [this](const QString& pTexto) { Precos.DescricaoTabelaMostrada = pTexto.toStdString(); });
     lbTotal = Rotulo(this, topo, "", "lbTotal");
     topo->addStretch();
 }

@@ -218,7 +218,6 @@ public:
     // Least forms of the pricing and saving operations the start needs.
     void CarregaComboTipped();
     void filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3, std::string& pFiltro);
-    void DoAlteraTabela(bool pReprecifica) override;
     std::string pegaImagem(const std::string& pFilMat, const std::string& pCodMat);
     // With pSoma, the sum a walk of the items already took.
     void CalculaValorTotalSemDesconto(std::optional<double> pSoma = std::nullopt);
@@ -493,11 +492,11 @@ public:
     using TDocumentoPedix::AtualizaPreco;
     // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
     // re-applied to every item; the version of the stored header read back.
-    virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
+    void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE) override;
     virtual void Aplica_PromocaoQuantidadeMinima();
     void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
-    virtual void RecalculaServicosAdicionais(bool pTodos);
+    void RecalculaServicosAdicionais(bool pTodos) override;
     virtual double SomaServicos();
     // Installments.
     TDateTime ProximoVencimento(TDateTime pData);

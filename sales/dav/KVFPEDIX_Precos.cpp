@@ -92,59 +92,6 @@ void TfrmPedix::cb_TabPreCloseUp() {
     EscreveLogPedido("cb_TabPreCloseUp", "2");
 }
 
-void TfrmPedix::DoAlteraTabela(bool pCombo) {
-    // The combo and a restored table take the same way.
-    (void)pCombo;
-    EscreveLogPedido("DoAlteraTabela", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& tabelas = dm.qr_TabPre;
-    if (!tabelas.Active() || tabelas.IsEmpty()) {
-        cb_TabPre->setCurrentIndex(-1);
-        EscreveLogPedido("DoAlteraTabela", "2");
-        return;
-    }
-    // 1.
-    const std::string descricao = cb_TabPre->currentText().toStdString();
-    if (descricao.empty() || !tabelas.Locate("DESPRE", Variant(descricao)))
-        cb_TabPre->setCurrentIndex(-1);
-    const std::string filial = Texto(tabelas, "CODFIL"), codigo = Texto(tabelas, "CODPRE");
-    TDataSet &cabecalho = dm.qr_Pedido, &itens = dm.qr_Item;
-    const bool comCabecalho = cabecalho.Active() && !cabecalho.IsEmpty();
-    const std::string filialEstacao = ConfigTexto("Preco", "FilialPreco"),
-                      codigoEstacao = ConfigTexto("Preco", "CodigoPreco");
-    if (filialEstacao == filial && codigoEstacao == codigo && codigoEstacao == Campo(cabecalho, "CODPRE")) {
-        // 2.
-        if (!Desfazendo && comCabecalho) {
-            Escreve(cabecalho, "FILPRE", Variant(filial));
-            Escreve(cabecalho, "CODPRE", Variant(codigo));
-        }
-        Precos.TabelaAlterada = false;
-    } else {
-        // 3.
-        Precos.FilialPrecoAnterior = filialEstacao;
-        Precos.CodigoPrecoAnterior = codigoEstacao;
-        DefineConfig("Preco", "FilialPreco", filial);
-        DefineConfig("Preco", "CodigoPreco", codigo);
-        Precos.ExigeQuantidadeGravacao = Campo(tabelas, "TOTQTD") == "T";
-        Precos.TabelaAlterada = true;
-        if (!Desfazendo && comCabecalho) {
-            Escreve(cabecalho, "FILPRE", Variant(filial));
-            Escreve(cabecalho, "CODPRE", Variant(codigo));
-            Escreve(cabecalho, "TPRCT1", tabelas.FieldByName("CATEG1").Value());
-            Escreve(cabecalho, "TPRCT2", tabelas.FieldByName("CATEG2").Value());
-            Escreve(cabecalho, "TPRCT3", tabelas.FieldByName("CATEG3").Value());
-        }
-    }
-    // 4.
-    if (itens.Active() && !itens.IsEmpty() && Precos.TabelaAlterada && !Desfazendo) {
-        TrocaTabela(filial, codigo);
-        RecalculaServicosAdicionais(true);
-    }
-    // 5.
-    Precos.ExigeQuantidadeTela = Campo(tabelas, "TOTQTD") == "T";
-    EscreveLogPedido("DoAlteraTabela", "2");
-}
-
 void TfrmPedix::TrocaTabela(const std::string& FILPRE, const std::string& CODPRE) {
     // 1.
     EscreveLogPedido("TrocaTabela", "1");

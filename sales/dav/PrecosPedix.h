@@ -26,6 +26,8 @@ public:
     // The table the screen shows and the one whose code the combo shows; the table is checked against the
     // header's before the promotions are kept.
     std::string FilialPrecoTela, CodigoPrecoTela, CodigoTabelaMostrada;
+    // The description of the table the table box shows, empty for none (kept by the screen).
+    std::string DescricaoTabelaMostrada;
     bool ChecaTabelaPreco = false;
     // Previous table (empty for a new DAV); the last switch changed the table; the current table asks for the
     // DAV's total quantity, for the screen and for the save.

@@ -212,4 +212,28 @@ TEST_F(DocumentoPedixPrecos, AnItemIsPricedOnTheDocumentAloneAndItsScreenIsToldA
     }
 }
 
+// The table the box shows, as the document holds it, becomes the DAV's and the workstation's.
+TEST_F(DocumentoPedixPrecos, TheTableChangeReadsTheDocumentsDescriptionOfTheBox) {
+    TTelaPedixRegistrada tela;
+    TDocumentoPedix doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.qr_TabPre.ParamByName("CODFIL").SetAsString("001");
+    dm.qr_TabPre.Open();
+    dm.AbreQueryPedido("001", "O", "00000030");
+    doc.Precos.DescricaoTabelaMostrada = "Obras";
+    doc.DoAlteraTabela(true);
+    EXPECT_EQ(TDocumentoPedix::Campo(dm.qr_Pedido, "CODPRE"), "4");
+    EXPECT_EQ(ConfigTexto("Preco", "CodigoPreco"), "4");
+    EXPECT_EQ(doc.Precos.CodigoPrecoAnterior, "1");
+    EXPECT_TRUE(doc.Precos.TabelaAlterada);
+    // the table asks for the DAV's total quantity
+    EXPECT_TRUE(doc.Precos.ExigeQuantidadeTela);
+    EXPECT_TRUE(tela.Tabelas.empty());
+
+    // A description no table has leaves the box without a table.
+    doc.Precos.DescricaoTabelaMostrada = "Atacado";
+    doc.DoAlteraTabela(true);
+    EXPECT_EQ(tela.Tabelas, std::vector<std::string>{""});
+}
+
 } // namespace
