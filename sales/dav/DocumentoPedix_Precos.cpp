@@ -10,6 +10,7 @@
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/Recusa.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 
@@ -27,10 +28,7 @@ void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
     EscreveCampo(d, campo, valor);
 }
 
-// A rule whose body is still the screen's, reached on a document without one.
-[[noreturn]] void NaTela(const char* pNome) {
-    throw Exception(std::string("Operação não disponível sem a tela do DAV: TDocumentoPedix.") + pNome);
-}
+using verificacoes_pedix::NaTela;
 
 } // namespace
 
