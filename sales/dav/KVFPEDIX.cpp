@@ -172,6 +172,10 @@ void TfrmPedix::CriaTopo(QVBoxLayout* raiz) {
     // as wide as the branch it shows (code and name), never cut
     EditFilial->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     EditFilial->setEnabled(false);
+    // The document's branch follows the box, chosen or given items.
+    const auto filial = [this] { FilialPedido = EditFilial->Value(); };
+    connect(EditFilial, &QComboBox::currentIndexChanged, this, filial);
+    connect(EditFilial, &QComboBox::currentTextChanged, this, filial);
     topo->addWidget(EditFilial);
     EditCodigo = Cria<QLineEdit>(this, "EditCodigo");
     connect(EditCodigo, &QLineEdit::textEdited, this, [this] { NumeroDaGravacao = false; });
@@ -195,6 +199,9 @@ void TfrmPedix::CriaTopo(QVBoxLayout* raiz) {
     cb_TabPre->setMinimumWidth(160);
     topo->addWidget(cb_TabPre);
     connect(cb_TabPre, &QComboBox::activated, this, [this] { RunGuarded([this] { cb_TabPreCloseUp(); }); });
+    // The document's table description follows the box.
+    connect(cb_TabPre, &QComboBox::currentTextChanged, this,
+            [this](const QString& pTexto) { Precos.DescricaoTabelaMostrada = pTexto.toStdString(); });
     lbTotal = Rotulo(this, topo, "", "lbTotal");
     topo->addStretch();
 }

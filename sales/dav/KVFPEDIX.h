@@ -6,7 +6,6 @@
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
 #include "sales/dav/DocumentoPedix.h"
-#include "sales/dav/PrecosPedix.h"
 #include "sales/dav/RetratoPedido.h"
 #include "sales/dav/TelaPedix.h"
 #include "sales/dialogs/KVFSUGPRO.h"
@@ -66,12 +65,6 @@ class TValidacaoEstoqueList;
 struct TValidacaoEstoqueRetorno;
 enum class TRegraAutorizacao;
 
-// A tint formula's price in a price table, with its raise to the minimum price, weights and texts.
-struct TDadosTinta {
-    std::string CODFIL, SEQUEN, DESMAT, ESPMAT;
-    double PRECOV = 0, VLRDIF = 0, PESBRU = 0, PESLIQ = 0;
-};
-
 // The active tint manufacturing found for a DAV item.
 struct TRetChecaTinta {
     bool Encontrou = false;
@@ -81,14 +74,9 @@ struct TRetChecaTinta {
     std::string Produtos;
 };
 
-// The default tint product of the configuration.
-struct TProdutoPadraoTinta {
-    std::string FILMAT, CODMAT, CODCOR, CODTAM, REFPRO;
-};
-
 // The DAV screen: the window on which a salesperson builds a DAV, a DAV-OS or a pre-sale over the DAV data
-// module. The operations that belong to the pricing, checking and saving areas are declared here too (the
-// pricing state and its routines are the member Precos, the save TGravacaoPedix); one that is not built yet
+// module. The operations that belong to the checking and saving areas are declared here too (the save is
+// TGravacaoPedix; the pricing is the document's member Precos); one that is not built yet
 // raises an error naming it when it is reached. It is the document of its DAV (TDocumentoPedix) on the screen's
 // data module, and answers the document's rules itself (pages, fields, message boxes, the authorisation
 // dialog) unless UsaTela gives another.
@@ -103,6 +91,7 @@ public:
     int Pergunta(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
     void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override;
+    void MostraTabelaPreco(const std::string& pDescricao) override;
 
     // The datasets whose error events the start-up binds.
     std::vector<TDataSet*> DataSets();
@@ -127,8 +116,7 @@ public:
     void ConfigPosicao(const std::string& pItem) override;
     bool Visivel() const override { return isVisible(); }
 
-    // Price table in use and small operations.
-    void TabelaUtilizada(std::string& FilPre, std::string& CodPre);
+    // Small operations.
     void UpdateFooterItem();
     void lc_EstoqueCloseUp(bool pModificado);
     void ch_AltSitClick();
@@ -215,17 +203,6 @@ public:
     // the detail rows, written back with the header's tax and margin totals.
     virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
     virtual void AtualizaImpostosDestino();
-    virtual void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe);
-    // The freight-subsidy percentage; the codes as texts (blank 0), for PercentualSubsidioFrete.
-    virtual double PercentualSubstituicao(const std::string& Class1, const std::string& Class2,
-                                          const std::string& Class3, const std::string& Class4,
-                                          const std::string& Depart, const std::string& Categ1,
-                                          const std::string& Categ2, const std::string& Categ3,
-                                          const std::string& CodFil);
-    // The greatest KV_TSF percentage of the branch for the product's classes and department and the customer's
-    // categories; 0 without one.
-    double PercentualSubsidioFrete(int Classe1, int Classe2, int Classe3, int Classe4, int Departamento, int Categoria1,
-                                   int Categoria2, int Categoria3, const std::string& Filial);
     // The eighteen tax columns of an item dataset read-only (the grid) or writable.
     void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
     // The tax configuration columns of a new DAV's header.
@@ -235,17 +212,12 @@ public:
     void ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos);
     // Runs the engine on the model of a calculation.
     virtual void ExecutaMotorImpostos(TImpostos& pImpostos);
-    // Package costs of an item row, for its tax attributes.
-    virtual void CalculaCustoEmbalagem(TDataSet& Item, const std::string& Filial, const std::string& FilMat,
-                                       const std::string& CodMat, const std::string& CodCor, const std::string& CodTam,
-                                       const std::string& FilPre, const std::string& CodPre);
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
     virtual void PreencheObservacoesItens();
 
     // Least forms of the pricing and saving operations the start needs.
     void CarregaComboTipped();
     void filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3, std::string& pFiltro);
-    virtual void DoAlteraTabela(bool pReprecifica);
     std::string pegaImagem(const std::string& pFilMat, const std::string& pCodMat);
     // With pSoma, the sum a walk of the items already took.
     void CalculaValorTotalSemDesconto(std::optional<double> pSoma = std::nullopt);
@@ -300,11 +272,11 @@ public:
                                     const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
                                     const std::string& SeqTin, const std::string& DesMat, double VlrDes, double DesRat,
                                     double VlrFre, double VlrSeg, double VlrCus, double VlrEnt);
-    virtual void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                     int ItePed, const std::string& FilMat, const std::string& CodMat,
-                                     const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
-                                     const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
-                                     double VlrSeg, double VlrCus, double VlrEnt);
+    void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                             int ItePed, const std::string& FilMat, const std::string& CodMat,
+                             const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
+                             const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
+                             double VlrCus, double VlrEnt) override;
     virtual void PersisteDetalheItem();
     // Kit and tint detail rows: the component queries, the apportioning of an item's values over its rows, a
     // row's own values and the removal of an item's rows (written by the next PersisteDetalheItem).
@@ -395,7 +367,7 @@ public:
     virtual void gd_ItemDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     virtual void gd_ItemExit();
     virtual void BtnCancelaClick();
-    virtual void gd_ItemFieldChanged(TField& Field);
+    void gd_ItemFieldChanged(TField& Field) override;
     virtual void bt_DelSrvClick();
     virtual void gd_ItemRowChanged();
     virtual void gd_ItemColEnter();
@@ -504,9 +476,8 @@ public:
                       const std::function<void(TPassoCalculo)>& pProprio = {});
     virtual void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador);
     virtual void ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio);
-    virtual void CalculaCalcFields();
     virtual void CalculaImpostos();
-    virtual bool AtualizaPlano(bool SemRecalculo);
+    bool AtualizaPlano(bool SemRecalculo) override;
     // The header's plan row: the plan list's, or for a plan the list leaves out its own row of KV_PLA; null
     // when there is none.
     TDataSet* PlanoDoPedido();
@@ -514,44 +485,19 @@ public:
     bool CheckEntrada(double Valor);
     bool CheckDesconto(double Taxa);
     virtual void DoMudouPlano();
-    void VerificaPrecosOrcamento(std::string& Mensagem);
     bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
     // Item pricing and tint operations the plan routines call.
     virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
-    virtual void AtualizaPreco(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                               const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
-                               const std::string& FILPGT, const std::string& CODPGT, const std::string& CODFIL,
-                               double ValorItem, const std::string& Promocao, const std::string& FILLOT,
-                               const std::string& SEQLOT, double DESIDE, double INDDES, bool AvisaLote,
-                               const std::string& FILTIN, const std::string& SEQTIN, bool MantemValorTinta,
-                               double Quantidade);
-    // Prices are frozen on a web-store DAV and on a bonus DAV.
-    bool PrecosCongelados() const { return PedidoEcommerce || PedidoBonus; }
+    // The item's own pricing is the document's (AtualizaPreco with its cell and table).
+    using TDocumentoPedix::AtualizaPreco;
     // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
     // re-applied to every item; the version of the stored header read back.
-    virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
+    void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE) override;
     virtual void Aplica_PromocaoQuantidadeMinima();
     void AtualizaSignatPedido();
-    // The reference is the default tint product's.
-    bool EhReferenciaPadraoTinta(const std::string& REFPRO) const;
-    // Operations of the cost, agreement and services areas the pricing calls.
-    virtual void CopiaDadosPrecoItem(TDataSet& pItem, TDataSet& pPreco);
-    virtual void CalculaMargemProjetada(TDataSet& pItem, TDataSet* pPreco);
-    virtual void AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem);
-    virtual std::pair<double, double> ObtemDespesaOperacional(const std::string& FILPRE, const std::string& CODPRE,
-                                                              const std::string& CLASS1, const std::string& CLASS2,
-                                                              const std::string& CLASS3, const std::string& CLASS4,
-                                                              const std::string& DEPART, const std::string& CODFIL);
-    virtual void RecalculaServicosAdicionais(bool pTodos);
-    // The grade cell is the configuration's default tint product.
-    bool EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                              const std::string& CODTAM) const;
-    // The price of a tint formula in a price table.
-    virtual TDadosTinta ConsultaPrecoTinta(const std::string& FILTIN, const std::string& SEQTIN,
-                                           const std::string& FILPRE, const std::string& CODPRE);
+    // Operations of the services area the pricing calls.
+    void RecalculaServicosAdicionais(bool pTodos) override;
     virtual double SomaServicos();
-    // Item values under the two reference plans of the workstation, into the current item.
-    void CalculaPlan1Plan2();
     // Installments.
     TDateTime ProximoVencimento(TDateTime pData);
     void DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro);
@@ -710,13 +656,12 @@ public:
                                       int NumIte, TStringList& pItens);
     virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
     // Stock checks: the lot check on a change of quantity or lot, the validation before saving (Tipos: a sum of
-    // veItens, veLotes, veComponentes), the balance panel's query, the lot discount of the current item and the
-    // queuing of an authorisation request in the authorisation dialog's qrAUT.
+    // veItens, veLotes, veComponentes), the balance panel's query and the queuing of an authorisation request in
+    // the authorisation dialog's qrAUT.
     enum TTipoValidacaoEstoque { veItens = 1, veLotes = 2, veComponentes = 4 };
     virtual void VerificaEstoqueLote();
     void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado);
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
-    void AplicaAbatimentoLote();
     void AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
                       const std::string& pCodCor, const std::string& pCodTam, int pTipAut,
                       const TStringList& pAutorizacoes, double pTaxDes);
@@ -767,13 +712,10 @@ public:
     // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
     TRetratoPedido RetratoGravado;
     void RetratoConcluido();
-    // The pricing state and the routines over it (PrecosPedix.h).
-    TPrecosPedix Precos{*this};
     bool SuspendeImagem = false;
     std::string UltimaImagem;
     QWidget* MemoriaF3 = nullptr;
     bool Repassando = false;
-    TProdutoPadraoTinta ProdutoPadraoTinta;
     std::unique_ptr<TTipoEntregaList> TiposEntrega;
 
     // Components.
@@ -830,11 +772,6 @@ public:
     virtual void AtualizaCamposOrc();
     virtual void TotalizaServicosAdicionais();
     void UpdateFooterSrvAdicionais();
-    // The saleable size of a package size and the factor between them; a size that is no package gives itself
-    // and 1.
-    void VerificaEmbalagem(const std::string& CodTam, std::string& CodSal, double& Fator);
-    double VerificaCustoMedio(const std::string& Filial, const std::string& Tipo, const std::string& FilMat,
-                              const std::string& CodMat, const std::string& CodCor, const std::string& CodTam);
     // The commercial agreement of the customer for an item: the dialog's result (1 found) with the kind, the
     // value and the agreement's plan.
     struct TAcordoEscolhido {
@@ -844,13 +781,13 @@ public:
         std::string FilPgt, CodPgt;
     };
     std::map<std::string, TAcordoEscolhido> AcordosEscolhidos; // forgotten when a DAV is loaded or started
-    virtual int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
-                                     const std::string& DesMat, const std::string& EspMat, double VlrEnt,
-                                     const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
-                                     const std::string& CodTam, const std::string& Class1, const std::string& Class2,
-                                     const std::string& Class3, const std::string& Class4, const std::string& CodFil,
-                                     const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo,
-                                     double& Valor, std::string& FilPgtAcordo, std::string& CodPgtAcordo);
+    int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
+                             const std::string& DesMat, const std::string& EspMat, double VlrEnt,
+                             const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
+                             const std::string& CodTam, const std::string& Class1, const std::string& Class2,
+                             const std::string& Class3, const std::string& Class4, const std::string& CodFil,
+                             const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo, double& Valor,
+                             std::string& FilPgtAcordo, std::string& CodPgtAcordo) override;
     // The rate boxes of the header discount and surcharge, and the box of the installments' total.
     QLineEdit *ed_DescontoPer = nullptr, *ed_DescontoPer2 = nullptr, *ed_AcrescimoPer = nullptr,
               *ed_AcrescimoPer2 = nullptr, *DBVLRTOTPAR = nullptr;

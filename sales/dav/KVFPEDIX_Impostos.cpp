@@ -9,6 +9,7 @@
 #include "sales/dav/AtributosFiscaisItem.h"
 #include "sales/dav/CabecalhoPedix.h"
 #include "sales/dav/CamposLinha.h"
+#include "sales/dav/ColunasImpostos.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX.h"
@@ -38,11 +39,9 @@ using cabecalho::Parametro;
 namespace {
 
 using campos_linha::Numero;
-
-// The eighteen tax columns the grid shows read-only.
-constexpr const char* kColunasSomenteLeitura[] = {"ICMTIP", "BASICM",    "VLRICM", "BASIPI", "VLRIPI", "BASSUB",
-                                                  "VLRSUB", "VLRIPIFRE", "BASSTC", "VLRSTC", "MVAVEN", "DESRAT",
-                                                  "VLRSEG", "TAXICM",    "TAXSUB", "REDICM", "REDSUB", "IPI_RESIPI"};
+using colunas_impostos::ColunasSomenteLeitura;
+using colunas_impostos::kColunasSomenteLeitura;
+using colunas_impostos::TImpostosGravaveis;
 
 // Cleared when the DAV is delivered to another state (VLRITESUB then takes VLRITE).
 constexpr const char* kColunasInterestadual[] = {
@@ -56,30 +55,8 @@ constexpr const char* kColunasSemImpostos[] = {
     "BASIPI",    "VLRIPI", "BASSUB", "VLRSUB",    "VLRIPIFRE", "BASPIS", "BASCOF",    "VLRPIS", "VLRCOF", "VLRIRR",
     "VLRSOC",    "VLRCOM", "VLROPE", "VLROPEFIX", "VLRLUC",    "PERLUC", "PEROPEFIX", "PERMCO", "VLRMCO"};
 
-// AtualizaAtributosFiscaisItem, step 2: the origin set (MVAVEN besides IUF_MVAVEN) and the municipal data.
-constexpr const char* kOrigemEMunicipio[] = {"IUF_REGESP", "ICM_RESICM",    "IUF_SUBTRI", "IUF_CALSUB", "IES_ICMSES",
-                                             "IRE_ICMSRE", "IRE_REDCON",    "IRE_APLCON", "IR1_ICMSR1", "IR2_ICMSR2",
-                                             "IUF_REDSIM", "IUF_FLGRED",    "IUF_MVAVEN", "IUF_MVAC07", "IUF_MVAC12",
-                                             "IME_ICMSME", "IUF_PERSRV",    "IUF_INSAGR", "IUF_ICMISE", "IUF_REDICM",
-                                             "IUF_REDINT", "IUF_REGESPIMP", "IMU_CODCID", "IMU_SITTRI", "ISS_RESISS"};
-
-// Step 5: the federal data, the costs and PRO_FOR060.
-constexpr const char* kFederais[] = {
-    "IPI_RESIPI", "IRR_RESIRR", "PRO_ISEPIS",    "PRO_SUBFED",    "PRO_ORIPRO", "PRO_RETCOF", "PRO_COD_EX",
-    "PRO_SITIPI", "PRO_SITPIS", "PRO_VLRPIS",    "PRO_VLRCOF",    "PRO_VENPIS", "PRO_VENCOF", "PRO_TIPMPB",
-    "PRO_CODENQ", "PRO_IIPTPR", "PRO_VENPISIMP", "PRO_VENCOFIMP", "CUSPRO",     "CUSMAR",     "PRO_FOR060"};
-
-// The freight-subsidy selections: table name and the parameter of its code.
-constexpr std::pair<const char*, const char*> kSelecoesSubsidio[] = {
-    {"TD_CL1", "CLASSE1"},      {"TD_CL2", "CLASSE2"},    {"TD_CL3", "CLASSE3"},    {"TD_CL4", "CLASSE4"},
-    {"TD_DEP", "DEPARTAMENTO"}, {"TD_CT1", "CATEGORIA1"}, {"TD_CT2", "CATEGORIA2"}, {"TD_CT3", "CATEGORIA3"}};
-
 std::string Texto(TDataSet& d, const char* c) {
     return d.FieldByName(c).AsString();
-}
-
-void Copia(TDataSet& pDestino, const char* pColuna, TDataSet& pOrigem, const std::string& pColunaOrigem) {
-    pDestino.FieldByName(pColuna).SetValue(pOrigem.FieldByName(pColunaOrigem).Value());
 }
 
 // A column found by name on its first use and kept while the dataset's fields stay the same.
@@ -124,31 +101,6 @@ private:
     std::vector<const char*> nomes_;
     std::vector<TField*> campos_;
     unsigned versao_ = 0;
-};
-
-// The eighteen tax columns a dataset has.
-std::vector<TField*> ColunasSomenteLeitura(TDataSet& pItens) {
-    std::vector<TField*> campos;
-    for (const char* c : kColunasSomenteLeitura)
-        if (TField* f = pItens.FindField(c))
-            campos.push_back(f);
-    return campos;
-}
-
-// The tax columns writable for the life of the object, read-only again on every path.
-class TImpostosGravaveis {
-public:
-    explicit TImpostosGravaveis(const std::vector<TField*>& pColunas) : colunas_(pColunas) { Define(false); }
-    ~TImpostosGravaveis() { Define(true); }
-    TImpostosGravaveis(const TImpostosGravaveis&) = delete;
-    TImpostosGravaveis& operator=(const TImpostosGravaveis&) = delete;
-
-private:
-    void Define(bool pSomenteLeitura) {
-        for (TField* f : colunas_)
-            f->SetReadOnly(pSomenteLeitura);
-    }
-    const std::vector<TField*>& colunas_;
 };
 
 // The run totals of one calculation over the item rows.
@@ -560,33 +512,6 @@ void TfrmPedix::AbreQueryConfigImpostos() {
     comoLogico("DFIL_DESIPI", "DFIL_DESIPI");
 }
 
-void TfrmPedix::AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe) {
-    TDataSet& Item = pItem;
-    TDataSet& Detalhe = pDetalhe;
-    // 1.
-    EnsureEditing(Item);
-    {
-        const std::vector<TField*> somenteLeitura = ColunasSomenteLeitura(Item);
-        TImpostosGravaveis gravaveis(somenteLeitura);
-        // 2. to 5.
-        CopiaAtributosFiscais(Item, Detalhe, {std::begin(kOrigemEMunicipio), std::end(kOrigemEMunicipio)},
-                              {std::begin(kFederais), std::end(kFederais)});
-        // 6. Package costs.
-        auto talvez = [&](const char* c) { return Detalhe.FindField(c) ? Texto(Detalhe, c) : std::string(); };
-        const std::string filPre = talvez("FILPRE"), codPre = talvez("CODPRE");
-        CalculaCustoEmbalagem(Item, EditFilial->Value(), Texto(Item, "FILMAT"), Texto(Item, "CODMAT"),
-                              Texto(Item, "CODCOR"), Texto(Item, "CODTAM"), filPre, codPre);
-        // 7.
-        for (const char* c : {"PERSOC", "PERCOM", "PERFIX"})
-            Copia(Item, c, Detalhe, c);
-        Copia(Item, "PEROPEFIX", Detalhe, "PERFIX");
-        Copia(Item, "PERVAR", Detalhe, "PERVAR");
-        // 8.
-        CalculaMargemProjetada(Item, &Detalhe);
-    }
-    // 9. The row stays in edit mode.
-}
-
 void TfrmPedix::AtualizaImpostosDestino() {
     TdmPedix& dm = dmPedix();
     TDataSet& cab = dm.qr_Pedido;
@@ -646,38 +571,4 @@ void TfrmPedix::AtualizaImpostosDestino() {
                 f.SetAsString(q.FieldByName(c).AsString());
         }
     }
-}
-
-double TfrmPedix::PercentualSubsidioFrete(int Classe1, int Classe2, int Classe3, int Classe4, int Departamento,
-                                          int Categoria1, int Categoria2, int Categoria3, const std::string& Filial) {
-    const std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&dmPedix().Conexao());
-    TSqlAdd sql(q.get(), false);
-    sql.Add("SELECT MAX(PERSUB) AS PERSUB FROM (");
-    bool primeira = true;
-    for (const auto& [tabela, parametro] : kSelecoesSubsidio) {
-        sql.Add(std::string(primeira ? "" : " UNION ALL ") +
-                "SELECT TSF.PERSUB FROM KV_TSF TSF WHERE TSF.CODFIL = :FILIAL" + " AND TSF.TABELA = :T_" + parametro +
-                " AND TSF.CODTAB = :" + parametro);
-        primeira = false;
-    }
-    sql.Add(") SUBSIDIOS");
-    sql.SetParam("FILIAL", Filial);
-    const int codigos[] = {Classe1, Classe2, Classe3, Classe4, Departamento, Categoria1, Categoria2, Categoria3};
-    for (size_t n = 0; n < std::size(kSelecoesSubsidio); ++n) {
-        const std::string parametro = kSelecoesSubsidio[n].second;
-        sql.SetParam("T_" + parametro, kSelecoesSubsidio[n].first);
-        sql.SetParam(parametro, codigos[n]);
-    }
-    q->Open();
-    return q->FieldByName("PERSUB").AsFloat();
-}
-
-double TfrmPedix::PercentualSubstituicao(const std::string& Class1, const std::string& Class2,
-                                         const std::string& Class3, const std::string& Class4,
-                                         const std::string& Depart, const std::string& Categ1,
-                                         const std::string& Categ2, const std::string& Categ3,
-                                         const std::string& CodFil) {
-    auto codigo = [](const std::string& t) { return StrToIntDef(Trim(t), 0); };
-    return PercentualSubsidioFrete(codigo(Class1), codigo(Class2), codigo(Class3), codigo(Class4), codigo(Depart),
-                                   codigo(Categ1), codigo(Categ2), codigo(Categ3), CodFil);
 }

@@ -175,9 +175,3 @@ void TfrmPedix::TmrPiscaTimer() {
     EscreveLogPedido("TmrPiscaTimer", "1");
     BtnSugPro->setChecked(!BtnSugPro->isChecked());
 }
-
-bool TfrmPedix::EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                     const std::string& CODTAM) const {
-    const TProdutoPadraoTinta& p = ProdutoPadraoTinta;
-    return FILMAT == p.FILMAT && CODMAT == p.CODMAT && CODCOR == p.CODCOR && CODTAM == p.CODTAM;
-}

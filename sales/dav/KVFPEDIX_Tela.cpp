@@ -89,6 +89,10 @@ void TfrmPedix::Informa(const std::string& pTexto, const std::string& pTitulo, T
     ExibeMensagem(pTexto, pTitulo, pTipo);
 }
 
+void TfrmPedix::MostraTabelaPreco(const std::string& pDescricao) {
+    cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(pDescricao)));
+}
+
 TRespostaAutorizacao TfrmPedix::PedeAutorizacao(const TPedidoAutorizacao& pPedido) {
     TdmPedix& dm = dmPedix();
     TfrmAutorizacao& autorizacao = verificacoes_pedix::Autorizacao();

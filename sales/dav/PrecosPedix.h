@@ -9,15 +9,15 @@
 
 class TDataSet;
 class TDbDataSet;
-class TfrmPedix;
+class TDocumentoPedix;
 
-// The DAV screen's pricing: the price tables the DAV and the screen use, the state of a table change, and the
-// routines that price the items from the price and promotion queries (KVFPEDIX_Precos.cpp). It reaches the
-// screen through `tela` for the operations that stay there (the item's own pricing, costs, agreements, the
-// grid's field rules and the table combo).
+// The DAV's pricing, a part of its document: the price tables the DAV and the screen use, the state of a table
+// change, and the routines that price the items from the price and promotion queries (PrecosPedix.cpp). The
+// item's own pricing, costs, agreements and the items' field rules are the document's; the table box is shown
+// through the document's screen.
 class TPrecosPedix {
 public:
-    explicit TPrecosPedix(TfrmPedix& pTela) : tela(pTela) {}
+    explicit TPrecosPedix(TDocumentoPedix& pDocumento) : documento(pDocumento) {}
     TPrecosPedix(const TPrecosPedix&) = delete;
     TPrecosPedix& operator=(const TPrecosPedix&) = delete;
 
@@ -26,6 +26,8 @@ public:
     // The table the screen shows and the one whose code the combo shows; the table is checked against the
     // header's before the promotions are kept.
     std::string FilialPrecoTela, CodigoPrecoTela, CodigoTabelaMostrada;
+    // The description of the table the table box shows, empty for none (kept by the screen).
+    std::string DescricaoTabelaMostrada;
     bool ChecaTabelaPreco = false;
     // Previous table (empty for a new DAV); the last switch changed the table; the current table asks for the
     // DAV's total quantity, for the screen and for the save.
@@ -77,7 +79,7 @@ public:
     void TabelaPrecos(const std::string& pFilial, const std::string& pCodigo, std::string& pDescricao);
 
 private:
-    TfrmPedix& tela;
+    TDocumentoPedix& documento;
     // A row's price in the table PrecosDaTabela changes to.
     void PrecoDaTabelaNaLinha(const std::string& FILPRE, const std::string& CODPRE, const TItensVendidosList& lista);
     // The promotional total's cache: the items of the last rebuild, and the statement and parameter values

@@ -56,4 +56,15 @@ public:
     virtual void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) = 0;
     // The authorisation of a save; an error leaves the save, which undoes its marks.
     virtual TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) = 0;
+    // The price table box shows the table of that description; none when no table has it.
+    virtual void MostraTabelaPreco(const std::string& pDescricao) = 0;
+    // The customer's commercial agreement for an item, as the agreement search finds or chooses it: 1 with an
+    // agreement, then its kind, value and plan.
+    virtual int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
+                                     const std::string& DesMat, const std::string& EspMat, double VlrEnt,
+                                     const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
+                                     const std::string& CodTam, const std::string& Class1, const std::string& Class2,
+                                     const std::string& Class3, const std::string& Class4, const std::string& CodFil,
+                                     const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo,
+                                     double& Valor, std::string& FilPgtAcordo, std::string& CodPgtAcordo) = 0;
 };

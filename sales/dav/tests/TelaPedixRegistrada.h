@@ -8,14 +8,17 @@
 
 namespace korvel::test {
 
-// Answers the DAV's rules in a window's place: records the pages, fields and messages, answers every question
-// No and the authorisation with Resposta.
+// Answers the DAV's rules in a window's place: records the pages, fields, messages and price tables, answers
+// every question No, the authorisation with Resposta and finds no commercial agreement.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
     std::vector<TCampoPedix> Campos;
     std::vector<std::string> Avisos;
     std::vector<TPedidoAutorizacao> Pedidos;
+    // The price tables shown, by description; the commercial agreements looked up.
+    std::vector<std::string> Tabelas;
+    int BuscasAcordo = 0;
     TRespostaAutorizacao Resposta;
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
@@ -28,6 +31,15 @@ public:
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override {
         Pedidos.push_back(pPedido);
         return Resposta;
+    }
+    void MostraTabelaPreco(const std::string& pDescricao) override { Tabelas.push_back(pDescricao); }
+    int BuscaAcordoComercial(const std::string&, const std::string&, const std::string&, const std::string&,
+                             const std::string&, double, const std::string&, const std::string&, const std::string&,
+                             const std::string&, const std::string&, const std::string&, const std::string&,
+                             const std::string&, const std::string&, const std::string&, const std::string&,
+                             std::string&, double&, std::string&, std::string&) override {
+        ++BuscasAcordo;
+        return 0;
     }
 };
 

@@ -1,5 +1,5 @@
 // The DAV document without a window: on a data module of its own over the private cluster, its header checks
-// answered by a recording screen.
+// and its pricing answered by a recording screen.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/rtl/TDateTime.h"
@@ -11,6 +11,9 @@
 #include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/Sessao.h"
+#include "sales/shell/tests/AmbienteShell.h"
 #include "shared/base/KVUKorvelException.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +155,85 @@ TEST_F(DocumentoPedix, TheSeriesFitsTheDocumentKindsOfTheItems) {
         EXPECT_EQ(doc.PermiteSerie(), c.Permite);
         EXPECT_TRUE(tela.Paginas.empty() && tela.Campos.empty());
     }
+}
+
+// The pricing rows of the demo: a quota promotion of 10 on the putty (100, promoted 80) and the roller (50).
+class DocumentoPedixPrecos : public DocumentoPedix {
+protected:
+    void SetUp() override {
+        DocumentoPedix::SetUp();
+        for (const char* carga : {"carrega_demo_planos", "carrega_demo_precos"})
+            korvel::test::Exec(dmGeral().Db, std::string("SELECT ") + carga + "()");
+        Sessao().FilialAtual = "001";
+        DefineConfig("Preco", "FilialPreco", std::string("001"));
+        DefineConfig("Preco", "CodigoPreco", std::string("1"));
+    }
+
+    korvel::test::TAmbienteShell ambiente;
+};
+
+TEST_F(DocumentoPedixPrecos, AnItemIsPricedOnTheDocumentAloneAndItsScreenIsToldAndAsked) {
+    const std::string aviso = "Lote informado está em promoção. Será utilizado o preço promocional.";
+    struct Caso {
+        const char* Proposito;
+        int Numite;
+        double Valor, Quantidade;
+        double Vlrite;
+        const char *Promoc, *Flgest;
+        std::vector<std::string> Avisos;
+        int BuscasAcordo;
+    } const casos[] = {
+        {"within its quota the putty takes its promotion, told of the lot's", 1, 100, 2, 80, "Q", "R", {aviso}, 0},
+        {"beyond it the list price, and the agreement is looked up", 1, 100, 12, 100, "N", "A", {}, 1},
+        {"the roller's promotion is another plan's", 3, 50, 1, 50, "N", "A", {}, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Proposito);
+        TTelaPedixRegistrada tela;
+        TDocumentoPedix doc(tela, dmGeral().Db);
+        TdmPedix& dm = doc.Dados();
+        dm.AbreQueryPedido("001", "O", "00000030");
+        dm.AbreQueryItens("001", "O", "00000030", "001", "1", "001", "IOR.NUMITE", false);
+        TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+        DefineValores(cab, {{"EXPIROU", T("T")}});
+        ASSERT_TRUE(itens.Locate("NUMITE", Variant(c.Numite)));
+        DefineValores(itens, {{"QTDITE", Variant(c.Quantidade)}, {"FLGEST", T("A")}});
+        const auto campo = [&itens](const char* f) { return itens.FieldByName(f).AsString(); };
+        doc.AtualizaPreco(campo("FILMAT"), campo("CODMAT"), campo("CODCOR"), campo("CODTAM"), "001", "1",
+                          TDocumentoPedix::Campo(cab, "FILPGT"), TDocumentoPedix::Campo(cab, "CODPGT"), "001", c.Valor,
+                          campo("PROMOC"), "", "", 0, 0, true, "", "", false, c.Quantidade);
+        EXPECT_DOUBLE_EQ(itens.FieldByName("VLRITE").AsFloat(), c.Vlrite);
+        EXPECT_EQ(campo("PROMOC"), c.Promoc);
+        EXPECT_EQ(campo("FLGEST"), c.Flgest);
+        // the calculated fields of the document's own row
+        EXPECT_DOUBLE_EQ(itens.FieldByName("VLRCUS").AsFloat(), c.Vlrite * c.Quantidade);
+        EXPECT_EQ(tela.Avisos, c.Avisos);
+        EXPECT_EQ(tela.BuscasAcordo, c.BuscasAcordo);
+    }
+}
+
+// The table the box shows, as the document holds it, becomes the DAV's and the workstation's.
+TEST_F(DocumentoPedixPrecos, TheTableChangeReadsTheDocumentsDescriptionOfTheBox) {
+    TTelaPedixRegistrada tela;
+    TDocumentoPedix doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.qr_TabPre.ParamByName("CODFIL").SetAsString("001");
+    dm.qr_TabPre.Open();
+    dm.AbreQueryPedido("001", "O", "00000030");
+    doc.Precos.DescricaoTabelaMostrada = "Obras";
+    doc.DoAlteraTabela(true);
+    EXPECT_EQ(TDocumentoPedix::Campo(dm.qr_Pedido, "CODPRE"), "4");
+    EXPECT_EQ(ConfigTexto("Preco", "CodigoPreco"), "4");
+    EXPECT_EQ(doc.Precos.CodigoPrecoAnterior, "1");
+    EXPECT_TRUE(doc.Precos.TabelaAlterada);
+    // the table asks for the DAV's total quantity
+    EXPECT_TRUE(doc.Precos.ExigeQuantidadeTela);
+    EXPECT_TRUE(tela.Tabelas.empty());
+
+    // A description no table has leaves the box without a table.
+    doc.Precos.DescricaoTabelaMostrada = "Atacado";
+    doc.DoAlteraTabela(true);
+    EXPECT_EQ(tela.Tabelas, std::vector<std::string>{""});
 }
 
 } // namespace
