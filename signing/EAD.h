@@ -28,7 +28,7 @@ private:
     std::string FChavePublica;
 };
 
-// Part-form routines of the EAD exports (the session check uses company code 0).
+// The EAD exports' routines, with their results as the exports give them (the session check uses company code 0).
 std::string CalculaRegistroEAD(int pId, const std::string& pHashConexao, const std::string& pCaminhoArquivo,
                                const std::string& pCaminhoChavePrivada);
 std::string AdicionaRegistroEAD(int pId, const std::string& pHashConexao, const std::string& pCaminhoArquivo,

@@ -9,7 +9,7 @@
 // the *Ansi forms take those bytes as they are (file contents, export arguments).
 //
 // The routines that produce a signature throw on failure, so that no caller can take an error
-// text for a signature; the Part-form routines below them turn the failure into their result text.
+// text for a signature; the export-form routines below them turn the failure into their result text.
 
 // 32 upper-case hex digits of the MD5 of the text.
 std::string MD5_String(const std::string& texto);
@@ -38,7 +38,7 @@ bool ConfereAssinaturaPlsqlAnsi(std::string_view ansi, const std::string& assina
 bool ConfereAssinaturaTab(const std::string& assinatura, const std::string& texto,
                           const TSigningProfile& profile = PerfilGuardela());
 
-// Part-form routines (results as the exports give them).
+// Export-form routines (results as the exports give them).
 std::string AssinaturaTexto(int id, const std::string& hashConexao, const std::string& texto,
                             const std::string& caminhoChavePrivada, int codemp,
                             const TSigningProfile& profile = PerfilGuardela());

@@ -70,7 +70,7 @@ TListaImpressora TServicoSO::ConsultaImpressora() {
     return lista;
 }
 
-// Part step 1.
+// Step 1: a printer name the system knows.
 bool TServicoSO::ImpressoraValida(const std::string& pNomeImpressora) {
     if (Trim(pNomeImpressora).empty()) {
         return false;

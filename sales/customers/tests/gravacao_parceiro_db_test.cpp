@@ -360,11 +360,11 @@ TEST_F(GravacaoParceiroDb, FreeFieldsAreOneRowOfTheCustomerAndOneOfEachAddress) 
          "('001', '  7002', '001', 1, 'A'), ('001', '  7002', '001', 2, 'B')");
     TfrmParceiro& t = Carrega("7002");
     // the record views list the store's columns under their titles, without the keys
-    ASSERT_NE(t.RecViewCli->EditorOf("TIMFUT"), nullptr);
-    EXPECT_EQ(t.RecViewCli->EditorOf("CODCLI"), nullptr);
+    ASSERT_NE(t.Controle<TRecordViewPanel>("RecViewCli")->EditorOf("TIMFUT"), nullptr);
+    EXPECT_EQ(t.Controle<TRecordViewPanel>("RecViewCli")->EditorOf("CODCLI"), nullptr);
     EXPECT_EQ(dm->ClienteTP.FieldByName("QTDFIL").DisplayLabel(), "Filhos");
-    EXPECT_NE(t.RecViewEnd->EditorOf("REFERE"), nullptr);
-    EXPECT_EQ(t.RecViewEnd->EditorOf("NUMEND"), nullptr);
+    EXPECT_NE(t.Controle<TRecordViewPanel>("RecViewEnd")->EditorOf("REFERE"), nullptr);
+    EXPECT_EQ(t.Controle<TRecordViewPanel>("RecViewEnd")->EditorOf("NUMEND"), nullptr);
     // the customer has no row yet: the first edit makes it
     dm->ClienteTP.Edit();
     dm->ClienteTP.FieldByName("TIMFUT").SetAsString("Desportiva");

@@ -78,7 +78,7 @@ protected:
 TEST_F(EtiquetasTela, EveryModeEnablesAndColoursItsInputs) {
     TfrmEtiquetasProd t;
     t.FormShow();
-    // the Part's table, one letter per mode 0 to 6 ("Somente Filial" of mode 1 only when ticked: unticked here)
+    // the mode table, one letter per mode 0 to 6 ("Somente Filial" of mode 1 only when ticked: unticked here)
     const std::map<std::string, std::string> tabela = {
         {"Comprada", "SNNNNNN"},      {"Periodo", "SSSSSNN"},     {"Horas", "SSSSSNN"},
         {"Estoque", "SSSSNNN"},       {"Menor", "SSSSNNN"},       {"Informada", "SSSSNSN"},

@@ -26,7 +26,7 @@
 
 namespace {
 
-// The per-plan calculation over the rows of the Part's figures.
+// The per-plan calculation over the rows of the documented figures.
 TEST(PlanosProduto, ThePerPlanCalculationFollowsItsRoundingSteps) {
     const TDateTime hoje = EncodeDate(2026, 3, 10);
     struct Caso {
