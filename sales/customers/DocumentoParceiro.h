@@ -3,6 +3,7 @@
 #include "sales/customers/TelaParceiro.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDataSet;
@@ -29,8 +30,11 @@ public:
     void ReiniciaAcesso();
     // False for the final-consumer partner of the configuration without permission 222.
     bool PodeAlterarParceiro() const;
-    // Whether any of the partner's datasets holds changes not applied.
+    // Whether any of the partner's datasets holds changes not applied. What the load itself gives the customer and
+    // credit-bureau rows (their defaults, a bureau row added) is no change: only a value other than the load's counts.
     bool HaAlteracoes() const;
+    // The customer and credit-bureau rows as the load left them, the reference of HaAlteracoes.
+    void AssentaLeitura();
     // The configuration row's column, trimmed; empty before it is read.
     std::string Cfg(const char* pCampo) const;
 
@@ -69,4 +73,6 @@ private:
     TTelaParceiro& tela;
     bool FPodeAlterarFinanceiro = false, FSomenteConsulta = false;
     std::vector<TDataSet*> FAplicados;
+    std::vector<std::pair<TDataSet*, std::vector<std::string>>> FLidos;
+    bool ComoLido(const TDataSet& pDados) const;
 };

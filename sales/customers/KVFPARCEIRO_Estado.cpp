@@ -337,6 +337,8 @@ void TfrmParceiro::LeCliente(bool pNovo) {
     if (!dm.Clientes.Active() || dm.Clientes.RecordCount() == 0)
         return;
     ConcluiLeitura();
+    if (!pNovo)
+        FDocumento.AssentaLeitura();
 }
 
 // 2, new row.
