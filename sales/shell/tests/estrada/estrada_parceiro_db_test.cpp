@@ -249,7 +249,8 @@ TEST_F(EstradaParceiro, TheRegistrationOpensAgainAfterItWasClosed) {
 }
 
 // A customer only looked at is no change: closing the screen after reading the person or the company (whose
-// load fills defaults and adds its credit-bureau row) asks nothing; a name typed asks whether to save it.
+// load fills defaults and adds its credit-bureau row) asks nothing; a name typed asks whether to save it, also
+// while the cursor is still in the name.
 TEST_F(EstradaParceiro, ACustomerOnlyReadClosesWithoutTheSaveQuestion) {
     QApplication& app = korvel::test::UiApp();
     app.setQuitOnLastWindowClosed(true);
@@ -265,10 +266,12 @@ TEST_F(EstradaParceiro, ACustomerOnlyReadClosesWithoutTheSaveQuestion) {
             tela->close();
     };
     std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
+    // a name typed and left with Tab, or typed with the cursor still in it when the screen closes
     const struct {
         const char* Codigo;
         const char* Nome;
-    } leituras[] = {{"7001", ""}, {"7002", ""}, {"7001", "X"}};
+        bool Sai;
+    } leituras[] = {{"7001", "", false}, {"7002", "", false}, {"7001", "X", true}, {"7001", "Y", false}};
     int vez = 0;
     for (const auto& l : leituras) {
         const std::string n = std::to_string(++vez);
@@ -303,7 +306,8 @@ TEST_F(EstradaParceiro, ACustomerOnlyReadClosesWithoutTheSaveQuestion) {
                      Clica(tela->DBNOMCLI, "DBNOMCLI");
                      QTest::keyClick(tela->DBNOMCLI, Qt::Key_End);
                      QTest::keyClicks(tela->DBNOMCLI, QString::fromLatin1(l.Nome));
-                     Tecla(Qt::Key_Tab);
+                     if (l.Sai)
+                         Tecla(Qt::Key_Tab);
                  }
                  ambiente_->Mensagens.clear();
                  ambiente_->Respostas = {idNo};
