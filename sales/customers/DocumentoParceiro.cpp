@@ -100,8 +100,34 @@ bool TDocumentoParceiro::PodeAlterarParceiro() const {
 bool TDocumentoParceiro::HaAlteracoes() const {
     for (const TDataSet* d : {&dm.Enderecos, &dm.Parentes, &dm.Veiculo, &dm.SPC, &dm.qrlim, &dm.qrdxc, &dm.qrdoe,
                               &dm.qrdru, &dm.qrBonus, &dm.qrEndPref, &dm.qrDesCon, &dm.qr_cbp, &dm.Clientes})
-        if (d->Active() && (d->UpdatesPending() || (IsEditing(*d) && d->Modified())))
+        if (d->Active() && (d->UpdatesPending() || (IsEditing(*d) && d->Modified() && !ComoLido(*d))))
             return true;
+    return false;
+}
+
+void TDocumentoParceiro::AssentaLeitura() {
+    FLidos.clear();
+    for (TDataSet* d : {static_cast<TDataSet*>(&dm.Clientes), static_cast<TDataSet*>(&dm.SPC)}) {
+        if (!d->Active() || !IsEditing(*d))
+            continue;
+        std::vector<std::string> valores;
+        for (int i = 0; i < d->FieldCount(); ++i)
+            valores.push_back(d->Fields(i).AsString());
+        FLidos.emplace_back(d, std::move(valores));
+    }
+}
+
+bool TDocumentoParceiro::ComoLido(const TDataSet& pDados) const {
+    for (const auto& [dados, valores] : FLidos) {
+        if (dados != &pDados)
+            continue;
+        if (static_cast<int>(valores.size()) != dados->FieldCount())
+            return false;
+        for (int i = 0; i < dados->FieldCount(); ++i)
+            if (dados->Fields(i).AsString() != valores[i])
+                return false;
+        return true;
+    }
     return false;
 }
 

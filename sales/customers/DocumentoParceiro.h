@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDataSet;
@@ -38,8 +39,11 @@ public:
     void ReiniciaAcesso();
     // False for the final-consumer partner of the configuration without permission 222.
     bool PodeAlterarParceiro() const;
-    // Whether any of the partner's datasets holds changes not applied.
+    // Whether any of the partner's datasets holds changes not applied. What the load itself gives the customer and
+    // credit-bureau rows (their defaults, a bureau row added) is no change: only a value other than the load's counts.
     bool HaAlteracoes() const;
+    // The customer and credit-bureau rows as the load left them, the reference of HaAlteracoes.
+    void AssentaLeitura();
     // The configuration row's column, trimmed; empty before it is read.
     std::string Cfg(const char* pCampo) const;
 
@@ -180,4 +184,6 @@ private:
     bool Relacao(size_t pIndice) const;
     void AcumulaCampoConfiguravel(const std::string& pNivel, const std::string& pRotulo);
     void Erro(const std::string& pTexto, int pPagina = -1);
+    std::vector<std::pair<TDataSet*, std::vector<std::string>>> FLidos;
+    bool ComoLido(const TDataSet& pDados) const;
 };

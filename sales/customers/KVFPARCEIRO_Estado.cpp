@@ -188,6 +188,9 @@ void TfrmParceiro::showEvent(QShowEvent* pEvento) {
 
 // Asks the save question while changes are pending; false keeps the screen.
 bool TfrmParceiro::FormCloseQuery() {
+    // the control still being typed in lets go first, as for OK: what it holds is a change too
+    if (QWidget* foco = focusWidget(); foco && isAncestorOf(foco))
+        foco->clearFocus();
     if (!FDocumento.HaAlteracoes() || !OKBtn->isEnabled())
         return true;
     switch (ExibeMensagem("O arquivo de Clientes foi alterado. Deseja gravá-lo antes de sair da tela?", "Aviso",
@@ -332,6 +335,8 @@ void TfrmParceiro::LeCliente(bool pNovo) {
     if (!dm.Clientes.Active() || dm.Clientes.RecordCount() == 0)
         return;
     ConcluiLeitura();
+    if (!pNovo)
+        FDocumento.AssentaLeitura();
 }
 
 // 2, new row.

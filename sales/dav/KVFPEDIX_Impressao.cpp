@@ -143,6 +143,9 @@ void TfrmPedix::ImprimeOrcamento(bool pEdicaoFormato) {
         dm.qr_Plano.Open();
     dm.qrSug.Close();
     dm.qrSug.Open();
+    // the query's own blank row is no suggestion: the print lists only the plans the dialog fills in
+    dm.qrSug.SetFilter("not (FILPGT='   ' or CODPGT='   ')");
+    dm.qrSug.SetFiltered(true);
     for (const char* c : {"PED_VLRPAR", "PED_VLRENT"})
         DefineFormatoCampo(dm.qrSug.FieldByName(c), 12, 2, false, 0);
 

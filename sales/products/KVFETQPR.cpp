@@ -41,12 +41,14 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -139,6 +141,8 @@ constexpr TLinhaSelecao kSelecao[] = {
 static_assert(std::size(kSelecao) == enTextos + 1, "one line per input");
 
 const char* const kItemNumero = "Número do Item\t2";
+// the filter pane's width, widened to what its widest page needs
+constexpr int kLarguraFiltros = 300;
 const char* const kItemOrcamento = "Itens do Orçamento\t2";
 
 } // namespace
@@ -150,7 +154,7 @@ TfrmEtiquetasProd::TfrmEtiquetasProd(QWidget* pParent) : QWidget(pParent), dm(dm
     resize(1000, 640);
     auto* raiz = new QHBoxLayout(this);
     pn_Esquerda = Nomeia(new QWidget(this), "pn_Esquerda");
-    pn_Esquerda->setFixedWidth(300);
+    pn_Esquerda->setFixedWidth(kLarguraFiltros);
     auto* esquerda = new QVBoxLayout(pn_Esquerda);
     esquerda->setContentsMargins(0, 0, 0, 0);
     nb_Filtros = Nomeia(new QTabWidget(pn_Esquerda), "nb_Filtros");
@@ -168,11 +172,15 @@ TfrmEtiquetasProd::TfrmEtiquetasProd(QWidget* pParent) : QWidget(pParent), dm(dm
         rolagem->setWidgetResizable(true);
         rolagem->setFrameShape(QFrame::NoFrame);
         rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // never narrower than its page beside the vertical bar: what does not fit would be cut off
+        rolagem->setMinimumWidth(pagina->minimumSizeHint().width() +
+                                 rolagem->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rolagem));
         nb_Filtros->removeTab(i);
         rolagem->setWidget(pagina);
         nb_Filtros->insertTab(i, rolagem, titulo);
     }
     nb_Filtros->setCurrentIndex(0);
+    pn_Esquerda->setFixedWidth(std::max(kLarguraFiltros, pn_Esquerda->minimumSizeHint().width()));
     btPesquisa = Nomeia(new QPushButton(QStringLiteral("&Pesquisar"), pn_Esquerda), "btPesquisa");
     btPesquisa->setToolTip(
         QString::fromUtf8("Localizar informações conforme os dados informados. Via teclado use F4."));

@@ -50,7 +50,13 @@ namespace {
 class TPedixImpressao : public TPedixSemCustos {
 public:
     std::vector<std::string>* Eventos = nullptr;
-    void MostraSugestaoPagamento() override { Eventos->push_back("sugestao"); }
+    // what the salesperson leaves in the suggestion list, when the test gives it
+    std::function<void()> Sugere;
+    void MostraSugestaoPagamento() override {
+        Eventos->push_back("sugestao");
+        if (Sugere)
+            Sugere();
+    }
 };
 
 std::string LeArquivo(const std::string& pCaminho) {
@@ -314,6 +320,36 @@ TEST_F(ImpressaoPedix, IndicationsPrintOnlyForARealCustomerAndQuotesShowTheSugge
         EXPECT_EQ(indicadores, c.Indicadores ? 1 : 0);
         EXPECT_EQ(LeArquivo(Imprime_txt()).find("Indicadores do Cliente") != std::string::npos, c.Indicadores);
     }
+}
+
+TEST_F(ImpressaoPedix, TheDavShowsItsPaymentPlanAndOnlyTheSuggestionsTheSalespersonChose) {
+    Exec("UPDATE KV_ORC SET SINAL = 16.68, QTDPAR = 2, VLRPAR = 16.66, DATPRI = DATE '2027-01-27'"
+         " WHERE NUMPED = '00000470'");
+    Imprime("00000470", 2);
+    std::string texto = korvel::test::RunProgram({"iconv", "-f", "WINDOWS-1252", "-t", "UTF-8", Imprime_txt()}).Output;
+    EXPECT_THAT(texto, HasSubstr("Condições de Pagamento"));
+    EXPECT_THAT(texto, testing::ContainsRegex("Plano: *À vista +27/01/2027"));
+    EXPECT_THAT(texto, testing::ContainsRegex("1ª Parcela +R\\$16,68 *Nº Vezes +2 x +Demais Parcelas +R\\$16,66"));
+    EXPECT_THAT(texto, testing::ContainsRegex("Vendedor: +[A-Za-z]"));
+    // no suggestion was chosen: the query's blank row prints no line
+    EXPECT_THAT(texto, Not(HasSubstr("Sugestão")));
+
+    // a quote of delivery type 7 asks for the suggestions first; the plan chosen there prints
+    Dav("00000474", "001", "000100", "7");
+    tela->Sugere = [] {
+        TDataSet& sug = dmPedix().qrSug;
+        sug.Append();
+        sug.FieldByName("FILPGT").SetAsString("001");
+        sug.FieldByName("CODPGT").SetAsString("000010");
+        sug.FieldByName("DESPGT").SetAsString("Entrada + 3 vezes");
+        sug.FieldByName("PED_QTDPAR").SetAsInteger(3);
+        sug.FieldByName("PED_VLRPAR").SetAsFloat(12.5);
+        sug.Post();
+    };
+    Imprime("00000474", 2);
+    texto = korvel::test::RunProgram({"iconv", "-f", "WINDOWS-1252", "-t", "UTF-8", Imprime_txt()}).Output;
+    EXPECT_THAT(texto, testing::ContainsRegex("Sugestão: +Entrada \\+ 3 vezes +3 *x +12,50"));
+    EXPECT_EQ(texto.find("Sugestão"), texto.rfind("Sugestão"));
 }
 
 TEST_F(ImpressaoPedix, APrintedDavLocksTheScreenAndAnInvoicedOneEndsReadOnlyWithoutTheOpenTransaction) {

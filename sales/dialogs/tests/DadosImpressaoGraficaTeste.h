@@ -13,10 +13,14 @@ struct TDadosImpressaoGraficaTeste {
     TDataSet Pedido, Itens, Servicos, Adicionais, Vazio;
 
     TDadosImpressaoGraficaTeste() {
-        for (const char* c : {"CODFIL", "NUMPED", "FILCLI", "CODCLI", "NOME_COMPLETO", "APROVA"})
+        for (const char* c :
+             {"CODFIL", "NUMPED", "FILCLI", "CODCLI", "NOME_COMPLETO", "APROVA", "PLA_DESPGT", "VEND_NOMUSU"})
             Pedido.AddField(c, ftString, 60);
-        Pedido.AddField("PED_EM", ftDateTime);
-        Pedido.AddField("VLRTOT", ftFloat);
+        for (const char* c : {"PED_EM", "DATPRI"})
+            Pedido.AddField(c, ftDateTime);
+        for (const char* c : {"VLRTOT", "SINAL", "VLRPAR"})
+            Pedido.AddField(c, ftFloat);
+        Pedido.AddField("QTDPAR", ftInteger);
         Pedido.Open();
         Pedido.Append();
         Pedido.FieldByName("CODFIL").SetAsString("001");

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -202,6 +203,59 @@ TEST_F(EstradaEtiquetas, TodaysPurchasesWithF4ThenTheCatalogueByBasicReferenceWi
          [&] {
              Foto("etiquetas-outra-vez");
              EXPECT_EQ(Linhas(*grade->DataSet()).count("REG-BR-M"), 2u);
+         }},
+    };
+    passos.insert(passos.end(), resto.begin(), resto.end());
+    TRoteiro roteiro(std::move(passos));
+    roteiro.Inicia();
+    const int codigo = ExecutaVendalo(app);
+    (void)codigo;
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    EXPECT_TRUE(roteiro.Completo());
+    for (const std::string& m : Mensagens())
+        ADD_FAILURE() << "message: " << m;
+}
+
+// Each filter page clicked with the mouse is whole in its pane: the page, as wide as it needs, fits beside the
+// vertical scroll bar, so that no control of it is cut off at the pane's right edge.
+TEST_F(EstradaEtiquetas, EveryFilterPageFitsItsPane) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    QWidget* tela = nullptr;
+    std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
+    const std::vector<TPasso> resto = {
+        {"janela principal", [&] { return semModal() && frmMenu() && Sessao().Conectado; },
+         [&] { Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom"); }},
+        {"menu aberto", [&] { return Acha(frmMenu(), "pn_menu") && Acha(frmMenu(), "pn_menu")->isVisible(); },
+         [&] {
+             auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+             ASSERT_NE(arvore, nullptr);
+             const auto achados = arvore->findItems(QStringLiteral("Etiquetas"), Qt::MatchExactly | Qt::MatchRecursive);
+             ASSERT_FALSE(achados.isEmpty());
+             arvore->scrollToItem(achados.front());
+             QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               arvore->visualItemRect(achados.front()).center());
+         }},
+        {"tela", [&] { return semModal() && (tela = Tela()) != nullptr; },
+         [&] {
+             auto* paginas = Acha<QTabWidget>(tela, "nb_Filtros");
+             ASSERT_NE(paginas, nullptr);
+             ASSERT_EQ(paginas->count(), 4);
+             for (int i = 0; i < paginas->count(); ++i) {
+                 SCOPED_TRACE(Texto(paginas->tabText(i)));
+                 Aba(tela, i);
+                 QApplication::processEvents();
+                 ASSERT_EQ(paginas->currentIndex(), i);
+                 auto* rolagem = qobject_cast<QScrollArea*>(paginas->currentWidget());
+                 ASSERT_NE(rolagem, nullptr);
+                 QWidget* pagina = rolagem->widget();
+                 Foto("filtros-" + std::to_string(i));
+                 EXPECT_GE(rolagem->viewport()->width(), pagina->minimumSizeHint().width());
+                 EXPECT_LE(pagina->width(), rolagem->viewport()->width());
+             }
          }},
     };
     passos.insert(passos.end(), resto.begin(), resto.end());

@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -238,6 +239,94 @@ TEST_F(EstradaParceiro, TheRegistrationOpensAgainAfterItWasClosed) {
         passos.insert(passos.end(), volta.begin(), volta.end());
     }
     passos.push_back({"fechada", [&] { return semModal() && Parceiro() == nullptr; }, [] {}});
+    TRoteiro roteiro(std::move(passos));
+    RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
+    roteiro.Inicia();
+    const int codigo = ExecutaVendalo(app);
+    (void)codigo;
+    EXPECT_TRUE(roteiro.Falha.empty()) << roteiro.Falha;
+    EXPECT_TRUE(roteiro.Completo());
+    for (const std::string& m : Mensagens())
+        ADD_FAILURE() << "message: " << m;
+}
+
+// A customer only looked at is no change: closing the screen after reading the person or the company (whose
+// load fills defaults and adds its credit-bureau row) asks nothing; a name typed asks whether to save it, also
+// while the cursor is still in the name.
+TEST_F(EstradaParceiro, ACustomerOnlyReadClosesWithoutTheSaveQuestion) {
+    QApplication& app = korvel::test::UiApp();
+    app.setQuitOnLastWindowClosed(true);
+    RegistraModulosVendalo();
+
+    auto semModal = [] { return QApplication::activeModalWidget() == nullptr; };
+    TfrmParceiro* tela = nullptr;
+    // the title bar's close button of the screen
+    auto fecha = [&] {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(tela->parentWidget()))
+            sub->close();
+        else
+            tela->close();
+    };
+    std::vector<TPasso> passos = Login("GERENTE", "Balcao48");
+    // a name typed and left with Tab, or typed with the cursor still in it when the screen closes
+    const struct {
+        const char* Codigo;
+        const char* Nome;
+        bool Sai;
+    } leituras[] = {{"7001", "", false}, {"7002", "", false}, {"7001", "X", true}, {"7001", "Y", false}};
+    int vez = 0;
+    for (const auto& l : leituras) {
+        const std::string n = std::to_string(++vez);
+        const bool altera = *l.Nome != '\0';
+        const std::vector<TPasso> volta = {
+            {"menu " + n, [&] { return semModal() && frmMenu() && Sessao().Conectado && Parceiro() == nullptr; },
+             [&] {
+                 auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+                 if (!arvore || !arvore->isVisible())
+                     Clica(Acha(frmMenu(), "ImgMenuCom"), "ImgMenuCom");
+             }},
+            {"arvore " + n, [&] { return Acha(frmMenu(), "TreeMenu") && Acha(frmMenu(), "TreeMenu")->isVisible(); },
+             [&] {
+                 auto* arvore = Acha<QTreeWidget>(frmMenu(), "TreeMenu");
+                 const auto achados = arvore->findItems("Cadastro", Qt::MatchExactly | Qt::MatchRecursive);
+                 ASSERT_EQ(achados.size(), 1);
+                 arvore->scrollToItem(achados.front());
+                 QTest::mouseClick(arvore->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   arvore->visualItemRect(achados.front()).center());
+             }},
+            {"aberta " + n, [&] { return semModal() && Parceiro() != nullptr; },
+             [&, l] {
+                 tela = dynamic_cast<TfrmParceiro*>(Parceiro());
+                 ASSERT_NE(tela, nullptr);
+                 Digita(tela->Controle<QLineEdit>("EditCodigo"), "EditCodigo", l.Codigo);
+                 Tecla(Qt::Key_Tab);
+             }},
+            {"lido " + n, [&] { return semModal() && tela->EmEdicao(); },
+             [&, l, n, altera] {
+                 FotoTela(std::string("lido-") + l.Codigo + "-" + n);
+                 if (altera) {
+                     Clica(tela->Controle<TDbEdit>("DBNOMCLI"), "DBNOMCLI");
+                     QTest::keyClick(tela->Controle<TDbEdit>("DBNOMCLI"), Qt::Key_End);
+                     QTest::keyClicks(tela->Controle<TDbEdit>("DBNOMCLI"), QString::fromLatin1(l.Nome));
+                     if (l.Sai)
+                         Tecla(Qt::Key_Tab);
+                 }
+                 ambiente_->Mensagens.clear();
+                 ambiente_->Respostas = {idNo};
+                 fecha();
+             }},
+            {"fechada " + n, [&] { return semModal() && Parceiro() == nullptr; },
+             [&, altera] {
+                 if (altera)
+                     EXPECT_EQ(Mensagens(), std::vector<std::string>{"O arquivo de Clientes foi alterado. Deseja "
+                                                                     "gravá-lo antes de sair da tela?"});
+                 else
+                     EXPECT_TRUE(Mensagens().empty()) << Mensagens().front();
+                 ambiente_->Mensagens.clear();
+             }},
+        };
+        passos.insert(passos.end(), volta.begin(), volta.end());
+    }
     TRoteiro roteiro(std::move(passos));
     RespondeAutorizacao(roteiro, "GERENTE", "Balcao48");
     roteiro.Inicia();
