@@ -1,26 +1,50 @@
 #include "platform/crypto/Digest.h"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <map>
 #include <mutex>
 
-const EVP_MD* DigestAlgorithm(const std::string& name) {
-    static std::mutex lock;
-    // Never destroyed: the digests stay fetched (and reachable) until the process ends.
-    static auto& fetched = *new std::map<std::string, EVP_MD*>;
-    std::lock_guard<std::mutex> guard(lock);
-    auto it = fetched.find(name);
-    if (it != fetched.end())
-        return it->second;
-    EVP_MD* md = EVP_MD_fetch(nullptr, name.c_str(), nullptr);
-    if (md == nullptr) {
-        ERR_clear_error();
-        throw EUnknownDigest(name);
+namespace {
+
+// The digests fetched so far by name, freed when the program or the library that holds this code is unloaded.
+class TFetchedDigests {
+public:
+    // OpenSSL set up first, so that its own clean-up at exit comes after this one.
+    TFetchedDigests() { OPENSSL_init_crypto(0, nullptr); }
+    ~TFetchedDigests() {
+        for (auto& [name, md] : FDigests)
+            EVP_MD_free(md);
     }
-    fetched.emplace(name, md);
-    return md;
+    TFetchedDigests(const TFetchedDigests&) = delete;
+    TFetchedDigests& operator=(const TFetchedDigests&) = delete;
+
+    const EVP_MD* Get(const std::string& name) {
+        std::lock_guard<std::mutex> guard(FLock);
+        auto it = FDigests.find(name);
+        if (it != FDigests.end())
+            return it->second;
+        EVP_MD* md = EVP_MD_fetch(nullptr, name.c_str(), nullptr);
+        if (md == nullptr) {
+            ERR_clear_error();
+            throw EUnknownDigest(name);
+        }
+        FDigests.emplace(name, md);
+        return md;
+    }
+
+private:
+    std::mutex FLock;
+    std::map<std::string, EVP_MD*> FDigests;
+};
+
+} // namespace
+
+const EVP_MD* DigestAlgorithm(const std::string& name) {
+    static TFetchedDigests fetched;
+    return fetched.Get(name);
 }
 
 struct TDigest::TState {

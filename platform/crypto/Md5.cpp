@@ -10,15 +10,20 @@
 
 namespace {
 
+struct TMdDeleter {
+    void operator()(EVP_MD* md) const { EVP_MD_free(md); }
+};
+
+// Fetched once, as a fetch per digest costs more than the digest of a short text, and freed when the
+// program or the library that holds this code is unloaded.
 const EVP_MD* Md5Algorithm() {
-    // Fetched once: a fetch per digest costs more than the digest of a short text.
-    static const EVP_MD* md = [] {
+    static const std::unique_ptr<EVP_MD, TMdDeleter> md = [] {
         EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
         if (fetched == nullptr)
             ThrowOpenSslError("MD5 indisponível");
-        return fetched;
+        return std::unique_ptr<EVP_MD, TMdDeleter>(fetched);
     }();
-    return md;
+    return md.get();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 using namespace mensageriateste;
@@ -477,4 +478,14 @@ TEST_F(Sefaz, NenhumArquivoComChaveNoTemporarioESenhaEmLugarNenhum) {
     }
     const std::string senha = TestCertificates::Get().CompanyPkcs12Password;
     EXPECT_EQ(Log().find(senha), std::string::npos);
+}
+
+TEST(SefazSubstituto, ArquivoDeEnderecosSaiComOSubstituto) {
+    std::string arquivo;
+    {
+        TSefazStandIn sefaz;
+        arquivo = sefaz.ArquivoServicos();
+        EXPECT_TRUE(std::filesystem::is_regular_file(arquivo)) << arquivo;
+    }
+    EXPECT_FALSE(std::filesystem::exists(arquivo)) << arquivo;
 }

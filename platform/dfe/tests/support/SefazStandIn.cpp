@@ -182,6 +182,8 @@ TSefazStandIn::TSefazStandIn() : FServidor(TestHttpServer::Tls::Server, true) {
 
 TSefazStandIn::~TSefazStandIn() {
     FServidor.Stop();
+    std::error_code erro;
+    std::filesystem::remove(FArquivoServicos, erro);
 }
 
 std::string TSefazStandIn::Url(const std::string& pServico, bool pProducao, bool pSvc) const {

@@ -52,7 +52,8 @@ struct TSefazPedido {
 class TSefazStandIn {
 public:
     TSefazStandIn();
-    // A request still in hand (one the client gave up on) is finished before the state it writes goes.
+    // A request still in hand (one the client gave up on) is finished before the state it writes goes; the
+    // service-address file goes too.
     ~TSefazStandIn();
     TSefazStandIn(const TSefazStandIn&) = delete;
     TSefazStandIn& operator=(const TSefazStandIn&) = delete;
