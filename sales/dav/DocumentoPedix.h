@@ -2,6 +2,8 @@
 
 #include "platform/rtl/TStringList.h"
 #include "sales/dav/TelaPedix.h"
+#include "sales/foundation/KVUTipoEntrega.h"
+#include "shared/enums/KVUEnumeradores.h"
 
 #include <memory>
 #include <string>
@@ -42,6 +44,28 @@ public:
 
     // The DAV's trace line: the routine and its step.
     void EscreveLogPedido(const std::string& pNome, const std::string& pPasso);
+
+    // The save: the look-ups and writes of the save sequence that need no screen.
+    // Next row version of a KV_ORC or KV_IOR row.
+    static int ProximoSignat(int Signat);
+    // The eight-character stored form of a DAV number (screens show ten characters).
+    static std::string FormataNumPed(const std::string& Texto);
+    // True when the stored items of the DAV hold the default tint product (at pNumIte when above 0).
+    bool PossuiItemTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed, int pNumIte,
+                         bool pSemCancelados);
+    // The tint system of the DAV's active manufacturings; none without one.
+    TEnumTintometrico ObtemSistemaTintometrico(const std::string& CodFil, const std::string& NumPed,
+                                               const std::string& TipPed);
+    bool ContaRdvPedido(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
+    // Inside the caller's transaction.
+    void CancelaEncomendaItem(const std::string& FilPed, const std::string& TipPed, const std::string& NumPed,
+                              const std::string& NumIte);
+    // The VAREJO kind of the price table; empty when either key is empty or the table is not found.
+    void VerificaVarejo(const std::string& CodFil, const std::string& CodPre, std::string& Varejo);
+    // Sale sequence number: the next one of the branch, inside the caller's transaction; its one-time
+    // write into the header of a DAV created on the screen (clears NsuPendente).
+    int ProximoNSU(const std::string& pFilial);
+    void GravaNSU();
 
     // The DAV's state the rules share.
     // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).

@@ -185,18 +185,8 @@ public:
     bool LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli);
     void VerificaEmitente();
     void GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail);
-    // Next row version of a KV_ORC or KV_IOR row.
-    static int ProximoSignat(int Signat);
-    // The eight-character stored form of a DAV number (screens show ten characters).
-    static std::string FormataNumPed(const std::string& Texto);
-    // True when the stored items of the DAV hold the default tint product (at pNumIte when above 0).
-    bool PossuiItemTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed, int pNumIte,
-                         bool pSemCancelados);
     // The DAV's delivery type is 6 (only a quote).
     bool EhApenasOrcamento();
-    // The tint system of the DAV's active manufacturings; none without one.
-    TEnumTintometrico ObtemSistemaTintometrico(const std::string& CodFil, const std::string& NumPed,
-                                               const std::string& TipPed);
     // The stored row version of an item; -1 when the item is not stored.
     int ObtemSignatItem(const std::string& CodFil, const std::string& NumPed, int NumIte, const std::string& TipPed);
     bool SignatItemAlterado(const std::string& CodFil, const std::string& NumPed, int Signat, int NumIte,
@@ -323,10 +313,6 @@ public:
     virtual void SugereProdutos(int pNumIte);
     // KV_CFG.TIPSUGPRO is 1: a new item opens its suggestions.
     bool SugestaoProdutosAtiva();
-    // Sale sequence number: the next one of the branch, inside the caller's transaction; its one-time
-    // write into the header of a DAV created on the screen (clears NsuPendente).
-    int ProximoNSU(const std::string& pFilial);
-    void GravaNSU();
     // The stored print lock (ORCIMP) of the header's DAV; untouched while the header is closed.
     void VerificaEstadoImp(std::string& pEstado);
     // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
@@ -357,7 +343,6 @@ public:
     // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
     bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                       const std::string& NumIte);
-    bool ContaRdvPedido(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
     bool TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
     // False on any error, as for a missing table.
     bool ExisteSistemaTintometrico();
@@ -823,9 +808,6 @@ public:
     bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
                             int NumIte);
     bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
-    // Inside the caller's transaction.
-    void CancelaEncomendaItem(const std::string& FilPed, const std::string& TipPed, const std::string& NumPed,
-                              const std::string& NumIte);
     // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
     virtual void AtualizaCamposOrc();
     virtual void TotalizaServicosAdicionais();
@@ -1025,8 +1007,6 @@ public:
     virtual void AbreAutorizacaoRemota(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed);
     // The lost-sale dialog of the DAV; true when it was closed with OK.
     virtual bool MostraVendasPerdidas();
-    // The VAREJO kind of the price table; empty when either key is empty or the table is not found.
-    void VerificaVarejo(const std::string& CodFil, const std::string& CodPre, std::string& Varejo);
 
     // Item changes: the field rules of the items grid, the removal of items, the item services, the reference
     // entry and the lot choice.

@@ -1265,22 +1265,6 @@ void TfrmPedix::btnDETKITClick() {
            [&] { delete janela.data(); });
 }
 
-void TfrmPedix::VerificaVarejo(const std::string& CodFil, const std::string& CodPre, std::string& Varejo) {
-    EscreveLogPedido("VerificaVarejo: " + CodFil + "|" + CodPre, "1");
-    Varejo.clear();
-    if (CodFil.empty() || CodPre.empty())
-        return;
-    TDbDataSet& q = dmPedix().qr_UsoGeral;
-    q.Close();
-    q.SQL().SetText("SELECT VAREJO FROM KV_TPR WHERE CODFIL = :CODFIL AND CODPRE = :CODPRE AND SIGNAT >= 0");
-    q.ParamByName("CODFIL").SetAsString(CodFil);
-    q.ParamByName("CODPRE").SetAsInteger(StrToIntDef(CodPre, 0));
-    q.Open();
-    if (!q.IsEmpty())
-        Varejo = q.FieldByName("VAREJO").AsString();
-    q.Close();
-}
-
 void TfrmPedix::cb_PlanoBeforeDropDown() {
     EscreveLogPedido("cb_PlanoBeforeDropDown", "1");
 }

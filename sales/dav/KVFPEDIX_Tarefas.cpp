@@ -61,35 +61,6 @@ std::string ZeroSeVazio(const std::string& texto) {
 
 } // namespace
 
-int TfrmPedix::ProximoNSU(const std::string& pFilial) {
-    EscreveLogPedido("ProximoNSU " + pFilial, "1");
-    return ::ProximoNSU(dmPedix().Conexao(), pFilial);
-}
-
-void TfrmPedix::GravaNSU() {
-    TDataSet& cab = dmPedix().qr_Pedido;
-    if (NsuPendente && cab.Active() && !cab.IsEmpty() && Trim(Campo(cab, "CODSEQ")).empty()) {
-        const std::string numero = IntToStr(ProximoNSU(Sessao().FilialAtual));
-        auto q = Consulta("UPDATE KV_ORC SET CODSEQ = :CODSEQ, SIGNAT = :SIGNAT WHERE CODFIL = :CODFIL"
-                          " AND TIPPED = :TIPPED AND NUMPED = :NUMPED AND CODSEQ IS NULL");
-        q->ParamByName("CODSEQ").SetAsString(numero);
-        q->ParamByName("SIGNAT").SetAsInteger(cab.FieldByName("SIGNAT").AsInteger());
-        q->ParamByName("CODFIL").SetAsString(Campo(cab, "CODFIL"));
-        q->ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
-        q->ParamByName("NUMPED").SetAsString(FormataNumPed(Campo(cab, "NUMPED")));
-        q->ExecSQL();
-        // The stored version moved only when a row took the number.
-        if (q->RowsAffected() > 0) {
-            EnsureEditing(cab);
-            TField& signat = cab.FieldByName("SIGNAT");
-            signat.SetAsInteger(ProximoSignat(signat.AsInteger()));
-            if (TField* codseq = cab.FindField("CODSEQ"); codseq && !codseq->ReadOnly())
-                codseq->SetAsString(numero);
-        }
-    }
-    NsuPendente = false;
-}
-
 void TfrmPedix::VerificaEstadoImp(std::string& pEstado) {
     EscreveLogPedido("VerificaEstadoImp", "1");
     TDataSet& cab = dmPedix().qr_Pedido;
