@@ -66,6 +66,8 @@ public:
     // write into the header of a DAV created on the screen (clears NsuPendente).
     int ProximoNSU(const std::string& pFilial);
     void GravaNSU();
+    // No installment of the DAV falls due before today.
+    bool ParcelasEmDia();
 
     // The DAV's state the rules share.
     // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).

@@ -6,6 +6,8 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TDateTime.h"
+#include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/ProximoNSU.h"
 #include "sales/shell/Sessao.h"
@@ -143,4 +145,15 @@ void TDocumentoPedix::GravaNSU() {
         }
     }
     NsuPendente = false;
+}
+
+bool TDocumentoPedix::ParcelasEmDia() {
+    TDataSet& p = Dados().qr_Parcelas;
+    const TDateTime hoje = Date();
+    bool emDia = true;
+    PercorreLinhas(p, [&](int) {
+        if (DateOf(p.FieldByName("DATVEN").AsDateTime()) < hoje)
+            emDia = false;
+    });
+    return emDia;
 }

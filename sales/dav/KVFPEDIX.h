@@ -561,7 +561,6 @@ public:
     TField* const* CamposParcela();
     void SomaParcelas(TSomaParcelas& Somas);
     double PrazoMedio();
-    bool ParcelasEmDia();
     double TotalPedidoSemJuros();
     void CalculaJurosFlexiveis();
     void ConfirmaVencimento(bool pAceita);

@@ -681,17 +681,6 @@ double TfrmPedix::PrazoMedio() {
     return soma == 0 ? 0 : soma / somas.ValorSemJuros;
 }
 
-bool TfrmPedix::ParcelasEmDia() {
-    TDataSet& p = dmPedix().qr_Parcelas;
-    const TDateTime hoje = Date();
-    bool emDia = true;
-    PercorreLinhas(p, [&](int) {
-        if (DateOf(p.FieldByName("DATVEN").AsDateTime()) < hoje)
-            emDia = false;
-    });
-    return emDia;
-}
-
 double TfrmPedix::TotalPedidoSemJuros() {
     TDataSet& h = dmPedix().qr_Pedido;
     return Numero(h, "VLRTOT") - Numero(h, "JURPAR");
