@@ -12,6 +12,15 @@ class TDataSet;
 class TDbConnection;
 class TdmPedix;
 
+// What the save leaves for the screen's work after the commit: the DAV's key, the authorisation's answer (1 save,
+// 3 given up) with the remote approval and the tint queue asked for, and whether only the delivery of an invoiced
+// DAV was written.
+struct TResultadoGravacao {
+    std::string CodFil, TipPed, NumPed;
+    int Resultado = 0;
+    bool Remota = false, EnviaTintas = false, Faturado = false;
+};
+
 // The DAV apart from any window: the datasets it is built on, the rules that run over them and what answers
 // those rules in a screen's place. The DAV screen is a document that answers itself; a test or another program
 // gives a TTelaPedix of its own and, with a connection, a data module of its own.
@@ -68,6 +77,13 @@ public:
     void GravaNSU();
     // No installment of the DAV falls due before today.
     bool ParcelasEmDia();
+    // What the save reads of the screen's fields, kept by the screen: the kind chosen in the kind box, the total
+    // quantity typed, the DAV's branch, a tele-sale, the price-table box shown and its text, the NFP document
+    // sent or not and the document typed.
+    std::string TipoEscolhido, QuantidadeTotalDigitada, FilialEscolhida, TabelaPrecoMostrada, DocumentoNfp;
+    bool Televendas = false, TabelaPrecoVisivel = false, EnviaNfp = false, NaoEnviaNfp = false;
+    // The delivery kinds of the branch.
+    std::unique_ptr<TTipoEntregaList> TiposEntrega;
 
     // The DAV's state the rules share.
     // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).

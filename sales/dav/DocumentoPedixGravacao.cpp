@@ -5,10 +5,11 @@
 #include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
-#include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/ProximoNSU.h"
 #include "sales/shell/Sessao.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
@@ -24,7 +25,7 @@ std::string TDocumentoPedix::FormataNumPed(const std::string& Texto) {
 }
 
 bool TDocumentoPedix::PossuiItemTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                int pNumIte, bool pSemCancelados) {
+                                      int pNumIte, bool pSemCancelados) {
     try {
         TDbQuery q(&Dados().Conexao());
         q.SetAutoPrepare(true); // asked twice for every item change
@@ -51,7 +52,7 @@ bool TDocumentoPedix::PossuiItemTinta(const std::string& CodFil, const std::stri
 }
 
 TEnumTintometrico TDocumentoPedix::ObtemSistemaTintometrico(const std::string& CodFil, const std::string& NumPed,
-                                                      const std::string& TipPed) {
+                                                            const std::string& TipPed) {
     EscreveLogPedido("ObtemSistemaTintometrico", "1");
     TDbDataSet& q = Dados().qr_UsoGeral;
     q.Close();
@@ -87,8 +88,8 @@ bool TDocumentoPedix::ContaRdvPedido(const std::string& CodFil, const std::strin
     return q.FieldByName("QTD").AsInteger() > 0;
 }
 
-void TDocumentoPedix::CancelaEncomendaItem(const std::string& FilPed, const std::string& TipPed, const std::string& NumPed,
-                                     const std::string& NumIte) {
+void TDocumentoPedix::CancelaEncomendaItem(const std::string& FilPed, const std::string& TipPed,
+                                           const std::string& NumPed, const std::string& NumIte) {
     EscreveLogPedido("CancelaEncomendaItem", "1");
     TDbDataSet& q = Dados().qr_UsoGeral;
     q.Close();

@@ -111,6 +111,7 @@ TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent), TDocumentoPedix(stati
     CriaFreteEntrega();
     CriaPlano();
     CriaInicio();
+    LigaDocumento();
     LigaValoresProdutos(true);
     RunGuarded([this] { FormCreate(); });
 }

@@ -103,6 +103,11 @@ public:
     int Pergunta(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
     void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override;
+    bool AutorizaPermissao(int pPermissao) override;
+    // The document's copy of the fields the save reads (TipoEscolhido, QuantidadeTotalDigitada…), taken at every
+    // change of those fields and before every save.
+    void SincronizaDocumento();
+    void LigaDocumento();
 
     // The datasets whose error events the start-up binds.
     std::vector<TDataSet*> DataSets();
@@ -758,7 +763,6 @@ public:
     QWidget* MemoriaF3 = nullptr;
     bool Repassando = false;
     TProdutoPadraoTinta ProdutoPadraoTinta;
-    std::unique_ptr<TTipoEntregaList> TiposEntrega;
 
     // Components.
     TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
@@ -996,6 +1000,8 @@ public:
     void GravaOrcamento();
     // The save's state and steps (KVFPEDIX_Salvar.cpp).
     class TGravacaoPedix;
+    // 39. to 46.: the screen's work after the save's commit (remote approval, tint queue, print, screen state).
+    void DepoisDaGravacao(const TResultadoGravacao& pGravado);
     // The save command of a menu item or of a report entry under one; null is the OK button (F12).
     void btnOkClick(TRBMenuItem* Sender);
     // The print-only path; pEdicaoFormato comes from the format editing of the print.
@@ -1005,7 +1011,7 @@ public:
     // The remote approval window for the DAV, with the screen disabled while it is shown.
     virtual void AbreAutorizacaoRemota(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed);
     // The lost-sale dialog of the DAV; true when it was closed with OK.
-    virtual bool MostraVendasPerdidas();
+    bool MostraVendasPerdidas() override;
 
     // Item changes: the field rules of the items grid, the removal of items, the item services, the reference
     // entry and the lot choice.

@@ -156,13 +156,15 @@ void ChamaEncomenda(TDbConnection& pDb, const char* pProcedimento, const TEncome
 
 } // namespace
 
-// The save of the DAV: what its steps share (the datasets, the DAV's key, the dialog's answers, helpers over the
-// items) and the steps, in their order; each says in its comment which steps of the sequence it holds.
+// The save of the DAV over its document: what its steps share (the datasets, the DAV's key, the dialog's answers,
+// helpers over the items) and the steps, in their order; each says in its comment which steps of the sequence it
+// holds. It asks its questions and dialogs of the document's screen; the rules it calls that still live on the
+// window are reached through the window's object.
 class TfrmPedix::TGravacaoPedix {
 public:
-    explicit TGravacaoPedix(TfrmPedix& pTela)
-        : tela(pTela), vista(pTela.Tela()), dm(dmPedix()), cab(dm.qr_Pedido), itens(dm.qr_Item), db(dm.Conexao()),
-          s(Sessao()), ini(ObtemArquivoIni()) {}
+    TGravacaoPedix(TDocumentoPedix& pDocumento, TfrmPedix& pTela)
+        : doc(pDocumento), tela(pTela), vista(pDocumento.Tela()), dm(pDocumento.Dados()), cab(dm.qr_Pedido),
+          itens(dm.qr_Item), db(dm.Conexao()), s(Sessao()) {}
 
     // 1. to 36.; the caller commits (37.) or rolls back.
     void Grava() {
@@ -178,17 +180,18 @@ public:
         ConfereIndicadorEServicos();
         GravaTudo();
     }
-    void DepoisDaGravacao();
-    void passo(const char* pPasso) { tela.EscreveLogPedido("GravaOrcamento", pPasso); }
+    // What the screen's work after the commit needs.
+    TResultadoGravacao Resultado() const { return {codfil, tipped, numped, resultado, remota, enviaTintas, faturado}; }
+    void passo(const char* pPasso) { doc.EscreveLogPedido("GravaOrcamento", pPasso); }
 
 private:
+    TDocumentoPedix& doc;
     TfrmPedix& tela;
     TTelaPedix& vista;
     TdmPedix& dm;
     TDataSet &cab, &itens;
     TDbConnection& db;
     TSessao& s;
-    TIniFile ini;
     bool remota = false, enviaTintas = false, faturado = false, apenasOrcamento = false, televendas = false;
     int resultado = 0;
     std::string codfil, tipped, numped;
@@ -248,14 +251,14 @@ void TfrmPedix::TGravacaoPedix::AplicaSugestoesEPromocoes() {
         ComFim(
             [&] {
                 tela.SugereProdutos(0);
-                if (tela.SugestaoIncluida)
+                if (doc.SugestaoIncluida)
                     tela.ExecutaParte(TGatilhoCalculo::GravaOrcamento, TCondicaoPasso::SugestaoIncluida,
                                       "GravaOrcamento");
             },
             [&] {
                 if (!atual.IsClear() && itens.Active())
                     itens.Locate("NUMITE", atual);
-                tela.SugestaoIncluida = false;
+                doc.SugestaoIncluida = false;
             });
     }
     TDataSet& sav = dm.qr_SrvAdicionais;
@@ -278,14 +281,14 @@ void TfrmPedix::TGravacaoPedix::ValidaTabelaECliente() {
     codfil = cabecalho("CODFIL");
     tipped = cabecalho("TIPPED");
     numped = cabecalho("NUMPED");
-    if (!tela.NovoPedido && tela.cbTipOrc->Value() == "S")
+    if (!doc.NovoPedido && doc.TipoEscolhido == "S")
         Recusa("Não é permitido editar uma Ordem de Serviço.");
     if (!s.Permitido(Permissao::ConcluirItemOS) && item("CONCLU") == "T")
         Recusa("Para concluir uma ordem de serviço, deve-se ter a permissão 218 - Concluir item de OS.");
     {
         std::string filpre, codpre, varejo;
         tela.TabelaUtilizada(filpre, codpre);
-        tela.VerificaVarejo(filpre, codpre, varejo);
+        doc.VerificaVarejo(filpre, codpre, varejo);
         TDbDataSet& cli = dm.qr_Cliente;
         cli.Close();
         cli.ParamByName("FILPAR").SetAsString(cabecalho("FILCLI"));
@@ -387,18 +390,16 @@ void TfrmPedix::TGravacaoPedix::ConfereItensAbertos() {
                     Recusa("O plano de pagamento " + Campo(*plano, "DESPGT") +
                            " selecionado, não pode ser usado para esta categoria de cliente. Verifique.");
             }
-        if (Visible(tela.cb_TabPre) && tela.cb_TabPre->currentText().isEmpty())
+        if (doc.TabelaPrecoVisivel && doc.TabelaPrecoMostrada.empty())
             Recusa("Informe a Tabela de Preços.");
-        if (!tela.UsaServicos && tela.Editavel) {
+        if (!doc.UsaServicos && doc.Editavel) {
             TSomaParcelas somas;
             tela.SomaParcelas(somas);
             if (R2(somas.ValorParcelas) != R2(cab.FieldByName("VLRTOT").AsFloat()))
                 Recusa("Valor do Parcelamento difere do Total de Itens + Frete + Desconto/Acréscimo.");
         }
         const auto supervisor = [this](int pPermissao) {
-            TfrmAutoriza autoriza(nullptr, &tela);
-            std::string filial, codigo;
-            if (autoriza.SolicitaAutorizacao(filial, codigo, pPermissao, true) != 0)
+            if (!vista.AutorizaPermissao(pPermissao))
                 Recusa("");
         };
         if (cabecalho("FILPRE") + cabecalho("CODPRE") != tela.Precos.FilialPrecoTela + tela.Precos.CodigoPrecoTela &&
@@ -415,7 +416,7 @@ void TfrmPedix::TGravacaoPedix::ConfereItensAbertos() {
 void TfrmPedix::TGravacaoPedix::ConfereQuantidades() {
     // 6. and 7.
     if (tela.Precos.ExigeQuantidadeGravacao) {
-        if (Trim(TextOf(tela.DBTOTQTDITE)).empty()) {
+        if (Trim(doc.QuantidadeTotalDigitada).empty()) {
             vista.MostraPagina(TPaginaPedix::Outros);
             vista.Foca(TCampoPedix::QuantidadeTotal);
             Recusa("Informe a quantidade total de itens do Orçamento.");
@@ -427,7 +428,7 @@ void TfrmPedix::TGravacaoPedix::ConfereQuantidades() {
                 soma += itens.FieldByName("QTDITE").AsFloat();
         });
         passo("7");
-        if (R4(StrToFloatDef(TextOf(tela.DBTOTQTDITE), -1)) != R4(soma)) {
+        if (R4(StrToFloatDef(doc.QuantidadeTotalDigitada, -1)) != R4(soma)) {
             vista.MostraPagina(TPaginaPedix::Outros);
             vista.Foca(TCampoPedix::QuantidadeTotal);
             Recusa("A quantidade total de itens do Orçamento não confere.");
@@ -477,8 +478,8 @@ void TfrmPedix::TGravacaoPedix::ConfereSerie() {
                    "CF, NFCe ou SAT?\", localizada no Korvel Config em:\r\nVenda >>> Checkout >>> Geral (guia "
                    "Opções)");
         const TTipoEntrega* deposito =
-            tela.TiposEntrega ? tela.TiposEntrega->Localiza(CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito))
-                              : nullptr;
+            doc.TiposEntrega ? doc.TiposEntrega->Localiza(CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito))
+                             : nullptr;
         Recusa("Não é permitido utilizar a Série \"CF/CF-e/SAT\" em item com tipo de entrega: \r\n - " +
                (deposito ? deposito->Descricao : std::string()));
     }
@@ -514,8 +515,7 @@ void TfrmPedix::TGravacaoPedix::DefineReserva() {
         else if (cabecalho("TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
                  ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento"))
             reservado = "F";
-        if (tela.ck_Televendas->isChecked() &&
-            cabecalho("TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
+        if (doc.Televendas && cabecalho("TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
             reservado = "T";
         Escreve(cab, "ESTA_RESERVADO", reservado);
     }
@@ -525,23 +525,23 @@ void TfrmPedix::TGravacaoPedix::DefineReserva() {
 void TfrmPedix::TGravacaoPedix::PedeAutorizacao() {
     // 14.
     passo("14");
-    if (!tela.ParcelasEmDia() && tela.Editavel && cab.FieldByName("FLGECO").IsNull())
+    if (!doc.ParcelasEmDia() && doc.Editavel && cab.FieldByName("FLGECO").IsNull())
         Recusa("Há parcelas com data de vencimento menor que a data atual. Verifique!");
-    tela.ImprimeTinta = tela.PossuiItemTinta(codfil, numped, tipped, 0, true);
-    if (tela.ImprimeTinta) {
-        if (tela.OpcaoSalvar != 15 && tela.Editavel &&
+    doc.ImprimeTinta = doc.PossuiItemTinta(codfil, numped, tipped, 0, true);
+    if (doc.ImprimeTinta) {
+        if (doc.OpcaoSalvar != 15 && doc.Editavel &&
             vista.Pergunta("DAV/Pré-Venda possui produtos Tinta, deseja imprimir a Ordem de Tingimento?", "Aviso",
                            TTipoMensagem::SimNao) == idYes) {
-            tela.OpcaoSalvar = 15;
-            tela.TipoImpressao = 1;
+            doc.OpcaoSalvar = 15;
+            doc.TipoImpressao = 1;
         }
     } else
-        tela.ImprimeTinta = tela.PossuiItemTinta(codfil, numped, tipped, 0, false);
+        doc.ImprimeTinta = doc.PossuiItemTinta(codfil, numped, tipped, 0, false);
     TPedidoAutorizacao pedido;
-    pedido.PodeGravar = tela.Editavel;
-    pedido.NovoPedido = tela.NovoPedido;
-    pedido.ImprimeTinta = tela.ImprimeTinta;
-    pedido.TintasNaFila = tela.TintasNaFila;
+    pedido.PodeGravar = doc.Editavel;
+    pedido.NovoPedido = doc.NovoPedido;
+    pedido.ImprimeTinta = doc.ImprimeTinta;
+    pedido.TintasNaFila = doc.TintasNaFila;
     TRespostaAutorizacao resposta;
     try {
         resposta = vista.PedeAutorizacao(pedido);
@@ -554,7 +554,7 @@ void TfrmPedix::TGravacaoPedix::PedeAutorizacao() {
         remota = true;
     if (resultado == 1 && resposta.EnviarTintasFila)
         enviaTintas = true;
-    tela.ReservaEscolhida = resposta.ReservaSolicitada;
+    doc.ReservaEscolhida = resposta.ReservaSolicitada;
     Escreve(cab, "FLGEST", resultado == 3 ? "X" : "A");
 }
 
@@ -565,11 +565,11 @@ void TfrmPedix::TGravacaoPedix::AplicaAutorizacao() {
     if (resultado == 2)
         Recusa("");
     const bool desistencia = cabecalho("FLGEST") == "X";
-    if (tela.ReservaEscolhida || desistencia) {
+    if (doc.ReservaEscolhida || desistencia) {
         paraCadaItem([&] {
             if (item("FLGEST") == "C" || item("FLGEST") == "E")
                 return;
-            if (tela.ReservaEscolhida && tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) &&
+            if (doc.ReservaEscolhida && tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) &&
                 tipoItem() != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
                 Escreve(itens, "FLGEST", "R");
             if (desistencia &&
@@ -581,14 +581,14 @@ void TfrmPedix::TGravacaoPedix::AplicaAutorizacao() {
         });
         passo("16");
     }
-    if (!tela.ReservaEscolhida) {
+    if (!doc.ReservaEscolhida) {
         TDbDataSet& rxf = dm.qr_RXF;
         paraCadaItem([&] {
             const std::string estado = item("FLGEST");
             if (estado == "C" || estado == "E" || (estado == "R" && item("PROMOC") != "N"))
                 return;
             rxf.Close();
-            rxf.ParamByName("CODFIL").SetAsString(tela.EditFilial->Value());
+            rxf.ParamByName("CODFIL").SetAsString(doc.FilialEscolhida);
             rxf.ParamByName("CODRGC").SetAsInteger(StrToIntDef(item("CODRGC"), 0));
             rxf.Open();
             Escreve(itens, "FLGEST", Campo(rxf, "RESERV") == "T" ? "R" : "A");
@@ -600,7 +600,7 @@ void TfrmPedix::TGravacaoPedix::AplicaAutorizacao() {
 
     // 17. and 18.
     passo("17");
-    if ((cabecalho("APRCLI") == "2" || resultado == 3) && !tela.MostraVendasPerdidas())
+    if ((cabecalho("APRCLI") == "2" || resultado == 3) && !vista.MostraVendasPerdidas())
         Recusa("");
     passo("18");
 }
@@ -653,8 +653,7 @@ void TfrmPedix::TGravacaoPedix::ConfereIndicadorEServicos() {
 void TfrmPedix::TGravacaoPedix::GravaTudo() {
     // 23.
     passo("23");
-    tela.lbTotal->setText(tela.lbTotalItens->text());
-    faturado = cabecalho("FLGEST") == "E" || tela.ModoAlteracaoEntrega;
+    faturado = cabecalho("FLGEST") == "E" || doc.ModoAlteracaoEntrega;
     if (faturado) {
         GravaSoEntrega();
         return;
@@ -666,7 +665,7 @@ void TfrmPedix::TGravacaoPedix::GravaTudo() {
 
 // 23. Only the delivery changes: the changed and new items and the header, nothing else.
 void TfrmPedix::TGravacaoPedix::GravaSoEntrega() {
-    if (tela.ModoAlteracaoEntrega)
+    if (doc.ModoAlteracaoEntrega)
         passo("36");
     if (itens.Active()) {
         TControlesDesligados desligados(itens);
@@ -745,7 +744,7 @@ void TfrmPedix::TGravacaoPedix::DesmarcaEncomendaItem(const std::string& ordite,
          tipoItem() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda)) &&
         cabecalho("APROVA") != "A")
         Escreve(itens, "FLGEST", "A");
-    tela.CancelaEncomendaItem(item("CODFIL"), item("TIPPED"), item("NUMPED"), item("NUMITE"));
+    doc.CancelaEncomendaItem(item("CODFIL"), item("TIPPED"), item("NUMPED"), item("NUMITE"));
 }
 
 // 28. A reserved future delivery or order, the freight without subsidy, the lot a lot product needs.
@@ -767,7 +766,7 @@ void TfrmPedix::TGravacaoPedix::ConfereReservaELoteItem(const std::string& ordit
 void TfrmPedix::TGravacaoPedix::GravaCabecalhoEItens() {
     // 29.
     passo("29");
-    if (tela.UsaServicos && dm.qr_Servicos.Active()) {
+    if (doc.UsaServicos && dm.qr_Servicos.Active()) {
         TDbDataSet& srv = dm.qr_Servicos;
         const bool filtrado = srv.Filtered();
         srv.SetFiltered(false);
@@ -792,10 +791,10 @@ void TfrmPedix::TGravacaoPedix::GravaCabecalhoEItens() {
     if (cabecalho("APROVA") == "A")
         Escreve(cab, "DATAPR", Variant(agora));
     Escreve(cab, "DAV_GRAVAR", "T");
-    if (tela.rbNaoEnviar->isChecked())
+    if (doc.NaoEnviaNfp)
         Escreve(cab, "DOCNFP", "00000000000000");
-    else if (tela.rbEnviar->isChecked() && !Trim(TextOf(tela.DBDOCNFP)).empty())
-        Escreve(cab, "DOCNFP", TextOf(tela.DBDOCNFP));
+    else if (doc.EnviaNfp && !Trim(doc.DocumentoNfp).empty())
+        Escreve(cab, "DOCNFP", doc.DocumentoNfp);
     // The service rows removed on the screen are deleted once, by GravaServicosItens below.
 
     // 30.
@@ -883,52 +882,58 @@ SELECT ORC.CODFIL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, ORC.FILCLI, ORC.CODCLI, O
 
     // 35.
     passo("35");
-    tela.GravaNSU();
+    doc.GravaNSU();
 }
 
 // 39. to 46. After the commit: the remote approval, the tint queue, the print and the screen.
-void TfrmPedix::TGravacaoPedix::DepoisDaGravacao() {
+void TfrmPedix::DepoisDaGravacao(const TResultadoGravacao& pGravado) {
+    TdmPedix& dm = dmPedix();
+    TDataSet& cab = dm.qr_Pedido;
+    TDbConnection& db = dm.Conexao();
+    const std::string &codfil = pGravado.CodFil, &tipped = pGravado.TipPed, &numped = pGravado.NumPed;
+    const auto passo = [this](const char* pPasso) { EscreveLogPedido("GravaOrcamento", pPasso); };
+    const auto cabecalho = [&cab](const char* pCampo) { return Campo(cab, pCampo); };
     // After the commit.
     passo("39");
     if (!cab.Active())
         dm.AbreQueryPedido(codfil, tipped, numped);
     const auto remotaEReabre = [&] {
         dm.qr_Pedido.Close();
-        tela.AbreAutorizacaoRemota(codfil, tipped, numped);
+        AbreAutorizacaoRemota(codfil, tipped, numped);
         dm.AbreQueryPedido(codfil, tipped, numped);
     };
     const auto marcas = [&] {
-        tela.PedidoEcommerce = !cab.FieldByName("FLGECO").IsNull();
-        tela.PedidoComRdv = tela.PedidoEcommerce && tela.ContaRdvPedido(codfil, numped, tipped);
-        tela.PedidoBonus = cabecalho("FLGBON") == "T";
-        tela.LimpaAvisosFrete();
-        tela.CarregaComboTipped();
+        PedidoEcommerce = !cab.FieldByName("FLGECO").IsNull();
+        PedidoComRdv = PedidoEcommerce && ContaRdvPedido(codfil, numped, tipped);
+        PedidoBonus = cabecalho("FLGBON") == "T";
+        LimpaAvisosFrete();
+        CarregaComboTipped();
     };
-    if (faturado) {
-        if (tela.ModoAlteracaoEntrega) {
+    if (pGravado.Faturado) {
+        if (ModoAlteracaoEntrega) {
             passo("43");
-            if (remota)
+            if (pGravado.Remota)
                 remotaEReabre();
         }
         if (cabecalho("FLGEST") != "C")
-            tela.ImprimeOrcamento(false);
+            ImprimeOrcamento(false);
         marcas();
-        if (tela.ModoAlteracaoEntrega) {
+        if (ModoAlteracaoEntrega) {
             passo("44");
-            tela.HabilitaCor(true);
-            tela.HabilitaDados(false, false);
+            HabilitaCor(true);
+            HabilitaDados(false, false);
         } else {
             passo("45");
-            if (tela.UsaServicos)
+            if (UsaServicos)
                 dm.qr_Servicos.Close();
         }
     } else {
         passo("40");
-        if (remota)
+        if (pGravado.Remota)
             remotaEReabre();
         passo("41");
         const std::string estado = cabecalho("FLGEST");
-        if ((cabecalho("APROVA") == "A" && enviaTintas && !tela.TintasNaFila) || estado == "C" || estado == "X") {
+        if ((cabecalho("APROVA") == "A" && pGravado.EnviaTintas && !TintasNaFila) || estado == "C" || estado == "X") {
             TDbQuery q(&db);
             q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FLGORI = 'O' AND FLGEST = 'A' AND FILPED = :FILPED"
                             " AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
@@ -936,12 +941,12 @@ void TfrmPedix::TGravacaoPedix::DepoisDaGravacao() {
             q.ParamByName("TIPPED").SetAsString(tipped);
             q.ParamByName("NUMPED").SetAsString(FormataNumPed(numped));
             q.Open();
-            if ((!q.IsEmpty() || resultado == 3) && tela.ImprimeTinta) {
-                const TEnumTintometrico sistema = tela.ObtemSistemaTintometrico(codfil, numped, tipped);
-                tela.EnviaFilaDispensa(codfil, numped, static_cast<int>(sistema) == 1 ? 1 : 2, "O");
+            if ((!q.IsEmpty() || pGravado.Resultado == 3) && ImprimeTinta) {
+                const TEnumTintometrico sistema = ObtemSistemaTintometrico(codfil, numped, tipped);
+                EnviaFilaDispensa(codfil, numped, static_cast<int>(sistema) == 1 ? 1 : 2, "O");
             }
         }
-        tela.CarregaComboTipped();
+        CarregaComboTipped();
         {
             TDbDataSet& vdd = dm.qr_MultVendedor;
             vdd.Close();
@@ -950,32 +955,32 @@ void TfrmPedix::TGravacaoPedix::DepoisDaGravacao() {
             vdd.ParamByName("NUMPED").SetAsString(FormataNumPed(numped));
             vdd.Open();
         }
-        ApagaArquivoPedido(Campo(dm.qr_fil, "PATPED"), tipped, numped, TextOf(tela.edNumBlo));
+        ApagaArquivoPedido(Campo(dm.qr_fil, "PATPED"), tipped, numped, TextOf(edNumBlo));
         passo("42");
         if (cabecalho("FLGEST") != "C")
-            tela.ImprimeOrcamento(false);
+            ImprimeOrcamento(false);
         marcas();
-        if (tela.UsaServicos)
+        if (UsaServicos)
             dm.qr_Servicos.Close();
-        if (resultado == 3)
-            vista.Informa("Desistência registrada com sucesso.", "Informação", TTipoMensagem::Informacao);
-        tela.HabilitaCor(true);
-        tela.HabilitaDados(false, false);
-        if (tela.TmrPisca)
-            tela.TmrPisca->stop();
-        tela.PiscaSugestao = tela.MarcaSugestao = false;
-        tela.DoAlteraTabela(false);
+        if (pGravado.Resultado == 3)
+            Tela().Informa("Desistência registrada com sucesso.", "Informação", TTipoMensagem::Informacao);
+        HabilitaCor(true);
+        HabilitaDados(false, false);
+        if (TmrPisca)
+            TmrPisca->stop();
+        PiscaSugestao = MarcaSugestao = false;
+        DoAlteraTabela(false);
     }
 
     // Concluded: an undo from here on goes back to this state.
-    tela.RetratoConcluido();
+    RetratoConcluido();
     // the number shown is the one the save gave, not one typed to open
-    tela.NumeroDaGravacao = true;
+    NumeroDaGravacao = true;
 
     // 46.
-    const std::string mensagem = ini.ReadString("Mensagem", "MensagemVendedor", "");
+    const std::string mensagem = TIniFile(ObtemArquivoIni()).ReadString("Mensagem", "MensagemVendedor", "");
     if (!Trim(mensagem).empty())
-        vista.Informa(mensagem, "Aviso", TTipoMensagem::Informacao);
+        Tela().Informa(mensagem, "Aviso", TTipoMensagem::Informacao);
     passo("46");
 }
 
@@ -985,7 +990,8 @@ void TfrmPedix::GravaOrcamento() {
     TDbConnection& db = dm.Conexao();
     EscreveLogPedido("GravaOrcamento", "1");
     ReservaEscolhida = false;
-    TGravacaoPedix g(*this);
+    SincronizaDocumento();
+    TGravacaoPedix g(*this, *this);
     try {
         g.Grava();
 
@@ -1013,7 +1019,8 @@ void TfrmPedix::GravaOrcamento() {
         throw;
     }
 
-    g.DepoisDaGravacao();
+    lbTotal->setText(lbTotalItens->text());
+    DepoisDaGravacao(g.Resultado());
 }
 
 void TfrmPedix::btnOkClick() {

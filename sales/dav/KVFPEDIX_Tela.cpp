@@ -2,15 +2,22 @@
 // authorisation dialog.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/VerificacoesPedix.h"
+#include "sales/dialogs/KVFckaut.h"
 #include "sales/dialogs/kvfautor.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 
 void TfrmPedix::MostraPagina(TPaginaPedix pPagina) {
@@ -122,4 +129,33 @@ TRespostaAutorizacao TfrmPedix::PedeAutorizacao(const TPedidoAutorizacao& pPedid
     resposta.EnviarTintasFila = autorizacao.EnviarTintasFila;
     resposta.ReservaSolicitada = autorizacao.ReservaSolicitada;
     return resposta;
+}
+
+bool TfrmPedix::AutorizaPermissao(int pPermissao) {
+    TfrmAutoriza autoriza(nullptr, this);
+    std::string filial, codigo;
+    return autoriza.SolicitaAutorizacao(filial, codigo, pPermissao, true) == 0;
+}
+
+void TfrmPedix::SincronizaDocumento() {
+    TipoEscolhido = cbTipOrc->Value();
+    QuantidadeTotalDigitada = TextOf(DBTOTQTDITE);
+    FilialEscolhida = EditFilial->Value();
+    Televendas = ck_Televendas->isChecked();
+    TabelaPrecoVisivel = Visible(cb_TabPre);
+    TabelaPrecoMostrada = cb_TabPre->currentText().toStdString();
+    EnviaNfp = rbEnviar->isChecked();
+    NaoEnviaNfp = rbNaoEnviar->isChecked();
+    DocumentoNfp = TextOf(DBDOCNFP);
+}
+
+void TfrmPedix::LigaDocumento() {
+    const auto sincroniza = [this] { SincronizaDocumento(); };
+    for (QComboBox* c : {static_cast<QComboBox*>(cbTipOrc), static_cast<QComboBox*>(EditFilial), cb_TabPre})
+        connect(c, &QComboBox::currentTextChanged, this, sincroniza);
+    for (QLineEdit* e : {DBTOTQTDITE, DBDOCNFP})
+        connect(e, &QLineEdit::textChanged, this, sincroniza);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{ck_Televendas, rbEnviar, rbNaoEnviar})
+        connect(b, &QAbstractButton::toggled, this, sincroniza);
+    SincronizaDocumento();
 }

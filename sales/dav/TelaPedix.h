@@ -56,4 +56,8 @@ public:
     virtual void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) = 0;
     // The authorisation of a save; an error leaves the save, which undoes its marks.
     virtual TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) = 0;
+    // A supervisor's password for permission pPermissao; true when granted.
+    virtual bool AutorizaPermissao(int pPermissao) = 0;
+    // The lost-sale dialog of the DAV; true when it was closed with OK.
+    virtual bool MostraVendasPerdidas() = 0;
 };

@@ -9,7 +9,8 @@
 namespace korvel::test {
 
 // Answers the DAV's rules in a window's place: records the pages, fields and messages, answers every question
-// No and the authorisation with Resposta.
+// No, the authorisation with Resposta, a supervisor's permission (recorded) with Permite and the lost-sale dialog
+// with VendaPerdida.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -17,6 +18,8 @@ public:
     std::vector<std::string> Avisos;
     std::vector<TPedidoAutorizacao> Pedidos;
     TRespostaAutorizacao Resposta;
+    std::vector<int> Permissoes;
+    bool Permite = false, VendaPerdida = false;
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
@@ -29,6 +32,11 @@ public:
         Pedidos.push_back(pPedido);
         return Resposta;
     }
+    bool AutorizaPermissao(int pPermissao) override {
+        Permissoes.push_back(pPermissao);
+        return Permite;
+    }
+    bool MostraVendasPerdidas() override { return VendaPerdida; }
 };
 
 } // namespace korvel::test
