@@ -143,6 +143,10 @@ public:
     // Set while a new price table reprices the items: a typed unit value then keeps the item's rate.
     bool TrocandoTabela = false;
 
+    // Item values (DocumentoPedix_ValoresItem.cpp): the current item's calculated fields and its lot discount.
+    virtual void CalculaCalcFields();
+    void AplicaAbatimentoLote();
+
 private:
     TTelaPedix& padrao_;
     TTelaPedix* tela_ = nullptr;

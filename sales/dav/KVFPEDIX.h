@@ -494,7 +494,6 @@ public:
                       const std::function<void(TPassoCalculo)>& pProprio = {});
     virtual void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador);
     virtual void ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio);
-    virtual void CalculaCalcFields();
     virtual void CalculaImpostos();
     virtual bool AtualizaPlano(bool SemRecalculo);
     // The header's plan row: the plan list's, or for a plan the list leaves out its own row of KV_PLA; null
@@ -699,13 +698,12 @@ public:
                                       int NumIte, TStringList& pItens);
     virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
     // Stock checks: the lot check on a change of quantity or lot, the validation before saving (Tipos: a sum of
-    // veItens, veLotes, veComponentes), the balance panel's query, the lot discount of the current item and the
-    // queuing of an authorisation request in the authorisation dialog's qrAUT.
+    // veItens, veLotes, veComponentes), the balance panel's query and the queuing of an authorisation request in
+    // the authorisation dialog's qrAUT.
     enum TTipoValidacaoEstoque { veItens = 1, veLotes = 2, veComponentes = 4 };
     virtual void VerificaEstoqueLote();
     void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado);
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
-    void AplicaAbatimentoLote();
     void AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
                       const std::string& pCodCor, const std::string& pCodTam, int pTipAut,
                       const TStringList& pAutorizacoes, double pTaxDes);

@@ -483,16 +483,3 @@ void TfrmPedix::CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string&
     EscreveLogPedido("CalcEstoque", "2");
 }
 
-void TfrmPedix::AplicaAbatimentoLote() {
-    EscreveLogPedido("AplicaAbatimentoLote", "1");
-    TDataSet& itens = dmPedix().qr_Item;
-    const double vlrAba = Numero(itens, "VLRABA"), qtdAnterior = Numero(itens, "OLD_QTDITE");
-    const double atual = vlrAba > 0 && qtdAnterior > 0 ? R4(vlrAba / qtdAnterior) : 0;
-    const double perAba = Numero(itens, "LOT_PERABA");
-    const double nova = Texto(itens, "USALOT") == "T" && perAba > 0 ? R4(perAba * Numero(itens, "VLRENT") / 100) : 0;
-    if (R4(atual) != R4(nova)) {
-        Escreve(itens, "VLRABA", Variant(ArredondaValor(nova * Numero(itens, "QTDITE"), 2)));
-        Escreve(itens, "UNI_VLRABA", Variant(nova));
-    }
-    EscreveLogPedido("AplicaAbatimentoLote", "2");
-}

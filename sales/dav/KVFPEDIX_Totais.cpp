@@ -533,31 +533,3 @@ void TfrmPedix::ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador)
     }
 }
 
-void TfrmPedix::CalculaCalcFields() {
-    EscreveLogPedido("CalculaCalcFields", "1");
-    TDataSet& item = dmPedix().qr_Item;
-    EnsureEditing(item);
-    AplicaAbatimentoLote();
-    const double vlrite = Numero(item, "VLRITE"), vlrent = Numero(item, "VLRENT"), qtdite = Numero(item, "QTDITE");
-    const double r4ite = ArredondaValor(vlrite, 4), r4ent = ArredondaValor(vlrent, 4);
-    const bool diferem = r4ite != 0 && r4ent != 0 && r4ite != r4ent;
-    const double vlrdes = vlrite - vlrent;
-    const double vlrcus = ArredondaValor(vlrite * qtdite, 2), vlrpgt = ArredondaValor(vlrent * qtdite, 2);
-    const std::pair<const char*, double> valores[] = {
-        {"TAXDES", diferem ? vlrite / vlrent * 100 - 100 : 0},
-        {"VLRDES", vlrdes},
-        {"VLRCUS", vlrcus},
-        {"VLRPGT", vlrpgt},
-        {"TOTDES", vlrcus - vlrpgt},
-        {"VLRDES_ACRE", ArredondaValor(vlrdes, 4) >= 0 ? vlrdes : 0},
-        {"VLRDES_DESC", ArredondaValor(vlrdes, 4) >= 0 ? 0 : -vlrdes},
-    };
-    for (auto [campo, valor] : valores) {
-        TField& f = item.FieldByName(campo);
-        const bool somenteLeitura = f.ReadOnly();
-        f.SetReadOnly(false);
-        f.SetAsFloat(valor);
-        f.SetReadOnly(somenteLeitura);
-    }
-    EscreveLogPedido("CalculaCalcFields", "2");
-}
