@@ -147,6 +147,18 @@ public:
     virtual void CalculaCalcFields();
     void AplicaAbatimentoLote();
 
+    // Taxes (DocumentoPedix_Impostos.cpp).
+    // The freight-subsidy percentage; the codes as texts (blank 0), for PercentualSubsidioFrete.
+    virtual double PercentualSubstituicao(const std::string& Class1, const std::string& Class2,
+                                          const std::string& Class3, const std::string& Class4,
+                                          const std::string& Depart, const std::string& Categ1,
+                                          const std::string& Categ2, const std::string& Categ3,
+                                          const std::string& CodFil);
+    // The greatest KV_TSF percentage of the branch for the product's classes and department and the customer's
+    // categories; 0 without one.
+    double PercentualSubsidioFrete(int Classe1, int Classe2, int Classe3, int Classe4, int Departamento, int Categoria1,
+                                   int Categoria2, int Categoria3, const std::string& Filial);
+
 private:
     TTelaPedix& padrao_;
     TTelaPedix* tela_ = nullptr;

@@ -211,16 +211,6 @@ public:
     virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
     virtual void AtualizaImpostosDestino();
     virtual void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe);
-    // The freight-subsidy percentage; the codes as texts (blank 0), for PercentualSubsidioFrete.
-    virtual double PercentualSubstituicao(const std::string& Class1, const std::string& Class2,
-                                          const std::string& Class3, const std::string& Class4,
-                                          const std::string& Depart, const std::string& Categ1,
-                                          const std::string& Categ2, const std::string& Categ3,
-                                          const std::string& CodFil);
-    // The greatest KV_TSF percentage of the branch for the product's classes and department and the customer's
-    // categories; 0 without one.
-    double PercentualSubsidioFrete(int Classe1, int Classe2, int Classe3, int Classe4, int Departamento, int Categoria1,
-                                   int Categoria2, int Categoria3, const std::string& Filial);
     // The eighteen tax columns of an item dataset read-only (the grid) or writable.
     void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
     // The tax configuration columns of a new DAV's header.
