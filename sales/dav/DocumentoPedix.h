@@ -1,15 +1,18 @@
 #pragma once
 
 #include "platform/rtl/TStringList.h"
+#include "sales/dav/PrecosPedix.h"
 #include "sales/dav/TelaPedix.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "shared/enums/KVUEnumeradores.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 
 class TDataSet;
 class TDbConnection;
+class TField;
 class TdmPedix;
 
 // What the save leaves for the screen's work after the commit: the DAV's key, the authorisation's answer (1 save,
@@ -19,6 +22,17 @@ struct TResultadoGravacao {
     std::string CodFil, TipPed, NumPed;
     int Resultado = 0;
     bool Remota = false, EnviaTintas = false, Faturado = false;
+};
+
+// A tint formula's price in a price table, with its raise to the minimum price, weights and texts.
+struct TDadosTinta {
+    std::string CODFIL, SEQUEN, DESMAT, ESPMAT;
+    double PRECOV = 0, VLRDIF = 0, PESBRU = 0, PESLIQ = 0;
+};
+
+// The default tint product of the configuration.
+struct TProdutoPadraoTinta {
+    std::string FILMAT, CODMAT, CODCOR, CODTAM, REFPRO;
 };
 
 // The DAV apart from any window: the datasets it is built on, the rules that run over them and what answers
@@ -143,9 +157,51 @@ public:
     // Set while a new price table reprices the items: a typed unit value then keeps the item's rate.
     bool TrocandoTabela = false;
 
+    // Pricing (DocumentoPedix_Precos.cpp): the price object, the table in use, the default tint product and the
+    // item's own price.
+    TPrecosPedix Precos{*this};
+    // The branch the DAV is typed in (the branch box's value, kept by the screen).
+    std::string FilialPedido;
+    // Prices are frozen on a web-store DAV and on a bonus DAV.
+    bool PrecosCongelados() const { return PedidoEcommerce || PedidoBonus; }
+    // The header's table while the table is checked, else the workstation's; the screen's when that is not a
+    // valid table.
+    void TabelaUtilizada(std::string& FilPre, std::string& CodPre);
+    TProdutoPadraoTinta ProdutoPadraoTinta;
+    // The reference is the default tint product's.
+    bool EhReferenciaPadraoTinta(const std::string& REFPRO) const;
+    // The grade cell is the configuration's default tint product.
+    bool EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                              const std::string& CODTAM) const;
+    // The price of a tint formula in a price table.
+    virtual TDadosTinta ConsultaPrecoTinta(const std::string& FILTIN, const std::string& SEQTIN,
+                                           const std::string& FILPRE, const std::string& CODPRE);
+    // The current item priced from its cell, table, plan, lot and tint (Precos.PrecoDoItem).
+    virtual void AtualizaPreco(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                               const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
+                               const std::string& FILPGT, const std::string& CODPGT, const std::string& CODFIL,
+                               double ValorItem, const std::string& Promocao, const std::string& FILLOT,
+                               const std::string& SEQLOT, double DESIDE, double INDDES, bool AvisaLote,
+                               const std::string& FILTIN, const std::string& SEQTIN, bool MantemValorTinta,
+                               double Quantidade);
+    // The current item's price against the plan's price rule; a message when it was put back.
+    void VerificaPrecosOrcamento(std::string& Mensagem);
+
+    // Costs and margins (DocumentoPedix_Custos.cpp).
+    virtual void CopiaDadosPrecoItem(TDataSet& pItem, TDataSet& pPreco);
+    virtual void CalculaMargemProjetada(TDataSet& pItem, TDataSet* pPreco);
+    // The fixed and variable operating expenses of a product in a price table.
+    virtual std::pair<double, double> ObtemDespesaOperacional(const std::string& FILPRE, const std::string& CODPRE,
+                                                              const std::string& CLASS1, const std::string& CLASS2,
+                                                              const std::string& CLASS3, const std::string& CLASS4,
+                                                              const std::string& DEPART, const std::string& CODFIL);
+
     // Item values (DocumentoPedix_ValoresItem.cpp): the current item's calculated fields and its lot discount.
     virtual void CalculaCalcFields();
     void AplicaAbatimentoLote();
+
+    // Plan values (DocumentoPedix_Plano.cpp): the current item under the two reference plans of the workstation.
+    void CalculaPlan1Plan2();
 
     // Taxes (DocumentoPedix_Impostos.cpp).
     // The freight-subsidy percentage; the codes as texts (blank 0), for PercentualSubsidioFrete.
@@ -158,6 +214,23 @@ public:
     // categories; 0 without one.
     double PercentualSubsidioFrete(int Classe1, int Classe2, int Classe3, int Classe4, int Departamento, int Categoria1,
                                    int Categoria2, int Categoria3, const std::string& Filial);
+
+    // Rules the pricing calls whose bodies are still the screen's: a document without a screen raises an error
+    // naming the one reached.
+    // The items' field rules after a change of Field in the current item.
+    virtual void gd_ItemFieldChanged(TField& Field);
+    // The table the screen shows taken as the DAV's, the items repriced when it changed.
+    virtual void DoAlteraTabela(bool pReprecifica);
+    // The customer's commercial agreement applied to an item.
+    virtual void AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem);
+    // The tax attributes, package costs and margin of an item or detail row from its product detail.
+    virtual void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe);
+    // The detail rows of an item recomputed from its values.
+    virtual void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                     int ItePed, const std::string& FilMat, const std::string& CodMat,
+                                     const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
+                                     const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
+                                     double VlrSeg, double VlrCus, double VlrEnt);
 
 private:
     TTelaPedix& padrao_;

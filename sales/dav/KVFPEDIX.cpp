@@ -173,6 +173,10 @@ void TfrmPedix::CriaTopo(QVBoxLayout* raiz) {
     // as wide as the branch it shows (code and name), never cut
     EditFilial->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     EditFilial->setEnabled(false);
+    // The document's branch follows the box, chosen or given items.
+    const auto filial = [this] { FilialPedido = EditFilial->Value(); };
+    connect(EditFilial, &QComboBox::currentIndexChanged, this, filial);
+    connect(EditFilial, &QComboBox::currentTextChanged, this, filial);
     topo->addWidget(EditFilial);
     EditCodigo = Cria<QLineEdit>(this, "EditCodigo");
     connect(EditCodigo, &QLineEdit::textEdited, this, [this] { NumeroDaGravacao = false; });

@@ -6,7 +6,6 @@
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
 #include "sales/dav/DocumentoPedix.h"
-#include "sales/dav/PrecosPedix.h"
 #include "sales/dav/RetratoPedido.h"
 #include "sales/dav/TelaPedix.h"
 #include "sales/dialogs/KVFSUGPRO.h"
@@ -66,12 +65,6 @@ class TValidacaoEstoqueList;
 struct TValidacaoEstoqueRetorno;
 enum class TRegraAutorizacao;
 
-// A tint formula's price in a price table, with its raise to the minimum price, weights and texts.
-struct TDadosTinta {
-    std::string CODFIL, SEQUEN, DESMAT, ESPMAT;
-    double PRECOV = 0, VLRDIF = 0, PESBRU = 0, PESLIQ = 0;
-};
-
 // The active tint manufacturing found for a DAV item.
 struct TRetChecaTinta {
     bool Encontrou = false;
@@ -79,11 +72,6 @@ struct TRetChecaTinta {
     int ID = 0, ITEPED = 0;
     // One line per item of the manufacturing: number, reference and description.
     std::string Produtos;
-};
-
-// The default tint product of the configuration.
-struct TProdutoPadraoTinta {
-    std::string FILMAT, CODMAT, CODCOR, CODTAM, REFPRO;
 };
 
 // The DAV screen: the window on which a salesperson builds a DAV, a DAV-OS or a pre-sale over the DAV data
@@ -108,6 +96,7 @@ public:
     // change of those fields and before every save.
     void SincronizaDocumento();
     void LigaDocumento();
+    void MostraTabelaPreco(const std::string& pDescricao) override;
 
     // The datasets whose error events the start-up binds.
     std::vector<TDataSet*> DataSets();
@@ -132,8 +121,7 @@ public:
     void ConfigPosicao(const std::string& pItem) override;
     bool Visivel() const override { return isVisible(); }
 
-    // Price table in use and small operations.
-    void TabelaUtilizada(std::string& FilPre, std::string& CodPre);
+    // Small operations.
     void UpdateFooterItem();
     void lc_EstoqueCloseUp(bool pModificado);
     void ch_AltSitClick();
@@ -210,7 +198,7 @@ public:
     // the detail rows, written back with the header's tax and margin totals.
     virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
     virtual void AtualizaImpostosDestino();
-    virtual void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe);
+    void AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pDetalhe) override;
     // The eighteen tax columns of an item dataset read-only (the grid) or writable.
     void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
     // The tax configuration columns of a new DAV's header.
@@ -230,7 +218,7 @@ public:
     // Least forms of the pricing and saving operations the start needs.
     void CarregaComboTipped();
     void filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3, std::string& pFiltro);
-    virtual void DoAlteraTabela(bool pReprecifica);
+    void DoAlteraTabela(bool pReprecifica) override;
     std::string pegaImagem(const std::string& pFilMat, const std::string& pCodMat);
     // With pSoma, the sum a walk of the items already took.
     void CalculaValorTotalSemDesconto(std::optional<double> pSoma = std::nullopt);
@@ -285,11 +273,11 @@ public:
                                     const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
                                     const std::string& SeqTin, const std::string& DesMat, double VlrDes, double DesRat,
                                     double VlrFre, double VlrSeg, double VlrCus, double VlrEnt);
-    virtual void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                     int ItePed, const std::string& FilMat, const std::string& CodMat,
-                                     const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
-                                     const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
-                                     double VlrSeg, double VlrCus, double VlrEnt);
+    void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                             int ItePed, const std::string& FilMat, const std::string& CodMat,
+                             const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
+                             const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
+                             double VlrCus, double VlrEnt) override;
     virtual void PersisteDetalheItem();
     // Kit and tint detail rows: the component queries, the apportioning of an item's values over its rows, a
     // row's own values and the removal of an item's rows (written by the next PersisteDetalheItem).
@@ -375,7 +363,7 @@ public:
     virtual void gd_ItemDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     virtual void gd_ItemExit();
     virtual void BtnCancelaClick();
-    virtual void gd_ItemFieldChanged(TField& Field);
+    void gd_ItemFieldChanged(TField& Field) override;
     virtual void bt_DelSrvClick();
     virtual void gd_ItemRowChanged();
     virtual void gd_ItemColEnter();
@@ -493,44 +481,20 @@ public:
     bool CheckEntrada(double Valor);
     bool CheckDesconto(double Taxa);
     virtual void DoMudouPlano();
-    void VerificaPrecosOrcamento(std::string& Mensagem);
     bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
     // Item pricing and tint operations the plan routines call.
     virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
-    virtual void AtualizaPreco(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                               const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
-                               const std::string& FILPGT, const std::string& CODPGT, const std::string& CODFIL,
-                               double ValorItem, const std::string& Promocao, const std::string& FILLOT,
-                               const std::string& SEQLOT, double DESIDE, double INDDES, bool AvisaLote,
-                               const std::string& FILTIN, const std::string& SEQTIN, bool MantemValorTinta,
-                               double Quantidade);
-    // Prices are frozen on a web-store DAV and on a bonus DAV.
-    bool PrecosCongelados() const { return PedidoEcommerce || PedidoBonus; }
+    // The item's own pricing is the document's (AtualizaPreco with its cell and table).
+    using TDocumentoPedix::AtualizaPreco;
     // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
     // re-applied to every item; the version of the stored header read back.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
     virtual void Aplica_PromocaoQuantidadeMinima();
     void AtualizaSignatPedido();
-    // The reference is the default tint product's.
-    bool EhReferenciaPadraoTinta(const std::string& REFPRO) const;
-    // Operations of the cost, agreement and services areas the pricing calls.
-    virtual void CopiaDadosPrecoItem(TDataSet& pItem, TDataSet& pPreco);
-    virtual void CalculaMargemProjetada(TDataSet& pItem, TDataSet* pPreco);
-    virtual void AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem);
-    virtual std::pair<double, double> ObtemDespesaOperacional(const std::string& FILPRE, const std::string& CODPRE,
-                                                              const std::string& CLASS1, const std::string& CLASS2,
-                                                              const std::string& CLASS3, const std::string& CLASS4,
-                                                              const std::string& DEPART, const std::string& CODFIL);
+    // Operations of the agreement and services areas the pricing calls.
+    void AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem) override;
     virtual void RecalculaServicosAdicionais(bool pTodos);
-    // The grade cell is the configuration's default tint product.
-    bool EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                              const std::string& CODTAM) const;
-    // The price of a tint formula in a price table.
-    virtual TDadosTinta ConsultaPrecoTinta(const std::string& FILTIN, const std::string& SEQTIN,
-                                           const std::string& FILPRE, const std::string& CODPRE);
     virtual double SomaServicos();
-    // Item values under the two reference plans of the workstation, into the current item.
-    void CalculaPlan1Plan2();
     // Installments.
     TDateTime ProximoVencimento(TDateTime pData);
     void DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro);
@@ -744,13 +708,10 @@ public:
     // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
     TRetratoPedido RetratoGravado;
     void RetratoConcluido();
-    // The pricing state and the routines over it (PrecosPedix.h).
-    TPrecosPedix Precos{*this};
     bool SuspendeImagem = false;
     std::string UltimaImagem;
     QWidget* MemoriaF3 = nullptr;
     bool Repassando = false;
-    TProdutoPadraoTinta ProdutoPadraoTinta;
 
     // Components.
     TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,

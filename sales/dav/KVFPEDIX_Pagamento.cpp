@@ -411,42 +411,6 @@ void TfrmPedix::DoMudouPlano() {
     ExecutaCadeia(TGatilhoCalculo::DoMudouPlano, "DoMudouPlano");
 }
 
-void TfrmPedix::VerificaPrecosOrcamento(std::string& Mensagem) {
-    EscreveLogPedido("VerificaPrecosOrcamento", "1");
-    Mensagem.clear();
-    TdmPedix& dm = dmPedix();
-    TDataSet &item = dm.qr_Item, &h = dm.qr_Pedido;
-    // 1.
-    const bool tinta = EhProdutoPadraoTinta(Campo(item, "FILMAT"), Campo(item, "CODMAT"), Campo(item, "CODCOR"),
-                                            Campo(item, "CODTAM"));
-    double precoTinta = 0;
-    if (tinta) {
-        std::string filPre, codPre;
-        TabelaUtilizada(filPre, codPre);
-        precoTinta = ConsultaPrecoTinta(Campo(item, "FILTIN"), Campo(item, "SEQTIN"), filPre, codPre).PRECOV;
-    }
-    const std::string regra = Campo(h, "PLA_PREINF");
-    // 2. A discount beyond the lot's abatement.
-    if (regra == "M" && R4(Numero(item, "TAXDES") - Numero(item, "LOT_PERABA")) < 0)
-        Mensagem = "Este plano não aceita descontos, os valores foram alterados para seus preços originais.";
-    // 3.
-    if (regra == "F" && Campo(item, "PROMOC") == "N") {
-        const double p = R4(Numero(item, "VLRITE") + Numero(item, "UNI_VLRABA"));
-        if ((tinta ? R4(precoTinta) : R4(Numero(item, "PRECOV"))) != p)
-            Mensagem +=
-                "Este plano não aceita mudanças no preço, os valores foram alterados para seus preços originais.";
-    }
-    // 4.
-    if (Mensagem.empty())
-        return;
-    if (Precos.ChecaTabelaPreco) {
-        std::string descricao;
-        Precos.TabelaPrecos(Campo(h, "FILPRE"), Campo(h, "CODPRE"), descricao);
-        cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(descricao)));
-    }
-    DoAlteraTabela(true);
-}
-
 void TfrmPedix::FicharioChanging(bool& AllowChange) {
     EscreveLogPedido("FicharioChanging", "1");
     TdmPedix& dm = dmPedix();

@@ -312,35 +312,3 @@ bool TfrmPedix::DivisaoIdealDoPlano() {
     return comoGerada;
 }
 
-namespace {
-
-bool PlanoReferencia(const std::string& pChave) {
-    const std::string plano = Trim(ConfigTexto("Config", pChave));
-    return !plano.empty() && plano != "0";
-}
-
-} // namespace
-
-void TfrmPedix::CalculaPlan1Plan2() {
-    EscreveLogPedido("CalculaPlan1Plan2", "1");
-    if (!PlanoReferencia("PlanoPagamento1") && !PlanoReferencia("PlanoPagamento2"))
-        return;
-    IPlanosProduto& planos = Servico<IPlanosProduto>();
-    TDataSet& item = dmPedix().qr_Item;
-    std::string filPre, codPre;
-    TabelaUtilizada(filPre, codPre);
-    const TValoresPlanosReferencia v =
-        planos.CalculeTotal(Trim(item.FieldByName("REFPRO").AsString()), filPre, codPre, Sessao().UsuarioFilial,
-                            item.FieldByName("VLRPGT1").DisplayLabel(), item.FieldByName("VLRPGT2").DisplayLabel());
-    const std::pair<const char*, double> valores[] = {{"VLRPGT1", v.TotalPlano1},
-                                                      {"VLRPGT2", v.TotalPlano2},
-                                                      {"DES_VLRPGT1", v.TaxaPlano1},
-                                                      {"DES_VLRPGT2", v.TaxaPlano2}};
-    EnsureEditing(item);
-    for (auto [campo, valor] : valores) {
-        TField& f = item.FieldByName(campo);
-        f.SetReadOnly(false);
-        f.SetValue(valor);
-        f.SetReadOnly(true);
-    }
-}

@@ -145,8 +145,3 @@ void TfrmPedix::TmrPiscaTimer() {
     BtnSugPro->setChecked(!BtnSugPro->isChecked());
 }
 
-bool TfrmPedix::EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                     const std::string& CODTAM) const {
-    const TProdutoPadraoTinta& p = ProdutoPadraoTinta;
-    return FILMAT == p.FILMAT && CODMAT == p.CODMAT && CODCOR == p.CODCOR && CODTAM == p.CODTAM;
-}

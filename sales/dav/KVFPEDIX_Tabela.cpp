@@ -33,38 +33,6 @@ std::string Numero(double pValor) {
 
 } // namespace
 
-void TfrmPedix::TabelaUtilizada(std::string& FilPre, std::string& CodPre) {
-    EscreveLogPedido("TabelaUtilizada", "1");
-    TdmPedix& dm = dmPedix();
-    // 1.
-    if (Precos.ChecaTabelaPreco) {
-        FilPre = Campo(dm.qr_Pedido, "FILPRE");
-        CodPre = Campo(dm.qr_Pedido, "CODPRE");
-    } else {
-        FilPre = ConfigTexto("Preco", "FilialPreco");
-        CodPre = ConfigTexto("Preco", "CodigoPreco");
-    }
-    // 2. The list of the valid tables, unfiltered while it is searched.
-    TDataSet& tabelas = dm.qr_TabPre;
-    struct TRestaura {
-        TDataSet& d;
-        bool filtrado;
-        ~TRestaura() {
-            d.SetFiltered(true);
-            d.EnableControls();
-        }
-    } restaura{tabelas, tabelas.Filtered()};
-    tabelas.DisableControls();
-    tabelas.SetFiltered(false);
-    const bool valida = !Trim(FilPre).empty() && !Trim(CodPre).empty() && tabelas.Active() &&
-                        tabelas.Locate("CODFIL;CODPRE", {Variant(FilPre), Variant(StrToIntDef(Trim(CodPre), -1))});
-    if (!valida) {
-        FilPre = Precos.FilialPrecoTela;
-        CodPre = Precos.CodigoPrecoTela;
-    }
-    EscreveLogPedido("TabelaUtilizada", "2");
-}
-
 const std::string& TfrmPedix::NumeroRodape(TNumeroRodape& pLembrado, double pValor) {
     const auto bits = std::bit_cast<std::uint64_t>(pValor);
     if (!pLembrado.Lido || pLembrado.Bits != bits) {

@@ -9,15 +9,15 @@
 
 class TDataSet;
 class TDbDataSet;
-class TfrmPedix;
+class TDocumentoPedix;
 
-// The DAV screen's pricing: the price tables the DAV and the screen use, the state of a table change, and the
-// routines that price the items from the price and promotion queries (KVFPEDIX_Precos.cpp). It reaches the
-// screen through `tela` for the operations that stay there (the item's own pricing, costs, agreements, the
-// grid's field rules and the table combo).
+// The DAV's pricing, a part of its document: the price tables the DAV and the screen use, the state of a table
+// change, and the routines that price the items from the price and promotion queries (PrecosPedix.cpp). The
+// item's own pricing, costs, agreements and the items' field rules are the document's; the table box is shown
+// through the document's screen.
 class TPrecosPedix {
 public:
-    explicit TPrecosPedix(TfrmPedix& pTela) : tela(pTela) {}
+    explicit TPrecosPedix(TDocumentoPedix& pDocumento) : documento(pDocumento) {}
     TPrecosPedix(const TPrecosPedix&) = delete;
     TPrecosPedix& operator=(const TPrecosPedix&) = delete;
 
@@ -77,7 +77,7 @@ public:
     void TabelaPrecos(const std::string& pFilial, const std::string& pCodigo, std::string& pDescricao);
 
 private:
-    TfrmPedix& tela;
+    TDocumentoPedix& documento;
     // A row's price in the table PrecosDaTabela changes to.
     void PrecoDaTabelaNaLinha(const std::string& FILPRE, const std::string& CODPRE, const TItensVendidosList& lista);
     // The promotional total's cache: the items of the last rebuild, and the statement and parameter values

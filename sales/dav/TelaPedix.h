@@ -60,4 +60,6 @@ public:
     virtual bool AutorizaPermissao(int pPermissao) = 0;
     // The lost-sale dialog of the DAV; true when it was closed with OK.
     virtual bool MostraVendasPerdidas() = 0;
+    // The price table box shows the table of that description; none when no table has it.
+    virtual void MostraTabelaPreco(const std::string& pDescricao) = 0;
 };

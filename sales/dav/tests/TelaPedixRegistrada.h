@@ -17,6 +17,8 @@ public:
     std::vector<TCampoPedix> Campos;
     std::vector<std::string> Avisos;
     std::vector<TPedidoAutorizacao> Pedidos;
+    // The price tables shown, by description.
+    std::vector<std::string> Tabelas;
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
@@ -37,6 +39,7 @@ public:
         return Permite;
     }
     bool MostraVendasPerdidas() override { return VendaPerdida; }
+    void MostraTabelaPreco(const std::string& pDescricao) override { Tabelas.push_back(pDescricao); }
 };
 
 } // namespace korvel::test
