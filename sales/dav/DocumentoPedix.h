@@ -92,9 +92,9 @@ public:
     // No installment of the DAV falls due before today.
     bool ParcelasEmDia();
     // What the save reads of the screen's fields, kept by the screen: the kind chosen in the kind box, the total
-    // quantity typed, the DAV's branch, a tele-sale, the price-table box shown and its text, the NFP document
-    // sent or not and the document typed.
-    std::string TipoEscolhido, QuantidadeTotalDigitada, FilialEscolhida, TabelaPrecoMostrada, DocumentoNfp;
+    // quantity typed, a tele-sale, the price-table box shown and its text, the NFP document sent or not and the
+    // document typed.
+    std::string TipoEscolhido, QuantidadeTotalDigitada, TabelaPrecoMostrada, DocumentoNfp;
     bool Televendas = false, TabelaPrecoVisivel = false, EnviaNfp = false, NaoEnviaNfp = false;
     // The delivery kinds of the branch.
     std::unique_ptr<TTipoEntregaList> TiposEntrega;

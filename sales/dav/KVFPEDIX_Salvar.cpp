@@ -287,7 +287,7 @@ void TfrmPedix::TGravacaoPedix::ValidaTabelaECliente() {
         Recusa("Para concluir uma ordem de serviço, deve-se ter a permissão 218 - Concluir item de OS.");
     {
         std::string filpre, codpre, varejo;
-        tela.TabelaUtilizada(filpre, codpre);
+        doc.TabelaUtilizada(filpre, codpre);
         doc.VerificaVarejo(filpre, codpre, varejo);
         TDbDataSet& cli = dm.qr_Cliente;
         cli.Close();
@@ -402,7 +402,7 @@ void TfrmPedix::TGravacaoPedix::ConfereItensAbertos() {
             if (!vista.AutorizaPermissao(pPermissao))
                 Recusa("");
         };
-        if (cabecalho("FILPRE") + cabecalho("CODPRE") != tela.Precos.FilialPrecoTela + tela.Precos.CodigoPrecoTela &&
+        if (cabecalho("FILPRE") + cabecalho("CODPRE") != doc.Precos.FilialPrecoTela + doc.Precos.CodigoPrecoTela &&
             !s.Permitido(Permissao::AlterarTabelaPreco))
             supervisor(Permissao::AlterarTabelaPreco);
         if (algumItem([&] { return aberto() && item("CONTRO") == "T"; }) &&
@@ -415,7 +415,7 @@ void TfrmPedix::TGravacaoPedix::ConfereItensAbertos() {
 // 6. and 7. The typed total quantity against the items.
 void TfrmPedix::TGravacaoPedix::ConfereQuantidades() {
     // 6. and 7.
-    if (tela.Precos.ExigeQuantidadeGravacao) {
+    if (doc.Precos.ExigeQuantidadeGravacao) {
         if (Trim(doc.QuantidadeTotalDigitada).empty()) {
             vista.MostraPagina(TPaginaPedix::Outros);
             vista.Foca(TCampoPedix::QuantidadeTotal);
@@ -588,7 +588,7 @@ void TfrmPedix::TGravacaoPedix::AplicaAutorizacao() {
             if (estado == "C" || estado == "E" || (estado == "R" && item("PROMOC") != "N"))
                 return;
             rxf.Close();
-            rxf.ParamByName("CODFIL").SetAsString(doc.FilialEscolhida);
+            rxf.ParamByName("CODFIL").SetAsString(doc.FilialPedido);
             rxf.ParamByName("CODRGC").SetAsInteger(StrToIntDef(item("CODRGC"), 0));
             rxf.Open();
             Escreve(itens, "FLGEST", Campo(rxf, "RESERV") == "T" ? "R" : "A");

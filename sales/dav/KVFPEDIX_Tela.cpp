@@ -96,6 +96,10 @@ void TfrmPedix::Informa(const std::string& pTexto, const std::string& pTitulo, T
     ExibeMensagem(pTexto, pTitulo, pTipo);
 }
 
+void TfrmPedix::MostraTabelaPreco(const std::string& pDescricao) {
+    cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(pDescricao)));
+}
+
 TRespostaAutorizacao TfrmPedix::PedeAutorizacao(const TPedidoAutorizacao& pPedido) {
     TdmPedix& dm = dmPedix();
     TfrmAutorizacao& autorizacao = verificacoes_pedix::Autorizacao();
@@ -140,7 +144,6 @@ bool TfrmPedix::AutorizaPermissao(int pPermissao) {
 void TfrmPedix::SincronizaDocumento() {
     TipoEscolhido = cbTipOrc->Value();
     QuantidadeTotalDigitada = TextOf(DBTOTQTDITE);
-    FilialEscolhida = EditFilial->Value();
     Televendas = ck_Televendas->isChecked();
     TabelaPrecoVisivel = Visible(cb_TabPre);
     TabelaPrecoMostrada = cb_TabPre->currentText().toStdString();
@@ -151,7 +154,7 @@ void TfrmPedix::SincronizaDocumento() {
 
 void TfrmPedix::LigaDocumento() {
     const auto sincroniza = [this] { SincronizaDocumento(); };
-    for (QComboBox* c : {static_cast<QComboBox*>(cbTipOrc), static_cast<QComboBox*>(EditFilial), cb_TabPre})
+    for (QComboBox* c : {static_cast<QComboBox*>(cbTipOrc), cb_TabPre})
         connect(c, &QComboBox::currentTextChanged, this, sincroniza);
     for (QLineEdit* e : {DBTOTQTDITE, DBDOCNFP})
         connect(e, &QLineEdit::textChanged, this, sincroniza);
