@@ -1,14 +1,18 @@
 #pragma once
 
 #include "platform/rtl/TStringList.h"
+#include "sales/dav/CadeiaCalculo.h"
+#include "sales/dav/CalculoPlano.h"
 #include "sales/dav/PrecosPedix.h"
 #include "sales/dav/TelaPedix.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "shared/enums/KVUEnumeradores.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class TDataSet;
 class TDbConnection;
@@ -68,7 +72,11 @@ public:
     // The DAV's trace line: the routine and its step.
     void EscreveLogPedido(const std::string& pNome, const std::string& pPasso);
 
-    // The save: the look-ups and writes of the save sequence that need no screen.
+    // The save (DocumentoPedix_Gravacao.cpp). The save sequence over the document's datasets, 1. to 38.: committed,
+    // or rolled back before its error goes on (a TKorvelException is a refusal whose message the caller shows,
+    // none when empty); the screen's work after the commit is the caller's.
+    TResultadoGravacao GravaPedido();
+    // The look-ups and writes of the save sequence.
     // Next row version of a KV_ORC or KV_IOR row.
     static int ProximoSignat(int Signat);
     // The eight-character stored form of a DAV number (screens show ten characters).
@@ -98,6 +106,42 @@ public:
     bool Televendas = false, TabelaPrecoVisivel = false, EnviaNfp = false, NaoEnviaNfp = false;
     // The delivery kinds of the branch.
     std::unique_ptr<TTipoEntregaList> TiposEntrega;
+    // The grade cells of the open items whose medication duration the checks ask, from the last check run.
+    struct TCelulaProduto {
+        std::string FILMAT, CODMAT, CODCOR, CODTAM;
+    };
+    std::vector<TCelulaProduto> ProdutosDuracao;
+    // Rules the save calls whose bodies are still the screen's: a document without a screen raises an error naming
+    // the one reached.
+    // Product suggestions of an item (0: of the DAV) and their inclusion.
+    virtual bool ExisteSugestao(int pNumIte);
+    virtual void SugereProdutos(int pNumIte);
+    // The recalculation chain of a trigger, whole or the part that waits for pParte.
+    virtual void ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
+                               const std::function<void(TPassoCalculo)>& pProprio = {},
+                               const std::function<bool(TCondicaoPasso)>& pSe = {});
+    virtual void ExecutaParte(TGatilhoCalculo pGatilho, TCondicaoPasso pParte, const std::string& pChamador,
+                              const std::function<void(TPassoCalculo)>& pProprio = {});
+    virtual void Aplica_PromocaoQuantidadeMinima();
+    // The plan: its calculation, the header's plan row, the sums of the installments.
+    virtual void CalculaPlano();
+    virtual TDataSet* PlanoDoPedido();
+    virtual void SomaParcelas(TSomaParcelas& Somas);
+    // The pre-save checks and the completion of the request and seller rows.
+    virtual void CheckPedido();
+    virtual void ComplementaAutorizacao();
+    virtual void ComplementaVendedores();
+    // An item of the DAV (all at 0) is in a closed separation list.
+    virtual bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
+                                    int NumIte);
+    // The writes: the additional services given up or pending, the items, the item services, the DAV typed so
+    // far, the service-order tasks.
+    virtual void CancelaTodosSrvAdicionais();
+    virtual void PersisteServicosAdicionais();
+    virtual void GravaItens();
+    virtual void GravaServicosItens();
+    virtual void GravaDavPreVenda(const std::string& pChamador);
+    virtual void GeraTarefas();
 
     // The DAV's state the rules share.
     // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).

@@ -22,9 +22,10 @@ void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
 } // namespace
 
 std::pair<double, double> TDocumentoPedix::ObtemDespesaOperacional(const std::string& FILPRE, const std::string& CODPRE,
-                                                             const std::string& CLASS1, const std::string& CLASS2,
-                                                             const std::string& CLASS3, const std::string& CLASS4,
-                                                             const std::string& DEPART, const std::string& CODFIL) {
+                                                                   const std::string& CLASS1, const std::string& CLASS2,
+                                                                   const std::string& CLASS3, const std::string& CLASS4,
+                                                                   const std::string& DEPART,
+                                                                   const std::string& CODFIL) {
     TDbQuery q(&dmGeral().Db);
     q.SQL().SetText(
         "SELECT DespesaOperacional('F', :FILPRE, CAST(:CODPRE AS INTEGER), :CLASS1, :CLASS2, :CLASS3, :CLASS4,"

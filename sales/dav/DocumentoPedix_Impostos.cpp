@@ -20,7 +20,8 @@ constexpr std::pair<const char*, const char*> kSelecoesSubsidio[] = {
 } // namespace
 
 double TDocumentoPedix::PercentualSubsidioFrete(int Classe1, int Classe2, int Classe3, int Classe4, int Departamento,
-                                          int Categoria1, int Categoria2, int Categoria3, const std::string& Filial) {
+                                                int Categoria1, int Categoria2, int Categoria3,
+                                                const std::string& Filial) {
     const std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&Dados().Conexao());
     TSqlAdd sql(q.get(), false);
     sql.Add("SELECT MAX(PERSUB) AS PERSUB FROM (");
@@ -44,10 +45,10 @@ double TDocumentoPedix::PercentualSubsidioFrete(int Classe1, int Classe2, int Cl
 }
 
 double TDocumentoPedix::PercentualSubstituicao(const std::string& Class1, const std::string& Class2,
-                                         const std::string& Class3, const std::string& Class4,
-                                         const std::string& Depart, const std::string& Categ1,
-                                         const std::string& Categ2, const std::string& Categ3,
-                                         const std::string& CodFil) {
+                                               const std::string& Class3, const std::string& Class4,
+                                               const std::string& Depart, const std::string& Categ1,
+                                               const std::string& Categ2, const std::string& Categ3,
+                                               const std::string& CodFil) {
     auto codigo = [](const std::string& t) { return StrToIntDef(Trim(t), 0); };
     return PercentualSubsidioFrete(codigo(Class1), codigo(Class2), codigo(Class3), codigo(Class4), codigo(Depart),
                                    codigo(Categ1), codigo(Categ2), codigo(Categ3), CodFil);

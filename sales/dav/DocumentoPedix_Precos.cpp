@@ -7,6 +7,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/Recusa.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 
@@ -17,10 +18,7 @@ namespace {
 using campos_linha::Numero;
 using campos_linha::R4;
 
-// A rule whose body is still the screen's, reached on a document without one.
-[[noreturn]] void NaTela(const char* pNome) {
-    throw Exception(std::string("Operação não disponível sem a tela do DAV: TDocumentoPedix.") + pNome);
-}
+using verificacoes_pedix::NaTela;
 
 } // namespace
 
@@ -60,14 +58,14 @@ bool TDocumentoPedix::EhReferenciaPadraoTinta(const std::string& REFPRO) const {
     return !ProdutoPadraoTinta.REFPRO.empty() && REFPRO == ProdutoPadraoTinta.REFPRO;
 }
 
-bool TDocumentoPedix::EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                     const std::string& CODTAM) const {
+bool TDocumentoPedix::EhProdutoPadraoTinta(const std::string& FILMAT, const std::string& CODMAT,
+                                           const std::string& CODCOR, const std::string& CODTAM) const {
     const TProdutoPadraoTinta& p = ProdutoPadraoTinta;
     return FILMAT == p.FILMAT && CODMAT == p.CODMAT && CODCOR == p.CODCOR && CODTAM == p.CODTAM;
 }
 
 TDadosTinta TDocumentoPedix::ConsultaPrecoTinta(const std::string& FILTIN, const std::string& SEQTIN,
-                                          const std::string& FILPRE, const std::string& CODPRE) {
+                                                const std::string& FILPRE, const std::string& CODPRE) {
     TDadosTinta dados;
     std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&Dados().Conexao());
     q->SQL().SetText(R"(SELECT F.CODFIL, F.SEQUEN, F.DESMAT, F.ESPMAT, F.PESBRU, F.PESLIQ,

@@ -154,7 +154,7 @@ public:
     virtual void MostraHistorico(const std::string& pFilAtu, const std::string& pFilCli, const std::string& pCodCli);
     // Writes the service rows pending in the cache: deleted, modified and inserted ones.
     void PersisteServicos();
-    void GravaServicosItens() { PersisteServicos(); }
+    void GravaServicosItens() override { PersisteServicos(); }
     // Copies a customer into the DAV and resets what depends on it.
     virtual void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli);
     // The typed name, phone and e-mail of the consumer-sale customer.
@@ -254,7 +254,7 @@ public:
                                      const std::string& pCodCor);
     // Writes the pending changes of the DAV: the header when marked, new, changed and removed items, in the
     // open transaction or in one of its own. Errors come out as the business exception.
-    virtual void GravaDavPreVenda(const std::string& pChamador);
+    void GravaDavPreVenda(const std::string& pChamador) override;
     // Writing of the current item row of pItens: its modify statement, its delete statement, the check of its
     // required columns (shown in one box).
     // PersisteItem shows its own error (false, with the message in pErro); the others raise.
@@ -262,9 +262,9 @@ public:
     void ApagaItem(TDataSet& pItens);
     bool TodosItensPreenchidos(TDataSet& pItens);
     // Rewrites every item and its detail rows inside the open transaction (started when none is).
-    void GravaItens();
+    void GravaItens() override;
     // Writes the cached additional services inside the open transaction and reopens them.
-    void PersisteServicosAdicionais();
+    void PersisteServicosAdicionais() override;
     // Deletes the supplier-purchase links of the current item row inside the open transaction.
     void ApagaEncomendaItem(TDataSet& pItens);
     // Detail rows (kit and tint components) of an item: created, recomputed and written.
@@ -292,14 +292,14 @@ public:
     void ApagaDetalheItem(TDataSet& pItens);
     // Product suggestions of the DAV's items that are not cancelled (of one item when pNumIte > 0), and the
     // suggestion dialog for them.
-    virtual bool ExisteSugestao(int pNumIte);
-    virtual void SugereProdutos(int pNumIte);
+    bool ExisteSugestao(int pNumIte) override;
+    void SugereProdutos(int pNumIte) override;
     // KV_CFG.TIPSUGPRO is 1: a new item opens its suggestions.
     bool SugestaoProdutosAtiva();
     // The stored print lock (ORCIMP) of the header's DAV; untouched while the header is closed.
     void VerificaEstadoImp(std::string& pEstado);
     // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
-    void GeraTarefas();
+    void GeraTarefas() override;
     void InsereTarefa();
     // The suggestion button blinks.
     bool PiscaSugestao = false;
@@ -457,7 +457,7 @@ public:
     // Totals of the DAV and the recalculation chain. CalculeTotal sums the items into the header; Repetida
     // tells whether Referencia stands in two or more open items. CalculaPlano works only while FPlanoPendente
     // is set.
-    virtual void CalculaPlano();
+    void CalculaPlano() override;
     virtual void CalculeTotal(const std::string& Referencia, bool& Repetida);
     void CalculeTotal() { CalculeTotal("", ReferenciaRepetida); }
     virtual void TotalGeralPedido();
@@ -466,17 +466,17 @@ public:
     // GravaDavPreVenda gets pChamador.
     void ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
                        const std::function<void(TPassoCalculo)>& pProprio = {},
-                       const std::function<bool(TCondicaoPasso)>& pSe = {});
+                       const std::function<bool(TCondicaoPasso)>& pSe = {}) override;
     // The part of a line run in parts that waits for pParte, where the handler reaches it.
     void ExecutaParte(TGatilhoCalculo pGatilho, TCondicaoPasso pParte, const std::string& pChamador,
-                      const std::function<void(TPassoCalculo)>& pProprio = {});
+                      const std::function<void(TPassoCalculo)>& pProprio = {}) override;
     virtual void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador);
     virtual void ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio);
     virtual void CalculaImpostos();
     virtual bool AtualizaPlano(bool SemRecalculo);
     // The header's plan row: the plan list's, or for a plan the list leaves out its own row of KV_PLA; null
     // when there is none.
-    TDataSet* PlanoDoPedido();
+    TDataSet* PlanoDoPedido() override;
     // Plan header fields and payment means.
     bool CheckEntrada(double Valor);
     bool CheckDesconto(double Taxa);
@@ -489,7 +489,7 @@ public:
     // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
     // re-applied to every item; the version of the stored header read back.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
-    virtual void Aplica_PromocaoQuantidadeMinima();
+    void Aplica_PromocaoQuantidadeMinima() override;
     void AtualizaSignatPedido();
     // Operations of the agreement and services areas the pricing calls.
     void AplicaAcordoComercial(TDataSet& pCabecalho, TDataSet& pItem) override;
@@ -517,7 +517,7 @@ public:
     bool ParcelasNoLugar(int pLinhas);
     // The fields of the installment rows IncluiParcela writes, in its order.
     TField* const* CamposParcela();
-    void SomaParcelas(TSomaParcelas& Somas);
+    void SomaParcelas(TSomaParcelas& Somas) override;
     double PrazoMedio();
     double TotalPedidoSemJuros();
     void CalculaJurosFlexiveis();
@@ -664,10 +664,10 @@ public:
     // Pre-save checks: the run that refuses the DAV (business exception, empty text for a silent stop) or queues
     // authorisation requests in the authorisation dialog's qrAUT; the series test of the products; the completion
     // and writing of the request and seller rows before the save. The items pass follows the header rules.
-    void CheckPedido();
+    void CheckPedido() override;
     virtual void CheckPedidoItens();
-    void ComplementaAutorizacao();
-    void ComplementaVendedores();
+    void ComplementaAutorizacao() override;
+    void ComplementaVendedores() override;
     // Pre-save checks over the items and the closing rules: the additional-service rules, the plan, credit,
     // medication, encomenda and reprint rules, the grade cells of the run's open items and the reprint mark.
     virtual void CheckServicosAdicionais();
@@ -675,10 +675,6 @@ public:
     void CheckRestricoesCredito(double pValor, bool pConsumidor);
     // The condition of the medication-duration query over pProdutos grade cells, as bound parameters.
     static std::string SqlProdutosDuracao(int pProdutos, bool pOracle);
-    struct TCelulaProduto {
-        std::string FILMAT, CODMAT, CODCOR, CODTAM;
-    };
-    std::vector<TCelulaProduto> ProdutosDuracao;
     bool MarcaReimpressao = false;
     // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
     std::string NomeFilialReserva(const std::string& pFilRes) const;
@@ -758,7 +754,7 @@ public:
 
     // Header discount and surcharge, separation status, direct header update; costs, margins and agreements.
     bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
-                            int NumIte);
+                            int NumIte) override;
     bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
     // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
     virtual void AtualizaCamposOrc();
@@ -947,8 +943,6 @@ public:
     // (0 none, 1 print, 2 pre-sale print) and the personalised report file (modes 10 to 14) are set anew by
     // every btnOkClick.
     void GravaOrcamento();
-    // The save's state and steps (KVFPEDIX_Salvar.cpp).
-    class TGravacaoPedix;
     // 39. to 46.: the screen's work after the save's commit (remote approval, tint queue, print, screen state).
     void DepoisDaGravacao(const TResultadoGravacao& pGravado);
     // The save command of a menu item or of a report entry under one; null is the OK button (F12).
@@ -1024,7 +1018,7 @@ public:
     void ConfiguraGradeServicos();
     void HabilitaCancelaSrvAdicional();
     // Every service cancelled: never written ones removed, the others kept counted as cancelled.
-    virtual void CancelaTodosSrvAdicionais();
+    void CancelaTodosSrvAdicionais() override;
     // Adds the services of the suggestion list (17 fields separated by ";" a text) to the current item.
     virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
     // The suggestion dialog for a product and quantity: true when the product has linked services; the
