@@ -554,4 +554,3 @@ void TfrmPedix::LeProdutoPadraoTinta() {
     q.Close();
     EscreveLogPedido("LeProdutoPadraoTinta", "2");
 }
-

@@ -482,4 +482,3 @@ void TfrmPedix::CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string&
     Grid.ApplySelected();
     EscreveLogPedido("CalcEstoque", "2");
 }
-

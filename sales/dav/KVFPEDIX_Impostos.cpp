@@ -642,4 +642,3 @@ void TfrmPedix::AtualizaImpostosDestino() {
         }
     }
 }
-

@@ -311,4 +311,3 @@ bool TfrmPedix::DivisaoIdealDoPlano() {
     }
     return comoGerada;
 }
-

@@ -28,7 +28,6 @@
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
-
 #include <QComboBox>
 #include <QTabWidget>
 

@@ -144,4 +144,3 @@ void TfrmPedix::TmrPiscaTimer() {
     EscreveLogPedido("TmrPiscaTimer", "1");
     BtnSugPro->setChecked(!BtnSugPro->isChecked());
 }
-

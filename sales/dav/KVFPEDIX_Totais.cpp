@@ -532,4 +532,3 @@ void TfrmPedix::ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador)
         Pendente(NomePasso(pPasso));
     }
 }
-

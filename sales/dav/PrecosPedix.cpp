@@ -552,9 +552,10 @@ void TPrecosPedix::PrecosDeCadaItem(const std::string& CampoValor, bool Verifica
                               ct = codtam.AsString();
             const TItensVendidos* vendido = lista->Localiza(ChaveCelula(fm, cm, cc, ct));
             documento.AtualizaPreco(fm, cm, cc, ct, filPre, codPre, cFilpgt.AsString(), cCodpgt.AsString(),
-                               cCodfil.AsString(), Numero(itens, campo.c_str()), promoc.AsString(), fillot.AsString(),
-                               seqlot.AsString(), deside.AsFloat(), cInddes.AsFloat(), false, filtin.AsString(),
-                               seqtin.AsString(), DescontoIdeal, vendido ? vendido->Quantidade : 0);
+                                    cCodfil.AsString(), Numero(itens, campo.c_str()), promoc.AsString(),
+                                    fillot.AsString(), seqlot.AsString(), deside.AsFloat(), cInddes.AsFloat(), false,
+                                    filtin.AsString(), seqtin.AsString(), DescontoIdeal,
+                                    vendido ? vendido->Quantidade : 0);
             // 2.6.
             if (!DescontoIdeal && flgest.AsString() != "C") {
                 TDbDataSet& detalhe = dm.qr_Detalhe;
@@ -578,12 +579,12 @@ void TPrecosPedix::PrecosDeCadaItem(const std::string& CampoValor, bool Verifica
                             Texto(detalhe, "CLASS4"), Texto(detalhe, "DEPART"), Texto(cabecalho, "CATEG1"),
                             Texto(cabecalho, "CATEG2"), Texto(cabecalho, "CATEG3"), Texto(cabecalho, "CODFIL")));
                 if (!Texto(itens, "TIPDET").empty())
-                    documento.ModificaDetalheItem(Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
-                                             itens.FieldByName("NUMITE").AsInteger(), Texto(itens, "FILMAT"),
-                                             Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
-                                             Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), Numero(itens, "VLRDES"),
-                                             Numero(itens, "DESRAT"), Numero(itens, "VLRFRE"), Numero(itens, "VLRSEG"),
-                                             Numero(itens, "VLRCUS"), Numero(itens, "VLRENT"));
+                    documento.ModificaDetalheItem(
+                        Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
+                        itens.FieldByName("NUMITE").AsInteger(), Texto(itens, "FILMAT"), Texto(itens, "CODMAT"),
+                        Texto(itens, "CODCOR"), Texto(itens, "CODTAM"), Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"),
+                        Numero(itens, "VLRDES"), Numero(itens, "DESRAT"), Numero(itens, "VLRFRE"),
+                        Numero(itens, "VLRSEG"), Numero(itens, "VLRCUS"), Numero(itens, "VLRENT"));
             }
             // 2.7.
             if (R4(vlrite.AsFloat()) != 0) {
@@ -682,9 +683,9 @@ void TPrecosPedix::PrecosDaTabela(const std::string& FILPRE, const std::string& 
     TabelaAlterada = true;
     // 5.
     if (!semPreco.empty()) {
-        if (documento.Tela().Pergunta("Os produtos abaixo não possuem preço definido na tabela selecionada: \n\r" + semPreco +
-                              "Deseja removê-los do orçamento?",
-                          "Aviso", TTipoMensagem::SimNao) == idYes) {
+        if (documento.Tela().Pergunta("Os produtos abaixo não possuem preço definido na tabela selecionada: \n\r" +
+                                          semPreco + "Deseja removê-los do orçamento?",
+                                      "Aviso", TTipoMensagem::SimNao) == idYes) {
             TControlesDesligados desligados(itens);
             if (IsEditing(itens))
                 itens.Post();
