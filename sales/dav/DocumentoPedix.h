@@ -99,6 +99,9 @@ public:
     void GravaNSU();
     // No installment of the DAV falls due before today.
     bool ParcelasEmDia();
+    // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
+    void GeraTarefas();
+    void InsereTarefa();
     // What the save reads of the screen's fields, kept by the screen: the kind chosen in the kind box, the total
     // quantity typed, a tele-sale, the price-table box shown and its text, the NFP document sent or not and the
     // document typed.
@@ -135,13 +138,12 @@ public:
     virtual bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
                                     int NumIte);
     // The writes: the additional services given up or pending, the items, the item services, the DAV typed so
-    // far, the service-order tasks.
+    // far.
     virtual void CancelaTodosSrvAdicionais();
     virtual void PersisteServicosAdicionais();
     virtual void GravaItens();
     virtual void GravaServicosItens();
     virtual void GravaDavPreVenda(const std::string& pChamador);
-    virtual void GeraTarefas();
 
     // The DAV's state the rules share.
     // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).

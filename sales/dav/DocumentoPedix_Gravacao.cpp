@@ -22,12 +22,14 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUTipoMensagem.h"
+#include "sales/foundation/KVUUsuarios.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -810,6 +812,44 @@ SELECT ORC.CODFIL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, ORC.FILCLI, ORC.CODCLI, O
     doc.GravaNSU();
 }
 
+// The service-order tasks.
+// Fixed values of a task that a DAV-OS item creates.
+struct TValorTarefa {
+    const char* campo;
+    const char* valor;
+};
+constexpr TValorTarefa kValoresTarefa[] = {
+    {"PRIORI", "2"},  {"MODULO", "0"}, {"CLATAR", "0"}, {"FATURA", "D"}, {"TIPTAR", "0"}, {"TIPCWS", "A"},
+    {"VERSAO", "OS"}, {"CONCLU", "0"}, {"PRICLI", "2"}, {"TARREA", "0"}, {"TSTPRE", "0"}, {"TSTREA", "0"},
+};
+
+const std::string kLinhaTarefa(68, '-');
+
+void DefineTexto(TDataSet& d, const char* campo, const std::string& valor) {
+    TField& f = d.FieldByName(campo);
+    if (valor.empty())
+        f.Clear();
+    else
+        f.SetAsString(valor);
+}
+
+// The technician of an item, by nickname or numeric external code; both empty when not found.
+void DefineResponsavel(TDbConnection& pConexao, TDataSet& tarefa, const std::string& tecnico) {
+    const TUsuarioLocalizado u = LocalizaUsuario(pConexao, tecnico);
+    DefineTexto(tarefa, "FILRES", u.Encontrado ? u.Filial : std::string());
+    DefineTexto(tarefa, "CODRES", u.Encontrado ? u.Codigo : std::string());
+}
+
+std::string ZeroSeVazio(const std::string& texto) {
+    return Trim(texto).empty() ? std::string("0") : texto;
+}
+
+std::unique_ptr<TDbQuery> Consulta(TDbConnection& pConexao, const std::string& sql) {
+    std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&pConexao);
+    q->SQL().SetText(sql);
+    return q;
+}
+
 } // namespace
 
 TResultadoGravacao TDocumentoPedix::GravaPedido() {
@@ -1049,5 +1089,86 @@ void TDocumentoPedix::GravaDavPreVenda(const std::string&) {
 }
 
 void TDocumentoPedix::GeraTarefas() {
-    NaTela("GeraTarefas");
+    EscreveLogPedido("GeraTarefas", "1");
+    TdmPedix& dm = Dados();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    const std::string cliente = Campo(cab, "FILCLI") + Campo(cab, "CODCLI");
+    if (Campo(cab, "TIPPED") != "S" || !itens.Active())
+        return;
+    auto cfg = Consulta(dm.Conexao(), "SELECT VC_FILCLI, VC_CODCLI, FILPRJ, SEQPRJ FROM KV_CFG");
+    cfg->Open();
+    const auto config = [&](const char* c) { return cfg->IsEmpty() ? std::string() : cfg->FieldByName(c).AsString(); };
+    if (cliente == config("VC_FILCLI") + config("VC_CODCLI") || Length(cliente) <= 3)
+        return;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        if (Campo(itens, "FLGSER") != "E")
+            continue;
+        const std::string acao = Campo(itens, "INSTAR");
+        if (acao == "U") {
+            TDataSet& tarefas = dm.qr_Tarefas;
+            if (tarefas.Active() && tarefas.Locate("ITEPED", Variant(itens.FieldByName("NUMITE").AsInteger()))) {
+                tarefas.Edit();
+                tarefas.FieldByName("TARPRE").SetAsString(ZeroSeVazio(Campo(itens, "TARPRE")));
+                tarefas.FieldByName("COBRAR").SetAsString(ZeroSeVazio(Campo(itens, "COBRAR")));
+                DefineResponsavel(dm.Conexao(), tarefas, Campo(itens, "TECEQP"));
+                tarefas.Post();
+            }
+        } else if (acao == "T") {
+            if (config("FILPRJ").empty() && config("SEQPRJ").empty())
+                throw TKorvelException("É necessário informar um projeto padrão nas configurações\r\n"
+                                       "para que crie-se uma tarefa a partir de uma Ordem de Serviço.");
+            InsereTarefa();
+        }
+    }
+    if (dm.qr_Tarefas.Active())
+        dm.qr_Tarefas.ApplyUpdates();
+    EscreveLogPedido("GeraTarefas", "2");
+}
+
+void TDocumentoPedix::InsereTarefa() {
+    EscreveLogPedido("InsereTarefa: ", "1");
+    TdmPedix& dm = Dados();
+    TDataSet &cab = dm.qr_Pedido, &item = dm.qr_Item, &tarefa = dm.qr_Tarefas;
+    if (!tarefa.Active())
+        return;
+    auto cfg = Consulta(dm.Conexao(), "SELECT FILPRJ, SEQPRJ FROM KV_CFG");
+    cfg->Open();
+    const TSessao& s = Sessao();
+    const std::string codfil = Campo(cab, "CODFIL"), numped = Campo(cab, "NUMPED");
+
+    std::string texto = "Ordem de Serviço: " + codfil + "/" + numped + "\n\nDados \n" + kLinhaTarefa + "\n";
+    if (!Trim(Campo(item, "CODEQP")).empty())
+        texto += "Equipamento: " + Campo(item, "CODEQP") + " - " + Campo(item, "SEREQP") + " - " +
+                 Campo(item, "DESEQP") + "\n";
+    texto += "Produto: " + Campo(item, "REFPRO") + " - " + Campo(item, "DESMAT") + "\n";
+    texto += "Cliente: " + Campo(cab, "FILCLI") + "/" + Campo(cab, "CODCLI") + " - " + Campo(cab, "NOMCLI") + "\n";
+    texto += "Endereço: " + Campo(cab, "EENT_ENDERE") + " " + Campo(cab, "EENT_COMPLE") + " " +
+             Campo(cab, "EENT_BAIRRO") + ". " + Campo(cab, "EENT_NOMCID") + " - " + Campo(cab, "EENT_SIGEST") + "\n";
+    texto += "Telefone: " + Campo(cab, "EENT_CODDDD") + " " + Campo(cab, "EENT_NUMFON") + "\n";
+    texto += kLinhaTarefa;
+
+    tarefa.Append();
+    DefineTexto(tarefa, "CODFIL", s.FilialAtual);
+    DefineTexto(tarefa, "FILPED", codfil);
+    DefineTexto(tarefa, "TIPPED", Campo(cab, "TIPPED"));
+    DefineTexto(tarefa, "NUMPED", numped);
+    tarefa.FieldByName("ITEPED").SetAsInteger(item.FieldByName("NUMITE").AsInteger());
+    DefineTexto(tarefa, "FILPRJ", cfg->IsEmpty() ? std::string() : cfg->FieldByName("FILPRJ").AsString());
+    DefineTexto(tarefa, "SEQPRJ", cfg->IsEmpty() ? std::string() : cfg->FieldByName("SEQPRJ").AsString());
+    DefineResponsavel(dm.Conexao(), tarefa, Campo(item, "TECEQP"));
+    for (const char* c : {"FILTST", "FILREG"})
+        DefineTexto(tarefa, c, s.UsuarioFilial);
+    for (const char* c : {"CODTST", "CODREG"})
+        DefineTexto(tarefa, c, s.UsuarioCodigo);
+    tarefa.FieldByName("DATREG").SetAsDateTime(ObtemDataHoraServidor(dm.Conexao()));
+    for (const TValorTarefa& v : kValoresTarefa)
+        tarefa.FieldByName(v.campo).SetAsString(v.valor);
+    tarefa.FieldByName("TARPRE").SetAsString(ZeroSeVazio(Campo(item, "TARPRE")));
+    tarefa.FieldByName("COBRAR").SetAsString(ZeroSeVazio(Campo(item, "COBRAR")));
+    DefineTexto(tarefa, "FILCLI", Campo(cab, "FILCLI"));
+    DefineTexto(tarefa, "CODCLI", Campo(cab, "CODCLI"));
+    DefineTexto(tarefa, "FLGSIT", Campo(item, "FLGSIT"));
+    DefineTexto(tarefa, "DESTAR", "Ordem de Serviço " + codfil + "/" + numped);
+    tarefa.FieldByName("TAREFA").SetAsString(texto);
+    tarefa.Post();
 }

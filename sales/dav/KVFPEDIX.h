@@ -298,9 +298,6 @@ public:
     bool SugestaoProdutosAtiva();
     // The stored print lock (ORCIMP) of the header's DAV; untouched while the header is closed.
     void VerificaEstadoImp(std::string& pEstado);
-    // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
-    void GeraTarefas() override;
-    void InsereTarefa();
     // The suggestion button blinks.
     bool PiscaSugestao = false;
     // Product suggestions: the blinking of the suggestion button (stopped, it is unmarked), and the suggestion
