@@ -10,12 +10,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class TDataSet;
 class TDbConnection;
+class TDbDataSet;
 class TField;
 class TdmPedix;
 
@@ -97,6 +99,10 @@ public:
     // write into the header of a DAV created on the screen (clears NsuPendente).
     int ProximoNSU(const std::string& pFilial);
     void GravaNSU();
+    // The plan (DocumentoPedix_PlanoPedido.cpp): the header's plan row, the plan list's or, for a plan the list
+    // leaves out, its own row of KV_PLA (null when there is none); the sums of the installments.
+    TDataSet* PlanoDoPedido();
+    void SomaParcelas(TSomaParcelas& Somas);
     // No installment of the DAV falls due before today.
     bool ParcelasEmDia();
     // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
@@ -126,10 +132,8 @@ public:
     virtual void ExecutaParte(TGatilhoCalculo pGatilho, TCondicaoPasso pParte, const std::string& pChamador,
                               const std::function<void(TPassoCalculo)>& pProprio = {});
     virtual void Aplica_PromocaoQuantidadeMinima();
-    // The plan: its calculation, the header's plan row, the sums of the installments.
+    // The plan's calculation.
     virtual void CalculaPlano();
-    virtual TDataSet* PlanoDoPedido();
-    virtual void SomaParcelas(TSomaParcelas& Somas);
     // The pre-save checks and the completion of the request and seller rows.
     virtual void CheckPedido();
     virtual void ComplementaAutorizacao();
@@ -278,7 +282,28 @@ public:
                                      const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
                                      double VlrSeg, double VlrCus, double VlrEnt);
 
+protected:
+    // Fields found by name once per set of fields of their dataset.
+    struct TCamposLembrados {
+        std::weak_ptr<int> DataSet;
+        unsigned Versao = 0;
+        std::vector<TField*> Campos;
+    };
+    // One field found once per set of fields of its dataset, null when the dataset has none of that name.
+    static TField* CampoLembrado(TCamposLembrados& pLembrado, TDataSet& pDados, const char* pNome);
+
 private:
+    // The plan key of the header and of the plan list; the header's plan read from KV_PLA when the plan list
+    // leaves it out.
+    TCamposLembrados chavePedido_, chavePlano_;
+    std::unique_ptr<TDbDataSet> planoAvulso_;
+    // The last sums of SomaParcelas, which hold while the installment rows gave no notice since.
+    struct TSomaParcelasLidas {
+        TSomaParcelas Somas;
+        std::weak_ptr<int> Parcelas;
+        unsigned long ContaParcelas = 0;
+    };
+    std::optional<TSomaParcelasLidas> somaParcelas_;
     TTelaPedix& padrao_;
     TTelaPedix* tela_ = nullptr;
     std::unique_ptr<TdmPedix> proprios_;

@@ -1044,14 +1044,6 @@ void TDocumentoPedix::CalculaPlano() {
     NaTela("CalculaPlano");
 }
 
-TDataSet* TDocumentoPedix::PlanoDoPedido() {
-    NaTela("PlanoDoPedido");
-}
-
-void TDocumentoPedix::SomaParcelas(TSomaParcelas&) {
-    NaTela("SomaParcelas");
-}
-
 void TDocumentoPedix::CheckPedido() {
     NaTela("CheckPedido");
 }

@@ -4,6 +4,7 @@
 
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"

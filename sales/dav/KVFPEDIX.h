@@ -471,9 +471,6 @@ public:
     virtual void ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio);
     virtual void CalculaImpostos();
     virtual bool AtualizaPlano(bool SemRecalculo);
-    // The header's plan row: the plan list's, or for a plan the list leaves out its own row of KV_PLA; null
-    // when there is none.
-    TDataSet* PlanoDoPedido() override;
     // Plan header fields and payment means.
     bool CheckEntrada(double Valor);
     bool CheckDesconto(double Taxa);
@@ -514,7 +511,6 @@ public:
     bool ParcelasNoLugar(int pLinhas);
     // The fields of the installment rows IncluiParcela writes, in its order.
     TField* const* CamposParcela();
-    void SomaParcelas(TSomaParcelas& Somas) override;
     double PrazoMedio();
     double TotalPedidoSemJuros();
     void CalculaJurosFlexiveis();
@@ -1303,26 +1299,9 @@ private:
         bool Isenta = false;
     };
     std::optional<TSomasPlanoLidas> somasPlano_;
-    // The same for the sums of SomaParcelas over the installment rows.
-    struct TSomaParcelasLidas {
-        TSomaParcelas Somas;
-        std::weak_ptr<int> Parcelas;
-        unsigned long ContaParcelas = 0;
-    };
-    std::optional<TSomaParcelasLidas> somaParcelas_;
-    // Fields found by name once per set of fields of their dataset.
-    struct TCamposLembrados {
-        std::weak_ptr<int> DataSet;
-        unsigned Versao = 0;
-        std::vector<TField*> Campos;
-    };
     static TField* const* Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes);
     // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads.
     TCamposLembrados camposParcela_, camposDivisor_;
-    // One field found once per set of fields of its dataset, null when the dataset has none of that name.
-    static TField* CampoLembrado(TCamposLembrados& pLembrado, TDataSet& pDados, const char* pNome);
-    // The plan key of the header and of the plan list.
-    TCamposLembrados chavePedido_, chavePlano_;
     // The header fields TotalGeralPedido reads and writes.
     TCamposLembrados camposTotalGeral_;
     // The last numbers of the items grid footer and their texts: a number formatted again only when it changed.
@@ -1337,8 +1316,6 @@ private:
     static const std::string& NumeroRodape(TNumeroRodape& pLembrado, double pValor);
     // A footer text of the grid written again only when it changed (each write repaints the footer).
     static void EscreveRodape(TDbGrid& pGrade, const std::string& pColuna, const std::string& pTexto);
-    // The header's plan read from KV_PLA when the plan list leaves it out.
-    std::unique_ptr<TDbDataSet> planoAvulso_;
     std::map<std::string, TRBMenuItem*> itensSalvar_;
     bool mostrado_ = false;
     bool areaLigada_ = false; // activation followed through the main window's area
