@@ -1,6 +1,6 @@
 // The DAV's save without a window: the save sequence (TGravacaoPedix) and its commit, the look-ups it asks, the
-// supplier-order cancel of an item, the sale sequence number, and the rules of the save still built on the
-// screen.
+// supplier-order cancel of an item, the sale sequence number, the service-order tasks, and the rules of the save
+// still built on the screen.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"

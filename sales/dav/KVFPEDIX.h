@@ -93,9 +93,9 @@ public:
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override;
     bool AutorizaPermissao(int pPermissao) override;
     // The document's copy of the fields the save reads (TipoEscolhido, QuantidadeTotalDigitada…), taken at every
-    // change of those fields and before every save.
+    // change of those fields (while LigaDocumento(true) holds) and before every save.
     void SincronizaDocumento();
-    void LigaDocumento();
+    void LigaDocumento(bool pLigar);
     void MostraTabelaPreco(const std::string& pDescricao) override;
 
     // The datasets whose error events the start-up binds.

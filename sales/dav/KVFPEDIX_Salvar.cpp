@@ -23,12 +23,9 @@
 #include "sales/dav/VerificacoesPedix.h"
 #include "sales/dialogs/ArquivoPedido.h"
 #include "sales/dialogs/KVFAUTRE.h"
-#include "sales/dialogs/KVFckaut.h"
 #include "sales/dialogs/kvfvpdorc.h"
 #include "sales/foundation/FuncoesGerais.h"
-#include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
-#include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/products/KVFDETKIT.h"
@@ -52,10 +49,7 @@
 namespace {
 
 using campos_linha::Escreve;
-using campos_linha::R2;
-using campos_linha::R4;
 using verificacoes_pedix::Autorizacao;
-using verificacoes_pedix::Recusa;
 
 // One save mode: the menu item that selects it (for modes 10 to 14 the item the report entries hang under),
 // the DAV type it writes (empty for the print-only modes) and its print kind.

@@ -152,7 +152,15 @@ void TfrmPedix::SincronizaDocumento() {
     DocumentoNfp = TextOf(DBDOCNFP);
 }
 
-void TfrmPedix::LigaDocumento() {
+void TfrmPedix::LigaDocumento(bool pLigar) {
+    const std::initializer_list<QObject*> campos = {cbTipOrc,      cb_TabPre, DBTOTQTDITE, DBDOCNFP,
+                                                    ck_Televendas, rbEnviar,  rbNaoEnviar};
+    if (!pLigar) {
+        // The document's copies go before the fields do: their last signals are not heard.
+        for (QObject* c : campos)
+            disconnect(c, nullptr, this, nullptr);
+        return;
+    }
     const auto sincroniza = [this] { SincronizaDocumento(); };
     for (QComboBox* c : {static_cast<QComboBox*>(cbTipOrc), cb_TabPre})
         connect(c, &QComboBox::currentTextChanged, this, sincroniza);
