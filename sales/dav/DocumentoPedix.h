@@ -105,6 +105,8 @@ public:
     void SomaParcelas(TSomaParcelas& Somas);
     // No installment of the DAV falls due before today.
     bool ParcelasEmDia();
+    // Every additional service of the DAV given up.
+    virtual void CancelaTodosSrvAdicionais();
     // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
     void GeraTarefas();
     void InsereTarefa();
@@ -141,9 +143,7 @@ public:
     // An item of the DAV (all at 0) is in a closed separation list.
     virtual bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
                                     int NumIte);
-    // The writes: the additional services given up or pending, the items, the item services, the DAV typed so
-    // far.
-    virtual void CancelaTodosSrvAdicionais();
+    // The writes: the additional services pending, the items, the item services, the DAV typed so far.
     virtual void PersisteServicosAdicionais();
     virtual void GravaItens();
     virtual void GravaServicosItens();
@@ -291,6 +291,9 @@ protected:
     };
     // One field found once per set of fields of its dataset, null when the dataset has none of that name.
     static TField* CampoLembrado(TCamposLembrados& pLembrado, TDataSet& pDados, const char* pNome);
+    // The additional services of pEscolhido's choice: those never written are removed, the others cancelled with
+    // the given SOMTOT; back on the first row.
+    static void CancelaServicos(TDataSet& q, const char* pSomtot, const std::function<bool()>& pEscolhido);
 
 private:
     // The plan key of the header and of the plan list; the header's plan read from KV_PLA when the plan list

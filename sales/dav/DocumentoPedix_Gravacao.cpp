@@ -1060,10 +1060,6 @@ bool TDocumentoPedix::ItemEmCargaFechada(const std::string&, const std::string&,
     NaTela("ItemEmCargaFechada");
 }
 
-void TDocumentoPedix::CancelaTodosSrvAdicionais() {
-    NaTela("CancelaTodosSrvAdicionais");
-}
-
 void TDocumentoPedix::PersisteServicosAdicionais() {
     NaTela("PersisteServicosAdicionais");
 }
@@ -1163,4 +1159,31 @@ void TDocumentoPedix::InsereTarefa() {
     DefineTexto(tarefa, "DESTAR", "Ordem de Serviço " + codfil + "/" + numped);
     tarefa.FieldByName("TAREFA").SetAsString(texto);
     tarefa.Post();
+}
+
+// The services of the current row's choice: those never written are removed, the others cancelled with the
+// given SOMTOT; back on the first row.
+void TDocumentoPedix::CancelaServicos(TDataSet& q, const char* pSomtot, const std::function<bool()>& pEscolhido) {
+    TControlesDesligados desligados(q);
+    if (IsEditing(q))
+        q.Post();
+    for (q.First(); !q.Eof();) {
+        if (pEscolhido() && campos_linha::Texto(q, "OLD_FLGEST").empty())
+            q.Delete();
+        else
+            q.Next();
+    }
+    for (q.First(); !q.Eof(); q.Next())
+        if (pEscolhido() && campos_linha::Texto(q, "FLGEST") != "C") {
+            Escreve(q, "FLGEST", "C");
+            Escreve(q, "SOMTOT", pSomtot);
+            q.Post();
+        }
+    q.First();
+}
+
+void TDocumentoPedix::CancelaTodosSrvAdicionais() {
+    TDataSet& q = Dados().qr_SrvAdicionais;
+    if (q.Active())
+        CancelaServicos(q, "T", [] { return true; });
 }

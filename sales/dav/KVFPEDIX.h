@@ -1011,7 +1011,6 @@ public:
     void ConfiguraGradeServicos();
     void HabilitaCancelaSrvAdicional();
     // Every service cancelled: never written ones removed, the others kept counted as cancelled.
-    void CancelaTodosSrvAdicionais() override;
     // Adds the services of the suggestion list (17 fields separated by ";" a text) to the current item.
     virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
     // The suggestion dialog for a product and quantity: true when the product has linked services; the
