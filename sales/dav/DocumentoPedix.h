@@ -105,6 +105,14 @@ public:
     void SomaParcelas(TSomaParcelas& Somas);
     // No installment of the DAV falls due before today.
     bool ParcelasEmDia();
+    // The items written again, each with its version, in the open transaction or one of their own (rolled back
+    // on an error); the window keeps its grid's events away meanwhile.
+    virtual void GravaItens();
+    // One item's modify statement with its version; PersisteItem shows its own error (false, with the message in
+    // pErro).
+    bool PersisteItem(TDataSet& pItens, std::string* pErro = nullptr);
+    // The detail rows pending written and read again.
+    virtual void PersisteDetalheItem();
     // Every additional service of the DAV given up.
     virtual void CancelaTodosSrvAdicionais();
     // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
@@ -145,7 +153,6 @@ public:
                                     int NumIte);
     // The writes: the additional services pending, the items, the item services, the DAV typed so far.
     virtual void PersisteServicosAdicionais();
-    virtual void GravaItens();
     virtual void GravaServicosItens();
     virtual void GravaDavPreVenda(const std::string& pChamador);
 
@@ -296,6 +303,7 @@ protected:
     static void CancelaServicos(TDataSet& q, const char* pSomtot, const std::function<bool()>& pEscolhido);
 
 private:
+    void RegravaItens();
     // The plan key of the header and of the plan list; the header's plan read from KV_PLA when the plan list
     // leaves it out.
     TCamposLembrados chavePedido_, chavePlano_;

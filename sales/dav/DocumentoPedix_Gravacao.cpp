@@ -12,12 +12,15 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "sales/dav/CamposLinha.h"
+#include "sales/dav/EscreveCampo.h"
+#include "sales/dav/ItensGravados.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/ProximoNSU.h"
 #include "sales/dav/Recusa.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TiposEntrega.h"
+#include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -25,12 +28,16 @@
 #include "sales/foundation/KVUUsuarios.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/Sessao.h"
+#include "sales/ui/FuncoesTela.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -40,6 +47,7 @@ using campos_linha::R2;
 using campos_linha::R4;
 using verificacoes_pedix::NaTela;
 using verificacoes_pedix::Recusa;
+using namespace itens_gravados;
 
 // Quantities handed to the back office: a point as decimal separator.
 TFormatSettings FormatoPonto() {
@@ -850,6 +858,19 @@ std::unique_ptr<TDbQuery> Consulta(TDbConnection& pConexao, const std::string& s
     return q;
 }
 
+// The writes of the items.
+// Savepoint of one item write, so that a refused item leaves the transaction's other writes intact.
+const std::string kPontoItem = "kv_pedix_item";
+
+// Parameters of the item modify statement bound as texts; ENTREG and ATU_EM are date-times, OLD_NUMITE and
+// SIGNAT whole numbers, every other one an exact decimal.
+constexpr std::string_view kParametrosTexto[] = {
+    "CODFIL", "TIPPED", "NUMPED", "CONCLU",     "FILMAT",     "CODMAT",    "FLGEST", "FILFOR", "CODFOR", "NUMFOR",
+    "MONTAR", "FILRES", "SEQIVE", "FILIVE",     "FILPAR",     "CODPAR",    "TIPPAR", "FILUSU", "CODUSU", "PROMOC",
+    "PERIOD", "FILDOU", "SEQDOU", "FILEQP",     "SEQEQP",     "FILORI",    "TIPORI", "NUMORI", "TIPPGT", "FILRCT",
+    "SEQRCT", "TIPENT", "PERENT", "DUMMY",      "FILEND",     "FLGENC",    "FILLOT", "SEQLOT", "ICMTIP", "PROSUG",
+    "FILILI", "SEQILI", "TIPDET", "OLD_CODFIL", "OLD_TIPPED", "OLD_NUMPED"};
+
 } // namespace
 
 TResultadoGravacao TDocumentoPedix::GravaPedido() {
@@ -1064,10 +1085,6 @@ void TDocumentoPedix::PersisteServicosAdicionais() {
     NaTela("PersisteServicosAdicionais");
 }
 
-void TDocumentoPedix::GravaItens() {
-    NaTela("GravaItens");
-}
-
 void TDocumentoPedix::GravaServicosItens() {
     NaTela("GravaServicosItens");
 }
@@ -1186,4 +1203,151 @@ void TDocumentoPedix::CancelaTodosSrvAdicionais() {
     TDataSet& q = Dados().qr_SrvAdicionais;
     if (q.Active())
         CancelaServicos(q, "T", [] { return true; });
+}
+
+bool TDocumentoPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
+    EscreveLogPedido("PersisteItem", "1");
+    TdmPedix& dm = Dados();
+    TDbConnection& db = dm.Conexao();
+    bool gravado = false;
+    // A refused statement aborts a PostgreSQL transaction: the savepoint keeps the rest of it.
+    const bool ponto = db.InTransaction();
+    try {
+        // The update object's own modify statement, whose parameters are read once per session; another
+        // connection gets a query of its own.
+        TDbQuery* q = &dm.upItem.GetQuery(ukModify);
+        std::unique_ptr<TDbQuery> outra;
+        if (q->Connection() != &db) {
+            outra = TFuncoesUniDAC::CriaQuery(&db);
+            outra->SetAutoPrepare(true);
+            outra->SQL().SetText(dm.upItem.ModifySQL().Text());
+            q = outra.get();
+        }
+        TDbParams& params = q->Params();
+        for (int i = 0; i < params.Count(); ++i) {
+            TDbParam& p = params[i];
+            const std::string& nome = p.Name();
+            if (nome == "ATU_EM") {
+                p.SetAsDateTime(ObtemDataHoraServidor(db));
+                continue;
+            }
+            if (nome == "OLD_NUMPED") {
+                p.SetAsString(FormataNumPed(pItens.FieldByName("NUMPED").AsString()));
+                continue;
+            }
+            const std::string campo = nome == "PERIPI"             ? std::string("IPI_RESIPI")
+                                      : nome.rfind("OLD_", 0) == 0 ? nome.substr(4)
+                                                                   : nome;
+            // The dataset's own name index: no copy of the 300 names per write.
+            TField& f = pItens.FieldByName(campo);
+            const bool texto =
+                std::find(std::begin(kParametrosTexto), std::end(kParametrosTexto), nome) != std::end(kParametrosTexto);
+            if (nome == "OBSERV_ITEM") {
+                p.SetAsString(RtfParaTexto(f.AsString()));
+            } else if (f.IsNull()) {
+                p.Clear();
+            } else if (nome == "ENTREG") {
+                p.SetAsDateTime(f.AsDateTime());
+            } else if (nome == "OLD_NUMITE" || nome == "SIGNAT") {
+                p.SetAsInteger(f.AsInteger());
+            } else if (texto || f.DataType() == ftString || f.DataType() == ftMemo) {
+                // Codes kept as texts (colour and size cells) go as they are, not as numbers.
+                p.SetAsString(f.AsString());
+            } else {
+                p.SetAsCurrency(f.AsCurrency());
+            }
+        }
+        if (ponto)
+            db.Savepoint(kPontoItem);
+        try {
+            q->ExecSQL();
+        } catch (...) {
+            if (ponto)
+                db.RollbackToSavepoint(kPontoItem);
+            throw;
+        }
+        // Left to the commit, which releases it: one round trip less per item.
+        EnsureEditing(pItens);
+        if (!ModoRentabilidade)
+            EscreveCampo(pItens, "SIGNAT", Variant(ProximoSignat(pItens.FieldByName("SIGNAT").AsInteger())));
+        gravado = true;
+    } catch (const std::exception& e) {
+        const std::string texto =
+            "Erro ao persistir item:" + pItens.FieldByName("NUMITE").AsString() + ".\r\n" + e.what();
+        if (pErro)
+            *pErro = texto;
+        EnsureEditing(pItens);
+        EscreveCampo(pItens, "DUMMY", Variant::Null());
+        Tela().Informa(texto, "Erro.", TTipoMensagem::Erro);
+        EscreveLogPedido("PersisteItem", "2");
+        return false;
+    }
+    EnsureEditing(pItens);
+    EscreveCampo(pItens, "DUMMY", Variant::Null());
+    EscreveLogPedido("PersisteItem", "2");
+    return gravado;
+}
+
+void TDocumentoPedix::GravaItens() {
+    EscreveLogPedido("GravaItens", "1");
+    TdmPedix& dm = Dados();
+    TDataSet& itens = dm.qr_Item;
+    TDbConnection& db = dm.Conexao();
+    if (!db.InTransaction())
+        db.StartTransaction();
+    try {
+        {
+            TControlesDesligados desligados(itens);
+            ComFim([&] { RegravaItens(); },
+                   [&] {
+                       if (itens.Active())
+                           itens.First();
+                   });
+        }
+    } catch (...) {
+        if (db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    EscreveLogPedido("GravaItens", "2");
+}
+
+void TDocumentoPedix::RegravaItens() {
+    TDataSet& itens = Dados().qr_Item;
+    for (int n = 1; n <= itens.RecordCount(); ++n) {
+        itens.SetRecNo(n);
+        EnsureEditing(itens);
+        if (ModoRentabilidade)
+            EscreveCampo(itens, "DUMMY", Variant(std::string("L")));
+        std::string erro;
+        if (!PersisteItem(itens, &erro))
+            throw TKorvelException(erro);
+        // Written as it stands now: the pass of GravaDavPreVenda that may follow does not write it again.
+        for (const TValorVigiado& v : kVigiados)
+            EscreveCampo(itens, v.anterior, itens.FieldByName(v.campo).Value());
+        if (!Campo(itens, "TIPDET").empty()) {
+            itens.Post();
+            const TArgumentosDetalhe a = ArgumentosDetalhe(itens);
+            ModificaDetalheItem(a.CodFil, a.NumPed, a.TipPed, a.NumIte, a.FilMat, a.CodMat, a.CodCor, a.CodTam,
+                                a.FilTin, a.SeqTin, a.VlrDes, a.DesRat, a.VlrFre, a.VlrSeg, a.VlrCus, a.VlrEnt);
+        }
+    }
+    PersisteDetalheItem();
+}
+
+void TDocumentoPedix::PersisteDetalheItem() {
+    TdmPedix& dm = Dados();
+    TDataSet& q = dm.qr_IORXDET;
+    if (!q.Active())
+        return;
+    if (!dmGeral().Db.InTransaction())
+        throw Exception("Erro ao persistir detalhes do itens. Transação não está aberta.");
+    {
+        TControlesDesligados desligados(q);
+        q.ApplyUpdates();
+    }
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    dm.AbreQueryDetalheItem(Campo(dm.qr_Pedido, "CODFIL"), Campo(dm.qr_Pedido, "TIPPED"), StrToIntDef(Trim(codPre), 0),
+                            filPre, FilialPedido, Campo(dm.qr_Pedido, "NUMPED"));
 }

@@ -255,13 +255,11 @@ public:
     // Writes the pending changes of the DAV: the header when marked, new, changed and removed items, in the
     // open transaction or in one of its own. Errors come out as the business exception.
     void GravaDavPreVenda(const std::string& pChamador) override;
-    // Writing of the current item row of pItens: its modify statement, its delete statement, the check of its
-    // required columns (shown in one box).
-    // PersisteItem shows its own error (false, with the message in pErro); the others raise.
-    bool PersisteItem(TDataSet& pItens, std::string* pErro = nullptr);
+    // Writing of the current item row of pItens (its modify statement is the document's PersisteItem): its
+    // delete statement, the check of its required columns (shown in one box); they raise.
     void ApagaItem(TDataSet& pItens);
     bool TodosItensPreenchidos(TDataSet& pItens);
-    // Rewrites every item and its detail rows inside the open transaction (started when none is).
+    // The document's rewrite of every item with the items grid's field event kept away.
     void GravaItens() override;
     // Writes the cached additional services inside the open transaction and reopens them.
     void PersisteServicosAdicionais() override;
@@ -278,7 +276,6 @@ public:
                              const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
                              const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
                              double VlrCus, double VlrEnt) override;
-    virtual void PersisteDetalheItem();
     // Kit and tint detail rows: the component queries, the apportioning of an item's values over its rows, a
     // row's own values and the removal of an item's rows (written by the next PersisteDetalheItem).
     bool EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
@@ -1059,7 +1056,6 @@ private:
     double PrecoDetalheComponente(TDataSet& pLinha, TDataSet& pDetalhe);
     // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
     void GravaLinhasItens(bool pTransacaoPropria);
-    void RegravaItens();
     // The first checks of CheckPedido, in their order.
     void PreparaSolicitacoesPedido();
     void ConfereEnderecosPedido();
