@@ -113,6 +113,9 @@ public:
     bool PersisteItem(TDataSet& pItens, std::string* pErro = nullptr);
     // The detail rows pending written and read again.
     virtual void PersisteDetalheItem();
+    // Writes the service rows pending in the cache: deleted, modified and inserted ones.
+    void PersisteServicos();
+    void GravaServicosItens() { PersisteServicos(); }
     // Every additional service of the DAV given up.
     virtual void CancelaTodosSrvAdicionais();
     // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
@@ -153,7 +156,6 @@ public:
                                     int NumIte);
     // The writes: the additional services pending, the items, the item services, the DAV typed so far.
     virtual void PersisteServicosAdicionais();
-    virtual void GravaServicosItens();
     virtual void GravaDavPreVenda(const std::string& pChamador);
 
     // The DAV's state the rules share.

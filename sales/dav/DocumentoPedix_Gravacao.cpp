@@ -1085,10 +1085,6 @@ void TDocumentoPedix::PersisteServicosAdicionais() {
     NaTela("PersisteServicosAdicionais");
 }
 
-void TDocumentoPedix::GravaServicosItens() {
-    NaTela("GravaServicosItens");
-}
-
 void TDocumentoPedix::GravaDavPreVenda(const std::string&) {
     NaTela("GravaDavPreVenda");
 }
@@ -1350,4 +1346,39 @@ void TDocumentoPedix::PersisteDetalheItem() {
     TabelaUtilizada(filPre, codPre);
     dm.AbreQueryDetalheItem(Campo(dm.qr_Pedido, "CODFIL"), Campo(dm.qr_Pedido, "TIPPED"), StrToIntDef(Trim(codPre), 0),
                             filPre, FilialPedido, Campo(dm.qr_Pedido, "NUMPED"));
+}
+
+void TDocumentoPedix::PersisteServicos() {
+    if (!UsaServicos)
+        return;
+    TdmPedix& dm = Dados();
+    TDbDataSet& q = dm.qr_Servicos;
+    const bool filtrado = q.Filtered();
+    // Rows deleted on the screen live only in the cache: they are written here with the others.
+    q.SetFiltered(false);
+    q.SetUpdateRecordTypes({rtModified, rtInserted, rtDeleted});
+    try {
+        for (q.First(); !q.Eof(); q.Next()) {
+            switch (q.UpdateStatus()) {
+            case usModified:
+                dm.up_Servicos.Apply(q, ukModify);
+                break;
+            case usInserted:
+                dm.up_Servicos.Apply(q, ukInsert);
+                break;
+            case usDeleted:
+                dm.up_Servicos.Apply(q, ukDelete);
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (...) {
+        q.SetUpdateRecordTypes({rtModified, rtInserted, rtUnmodified});
+        q.SetFiltered(filtrado);
+        throw;
+    }
+    q.SetUpdateRecordTypes({rtModified, rtInserted, rtUnmodified});
+    q.SetFiltered(filtrado);
+    q.First();
 }

@@ -152,9 +152,6 @@ public:
     void ChecaEntidade();
     // The simplified sales history; its own area opens it.
     virtual void MostraHistorico(const std::string& pFilAtu, const std::string& pFilCli, const std::string& pCodCli);
-    // Writes the service rows pending in the cache: deleted, modified and inserted ones.
-    void PersisteServicos();
-    void GravaServicosItens() override { PersisteServicos(); }
     // Copies a customer into the DAV and resets what depends on it.
     virtual void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli);
     // The typed name, phone and e-mail of the consumer-sale customer.
