@@ -1,17 +1,34 @@
 #pragma once
 
 #include "platform/rtl/TStringList.h"
+#include "sales/dav/CadeiaCalculo.h"
+#include "sales/dav/CalculoPlano.h"
 #include "sales/dav/PrecosPedix.h"
 #include "sales/dav/TelaPedix.h"
+#include "sales/foundation/KVUTipoEntrega.h"
+#include "shared/enums/KVUEnumeradores.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class TDataSet;
 class TDbConnection;
+class TDbDataSet;
 class TField;
 class TdmPedix;
+
+// What the save leaves for the screen's work after the commit: the DAV's key, the authorisation's answer (1 save,
+// 3 given up) with the remote approval and the tint queue asked for, and whether only the delivery of an invoiced
+// DAV was written.
+struct TResultadoGravacao {
+    std::string CodFil, TipPed, NumPed;
+    int Resultado = 0;
+    bool Remota = false, EnviaTintas = false, Faturado = false;
+};
 
 // A tint formula's price in a price table, with its raise to the minimum price, weights and texts.
 struct TDadosTinta {
@@ -56,6 +73,90 @@ public:
 
     // The DAV's trace line: the routine and its step.
     void EscreveLogPedido(const std::string& pNome, const std::string& pPasso);
+
+    // The save (DocumentoPedix_Gravacao.cpp). The save sequence over the document's datasets, 1. to 38.: committed,
+    // or rolled back before its error goes on (a TKorvelException is a refusal whose message the caller shows,
+    // none when empty); the screen's work after the commit is the caller's.
+    TResultadoGravacao GravaPedido();
+    // The look-ups and writes of the save sequence.
+    // Next row version of a KV_ORC or KV_IOR row.
+    static int ProximoSignat(int Signat);
+    // The eight-character stored form of a DAV number (screens show ten characters).
+    static std::string FormataNumPed(const std::string& Texto);
+    // True when the stored items of the DAV hold the default tint product (at pNumIte when above 0).
+    bool PossuiItemTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed, int pNumIte,
+                         bool pSemCancelados);
+    // The tint system of the DAV's active manufacturings; none without one.
+    TEnumTintometrico ObtemSistemaTintometrico(const std::string& CodFil, const std::string& NumPed,
+                                               const std::string& TipPed);
+    bool ContaRdvPedido(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
+    // Inside the caller's transaction.
+    void CancelaEncomendaItem(const std::string& FilPed, const std::string& TipPed, const std::string& NumPed,
+                              const std::string& NumIte);
+    // The VAREJO kind of the price table; empty when either key is empty or the table is not found.
+    void VerificaVarejo(const std::string& CodFil, const std::string& CodPre, std::string& Varejo);
+    // Sale sequence number: the next one of the branch, inside the caller's transaction; its one-time
+    // write into the header of a DAV created on the screen (clears NsuPendente).
+    int ProximoNSU(const std::string& pFilial);
+    void GravaNSU();
+    // The plan (DocumentoPedix_PlanoPedido.cpp): the header's plan row, the plan list's or, for a plan the list
+    // leaves out, its own row of KV_PLA (null when there is none); the sums of the installments.
+    TDataSet* PlanoDoPedido();
+    void SomaParcelas(TSomaParcelas& Somas);
+    // No installment of the DAV falls due before today.
+    bool ParcelasEmDia();
+    // The items written again, each with its version, in the open transaction or one of their own (rolled back
+    // on an error); the window keeps its grid's events away meanwhile.
+    virtual void GravaItens();
+    // One item's modify statement with its version; PersisteItem shows its own error (false, with the message in
+    // pErro).
+    bool PersisteItem(TDataSet& pItens, std::string* pErro = nullptr);
+    // The detail rows pending written and read again.
+    virtual void PersisteDetalheItem();
+    // Writes the service rows pending in the cache: deleted, modified and inserted ones.
+    void PersisteServicos();
+    void GravaServicosItens() { PersisteServicos(); }
+    // Every additional service of the DAV given up.
+    virtual void CancelaTodosSrvAdicionais();
+    // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
+    void GeraTarefas();
+    void InsereTarefa();
+    // What the save reads of the screen's fields, kept by the screen: the kind chosen in the kind box, the total
+    // quantity typed, a tele-sale, the price-table box shown and its text, the NFP document sent or not and the
+    // document typed.
+    std::string TipoEscolhido, QuantidadeTotalDigitada, TabelaPrecoMostrada, DocumentoNfp;
+    bool Televendas = false, TabelaPrecoVisivel = false, EnviaNfp = false, NaoEnviaNfp = false;
+    // The delivery kinds of the branch.
+    std::unique_ptr<TTipoEntregaList> TiposEntrega;
+    // The grade cells of the open items whose medication duration the checks ask, from the last check run.
+    struct TCelulaProduto {
+        std::string FILMAT, CODMAT, CODCOR, CODTAM;
+    };
+    std::vector<TCelulaProduto> ProdutosDuracao;
+    // Rules the save calls whose bodies are still the screen's: a document without a screen raises an error naming
+    // the one reached.
+    // Product suggestions of an item (0: of the DAV) and their inclusion.
+    virtual bool ExisteSugestao(int pNumIte);
+    virtual void SugereProdutos(int pNumIte);
+    // The recalculation chain of a trigger, whole or the part that waits for pParte.
+    virtual void ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
+                               const std::function<void(TPassoCalculo)>& pProprio = {},
+                               const std::function<bool(TCondicaoPasso)>& pSe = {});
+    virtual void ExecutaParte(TGatilhoCalculo pGatilho, TCondicaoPasso pParte, const std::string& pChamador,
+                              const std::function<void(TPassoCalculo)>& pProprio = {});
+    virtual void Aplica_PromocaoQuantidadeMinima();
+    // The plan's calculation.
+    virtual void CalculaPlano();
+    // The pre-save checks and the completion of the request and seller rows.
+    virtual void CheckPedido();
+    virtual void ComplementaAutorizacao();
+    virtual void ComplementaVendedores();
+    // An item of the DAV (all at 0) is in a closed separation list.
+    virtual bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
+                                    int NumIte);
+    // The writes: the additional services pending, the items, the item services, the DAV typed so far.
+    virtual void PersisteServicosAdicionais();
+    virtual void GravaDavPreVenda(const std::string& pChamador);
 
     // The DAV's state the rules share.
     // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).
@@ -208,7 +309,32 @@ public:
                                      const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
                                      double VlrSeg, double VlrCus, double VlrEnt);
 
+protected:
+    // Fields found by name once per set of fields of their dataset.
+    struct TCamposLembrados {
+        std::weak_ptr<int> DataSet;
+        unsigned Versao = 0;
+        std::vector<TField*> Campos;
+    };
+    // One field found once per set of fields of its dataset, null when the dataset has none of that name.
+    static TField* CampoLembrado(TCamposLembrados& pLembrado, TDataSet& pDados, const char* pNome);
+    // The additional services of pEscolhido's choice: those never written are removed, the others cancelled with
+    // the given SOMTOT; back on the first row.
+    static void CancelaServicos(TDataSet& q, const char* pSomtot, const std::function<bool()>& pEscolhido);
+
 private:
+    void RegravaItens();
+    // The plan key of the header and of the plan list; the header's plan read from KV_PLA when the plan list
+    // leaves it out.
+    TCamposLembrados chavePedido_, chavePlano_;
+    std::unique_ptr<TDbDataSet> planoAvulso_;
+    // The last sums of SomaParcelas, which hold while the installment rows gave no notice since.
+    struct TSomaParcelasLidas {
+        TSomaParcelas Somas;
+        std::weak_ptr<int> Parcelas;
+        unsigned long ContaParcelas = 0;
+    };
+    std::optional<TSomaParcelasLidas> somaParcelas_;
     TTelaPedix& padrao_;
     TTelaPedix* tela_ = nullptr;
     std::unique_ptr<TdmPedix> proprios_;

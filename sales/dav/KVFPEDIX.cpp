@@ -111,11 +111,13 @@ TfrmPedix::TfrmPedix(QWidget* pParent) : QWidget(pParent), TDocumentoPedix(stati
     CriaFreteEntrega();
     CriaPlano();
     CriaInicio();
+    LigaDocumento(true);
     LigaValoresProdutos(true);
     RunGuarded([this] { FormCreate(); });
 }
 
 TfrmPedix::~TfrmPedix() {
+    LigaDocumento(false);
     LigaValoresProdutos(false);
     DesligaGrades();
     saidaCodigo_ = nullptr;

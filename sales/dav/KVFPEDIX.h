@@ -91,6 +91,11 @@ public:
     int Pergunta(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
     void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override;
+    bool AutorizaPermissao(int pPermissao) override;
+    // The document's copy of the fields the save reads (TipoEscolhido, QuantidadeTotalDigitada…), taken at every
+    // change of those fields (while LigaDocumento(true) holds) and before every save.
+    void SincronizaDocumento();
+    void LigaDocumento(bool pLigar);
     void MostraTabelaPreco(const std::string& pDescricao) override;
 
     // The datasets whose error events the start-up binds.
@@ -147,9 +152,6 @@ public:
     void ChecaEntidade();
     // The simplified sales history; its own area opens it.
     virtual void MostraHistorico(const std::string& pFilAtu, const std::string& pFilCli, const std::string& pCodCli);
-    // Writes the service rows pending in the cache: deleted, modified and inserted ones.
-    void PersisteServicos();
-    void GravaServicosItens() { PersisteServicos(); }
     // Copies a customer into the DAV and resets what depends on it.
     virtual void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli);
     // The typed name, phone and e-mail of the consumer-sale customer.
@@ -173,18 +175,8 @@ public:
     bool LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli);
     void VerificaEmitente();
     void GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail);
-    // Next row version of a KV_ORC or KV_IOR row.
-    static int ProximoSignat(int Signat);
-    // The eight-character stored form of a DAV number (screens show ten characters).
-    static std::string FormataNumPed(const std::string& Texto);
-    // True when the stored items of the DAV hold the default tint product (at pNumIte when above 0).
-    bool PossuiItemTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed, int pNumIte,
-                         bool pSemCancelados);
     // The DAV's delivery type is 6 (only a quote).
     bool EhApenasOrcamento();
-    // The tint system of the DAV's active manufacturings; none without one.
-    TEnumTintometrico ObtemSistemaTintometrico(const std::string& CodFil, const std::string& NumPed,
-                                               const std::string& TipPed);
     // The stored row version of an item; -1 when the item is not stored.
     int ObtemSignatItem(const std::string& CodFil, const std::string& NumPed, int NumIte, const std::string& TipPed);
     bool SignatItemAlterado(const std::string& CodFil, const std::string& NumPed, int Signat, int NumIte,
@@ -253,17 +245,15 @@ public:
                                      const std::string& pCodCor);
     // Writes the pending changes of the DAV: the header when marked, new, changed and removed items, in the
     // open transaction or in one of its own. Errors come out as the business exception.
-    virtual void GravaDavPreVenda(const std::string& pChamador);
-    // Writing of the current item row of pItens: its modify statement, its delete statement, the check of its
-    // required columns (shown in one box).
-    // PersisteItem shows its own error (false, with the message in pErro); the others raise.
-    bool PersisteItem(TDataSet& pItens, std::string* pErro = nullptr);
+    void GravaDavPreVenda(const std::string& pChamador) override;
+    // Writing of the current item row of pItens (its modify statement is the document's PersisteItem): its
+    // delete statement, the check of its required columns (shown in one box); they raise.
     void ApagaItem(TDataSet& pItens);
     bool TodosItensPreenchidos(TDataSet& pItens);
-    // Rewrites every item and its detail rows inside the open transaction (started when none is).
-    void GravaItens();
+    // The document's rewrite of every item with the items grid's field event kept away.
+    void GravaItens() override;
     // Writes the cached additional services inside the open transaction and reopens them.
-    void PersisteServicosAdicionais();
+    void PersisteServicosAdicionais() override;
     // Deletes the supplier-purchase links of the current item row inside the open transaction.
     void ApagaEncomendaItem(TDataSet& pItens);
     // Detail rows (kit and tint components) of an item: created, recomputed and written.
@@ -277,7 +267,6 @@ public:
                              const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
                              const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
                              double VlrCus, double VlrEnt) override;
-    virtual void PersisteDetalheItem();
     // Kit and tint detail rows: the component queries, the apportioning of an item's values over its rows, a
     // row's own values and the removal of an item's rows (written by the next PersisteDetalheItem).
     bool EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
@@ -291,19 +280,12 @@ public:
     void ApagaDetalheItem(TDataSet& pItens);
     // Product suggestions of the DAV's items that are not cancelled (of one item when pNumIte > 0), and the
     // suggestion dialog for them.
-    virtual bool ExisteSugestao(int pNumIte);
-    virtual void SugereProdutos(int pNumIte);
+    bool ExisteSugestao(int pNumIte) override;
+    void SugereProdutos(int pNumIte) override;
     // KV_CFG.TIPSUGPRO is 1: a new item opens its suggestions.
     bool SugestaoProdutosAtiva();
-    // Sale sequence number: the next one of the branch, inside the caller's transaction; its one-time
-    // write into the header of a DAV created on the screen (clears NsuPendente).
-    int ProximoNSU(const std::string& pFilial);
-    void GravaNSU();
     // The stored print lock (ORCIMP) of the header's DAV; untouched while the header is closed.
     void VerificaEstadoImp(std::string& pEstado);
-    // DAV-OS tasks at the conclusion, and the task of the current item appended to qr_Tarefas.
-    void GeraTarefas();
-    void InsereTarefa();
     // The suggestion button blinks.
     bool PiscaSugestao = false;
     // Product suggestions: the blinking of the suggestion button (stopped, it is unmarked), and the suggestion
@@ -329,7 +311,6 @@ public:
     // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
     bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                       const std::string& NumIte);
-    bool ContaRdvPedido(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
     bool TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
     // False on any error, as for a missing table.
     bool ExisteSistemaTintometrico();
@@ -461,7 +442,7 @@ public:
     // Totals of the DAV and the recalculation chain. CalculeTotal sums the items into the header; Repetida
     // tells whether Referencia stands in two or more open items. CalculaPlano works only while FPlanoPendente
     // is set.
-    virtual void CalculaPlano();
+    void CalculaPlano() override;
     virtual void CalculeTotal(const std::string& Referencia, bool& Repetida);
     void CalculeTotal() { CalculeTotal("", ReferenciaRepetida); }
     virtual void TotalGeralPedido();
@@ -470,17 +451,14 @@ public:
     // GravaDavPreVenda gets pChamador.
     void ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
                        const std::function<void(TPassoCalculo)>& pProprio = {},
-                       const std::function<bool(TCondicaoPasso)>& pSe = {});
+                       const std::function<bool(TCondicaoPasso)>& pSe = {}) override;
     // The part of a line run in parts that waits for pParte, where the handler reaches it.
     void ExecutaParte(TGatilhoCalculo pGatilho, TCondicaoPasso pParte, const std::string& pChamador,
-                      const std::function<void(TPassoCalculo)>& pProprio = {});
+                      const std::function<void(TPassoCalculo)>& pProprio = {}) override;
     virtual void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador);
     virtual void ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio);
     virtual void CalculaImpostos();
     bool AtualizaPlano(bool SemRecalculo) override;
-    // The header's plan row: the plan list's, or for a plan the list leaves out its own row of KV_PLA; null
-    // when there is none.
-    TDataSet* PlanoDoPedido();
     // Plan header fields and payment means.
     bool CheckEntrada(double Valor);
     bool CheckDesconto(double Taxa);
@@ -493,7 +471,7 @@ public:
     // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
     // re-applied to every item; the version of the stored header read back.
     void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE) override;
-    virtual void Aplica_PromocaoQuantidadeMinima();
+    void Aplica_PromocaoQuantidadeMinima() override;
     void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
     void RecalculaServicosAdicionais(bool pTodos) override;
@@ -520,9 +498,7 @@ public:
     bool ParcelasNoLugar(int pLinhas);
     // The fields of the installment rows IncluiParcela writes, in its order.
     TField* const* CamposParcela();
-    void SomaParcelas(TSomaParcelas& Somas);
     double PrazoMedio();
-    bool ParcelasEmDia();
     double TotalPedidoSemJuros();
     void CalculaJurosFlexiveis();
     void ConfirmaVencimento(bool pAceita);
@@ -668,10 +644,10 @@ public:
     // Pre-save checks: the run that refuses the DAV (business exception, empty text for a silent stop) or queues
     // authorisation requests in the authorisation dialog's qrAUT; the series test of the products; the completion
     // and writing of the request and seller rows before the save. The items pass follows the header rules.
-    void CheckPedido();
+    void CheckPedido() override;
     virtual void CheckPedidoItens();
-    void ComplementaAutorizacao();
-    void ComplementaVendedores();
+    void ComplementaAutorizacao() override;
+    void ComplementaVendedores() override;
     // Pre-save checks over the items and the closing rules: the additional-service rules, the plan, credit,
     // medication, encomenda and reprint rules, the grade cells of the run's open items and the reprint mark.
     virtual void CheckServicosAdicionais();
@@ -679,10 +655,6 @@ public:
     void CheckRestricoesCredito(double pValor, bool pConsumidor);
     // The condition of the medication-duration query over pProdutos grade cells, as bound parameters.
     static std::string SqlProdutosDuracao(int pProdutos, bool pOracle);
-    struct TCelulaProduto {
-        std::string FILMAT, CODMAT, CODCOR, CODTAM;
-    };
-    std::vector<TCelulaProduto> ProdutosDuracao;
     bool MarcaReimpressao = false;
     // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
     std::string NomeFilialReserva(const std::string& pFilRes) const;
@@ -716,7 +688,6 @@ public:
     std::string UltimaImagem;
     QWidget* MemoriaF3 = nullptr;
     bool Repassando = false;
-    std::unique_ptr<TTipoEntregaList> TiposEntrega;
 
     // Components.
     TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
@@ -763,11 +734,8 @@ public:
 
     // Header discount and surcharge, separation status, direct header update; costs, margins and agreements.
     bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
-                            int NumIte);
+                            int NumIte) override;
     bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
-    // Inside the caller's transaction.
-    void CancelaEncomendaItem(const std::string& FilPed, const std::string& TipPed, const std::string& NumPed,
-                              const std::string& NumIte);
     // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
     virtual void AtualizaCamposOrc();
     virtual void TotalizaServicosAdicionais();
@@ -950,8 +918,8 @@ public:
     // (0 none, 1 print, 2 pre-sale print) and the personalised report file (modes 10 to 14) are set anew by
     // every btnOkClick.
     void GravaOrcamento();
-    // The save's state and steps (KVFPEDIX_Salvar.cpp).
-    class TGravacaoPedix;
+    // 39. to 46.: the screen's work after the save's commit (remote approval, tint queue, print, screen state).
+    void DepoisDaGravacao(const TResultadoGravacao& pGravado);
     // The save command of a menu item or of a report entry under one; null is the OK button (F12).
     void btnOkClick(TRBMenuItem* Sender);
     // The print-only path; pEdicaoFormato comes from the format editing of the print.
@@ -961,9 +929,7 @@ public:
     // The remote approval window for the DAV, with the screen disabled while it is shown.
     virtual void AbreAutorizacaoRemota(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed);
     // The lost-sale dialog of the DAV; true when it was closed with OK.
-    virtual bool MostraVendasPerdidas();
-    // The VAREJO kind of the price table; empty when either key is empty or the table is not found.
-    void VerificaVarejo(const std::string& CodFil, const std::string& CodPre, std::string& Varejo);
+    bool MostraVendasPerdidas() override;
 
     // Item changes: the field rules of the items grid, the removal of items, the item services, the reference
     // entry and the lot choice.
@@ -1027,7 +993,6 @@ public:
     void ConfiguraGradeServicos();
     void HabilitaCancelaSrvAdicional();
     // Every service cancelled: never written ones removed, the others kept counted as cancelled.
-    virtual void CancelaTodosSrvAdicionais();
     // Adds the services of the suggestion list (17 fields separated by ";" a text) to the current item.
     virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
     // The suggestion dialog for a product and quantity: true when the product has linked services; the
@@ -1076,7 +1041,6 @@ private:
     double PrecoDetalheComponente(TDataSet& pLinha, TDataSet& pDetalhe);
     // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
     void GravaLinhasItens(bool pTransacaoPropria);
-    void RegravaItens();
     // The first checks of CheckPedido, in their order.
     void PreparaSolicitacoesPedido();
     void ConfereEnderecosPedido();
@@ -1315,26 +1279,9 @@ private:
         bool Isenta = false;
     };
     std::optional<TSomasPlanoLidas> somasPlano_;
-    // The same for the sums of SomaParcelas over the installment rows.
-    struct TSomaParcelasLidas {
-        TSomaParcelas Somas;
-        std::weak_ptr<int> Parcelas;
-        unsigned long ContaParcelas = 0;
-    };
-    std::optional<TSomaParcelasLidas> somaParcelas_;
-    // Fields found by name once per set of fields of their dataset.
-    struct TCamposLembrados {
-        std::weak_ptr<int> DataSet;
-        unsigned Versao = 0;
-        std::vector<TField*> Campos;
-    };
     static TField* const* Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes);
     // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads.
     TCamposLembrados camposParcela_, camposDivisor_;
-    // One field found once per set of fields of its dataset, null when the dataset has none of that name.
-    static TField* CampoLembrado(TCamposLembrados& pLembrado, TDataSet& pDados, const char* pNome);
-    // The plan key of the header and of the plan list.
-    TCamposLembrados chavePedido_, chavePlano_;
     // The header fields TotalGeralPedido reads and writes.
     TCamposLembrados camposTotalGeral_;
     // The last numbers of the items grid footer and their texts: a number formatted again only when it changed.
@@ -1349,8 +1296,6 @@ private:
     static const std::string& NumeroRodape(TNumeroRodape& pLembrado, double pValor);
     // A footer text of the grid written again only when it changed (each write repaints the footer).
     static void EscreveRodape(TDbGrid& pGrade, const std::string& pColuna, const std::string& pTexto);
-    // The header's plan read from KV_PLA when the plan list leaves it out.
-    std::unique_ptr<TDbDataSet> planoAvulso_;
     std::map<std::string, TRBMenuItem*> itensSalvar_;
     bool mostrado_ = false;
     bool areaLigada_ = false; // activation followed through the main window's area

@@ -120,38 +120,3 @@ void TfrmPedix::HabilitaFarmacia(bool pVisivel) {
     pnlFarmacia->setVisible(pVisivel);
     EscreveLogPedido("HabilitaFarmacia", "2");
 }
-
-void TfrmPedix::PersisteServicos() {
-    if (!UsaServicos)
-        return;
-    TdmPedix& dm = dmPedix();
-    TDbDataSet& q = dm.qr_Servicos;
-    const bool filtrado = q.Filtered();
-    // Rows deleted on the screen live only in the cache: they are written here with the others.
-    q.SetFiltered(false);
-    q.SetUpdateRecordTypes({rtModified, rtInserted, rtDeleted});
-    try {
-        for (q.First(); !q.Eof(); q.Next()) {
-            switch (q.UpdateStatus()) {
-            case usModified:
-                dm.up_Servicos.Apply(q, ukModify);
-                break;
-            case usInserted:
-                dm.up_Servicos.Apply(q, ukInsert);
-                break;
-            case usDeleted:
-                dm.up_Servicos.Apply(q, ukDelete);
-                break;
-            default:
-                break;
-            }
-        }
-    } catch (...) {
-        q.SetUpdateRecordTypes({rtModified, rtInserted, rtUnmodified});
-        q.SetFiltered(filtrado);
-        throw;
-    }
-    q.SetUpdateRecordTypes({rtModified, rtInserted, rtUnmodified});
-    q.SetFiltered(filtrado);
-    q.First();
-}

@@ -359,33 +359,6 @@ void TfrmPedix::PopupMenuPrincipalPopup() {
             it->second->Visible = ImprimeTinta;
 }
 
-bool TfrmPedix::PossuiItemTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                int pNumIte, bool pSemCancelados) {
-    try {
-        TDbQuery q(&dmPedix().Conexao());
-        q.SetAutoPrepare(true); // asked twice for every item change
-        std::string sql = R"(SELECT COUNT(*) FROM KV_IOR IOR
-  JOIN KV_CFG CFG ON CFG.FILMAT_TIN = IOR.FILMAT AND CFG.CODMAT_TIN = IOR.CODMAT AND CFG.CODCOR_TIN = IOR.CODCOR
-                 AND CFG.CODTAM_TIN = IOR.CODTAM
- WHERE IOR.CODFIL = :CODFIL AND IOR.NUMPED = :NUMPED AND IOR.TIPPED = :TIPPED)";
-        if (pNumIte > 0)
-            sql += " AND IOR.NUMITE = :NUMITE";
-        if (pSemCancelados)
-            sql += " AND IOR.FLGEST <> 'C'";
-        q.SQL().SetText(sql);
-        q.ParamByName("CODFIL").SetAsString(CodFil);
-        q.ParamByName("NUMPED").SetAsString(NumPed);
-        q.ParamByName("TIPPED").SetAsString(TipPed);
-        if (pNumIte > 0)
-            q.ParamByName("NUMITE").SetAsInteger(pNumIte);
-        q.Open();
-        return q.Fields(0).AsInteger() > 0;
-    } catch (const std::exception&) {
-        // A failed look-up counts as a DAV without tint items.
-        return false;
-    }
-}
-
 void TfrmPedix::VerificaEmitente() {
     EscreveLogPedido("VerificaEmitente", "1");
     TdmPedix& dm = dmPedix();
@@ -441,10 +414,6 @@ void TfrmPedix::DoVerificaEndereco() {
     }
     EscreveLogPedido("DoVerificaEndereco", "6");
     EscreveLogPedido("DoVerificaEndereco", "7");
-}
-
-int TfrmPedix::ProximoSignat(int Signat) {
-    return (Signat + 1) % 100000;
 }
 
 bool TfrmPedix::EhApenasOrcamento() {

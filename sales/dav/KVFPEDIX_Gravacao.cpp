@@ -12,6 +12,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/EscreveCampo.h"
+#include "sales/dav/ItensGravados.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -33,32 +34,10 @@
 
 namespace {
 
+using namespace itens_gravados;
+
 // ExibeMensagem: an error box that is not written to the error log.
 constexpr int kErroSemLog = 6;
-
-// Savepoint of one item write, so that a refused item leaves the transaction's other writes intact.
-const std::string kPontoItem = "kv_pedix_item";
-
-// The five values whose change makes an item be written again, with the columns that hold them as last written.
-struct TValorVigiado {
-    const char* campo;
-    const char* anterior;
-    bool decimal;
-};
-constexpr std::array<TValorVigiado, 5> kVigiados = {{{"VLRITE", "OLD_VLRITE2", true},
-                                                     {"VLRCUS", "OLD_VLRCUS", true},
-                                                     {"TAXDES", "OLD_TAXDES", true},
-                                                     {"FLGEST", "OLD_FLGEST", false},
-                                                     {"ORDITE", "OLD_ORDITE", false}}};
-
-// Parameters of the item modify statement bound as texts; ENTREG and ATU_EM are date-times, OLD_NUMITE and
-// SIGNAT whole numbers, every other one an exact decimal.
-constexpr std::string_view kParametrosTexto[] = {
-    "CODFIL", "TIPPED", "NUMPED", "CONCLU",     "FILMAT",     "CODMAT",    "FLGEST", "FILFOR", "CODFOR", "NUMFOR",
-    "MONTAR", "FILRES", "SEQIVE", "FILIVE",     "FILPAR",     "CODPAR",    "TIPPAR", "FILUSU", "CODUSU", "PROMOC",
-    "PERIOD", "FILDOU", "SEQDOU", "FILEQP",     "SEQEQP",     "FILORI",    "TIPORI", "NUMORI", "TIPPGT", "FILRCT",
-    "SEQRCT", "TIPENT", "PERENT", "DUMMY",      "FILEND",     "FLGENC",    "FILLOT", "SEQLOT", "ICMTIP", "PROSUG",
-    "FILILI", "SEQILI", "TIPDET", "OLD_CODFIL", "OLD_TIPPED", "OLD_NUMPED"};
 
 // Required columns of a new item, in the order they are checked.
 struct TRegraPreenchido {
@@ -126,35 +105,6 @@ template <class F> void ComVisao(TDataSet& d, const TUpdateRecordTypes& tipos, F
         if (d.Active())
             d.SetUpdateRecordTypes(anteriores);
     });
-}
-
-// The current item's values as the detail-row routines take them.
-struct TArgumentosDetalhe {
-    std::string CodFil, NumPed, TipPed, FilMat, CodMat, CodCor, CodTam, FilTin, SeqTin, DesMat;
-    int NumIte;
-    double VlrDes, DesRat, VlrFre, VlrSeg, VlrCus, VlrEnt;
-};
-
-TArgumentosDetalhe ArgumentosDetalhe(TDataSet& i) {
-    const auto texto = [&](const char* c) { return i.FieldByName(c).AsString(); };
-    const auto valor = [&](const char* c) { return i.FieldByName(c).AsFloat(); };
-    return {texto("CODFIL"),
-            texto("NUMPED"),
-            texto("TIPPED"),
-            texto("FILMAT"),
-            texto("CODMAT"),
-            texto("CODCOR"),
-            texto("CODTAM"),
-            texto("FILTIN"),
-            texto("SEQTIN"),
-            texto("DESMAT"),
-            i.FieldByName("NUMITE").AsInteger(),
-            valor("VLRDES"),
-            valor("DESRAT"),
-            valor("VLRFRE"),
-            valor("VLRSEG"),
-            valor("VLRCUS"),
-            valor("VLRENT")};
 }
 
 // The rows that hold a stored DAV's key by the column of its branch, children after the header.
@@ -398,89 +348,6 @@ void TfrmPedix::GravaLinhasItens(bool pTransacaoPropria) {
     }
 }
 
-bool TfrmPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
-    EscreveLogPedido("PersisteItem", "1");
-    TdmPedix& dm = dmPedix();
-    TDbConnection& db = dm.Conexao();
-    bool gravado = false;
-    // A refused statement aborts a PostgreSQL transaction: the savepoint keeps the rest of it.
-    const bool ponto = db.InTransaction();
-    try {
-        // The update object's own modify statement, whose parameters are read once per session; another
-        // connection gets a query of its own.
-        TDbQuery* q = &dm.upItem.GetQuery(ukModify);
-        std::unique_ptr<TDbQuery> outra;
-        if (q->Connection() != &db) {
-            outra = TFuncoesUniDAC::CriaQuery(&db);
-            outra->SetAutoPrepare(true);
-            outra->SQL().SetText(dm.upItem.ModifySQL().Text());
-            q = outra.get();
-        }
-        TDbParams& params = q->Params();
-        for (int i = 0; i < params.Count(); ++i) {
-            TDbParam& p = params[i];
-            const std::string& nome = p.Name();
-            if (nome == "ATU_EM") {
-                p.SetAsDateTime(ObtemDataHoraServidor(db));
-                continue;
-            }
-            if (nome == "OLD_NUMPED") {
-                p.SetAsString(FormataNumPed(pItens.FieldByName("NUMPED").AsString()));
-                continue;
-            }
-            const std::string campo = nome == "PERIPI"             ? std::string("IPI_RESIPI")
-                                      : nome.rfind("OLD_", 0) == 0 ? nome.substr(4)
-                                                                   : nome;
-            // The dataset's own name index: no copy of the 300 names per write.
-            TField& f = pItens.FieldByName(campo);
-            const bool texto =
-                std::find(std::begin(kParametrosTexto), std::end(kParametrosTexto), nome) != std::end(kParametrosTexto);
-            if (nome == "OBSERV_ITEM") {
-                p.SetAsString(RtfParaTexto(f.AsString(), this));
-            } else if (f.IsNull()) {
-                p.Clear();
-            } else if (nome == "ENTREG") {
-                p.SetAsDateTime(f.AsDateTime());
-            } else if (nome == "OLD_NUMITE" || nome == "SIGNAT") {
-                p.SetAsInteger(f.AsInteger());
-            } else if (texto || f.DataType() == ftString || f.DataType() == ftMemo) {
-                // Codes kept as texts (colour and size cells) go as they are, not as numbers.
-                p.SetAsString(f.AsString());
-            } else {
-                p.SetAsCurrency(f.AsCurrency());
-            }
-        }
-        if (ponto)
-            db.Savepoint(kPontoItem);
-        try {
-            q->ExecSQL();
-        } catch (...) {
-            if (ponto)
-                db.RollbackToSavepoint(kPontoItem);
-            throw;
-        }
-        // Left to the commit, which releases it: one round trip less per item.
-        EnsureEditing(pItens);
-        if (!ModoRentabilidade)
-            EscreveCampo(pItens, "SIGNAT", Variant(ProximoSignat(pItens.FieldByName("SIGNAT").AsInteger())));
-        gravado = true;
-    } catch (const std::exception& e) {
-        const std::string texto =
-            "Erro ao persistir item:" + pItens.FieldByName("NUMITE").AsString() + ".\r\n" + e.what();
-        if (pErro)
-            *pErro = texto;
-        EnsureEditing(pItens);
-        EscreveCampo(pItens, "DUMMY", Variant::Null());
-        ExibeMensagem(texto, "Erro.", TTipoMensagem::Erro);
-        EscreveLogPedido("PersisteItem", "2");
-        return false;
-    }
-    EnsureEditing(pItens);
-    EscreveCampo(pItens, "DUMMY", Variant::Null());
-    EscreveLogPedido("PersisteItem", "2");
-    return gravado;
-}
-
 void TfrmPedix::ApagaItem(TDataSet& pItens) {
     EscreveLogPedido("ApagaItem", "1");
     TdmPedix& dm = dmPedix();
@@ -492,6 +359,11 @@ void TfrmPedix::ApagaItem(TDataSet& pItens) {
     q->ParamByName("OLD_NUMITE").SetAsInteger(pItens.FieldByName("NUMITE").AsInteger());
     q->ExecSQL();
     EscreveLogPedido("ApagaItem", "2");
+}
+
+void TfrmPedix::GravaItens() {
+    TGradeItensCongelada congelada(dmPedix().qr_Item, gd_Item);
+    TDocumentoPedix::GravaItens();
 }
 
 bool TfrmPedix::TodosItensPreenchidos(TDataSet& pItens) {
@@ -537,53 +409,6 @@ bool TfrmPedix::TodosItensPreenchidos(TDataSet& pItens) {
     }
     EscreveLogPedido("TodosItensPreenchidos", "2");
     return preenchido;
-}
-
-void TfrmPedix::GravaItens() {
-    EscreveLogPedido("GravaItens", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& itens = dm.qr_Item;
-    TDbConnection& db = dm.Conexao();
-    if (!db.InTransaction())
-        db.StartTransaction();
-    try {
-        {
-            TGradeItensCongelada congelada(itens, gd_Item);
-            ComFim([&] { RegravaItens(); },
-                   [&] {
-                       if (itens.Active())
-                           itens.First();
-                   });
-        }
-    } catch (...) {
-        if (db.InTransaction())
-            db.Rollback();
-        throw;
-    }
-    EscreveLogPedido("GravaItens", "2");
-}
-
-void TfrmPedix::RegravaItens() {
-    TDataSet& itens = dmPedix().qr_Item;
-    for (int n = 1; n <= itens.RecordCount(); ++n) {
-        itens.SetRecNo(n);
-        EnsureEditing(itens);
-        if (ModoRentabilidade)
-            EscreveCampo(itens, "DUMMY", Variant(std::string("L")));
-        std::string erro;
-        if (!PersisteItem(itens, &erro))
-            throw TKorvelException(erro);
-        // Written as it stands now: the pass of GravaDavPreVenda that may follow does not write it again.
-        for (const TValorVigiado& v : kVigiados)
-            EscreveCampo(itens, v.anterior, itens.FieldByName(v.campo).Value());
-        if (!Campo(itens, "TIPDET").empty()) {
-            itens.Post();
-            const TArgumentosDetalhe a = ArgumentosDetalhe(itens);
-            ModificaDetalheItem(a.CodFil, a.NumPed, a.TipPed, a.NumIte, a.FilMat, a.CodMat, a.CodCor, a.CodTam,
-                                a.FilTin, a.SeqTin, a.VlrDes, a.DesRat, a.VlrFre, a.VlrSeg, a.VlrCus, a.VlrEnt);
-        }
-    }
-    PersisteDetalheItem();
 }
 
 void TfrmPedix::PersisteServicosAdicionais() {
@@ -634,21 +459,4 @@ void TfrmPedix::SugereProdutos(int pNumIte) {
     EscreveLogPedido("SugereProdutos", "1");
     if (frmSugPro().SugereProdutos(pNumIte))
         SugestaoIncluida = true;
-}
-
-void TfrmPedix::PersisteDetalheItem() {
-    TdmPedix& dm = dmPedix();
-    TDataSet& q = dm.qr_IORXDET;
-    if (!q.Active())
-        return;
-    if (!dmGeral().Db.InTransaction())
-        throw Exception("Erro ao persistir detalhes do itens. Transação não está aberta.");
-    {
-        TControlesDesligados desligados(q);
-        q.ApplyUpdates();
-    }
-    std::string filPre, codPre;
-    TabelaUtilizada(filPre, codPre);
-    dm.AbreQueryDetalheItem(Campo(dm.qr_Pedido, "CODFIL"), Campo(dm.qr_Pedido, "TIPPED"), StrToIntDef(Trim(codPre), 0),
-                            filPre, EditFilial->Value(), Campo(dm.qr_Pedido, "NUMPED"));
 }

@@ -1307,18 +1307,6 @@ bool TfrmPedix::VerRegSepara(const std::string& CodFil, const std::string& NumPe
     return false;
 }
 
-bool TfrmPedix::ContaRdvPedido(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed) {
-    EscreveLogPedido("ContaRdvPedido", "1");
-    TDbQuery q(&dmPedix().Conexao());
-    q.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_RDV WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED"
-                    " AND TIPPED = :TIPPED");
-    q.ParamByName("CODFIL").SetAsString(CodFil);
-    q.ParamByName("NUMPED").SetAsString(NumPed);
-    q.ParamByName("TIPPED").SetAsString(TipPed);
-    q.Open();
-    return q.FieldByName("QTD").AsInteger() > 0;
-}
-
 bool TfrmPedix::TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed) {
     EscreveLogPedido("TintasEnviadasFila", "1");
     TDbDataSet& q = dmPedix().qr_UsoGeral;

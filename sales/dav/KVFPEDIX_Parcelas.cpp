@@ -628,35 +628,6 @@ void TfrmPedix::ConfirmaVencimento(bool pAceita) {
     }
 }
 
-void TfrmPedix::SomaParcelas(TSomaParcelas& Somas) {
-    Somas = {};
-    TDataSet& p = dmPedix().qr_Parcelas;
-    if (!p.Active())
-        return;
-    // The last sums hold while the rows gave no notice since.
-    if (const TSomaParcelasLidas* l = somaParcelas_ ? &*somaParcelas_ : nullptr;
-        l && p.State() == dsBrowse && l->ContaParcelas == p.ChangeCount() && !l->Parcelas.expired() &&
-        !l->Parcelas.owner_before(p.Liveness()) && !p.Liveness().owner_before(l->Parcelas)) {
-        Somas = l->Somas;
-        return;
-    }
-    somaParcelas_.reset();
-    double primeira = 0;
-    TField &vlrpar = p.FieldByName("VLRPAR"), &jurpar = p.FieldByName("JURPAR");
-    PercorreLinhas(p, [&](int linha) {
-        const double valor = vlrpar.AsFloat();
-        if (linha == 1)
-            primeira = valor;
-        Somas.ValorParcelas += valor;
-        Somas.JurosParcelas += jurpar.AsFloat();
-    });
-    Somas.ValorSemJuros = Somas.ValorParcelas - Somas.JurosParcelas;
-    Somas.ValorSemPrimeira = Somas.ValorParcelas - primeira;
-    // Only stored values are known unchanged by the change count.
-    if (vlrpar.FieldKind() == fkData && jurpar.FieldKind() == fkData)
-        somaParcelas_ = TSomaParcelasLidas{Somas, p.Liveness(), p.ChangeCount()};
-}
-
 void TfrmPedix::UpdateFooterParcelas() {
     EscreveLogPedido("UpdateFooterParcelas", "1");
     TSomaParcelas somas;
@@ -679,17 +650,6 @@ double TfrmPedix::PrazoMedio() {
         soma += (Numero(p, "VLRPAR") - Numero(p, "JURPAR")) * DiasEntre(hoje, p.FieldByName("DATVEN").AsDateTime());
     });
     return soma == 0 ? 0 : soma / somas.ValorSemJuros;
-}
-
-bool TfrmPedix::ParcelasEmDia() {
-    TDataSet& p = dmPedix().qr_Parcelas;
-    const TDateTime hoje = Date();
-    bool emDia = true;
-    PercorreLinhas(p, [&](int) {
-        if (DateOf(p.FieldByName("DATVEN").AsDateTime()) < hoje)
-            emDia = false;
-    });
-    return emDia;
 }
 
 double TfrmPedix::TotalPedidoSemJuros() {

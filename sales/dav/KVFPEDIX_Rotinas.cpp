@@ -33,31 +33,6 @@ std::string CategoriaFiltro(const std::string& pCategoria) {
 
 } // namespace
 
-TEnumTintometrico TfrmPedix::ObtemSistemaTintometrico(const std::string& CodFil, const std::string& NumPed,
-                                                      const std::string& TipPed) {
-    EscreveLogPedido("ObtemSistemaTintometrico", "1");
-    TDbDataSet& q = dmPedix().qr_UsoGeral;
-    q.Close();
-    // Sorted, so that a DAV with both systems always gets the same answer.
-    q.SQL().SetText(R"(SELECT DISTINCT TIN.SISTIN
-  FROM KV_BSC BSC
-  JOIN KV_TIN TIN ON TIN.CODFIL = BSC.FILTIN AND TIN.SEQUEN = BSC.SEQTIN
- WHERE BSC.FLGORI = 'O' AND NVL(BSC.FLGEST, ' ') <> 'C'
-   AND BSC.FILPED = :FILPED AND BSC.NUMPED = :NUMPED AND BSC.TIPPED = :TIPPED
- ORDER BY TIN.SISTIN)");
-    q.ParamByName("FILPED").SetAsString(CodFil);
-    q.ParamByName("NUMPED").SetAsString(NumPed);
-    q.ParamByName("TIPPED").SetAsString(TipPed);
-    q.Open();
-    if (q.IsEmpty()) {
-        q.Close();
-        return TEnumTintometrico::TEnumTintometrico_Nenhum;
-    }
-    const int sistin = q.FieldByName("SISTIN").AsInteger();
-    q.Close();
-    return TEnum::TintometricoFromInt(sistin);
-}
-
 int TfrmPedix::ObtemSignatItem(const std::string& CodFil, const std::string& NumPed, int NumIte,
                                const std::string& TipPed) {
     EscreveLogPedido("ObtemSignatItem", "1");
@@ -79,12 +54,6 @@ bool TfrmPedix::SignatItemAlterado(const std::string& CodFil, const std::string&
                                    const std::string& TipPed) {
     EscreveLogPedido("SignatItemAlterado", "1");
     return Signat != ObtemSignatItem(CodFil, NumPed, NumIte, TipPed);
-}
-
-std::string TfrmPedix::FormataNumPed(const std::string& Texto) {
-    // A longer text is not cut before the first two characters are dropped.
-    const std::string dez = PreencheEsquerda(Trim(Texto), U'0', 10);
-    return PreencheEsquerda(Copy(dez, 3, 10), U'0', 8);
 }
 
 void TfrmPedix::cbTecnicoChange() {

@@ -59,20 +59,6 @@ bool TfrmPedix::PossuiItensEmAberto(const std::string& NumPed, const std::string
     return UsoGeral.FieldByName("QTD").AsInteger() > 0;
 }
 
-void TfrmPedix::CancelaEncomendaItem(const std::string& FilPed, const std::string& TipPed, const std::string& NumPed,
-                                     const std::string& NumIte) {
-    EscreveLogPedido("CancelaEncomendaItem", "1");
-    TDbDataSet& q = dmPedix().qr_UsoGeral;
-    q.Close();
-    q.SQL().SetText("UPDATE KV_IVEXIPE SET FLGEST = 'C' WHERE CODFIL = :FILPED AND TIPPED = :TIPPED"
-                    " AND NUMPED = :NUMPED AND NUMITE = CAST(:NUMITE AS INTEGER) AND NVL(FLGEST, ' ') <> 'C'");
-    q.ParamByName("FILPED").SetAsString(FilPed);
-    q.ParamByName("TIPPED").SetAsString(TipPed);
-    q.ParamByName("NUMPED").SetAsString(FormataNumPed(NumPed));
-    q.ParamByName("NUMITE").SetAsString(Trim(NumIte));
-    q.ExecSQL();
-}
-
 void TfrmPedix::btAlteraEntregaClick() {
     EscreveLogPedido("btAlteraEntregaClick", "1");
     if (QWidget* ativo = Foco())

@@ -147,27 +147,6 @@ private:
     TField& valor_;
 };
 
-// The services of the current row's choice: those never written are removed, the others cancelled with the
-// given SOMTOT; back on the first row.
-void CancelaServicos(TDataSet& q, const char* pSomtot, const std::function<bool()>& pEscolhido) {
-    TControlesDesligados desligados(q);
-    if (IsEditing(q))
-        q.Post();
-    for (q.First(); !q.Eof();) {
-        if (pEscolhido() && Texto(q, "OLD_FLGEST").empty())
-            q.Delete();
-        else
-            q.Next();
-    }
-    for (q.First(); !q.Eof(); q.Next())
-        if (pEscolhido() && Texto(q, "FLGEST") != "C") {
-            Escreve(q, "FLGEST", "C");
-            Escreve(q, "SOMTOT", pSomtot);
-            q.Post();
-        }
-    q.First();
-}
-
 } // namespace
 
 const std::vector<std::string>& TfrmPedix::ColunasGradeServicos() {
@@ -425,12 +404,6 @@ void TfrmPedix::CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico
                (pServico.empty() || Trim(Texto(q, "CODSAD")) == Trim(pServico));
     });
     EscreveLogPedido("CancelaSrvAdicionalItem", "2");
-}
-
-void TfrmPedix::CancelaTodosSrvAdicionais() {
-    TDataSet& q = dmPedix().qr_SrvAdicionais;
-    if (q.Active())
-        CancelaServicos(q, "T", [] { return true; });
 }
 
 void TfrmPedix::bt_ExcluirSrvAdicionalClick() {

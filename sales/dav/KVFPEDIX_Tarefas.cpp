@@ -1,5 +1,4 @@
-// What the conclusion of a DAV adds to its rows: the branch's sale sequence number, the print lock the screen
-// follows, and the tasks of a DAV-OS.
+// The print lock the DAV screen follows.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/EditMode.h"
@@ -11,9 +10,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/ProximoNSU.h"
 #include "sales/foundation/KVUDadosServidor.h"
-#include "sales/foundation/KVUUsuarios.h"
 #include "shared/base/KVUKorvelException.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 
@@ -22,73 +19,13 @@
 
 namespace {
 
-// Fixed values of a task that a DAV-OS item creates.
-struct TValorTarefa {
-    const char* campo;
-    const char* valor;
-};
-constexpr TValorTarefa kValoresTarefa[] = {
-    {"PRIORI", "2"},  {"MODULO", "0"}, {"CLATAR", "0"}, {"FATURA", "D"}, {"TIPTAR", "0"}, {"TIPCWS", "A"},
-    {"VERSAO", "OS"}, {"CONCLU", "0"}, {"PRICLI", "2"}, {"TARREA", "0"}, {"TSTPRE", "0"}, {"TSTREA", "0"},
-};
-
-const std::string kLinhaTarefa(68, '-');
-
 std::unique_ptr<TDbQuery> Consulta(const std::string& sql) {
     std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&dmPedix().Conexao());
     q->SQL().SetText(sql);
     return q;
 }
 
-void DefineTexto(TDataSet& d, const char* campo, const std::string& valor) {
-    TField& f = d.FieldByName(campo);
-    if (valor.empty())
-        f.Clear();
-    else
-        f.SetAsString(valor);
-}
-
-// The technician of an item, by nickname or numeric external code; both empty when not found.
-void DefineResponsavel(TDataSet& tarefa, const std::string& tecnico) {
-    const TUsuarioLocalizado u = LocalizaUsuario(dmPedix().Conexao(), tecnico);
-    DefineTexto(tarefa, "FILRES", u.Encontrado ? u.Filial : std::string());
-    DefineTexto(tarefa, "CODRES", u.Encontrado ? u.Codigo : std::string());
-}
-
-std::string ZeroSeVazio(const std::string& texto) {
-    return Trim(texto).empty() ? std::string("0") : texto;
-}
-
 } // namespace
-
-int TfrmPedix::ProximoNSU(const std::string& pFilial) {
-    EscreveLogPedido("ProximoNSU " + pFilial, "1");
-    return ::ProximoNSU(dmPedix().Conexao(), pFilial);
-}
-
-void TfrmPedix::GravaNSU() {
-    TDataSet& cab = dmPedix().qr_Pedido;
-    if (NsuPendente && cab.Active() && !cab.IsEmpty() && Trim(Campo(cab, "CODSEQ")).empty()) {
-        const std::string numero = IntToStr(ProximoNSU(Sessao().FilialAtual));
-        auto q = Consulta("UPDATE KV_ORC SET CODSEQ = :CODSEQ, SIGNAT = :SIGNAT WHERE CODFIL = :CODFIL"
-                          " AND TIPPED = :TIPPED AND NUMPED = :NUMPED AND CODSEQ IS NULL");
-        q->ParamByName("CODSEQ").SetAsString(numero);
-        q->ParamByName("SIGNAT").SetAsInteger(cab.FieldByName("SIGNAT").AsInteger());
-        q->ParamByName("CODFIL").SetAsString(Campo(cab, "CODFIL"));
-        q->ParamByName("TIPPED").SetAsString(Campo(cab, "TIPPED"));
-        q->ParamByName("NUMPED").SetAsString(FormataNumPed(Campo(cab, "NUMPED")));
-        q->ExecSQL();
-        // The stored version moved only when a row took the number.
-        if (q->RowsAffected() > 0) {
-            EnsureEditing(cab);
-            TField& signat = cab.FieldByName("SIGNAT");
-            signat.SetAsInteger(ProximoSignat(signat.AsInteger()));
-            if (TField* codseq = cab.FindField("CODSEQ"); codseq && !codseq->ReadOnly())
-                codseq->SetAsString(numero);
-        }
-    }
-    NsuPendente = false;
-}
 
 void TfrmPedix::VerificaEstadoImp(std::string& pEstado) {
     EscreveLogPedido("VerificaEstadoImp", "1");
@@ -130,89 +67,4 @@ void TfrmPedix::VerificaEstadoImp() {
         w->setEnabled(true);
     if (TField* montar = dm.qr_Item.Active() ? dm.qr_Item.FindField("MONTAR") : nullptr)
         montar->SetReadOnly(false);
-}
-
-void TfrmPedix::GeraTarefas() {
-    EscreveLogPedido("GeraTarefas", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
-    const std::string cliente = Campo(cab, "FILCLI") + Campo(cab, "CODCLI");
-    if (Campo(cab, "TIPPED") != "S" || !itens.Active())
-        return;
-    auto cfg = Consulta("SELECT VC_FILCLI, VC_CODCLI, FILPRJ, SEQPRJ FROM KV_CFG");
-    cfg->Open();
-    const auto config = [&](const char* c) { return cfg->IsEmpty() ? std::string() : cfg->FieldByName(c).AsString(); };
-    if (cliente == config("VC_FILCLI") + config("VC_CODCLI") || Length(cliente) <= 3)
-        return;
-    for (itens.First(); !itens.Eof(); itens.Next()) {
-        if (Campo(itens, "FLGSER") != "E")
-            continue;
-        const std::string acao = Campo(itens, "INSTAR");
-        if (acao == "U") {
-            TDataSet& tarefas = dm.qr_Tarefas;
-            if (tarefas.Active() && tarefas.Locate("ITEPED", Variant(itens.FieldByName("NUMITE").AsInteger()))) {
-                tarefas.Edit();
-                tarefas.FieldByName("TARPRE").SetAsString(ZeroSeVazio(Campo(itens, "TARPRE")));
-                tarefas.FieldByName("COBRAR").SetAsString(ZeroSeVazio(Campo(itens, "COBRAR")));
-                DefineResponsavel(tarefas, Campo(itens, "TECEQP"));
-                tarefas.Post();
-            }
-        } else if (acao == "T") {
-            if (config("FILPRJ").empty() && config("SEQPRJ").empty())
-                throw TKorvelException("É necessário informar um projeto padrão nas configurações\r\n"
-                                       "para que crie-se uma tarefa a partir de uma Ordem de Serviço.");
-            InsereTarefa();
-        }
-    }
-    if (dm.qr_Tarefas.Active())
-        dm.qr_Tarefas.ApplyUpdates();
-    EscreveLogPedido("GeraTarefas", "2");
-}
-
-void TfrmPedix::InsereTarefa() {
-    EscreveLogPedido("InsereTarefa: ", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet &cab = dm.qr_Pedido, &item = dm.qr_Item, &tarefa = dm.qr_Tarefas;
-    if (!tarefa.Active())
-        return;
-    auto cfg = Consulta("SELECT FILPRJ, SEQPRJ FROM KV_CFG");
-    cfg->Open();
-    const TSessao& s = Sessao();
-    const std::string codfil = Campo(cab, "CODFIL"), numped = Campo(cab, "NUMPED");
-
-    std::string texto = "Ordem de Serviço: " + codfil + "/" + numped + "\n\nDados \n" + kLinhaTarefa + "\n";
-    if (!Trim(Campo(item, "CODEQP")).empty())
-        texto += "Equipamento: " + Campo(item, "CODEQP") + " - " + Campo(item, "SEREQP") + " - " +
-                 Campo(item, "DESEQP") + "\n";
-    texto += "Produto: " + Campo(item, "REFPRO") + " - " + Campo(item, "DESMAT") + "\n";
-    texto += "Cliente: " + Campo(cab, "FILCLI") + "/" + Campo(cab, "CODCLI") + " - " + Campo(cab, "NOMCLI") + "\n";
-    texto += "Endereço: " + Campo(cab, "EENT_ENDERE") + " " + Campo(cab, "EENT_COMPLE") + " " +
-             Campo(cab, "EENT_BAIRRO") + ". " + Campo(cab, "EENT_NOMCID") + " - " + Campo(cab, "EENT_SIGEST") + "\n";
-    texto += "Telefone: " + Campo(cab, "EENT_CODDDD") + " " + Campo(cab, "EENT_NUMFON") + "\n";
-    texto += kLinhaTarefa;
-
-    tarefa.Append();
-    DefineTexto(tarefa, "CODFIL", s.FilialAtual);
-    DefineTexto(tarefa, "FILPED", codfil);
-    DefineTexto(tarefa, "TIPPED", Campo(cab, "TIPPED"));
-    DefineTexto(tarefa, "NUMPED", numped);
-    tarefa.FieldByName("ITEPED").SetAsInteger(item.FieldByName("NUMITE").AsInteger());
-    DefineTexto(tarefa, "FILPRJ", cfg->IsEmpty() ? std::string() : cfg->FieldByName("FILPRJ").AsString());
-    DefineTexto(tarefa, "SEQPRJ", cfg->IsEmpty() ? std::string() : cfg->FieldByName("SEQPRJ").AsString());
-    DefineResponsavel(tarefa, Campo(item, "TECEQP"));
-    for (const char* c : {"FILTST", "FILREG"})
-        DefineTexto(tarefa, c, s.UsuarioFilial);
-    for (const char* c : {"CODTST", "CODREG"})
-        DefineTexto(tarefa, c, s.UsuarioCodigo);
-    tarefa.FieldByName("DATREG").SetAsDateTime(ObtemDataHoraServidor(dm.Conexao()));
-    for (const TValorTarefa& v : kValoresTarefa)
-        tarefa.FieldByName(v.campo).SetAsString(v.valor);
-    tarefa.FieldByName("TARPRE").SetAsString(ZeroSeVazio(Campo(item, "TARPRE")));
-    tarefa.FieldByName("COBRAR").SetAsString(ZeroSeVazio(Campo(item, "COBRAR")));
-    DefineTexto(tarefa, "FILCLI", Campo(cab, "FILCLI"));
-    DefineTexto(tarefa, "CODCLI", Campo(cab, "CODCLI"));
-    DefineTexto(tarefa, "FLGSIT", Campo(item, "FLGSIT"));
-    DefineTexto(tarefa, "DESTAR", "Ordem de Serviço " + codfil + "/" + numped);
-    tarefa.FieldByName("TAREFA").SetAsString(texto);
-    tarefa.Post();
 }

@@ -2,15 +2,22 @@
 // authorisation dialog.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/VerificacoesPedix.h"
+#include "sales/dialogs/KVFckaut.h"
 #include "sales/dialogs/kvfautor.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 
 void TfrmPedix::MostraPagina(TPaginaPedix pPagina) {
@@ -126,4 +133,40 @@ TRespostaAutorizacao TfrmPedix::PedeAutorizacao(const TPedidoAutorizacao& pPedid
     resposta.EnviarTintasFila = autorizacao.EnviarTintasFila;
     resposta.ReservaSolicitada = autorizacao.ReservaSolicitada;
     return resposta;
+}
+
+bool TfrmPedix::AutorizaPermissao(int pPermissao) {
+    TfrmAutoriza autoriza(nullptr, this);
+    std::string filial, codigo;
+    return autoriza.SolicitaAutorizacao(filial, codigo, pPermissao, true) == 0;
+}
+
+void TfrmPedix::SincronizaDocumento() {
+    TipoEscolhido = cbTipOrc->Value();
+    QuantidadeTotalDigitada = TextOf(DBTOTQTDITE);
+    Televendas = ck_Televendas->isChecked();
+    TabelaPrecoVisivel = Visible(cb_TabPre);
+    TabelaPrecoMostrada = cb_TabPre->currentText().toStdString();
+    EnviaNfp = rbEnviar->isChecked();
+    NaoEnviaNfp = rbNaoEnviar->isChecked();
+    DocumentoNfp = TextOf(DBDOCNFP);
+}
+
+void TfrmPedix::LigaDocumento(bool pLigar) {
+    const std::initializer_list<QObject*> campos = {cbTipOrc,      cb_TabPre, DBTOTQTDITE, DBDOCNFP,
+                                                    ck_Televendas, rbEnviar,  rbNaoEnviar};
+    if (!pLigar) {
+        // The document's copies go before the fields do: their last signals are not heard.
+        for (QObject* c : campos)
+            disconnect(c, nullptr, this, nullptr);
+        return;
+    }
+    const auto sincroniza = [this] { SincronizaDocumento(); };
+    for (QComboBox* c : {static_cast<QComboBox*>(cbTipOrc), cb_TabPre})
+        connect(c, &QComboBox::currentTextChanged, this, sincroniza);
+    for (QLineEdit* e : {DBTOTQTDITE, DBDOCNFP})
+        connect(e, &QLineEdit::textChanged, this, sincroniza);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{ck_Televendas, rbEnviar, rbNaoEnviar})
+        connect(b, &QAbstractButton::toggled, this, sincroniza);
+    SincronizaDocumento();
 }

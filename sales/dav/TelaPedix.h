@@ -56,6 +56,10 @@ public:
     virtual void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) = 0;
     // The authorisation of a save; an error leaves the save, which undoes its marks.
     virtual TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) = 0;
+    // A supervisor's password for permission pPermissao; true when granted.
+    virtual bool AutorizaPermissao(int pPermissao) = 0;
+    // The lost-sale dialog of the DAV; true when it was closed with OK.
+    virtual bool MostraVendasPerdidas() = 0;
     // The price table box shows the table of that description; none when no table has it.
     virtual void MostraTabelaPreco(const std::string& pDescricao) = 0;
     // The customer's commercial agreement for an item, as the agreement search finds or chooses it: 1 with an

@@ -9,7 +9,8 @@
 namespace korvel::test {
 
 // Answers the DAV's rules in a window's place: records the pages, fields, messages and price tables, answers
-// every question No, the authorisation with Resposta and finds no commercial agreement.
+// every question No, the authorisation with Resposta, a supervisor's permission (recorded) with Permite and the
+// lost-sale dialog with VendaPerdida, and finds no commercial agreement.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -20,6 +21,8 @@ public:
     std::vector<std::string> Tabelas;
     int BuscasAcordo = 0;
     TRespostaAutorizacao Resposta;
+    std::vector<int> Permissoes;
+    bool Permite = false, VendaPerdida = false;
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
@@ -32,6 +35,11 @@ public:
         Pedidos.push_back(pPedido);
         return Resposta;
     }
+    bool AutorizaPermissao(int pPermissao) override {
+        Permissoes.push_back(pPermissao);
+        return Permite;
+    }
+    bool MostraVendasPerdidas() override { return VendaPerdida; }
     void MostraTabelaPreco(const std::string& pDescricao) override { Tabelas.push_back(pDescricao); }
     int BuscaAcordoComercial(const std::string&, const std::string&, const std::string&, const std::string&,
                              const std::string&, double, const std::string&, const std::string&, const std::string&,

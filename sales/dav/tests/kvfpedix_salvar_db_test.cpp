@@ -257,6 +257,36 @@ TEST_F(SalvarPedix, AnotherScreenAnswersTheSaveInTheWindowsPlace) {
     EXPECT_EQ(&s->Tela(), static_cast<TTelaPedix*>(s));
 }
 
+TEST_F(SalvarPedix, AnotherScreenAnswersTheLostSaleDialog) {
+    Define(H(), {{"APRCLI", T("2")}, {"CODVPE", Variant(2)}, {"MSGVPE", T("Achou caro")}});
+    H().Post();
+    // were the window's dialogs asked, the save would go back
+    auto dialogo = Dialogo(2);
+    korvel::test::TTelaPedixRegistrada outra;
+    outra.Resposta.Resultado = 1;
+    s->UsaTela(&outra);
+    const std::string estado = Orc("FLGEST");
+
+    // Its lost-sale dialog not confirmed: the save ends silently, nothing written.
+    s->btnOkClick();
+    EXPECT_EQ(VendasPerdidas, 0);
+    EXPECT_EQ(Dialogos, 0);
+    EXPECT_EQ(outra.Pedidos.size(), 1u);
+    EXPECT_TRUE(outra.Avisos.empty());
+    EXPECT_TRUE(Mensagens.empty());
+    EXPECT_EQ(Orc("FLGEST"), estado);
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_VPE WHERE NUMPED = '00000012'"), "0");
+
+    // Confirmed: the DAV is saved with its lost-sale rows, the window's dialog never shown.
+    outra.VendaPerdida = true;
+    s->btnOkClick();
+    EXPECT_EQ(VendasPerdidas, 0);
+    EXPECT_EQ(Dialogos, 0);
+    EXPECT_EQ(Orc("FLGEST"), "A");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_VPE WHERE FILPED = '001' AND TIPPED = 'O' AND NUMPED = '00000012'"), "6");
+    s->UsaTela(nullptr);
+}
+
 TEST_F(SalvarPedix, GivingUpCancelsTheOpenItemsPrintsAndRecordsTheLostSale) {
     ItensConhecidos();
     Define(H(), {{"CODVPE", Variant(1)}});
