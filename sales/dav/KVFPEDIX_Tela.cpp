@@ -4,6 +4,8 @@
 
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
+#include "platform/ui/TLookupComboBox.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/VerificacoesPedix.h"
 #include "sales/dialogs/kvfautor.h"
