@@ -25,12 +25,6 @@ function(korvel_pch_host name)
     endif()
 endfunction()
 
-if(KORVEL_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC 12's flow-based warnings on our code inlined with the standard library's (std::string above all);
-    # they fire without precompiled headers too, so they stay off only until the code they find is mended.
-    add_compile_options(-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict
-                        -Wno-maybe-uninitialized)
-endif()
 if(KORVEL_PCH)
     korvel_pch_host(korvel_pch_std HEADERS std.h)
     korvel_pch_host(korvel_pch_qt HEADERS std.h qt.h DEPS Qt6::Widgets)

@@ -211,7 +211,7 @@ const TParametroRegistro<TOrcamentoItem> ParametrosItem[] = {
     {"numcre", F::Texto, [](I& i) -> V { return Txt(i.ContadorRequisicaoExterna); }},
 };
 
-const char* const CondicaoItem =
+const std::string CondicaoItem =
     " WHERE CODFIL = :codfil AND TIPPED = :tipped AND NUMPED = :numped AND NUMITE = :numite";
 
 void ExecutaItem(TConexaoLojaneBancoDAO* pDB, const std::string& pTexto, TOrcamentoItem& pItem) {
@@ -305,11 +305,11 @@ void TOrcamentoDAO::AtualizarOrcamentoItem(TOrcamentoItem& pOrcamentoItem) {
 }
 
 void TOrcamentoDAO::ExcluirOrcamentoItem(TOrcamentoItem& pOrcamentoItem) {
-    ExecutaItem(FDB, std::string("DELETE FROM KV_IOR") + CondicaoItem, pOrcamentoItem);
+    ExecutaItem(FDB, "DELETE FROM KV_IOR" + CondicaoItem, pOrcamentoItem);
 }
 
 void TOrcamentoDAO::AtualizaOrdemItem(TOrcamentoItem& pOrcamentoItem) {
-    ExecutaItem(FDB, std::string("UPDATE KV_IOR SET ORDITE = :ordite") + CondicaoItem, pOrcamentoItem);
+    ExecutaItem(FDB, "UPDATE KV_IOR SET ORDITE = :ordite" + CondicaoItem, pOrcamentoItem);
 }
 
 int TOrcamentoDAO::GeraNovoNumite(TOrcamento& pOrcamento) {

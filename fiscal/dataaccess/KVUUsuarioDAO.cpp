@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kColunasUsuario = " FILUSU, CODUSU, APEUSU, NOMUSU, PERMIS ";
+const std::string kColunasUsuario = " FILUSU, CODUSU, APEUSU, NOMUSU, PERMIS ";
 
 std::unique_ptr<TUsuario> UsuarioDaLinha(TDbQuery& q) {
     auto u = std::make_unique<TUsuario>(q.FieldByName("FILUSU").AsString() + q.FieldByName("CODUSU").AsString());
@@ -32,7 +32,7 @@ std::string SemSegredo(std::string pMensagem, const std::string& pSegredo) {
 
 std::unique_ptr<TUsuario> TUsuarioDAO::ConsultaUsuario(const std::string& pFilUsu, const std::string& pCodUsu) {
     auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add(std::string("SELECT") + kColunasUsuario + "FROM KV_USU WHERE FILUSU = :FILUSU AND CODUSU = :CODUSU");
+        sql.Add("SELECT" + kColunasUsuario + "FROM KV_USU WHERE FILUSU = :FILUSU AND CODUSU = :CODUSU");
         sql.SetParam("FILUSU", pFilUsu);
         sql.SetParam("CODUSU", pCodUsu);
     });
@@ -41,7 +41,7 @@ std::unique_ptr<TUsuario> TUsuarioDAO::ConsultaUsuario(const std::string& pFilUs
 
 std::unique_ptr<TUsuario> TUsuarioDAO::ConsultaUsuarioPeloApelido(const std::string& pApelido) {
     auto q = AbreConsultaLojane(FDB, [&](TSqlAdd& sql) {
-        sql.Add(std::string("SELECT") + kColunasUsuario + "FROM KV_USU WHERE APEUSU = :APEUSU");
+        sql.Add("SELECT" + kColunasUsuario + "FROM KV_USU WHERE APEUSU = :APEUSU");
         sql.SetParam("APEUSU", pApelido);
     });
     if (q->IsEmpty())

@@ -11,6 +11,7 @@
 #include "shared/domain/KVUFechaCaixa.h"
 
 #include <array>
+#include <fmt/format.h>
 
 namespace {
 
@@ -89,7 +90,7 @@ std::string Insert(std::span<const char* const> pColunas, const char* pTabela) {
         colunas += (colunas.empty() ? "" : ", ") + std::string(c);
         valores += (valores.empty() ? ":" : ", :") + std::string(c);
     }
-    return std::string("INSERT INTO ") + pTabela + " (" + colunas + ") VALUES (" + valores + ")";
+    return fmt::format("INSERT INTO {} ({}) VALUES ({})", pTabela, colunas, valores);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ constexpr TLetraSeparacao kLetras[] = {
     {TEnumSituacaoSeparacao::ssNaoSeparar, "N"},  {TEnumSituacaoSeparacao::ssSeparado, "P"},
 };
 
-constexpr const char* kCRLF = "\r\n";
+const std::string kCRLF = "\r\n";
 
 // The running settings' currency form.
 std::string Moeda(Currency v) {
@@ -107,9 +107,9 @@ std::unique_ptr<TSeparacao> TSeparacao::Clone() const {
 std::string TSeparacao::validar() const {
     std::string r;
     if (QtdSeparar < QtdFaltas)
-        r += std::string("Valor para \"Faltas\" não pode ser maior que a quantidade a ser separada.") + kCRLF;
+        r += "Valor para \"Faltas\" não pode ser maior que a quantidade a ser separada." + kCRLF;
     if (FSituacaoSeparacao != TEnumSituacaoSeparacao::ssDevolver && QtdSeparar < Contem + QtdFaltas)
-        r += std::string("Está se tentando separar uma quantidade maior que a quantidade a ser separada.") + kCRLF;
+        r += "Está se tentando separar uma quantidade maior que a quantidade a ser separada." + kCRLF;
     r += ValidaQuantidade(QtdFaltas);
     r += ValidaQuantidade(Contem);
     return r;

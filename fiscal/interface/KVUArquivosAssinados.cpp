@@ -19,6 +19,8 @@
 #include "platform/rtl/TrimView.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <fmt/format.h>
+
 namespace {
 
 // What differs between the signed exports: the prefix and the words of each step of the common flow.
@@ -202,7 +204,7 @@ std::string GeraTXT_VendasIdentificadas(const std::string& pServidor, const std:
     const TArquivoAssinado a = aaVendasIdentificadas;
     return Exportacao([&] {
         if (IsBlank(pFilial) || IsBlank(pMes) || IsBlank(pAno))
-            FalhaExportacao(std::string(ArquivosAssinados[a].Prefixo) + " parâmetros inválidos.");
+            FalhaExportacao(fmt::format("{} parâmetros inválidos.", ArquivosAssinados[a].Prefixo));
         const std::string temporario = Temporario(a);
         const TCfgBancodeDados cfg = MontaCfgBancoDados(pServidor, pBanco, pTipo, pUsuario, pSenha);
         auto servico = PassoExportacao(Texto(a, &TPassosAssinados::Criacao),

@@ -21,24 +21,25 @@
 namespace {
 
 const char* const Quebra = "\r\n";
-const char* const Consultar = "ERRO: [Consultar no Banco] ";
-const char* const Executar = "ERRO: [Executar no Banco] ";
-const char* const Assinc = "ERRO: [Consultar no Banco Assinc] ";
+const std::string Consultar = "ERRO: [Consultar no Banco] ";
+const std::string Executar = "ERRO: [Executar no Banco] ";
+const std::string Assinc = "ERRO: [Consultar no Banco Assinc] ";
 
 std::string Registra(const std::string& texto) {
     RegistraLog(texto, nlErro);
     return texto;
 }
 
-void Conecta(const char* prefixo, const std::string& pServidor, const std::string& pBanco, const std::string& pTipo,
-             const std::string& pUsuario, const std::string& pSenha, const std::string& pRegistra) {
-    PassoExportacao(std::string(prefixo) + "ao conectar-se com o banco de dados:", [&] {
+void Conecta(const std::string& prefixo, const std::string& pServidor, const std::string& pBanco,
+             const std::string& pTipo, const std::string& pUsuario, const std::string& pSenha,
+             const std::string& pRegistra) {
+    PassoExportacao(prefixo + "ao conectar-se com o banco de dados:", [&] {
         ConectaBanco(MontaCfgBancoDados(pServidor, pBanco, pTipo, pUsuario, pSenha), pRegistra == "T");
     });
 }
 
-std::unique_ptr<TDbQuery> NovaQuery(const char* prefixo) {
-    return PassoExportacao(std::string(prefixo) + "ao criar query dinâmica:", [] {
+std::unique_ptr<TDbQuery> NovaQuery(const std::string& prefixo) {
+    return PassoExportacao(prefixo + "ao criar query dinâmica:", [] {
         TDbConnection* conn = ConexaoFiscora();
         if (conn == nullptr)
             throw std::logic_error("sem conexão com o banco de dados");
@@ -60,23 +61,23 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
     try {
         // Tested first: a missing file costs no connection and no access row.
         if (!FileExists(pArqSQL))
-            FalhaExportacao(std::string(Consultar) + "Arquivo de consulta " + pArqSQL + " não existe.");
+            FalhaExportacao(Consultar + "Arquivo de consulta " + pArqSQL + " não existe.");
         Conecta(Consultar, pServidor, pBanco, pTipo, pUsuario, pSenha, pRegistra);
         auto q = NovaQuery(Consultar);
         q->SetParamCheck(true);
         TDbConnection& conn = *ConexaoFiscora();
 
-        const std::string falhaArquivo = std::string(Consultar) + "não foi possível abrir o arquivo " + pArqSQL + ":";
+        const std::string falhaArquivo = Consultar + "não foi possível abrir o arquivo " + pArqSQL + ":";
         std::vector<TComandoSQL> comandos;
         try {
             TStringList linhas;
             CarregaArquivoDoChamador(linhas, pArqSQL);
             comandos = SeparaComandos(linhas);
         } catch (const EComandoNaoReconhecido& e) {
-            FalhaExportacao(std::string(Consultar) +
+            FalhaExportacao(Consultar +
                             "comando SQL não reconhecido (esperado SELECT, EXECUTE ou ROLLBACK):" + e.Comando());
         } catch (const EComandoSemFim& e) {
-            FalhaExportacao(std::string(Consultar) + "comando SQL sem ';' no fim do arquivo:" + e.Comando());
+            FalhaExportacao(Consultar + "comando SQL sem ';' no fim do arquivo:" + e.Comando());
         } catch (const std::exception& e) {
             FalhaExportacao(falhaArquivo + Quebra + e.what());
         }
@@ -86,7 +87,7 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
         PassoExportacao(falhaArquivo, [&] {
             ExecutaComandosSQL(comandos, conn,
                                {[&](const std::string& sql) {
-                                    PassoExportacao(std::string(Consultar) + "ao executar Consulta:", [&] {
+                                    PassoExportacao(Consultar + "ao executar Consulta:", [&] {
                                         q->Close();
                                         q->SQL().SetText(SemPontoVirgulaFinal(sql));
                                         q->Open();
@@ -95,7 +96,7 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
                                     q->Close();
                                 },
                                 [&](const std::string& sql) {
-                                    PassoExportacao(std::string(Consultar) + "ao executar Função:", [&] {
+                                    PassoExportacao(Consultar + "ao executar Função:", [&] {
                                         if (!acessoRegistrado) {
                                             RegistraAcessoDLL(
                                                 ObtemUsuarioWindows(), ObtemNomeComputador(), ObtemVersaoFiscora(),
@@ -108,7 +109,7 @@ std::string ConsultarNoBanco(const std::string& pServidor, const std::string& pB
                                     });
                                 },
                                 [&] {
-                                    PassoExportacao(std::string(Consultar) + "ao efetuar RollBack:", [&] {
+                                    PassoExportacao(Consultar + "ao efetuar RollBack:", [&] {
                                         if (conn.InTransaction())
                                             conn.Rollback();
                                     });
@@ -138,8 +139,7 @@ std::string SalvaConsultaXML(TDbQuery& pQuery, const std::string& pArqRetorno) n
             std::error_code ec;
             std::filesystem::remove(pArqRetorno, ec);
             if (ec)
-                return Registra(std::string(Consultar) + "ao deletar arquivo " + pArqRetorno + ":" + Quebra +
-                                ec.message());
+                return Registra(Consultar + "ao deletar arquivo " + pArqRetorno + ":" + Quebra + ec.message());
         }
         int linhas = 0;
         try {
@@ -153,14 +153,14 @@ std::string SalvaConsultaXML(TDbQuery& pQuery, const std::string& pArqRetorno) n
                             nlAviso);
         } catch (const ELeituraResultado& e) {
             RemoveIncompleto(pArqRetorno);
-            return Registra(std::string(Consultar) + "ao executar consulta:" + Quebra + e.what());
+            return Registra(Consultar + "ao executar consulta:" + Quebra + e.what());
         } catch (const std::exception& e) {
             RemoveIncompleto(pArqRetorno);
-            return Registra(std::string(Consultar) + "ao criar arquivo " + pArqRetorno + ":" + Quebra + e.what());
+            return Registra(Consultar + "ao criar arquivo " + pArqRetorno + ":" + Quebra + e.what());
         }
         return linhas == 0 ? "Nenhuma linha retornada." : std::to_string(linhas) + " linhas retornadas.";
     } catch (const std::exception& e) {
-        return Registra(std::string(Consultar) + "ao executar consulta:" + Quebra + e.what());
+        return Registra(Consultar + "ao executar consulta:" + Quebra + e.what());
     }
 }
 
@@ -180,20 +180,19 @@ std::string ExecutarNoBanco(const std::string& pServidor, const std::string& pBa
                             const std::string& pArqSQL, const std::string& pRegistra) {
     try {
         if (!FileExists(pArqSQL))
-            FalhaExportacao(std::string(Executar) + "Arquivo de execução " + pArqSQL + " não existe.");
+            FalhaExportacao(Executar + "Arquivo de execução " + pArqSQL + " não existe.");
         Conecta(Executar, pServidor, pBanco, pTipo, pUsuario, pSenha, pRegistra);
-        const std::string texto =
-            PassoExportacao(std::string(Executar) + "não foi possível abrir o arquivo " + pArqSQL + ":", [&] {
-                TStringList linhas;
-                CarregaArquivoDoChamador(linhas, pArqSQL);
-                std::string t;
-                for (int i = 0; i < linhas.Count(); ++i)
-                    t += Quebra + linhas[i];
-                return t;
-            });
+        const std::string texto = PassoExportacao(Executar + "não foi possível abrir o arquivo " + pArqSQL + ":", [&] {
+            TStringList linhas;
+            CarregaArquivoDoChamador(linhas, pArqSQL);
+            std::string t;
+            for (int i = 0; i < linhas.Count(); ++i)
+                t += Quebra + linhas[i];
+            return t;
+        });
         auto q = NovaQuery(Executar);
         TDbConnection& conn = *ConexaoFiscora();
-        return PassoExportacao(std::string(Executar) + "ao executar função/procedimento:", [&] {
+        return PassoExportacao(Executar + "ao executar função/procedimento:", [&] {
             if (!conn.InTransaction())
                 conn.StartTransaction();
             // The text goes as it is: a ":" in it is no parameter.
@@ -221,13 +220,13 @@ std::string ConsultarNoBancoAssinc(const std::string& pServidor, const std::stri
                                    const std::string& pUsuario, const std::string& pSenha, const std::string& pArqSQL,
                                    const std::string& pPathRetorno, const std::string& pRegistra) {
     if (!FileExists(pArqSQL))
-        return Registra(std::string(Assinc) + "Arquivo de consulta " + pArqSQL + " não existe.");
+        return Registra(Assinc + "Arquivo de consulta " + pArqSQL + " não existe.");
     try {
         ConfereArquivoDoChamador(pArqSQL); // read again by the query's own thread
         TThreadConsultaBanco::Create(pArqSQL, pPathRetorno, pServidor, pBanco, pTipo, pUsuario, pSenha,
                                      ObtemVersaoFiscora(), pRegistra == "T");
     } catch (const std::exception& e) {
-        return Registra(std::string(Assinc) + "não foi possível consultar." + Quebra + e.what());
+        return Registra(Assinc + "não foi possível consultar." + Quebra + e.what());
     }
     return "";
 }

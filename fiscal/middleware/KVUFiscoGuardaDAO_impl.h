@@ -10,6 +10,8 @@
 #include "shared/base/KVUFuncoes.h"
 #include "shared/db/KVUSQLAD.h"
 
+#include <fmt/format.h>
+
 namespace fisco_guarda {
 
 // pFormato per column, "%s" standing for the column's name, joined with pSeparador.
@@ -138,8 +140,8 @@ template <class TTabela> void TFiscoGuardaDAO<TTabela>::Exclui(TRegistro& r) {
 template <class TTabela> bool TFiscoGuardaDAO<TTabela>::Existe(const TRegistro* pRegistro) {
     if (!pRegistro)
         return false;
-    static const std::string texto = std::string("SELECT COUNT(*) FROM ") + TTabela::Nomes.Tabela + " WHERE " +
-                                     fisco_guarda::CondicaoChave(TTabela::Nomes);
+    static const std::string texto = fmt::format("SELECT COUNT(*) FROM {} WHERE {}", TTabela::Nomes.Tabela,
+                                                 fisco_guarda::CondicaoChave(TTabela::Nomes));
     auto q = CriaQuery(Transacao);
     TSqlAdd sql(q.get(), false);
     sql.Add(texto);
@@ -269,7 +271,7 @@ TFiscoGuardaDAO<TTabela>::ListaPendente(std::initializer_list<TFiltro> pFiltros)
     sql.Add("   AND " + p + "datinc >= :DATAINICIO");
     for (const TFiltro& f : pFiltros)
         sql.Add(std::string("   AND ") + f.Coluna + " = :" + f.Coluna, !Trim(f.Valor).empty());
-    sql.Add(std::string(" ORDER BY ") + TTabela::Nomes.OrdemPendentes);
+    sql.Add(fmt::format(" ORDER BY {}", TTabela::Nomes.OrdemPendentes));
     sql.SetParam("DATAINICIO", inicio, true);
     for (const TFiltro& f : pFiltros)
         sql.SetParam(f.Coluna, f.Valor);

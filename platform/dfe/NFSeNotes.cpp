@@ -91,8 +91,7 @@ void TNotasFiscaisNFSe::LoadFromString(const std::string& pXML) {
     const TXMLDocument doc = Le(pXML);
     const TXMLElement raiz = doc.DocumentElement();
     if (raiz.IsNull() || raiz.NamespaceURI() != NFSeNamespace)
-        throw EDFeError("XML da NFS-e inválido: o elemento raiz não é do modelo nacional (" +
-                        std::string(NFSeNamespace) + ").");
+        throw EDFeError("XML da NFS-e inválido: o elemento raiz não é do modelo nacional (" + NFSeNamespace + ").");
     std::vector<std::unique_ptr<TNotaFiscalNFSe>> novas;
     auto adiciona = [&](const TXMLElement& pRps, std::unique_ptr<TNFSe> pNFSe) {
         auto nota = std::make_unique<TNotaFiscalNFSe>();

@@ -7,7 +7,7 @@
 #include <vector>
 
 // The namespace of the national NFS-e model, version 2.04, that the city service speaks.
-inline constexpr const char* NFSeNamespace = "http://www.abrasf.org.br/nfse.xsd";
+inline const std::string NFSeNamespace = "http://www.abrasf.org.br/nfse.xsd";
 
 // The NFS-e the city issued for an RPS.
 struct TNFSe {

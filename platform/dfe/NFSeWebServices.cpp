@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr const char* Versao = "2.04";
-constexpr const char* WsdlNamespace = "http://nfse.abrasf.org.br";
+const std::string Versao = "2.04";
+const std::string WsdlNamespace = "http://nfse.abrasf.org.br";
 constexpr const char* SoapEnvelope11 = "http://schemas.xmlsoap.org/soap/envelope/";
 
 std::string Texto(const TXMLElement& pPai, const std::string& pNome) {
@@ -137,12 +137,12 @@ std::string TNFSeWebServices::Chamar(const std::string& pOperacao, const std::st
     ssl.ArquivoCA = cfg.WebServices.ArquivoCA;
     ssl.TimeOut = cfg.WebServices.TimeOut;
 
-    const std::string cabecalho = std::string("<cabecalho xmlns=\"") + NFSeNamespace + "\" versao=\"" + Versao +
-                                  "\"><versaoDados>" + Versao + "</versaoDados></cabecalho>";
+    const std::string cabecalho = "<cabecalho xmlns=\"" + NFSeNamespace + "\" versao=\"" + Versao + "\"><versaoDados>" +
+                                  Versao + "</versaoDados></cabecalho>";
     TSoapRequest q;
     q.Version = TSoapVersion::Soap11;
     q.Url = url;
-    q.Action = std::string(WsdlNamespace) + "/" + pOperacao;
+    q.Action = WsdlNamespace + "/" + pOperacao;
     q.BodyXml = "<" + pOperacao + "Request xmlns=\"" + WsdlNamespace + "\"><nfseCabecMsg>" + Escapa(cabecalho) +
                 "</nfseCabecMsg><nfseDadosMsg>" + Escapa(pMensagem) + "</nfseDadosMsg></" + pOperacao + "Request>";
     q.RaiseForStatus = false;
@@ -176,7 +176,7 @@ void TNFSeWebServices::EnviaLote(const std::string& pLote) {
     std::string lista;
     for (int i = 0; i < notas.Count(); ++i)
         lista += notas.Items(i)->XMLOriginal;
-    Enviar.XMLLote = std::string("<EnviarLoteRpsEnvio xmlns=\"") + NFSeNamespace + "\"><LoteRps Id=\"lote" +
+    Enviar.XMLLote = "<EnviarLoteRpsEnvio xmlns=\"" + NFSeNamespace + "\"><LoteRps Id=\"lote" +
                      Escapa(Enviar.NumeroLote) + "\" versao=\"" + Versao + "\"><NumeroLote>" +
                      Escapa(Enviar.NumeroLote) + "</NumeroLote>" + Prestador(geral) + "<QuantidadeRps>" +
                      std::to_string(notas.Count()) + "</QuantidadeRps><ListaRps>" + lista +
@@ -207,7 +207,7 @@ void TNFSeWebServices::ConsultaLote(const std::string& pLote, const std::string&
     ConsultaLoteRps = TNFSeRetornoConsultaLote{};
     ConsultaLoteRps.NumeroLote = Trim(pLote);
     ConsultaLoteRps.Protocolo = Trim(pProtocolo);
-    const std::string pedido = std::string("<ConsultarLoteRpsEnvio xmlns=\"") + NFSeNamespace + "\">" +
+    const std::string pedido = "<ConsultarLoteRpsEnvio xmlns=\"" + NFSeNamespace + "\">" +
                                Prestador(FOwner.Configuracoes().Geral) + "<Protocolo>" +
                                Escapa(ConsultaLoteRps.Protocolo) + "</Protocolo></ConsultarLoteRpsEnvio>";
     const std::string resposta = Chamar("ConsultarLoteRps", pedido, ConsultaLoteRps.RetornoWS);
@@ -232,9 +232,9 @@ void TNFSeWebServices::CancelaNFSe(const std::string& pCodigoCancelamento) {
     const TGeralConfNFSe& geral = FOwner.Configuracoes().Geral;
     const std::string numero = nota->NFSe()->Numero;
     std::string pedido =
-        std::string("<CancelarNfseEnvio xmlns=\"") + NFSeNamespace + "\"><Pedido><InfPedidoCancelamento Id=\"canc" +
-        Escapa(numero) + "\"><IdentificacaoNfse><Numero>" + Escapa(numero) + "</Numero><CpfCnpj><Cnpj>" +
-        Escapa(geral.Emitente.CNPJ) + "</Cnpj></CpfCnpj><InscricaoMunicipal>" + Escapa(geral.Emitente.InscMun) +
+        "<CancelarNfseEnvio xmlns=\"" + NFSeNamespace + "\"><Pedido><InfPedidoCancelamento Id=\"canc" + Escapa(numero) +
+        "\"><IdentificacaoNfse><Numero>" + Escapa(numero) + "</Numero><CpfCnpj><Cnpj>" + Escapa(geral.Emitente.CNPJ) +
+        "</Cnpj></CpfCnpj><InscricaoMunicipal>" + Escapa(geral.Emitente.InscMun) +
         "</InscricaoMunicipal><CodigoMunicipio>" + std::to_string(geral.CodigoMunicipio) +
         "</CodigoMunicipio></IdentificacaoNfse>" + "<CodigoCancelamento>" + Escapa(Trim(pCodigoCancelamento)) +
         "</CodigoCancelamento></InfPedidoCancelamento></Pedido></CancelarNfseEnvio>";

@@ -12,7 +12,7 @@
 
 class TXMLSigner;
 
-inline constexpr const char* NFeNamespace = "http://www.portalfiscal.inf.br/nfe";
+inline const std::string NFeNamespace = "http://www.portalfiscal.inf.br/nfe";
 
 // What the services read of a note (layouts 3.10 and 4.00); absent values read as empty or 0.
 struct TNFeInfNFe {

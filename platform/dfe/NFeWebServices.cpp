@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* Soap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
 constexpr const char* Soap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
-constexpr const char* WsdlBase = "http://www.portalfiscal.inf.br/nfe/wsdl/";
+const std::string WsdlBase = "http://www.portalfiscal.inf.br/nfe/wsdl/";
 
 // The operation of each service's WSDL, in TNFeServico order.
 const char* Operacao(TNFeServico s) {
@@ -114,9 +114,9 @@ bool ProcessaProtocolos(TACBrNFe& nfe, const TNFeRespostaSOAP& r, int& pCStat, s
         const std::string chave = Trim(TextoFilho(inf, "chNFe"));
         for (int i = 0; i < nfe.NotasFiscais.Count(); ++i)
             if (nfe.NotasFiscais[i].Chave() == chave) {
-                const std::string proc = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"") +
-                                         NFeNamespace + "\" versao=\"4.00\">" + TextoNFe(nfe.NotasFiscais[i]) +
-                                         ElementXml(prot) + "</nfeProc>";
+                const std::string proc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + NFeNamespace +
+                                         "\" versao=\"4.00\">" + TextoNFe(nfe.NotasFiscais[i]) + ElementXml(prot) +
+                                         "</nfeProc>";
                 nfe.NotasFiscais.Replace(i, proc);
                 break;
             }
@@ -229,8 +229,8 @@ TNFeRespostaSOAP TNFeWebService::Chamar(TNFeServico pServico, const std::string&
     TSoapRequest q;
     q.Version = TSoapVersion::Soap12;
     q.Url = enderecos->Endereco(ws.UF, modelo, ws.Ambiente, tpEmis, pServico);
-    q.Action = std::string(WsdlBase) + nome + "4/" + Operacao(pServico);
-    q.BodyXml = std::string("<nfeDadosMsg xmlns=\"") + WsdlBase + nome + "4\">" + pMensagem + "</nfeDadosMsg>";
+    q.Action = WsdlBase + nome + "4/" + Operacao(pServico);
+    q.BodyXml = "<nfeDadosMsg xmlns=\"" + WsdlBase + nome + "4\">" + pMensagem + "</nfeDadosMsg>";
     q.RaiseForStatus = false;
     THttpResponse resposta;
     try {
@@ -252,9 +252,8 @@ bool TNFeStatusServico::Executar() {
     TMed = 0;
     dhRetorno = TDateTime();
     xObs.clear();
-    const std::string msg = std::string("<consStatServ xmlns=\"") + NFeNamespace + "\" versao=\"4.00\"><tpAmb>" +
-                            Ambiente(FOwner) + "</tpAmb><cUF>" +
-                            std::to_string(UFParaCodigo(FOwner.Configuracoes().WebServices.UF)) +
+    const std::string msg = "<consStatServ xmlns=\"" + NFeNamespace + "\" versao=\"4.00\"><tpAmb>" + Ambiente(FOwner) +
+                            "</tpAmb><cUF>" + std::to_string(UFParaCodigo(FOwner.Configuracoes().WebServices.UF)) +
                             "</cUF><xServ>STATUS</xServ></consStatServ>";
     const TNFeRespostaSOAP r = Chamar(TNFeServico::StatusServico, msg, "retConsStatServ");
     TMed = r.CampoInteiro("tMed");
@@ -273,7 +272,7 @@ void TNFeRecepcao::Executar() {
     xMotivoProtocolo.clear();
     if (FOwner.NotasFiscais.Count() == 0)
         throw EDFeError("Nenhuma NF-e carregada.");
-    std::string msg = std::string("<enviNFe xmlns=\"") + NFeNamespace + "\" versao=\"4.00\"><idLote>" + Trim(Lote) +
+    std::string msg = "<enviNFe xmlns=\"" + NFeNamespace + "\" versao=\"4.00\"><idLote>" + Trim(Lote) +
                       "</idLote><indSinc>" + (Sincrono ? "1" : "0") + "</indSinc>";
     for (int i = 0; i < FOwner.NotasFiscais.Count(); ++i)
         msg += TextoNFe(FOwner.NotasFiscais[i]);
@@ -303,8 +302,8 @@ bool TNFeRetRecepcao::Executar() {
     xMotivoProtocolo.clear();
     if (Trim(Recibo).empty())
         throw EDFeError("Recibo não informado.");
-    const std::string msg = std::string("<consReciNFe xmlns=\"") + NFeNamespace + "\" versao=\"4.00\"><tpAmb>" +
-                            Ambiente(FOwner) + "</tpAmb><nRec>" + Trim(Recibo) + "</nRec></consReciNFe>";
+    const std::string msg = "<consReciNFe xmlns=\"" + NFeNamespace + "\" versao=\"4.00\"><tpAmb>" + Ambiente(FOwner) +
+                            "</tpAmb><nRec>" + Trim(Recibo) + "</nRec></consReciNFe>";
     const TNFeRespostaSOAP r = Chamar(TNFeServico::RetAutorizacao, msg, "retConsReciNFe");
     TMed = r.CampoInteiro("tMed");
     if (cStat != 104)
@@ -352,9 +351,8 @@ bool TNFeConsulta::Executar() {
     const std::string chave = Trim(NFeChave);
     if (chave.empty())
         throw EDFeError("Chave de acesso não informada");
-    const std::string msg = std::string("<consSitNFe xmlns=\"") + NFeNamespace + "\" versao=\"4.00\"><tpAmb>" +
-                            Ambiente(FOwner) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chave +
-                            "</chNFe></consSitNFe>";
+    const std::string msg = "<consSitNFe xmlns=\"" + NFeNamespace + "\" versao=\"4.00\"><tpAmb>" + Ambiente(FOwner) +
+                            "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chave + "</chNFe></consSitNFe>";
     const TNFeRespostaSOAP r = Chamar(TNFeServico::ConsultaProtocolo, msg, "retConsSitNFe");
     if (const std::string ch = Trim(r.Campo("chNFe")); !ch.empty())
         NFeChave = ch;
@@ -417,7 +415,7 @@ void TNFeInutilizacao::Executar() {
     if (cStat != 102)
         throw EDFeError(xMotivo, cStat);
     // The root as procInutNFe_v4.00.xsd declares it (capital P, unlike nfeProc and procEventoNFe).
-    XML_ProcInutNFe = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe xmlns=\"") + NFeNamespace +
+    XML_ProcInutNFe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe xmlns=\"" + NFeNamespace +
                       "\" versao=\"4.00\">" + SemDeclaracao(pedido) + ElementXml(r.Elemento) + "</ProcInutNFe>";
 }
 
@@ -474,8 +472,8 @@ void TNFeEnvEvento::Executar() {
     if (Evento.empty())
         throw EDFeError("Nenhum evento informado.");
     std::vector<std::string> eventos;
-    std::string msg = std::string("<envEvento xmlns=\"") + NFeNamespace + "\" versao=\"1.00\"><idLote>" +
-                      std::to_string(idLote) + "</idLote>";
+    std::string msg =
+        "<envEvento xmlns=\"" + NFeNamespace + "\" versao=\"1.00\"><idLote>" + std::to_string(idLote) + "</idLote>";
     for (const TInfEventoNFe& ev : Evento) {
         eventos.push_back(EventoAssinado(FOwner, ev));
         msg += eventos.back();
@@ -496,7 +494,7 @@ void TNFeEnvEvento::Executar() {
         item.dhRegEvento = DataHoraFilho(inf, "dhRegEvento");
         item.nProt = Trim(TextoFilho(inf, "nProt"));
         if (i < eventos.size())
-            item.XML = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe xmlns=\"") + NFeNamespace +
+            item.XML = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe xmlns=\"" + NFeNamespace +
                        "\" versao=\"1.00\">" + eventos[i] + ElementXml(ret) + "</procEventoNFe>";
         RetEvento.push_back(std::move(item));
         ++i;

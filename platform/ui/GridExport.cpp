@@ -85,7 +85,7 @@ std::string Html(const TTable& t, const TGridExportOptions& o) {
     }
     for (size_t r = 0; r < t.rows.size(); ++r) {
         bool alternate = has(eoAlternateColors) && r % 2 == 1;
-        s += std::string("<TR BGCOLOR=\"") + (alternate ? "#F0F0F0" : "#FFFFFF") + "\">";
+        s += alternate ? "<TR BGCOLOR=\"#F0F0F0\">" : "<TR BGCOLOR=\"#FFFFFF\">";
         for (const auto& c : t.rows[r]) {
             s += "<TD";
             if (c.numeric)

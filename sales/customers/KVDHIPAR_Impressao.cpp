@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kColunasFicha =
+const std::string kColunasFicha =
     R"SQL(SELECT CLI.FILCLI, CLI.CODCLI, CLI.DATOPE, CLI.CODSEX, CLI.ESTCIV, CLI.FLGTIP, CLI.SEXCON, CLI.SIGNAT, CLI.NOMCLI,
        CLI.TIPDOC, CLI.CODPLA, CLI.CODVEN, CLI.FILPLA, CLI.FILVEN, CLI.FILVIN, CLI.CODVIN, CLI.CODEXT, CLI.NUMDOC,
        CLI.ATU_EM, CLI.DATA01, CLI.DATA02, CLI.DATA03, CLI.DATNAS, CLI.ULTCOM, CLI.CATEG1, CLI.CATEG2, CLI.CATEG3,
@@ -69,7 +69,8 @@ std::string JuncoesFicha(bool pPrincipal) {
     const std::string principal = pPrincipal ? " AND ENDE.FILEND = CLI.FILEND AND ENDE.NUMEND = CLI.NUMEND" : "";
     const std::string principalFiador =
         pPrincipal ? " AND ENDF.FILEND = CLIF.FILEND AND ENDF.NUMEND = CLIF.NUMEND" : "";
-    return std::string("  FROM KV_CLI CLI\n") + (pPrincipal ? "  LEFT" : " INNER") +
+    const std::string juncao = pPrincipal ? "  LEFT" : " INNER";
+    return "  FROM KV_CLI CLI\n" + juncao +
            " JOIN KV_END ENDE ON ENDE.FILCLI = CLI.FILCLI AND ENDE.CODCLI = CLI.CODCLI" + principal + R"SQL(
   LEFT JOIN TD_END TEND ON TEND.CODTAB = ENDE.TIPEND
   LEFT JOIN KV_SPC SPC ON SPC.FILCLI = CLI.FILCLI AND SPC.CODCLI = CLI.CODCLI
@@ -185,7 +186,7 @@ std::string Compras() {
 void TdmHistParc::MontaFichaCadastral(TDbDataSet& pQuery, const std::string& pFilial, const std::string& pCodigo,
                                       bool pTodosEnderecos) {
     pQuery.Close();
-    pQuery.SQL().SetText(std::string(kColunasFicha) + "\n" + JuncoesFicha(!pTodosEnderecos));
+    pQuery.SQL().SetText(kColunasFicha + "\n" + JuncoesFicha(!pTodosEnderecos));
     pQuery.ParamByName("FILCLI").SetAsString(pFilial);
     pQuery.ParamByName("CODCLI").SetAsString(PadLeft(Trim(pCodigo), 6));
 }

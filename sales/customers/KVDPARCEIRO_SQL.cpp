@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr const char* kDoCliente = " WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI";
+const std::string kDoCliente = " WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI";
 
 // The relationship kind's text and class, as the contacts and the kinds list show them.
-constexpr const char* kClassificacao = "CASE T.CLACON WHEN 'P' THEN 'Rerefência Pessoal' WHEN 'F' THEN "
-                                       "'Referência Familiar' WHEN 'D' THEN 'Dependentes' ELSE 'Outros ' END";
+const std::string kClassificacao = "CASE T.CLACON WHEN 'P' THEN 'Rerefência Pessoal' WHEN 'F' THEN "
+                                   "'Referência Familiar' WHEN 'D' THEN 'Dependentes' ELSE 'Outros ' END";
 
 // FILCLI, CODCLI, the address's branch and number padded: 20 characters.
 std::string CodigoEndereco(const std::string& a, const std::string& pFilial, const std::string& pNumero) {
@@ -87,13 +87,12 @@ void TdmParceiro::MontaConsultas() {
          "S.CODCLI = :CODCLI"},
         {&Enderecos, "Enderecos", SqlEnderecos()},
         {&Parentes, "Parentes",
-         std::string("SELECT C.*, CASE WHEN T.CONATI = 'F' THEN T.DESCON || ' --> DESATIVADO' ELSE T.DESCON END AS "
-                     "GRAU, ") +
+         "SELECT C.*, CASE WHEN T.CONATI = 'F' THEN T.DESCON || ' --> DESATIVADO' ELSE T.DESCON END AS "
+         "GRAU, " +
              kClassificacao +
              " AS CLASSIFICACAO FROM KV_CON C LEFT JOIN TD_CON T ON T.CODTAB = C.CODREL"
              " WHERE C.FILCLI = :FILCLI AND C.CODCLI = :CODCLI ORDER BY C.CONTAT"},
-        {&Veiculo, "Veiculo",
-         std::string("SELECT V.*, V.PLACAS AS OLD_PLACAS FROM KV_VEI V") + kDoCliente + " ORDER BY PLACAS"},
+        {&Veiculo, "Veiculo", "SELECT V.*, V.PLACAS AS OLD_PLACAS FROM KV_VEI V" + kDoCliente + " ORDER BY PLACAS"},
         {&qrlim, "qrlim",
          "SELECT L.*, COB.DESCOB, CCC.DESCCC, PLA.APEPGT, CASE WHEN E.SIGNAT < 0 THEN D.DESEND || ' --> Desativado' "
          "ELSE D.DESEND END AS DESEND, E.TIPEND, 'N' AS EDITAR FROM KV_LIM L"
@@ -116,7 +115,7 @@ void TdmParceiro::MontaConsultas() {
         {&qrdru, "qrdru",
          "SELECT X.*, D.DESDRO FROM KV_DRU X INNER JOIN TV_DRO D ON D.CODDRO = X.CODDRO"
          " WHERE X.FILCLI = :FILCLI AND X.CODCLI = :CODCLI"},
-        {&qrBonus, "qrBonus", std::string("SELECT * FROM KV_BONXCLI") + kDoCliente},
+        {&qrBonus, "qrBonus", "SELECT * FROM KV_BONXCLI" + kDoCliente},
         {&qrDesCon, "qrDesCon",
          "SELECT X.*, P.DESMAT, G.REFPRO, PL.APEPGT, X.FILPGT AS OLD_FILPGT, X.CODPGT AS OLD_CODPGT, PL.APEPGT AS "
          "OLD_APEPGT FROM KV_DESXCLI X LEFT JOIN KV_PRO P ON P.FILMAT = X.FILMAT AND P.CODMAT = X.CODMAT"
@@ -128,8 +127,8 @@ void TdmParceiro::MontaConsultas() {
          "E.NUMEND = P.NUMEND AND E.FILEND = P.FILEND INNER JOIN TD_END D ON D.CODTAB = E.TIPEND"
          " WHERE P.FILCLI = :FILCLI AND P.CODCLI = :CODCLI"},
         {&qr_clixfil, "qr_clixfil",
-         std::string("SELECT FILCLI, CODCLI, CODFIL, MEUCOD, ENDFTP, USUFTP, SENFTP, MASNOT, MASPED, MASRET FROM "
-                     "KV_CLIXFIL") +
+         "SELECT FILCLI, CODCLI, CODFIL, MEUCOD, ENDFTP, USUFTP, SENFTP, MASNOT, MASPED, MASRET FROM "
+         "KV_CLIXFIL" +
              kDoCliente},
         {&qr_cbp, "qr_cbp",
          "SELECT B.*, " + endereco +
@@ -137,12 +136,12 @@ void TdmParceiro::MontaConsultas() {
              " INNER JOIN KV_END E ON E.FILCLI = B.FILCLI AND E.CODCLI = B.CODCLI AND E.FILEND = B.FILEND AND E.NUMEND "
              "= B.NUMEND INNER JOIN TD_END D ON D.CODTAB = E.TIPEND WHERE B.FILCLI = :FILCLI AND B.CODCLI = :CODCLI"},
         {&qr_RFC, "qr_RFC",
-         std::string("SELECT FILCLI, CODCLI, NUMRFC, NOMRFC, ENDERE, DDDFON, NUMFON, E_MAIL, OBSERV, DATINC, ATU_EM "
-                     "FROM KV_RFC") +
+         "SELECT FILCLI, CODCLI, NUMRFC, NOMRFC, ENDERE, DDDFON, NUMFON, E_MAIL, OBSERV, DATINC, ATU_EM "
+         "FROM KV_RFC" +
              kDoCliente + " ORDER BY NUMRFC"},
         {&Rel, "Rel", "SELECT * FROM KV_REL WHERE FILPAR = :FILPAR AND CODPAR = :CODPAR AND TIPPAR = :TIPPAR"},
-        {&ClienteTP, "ClienteTP", std::string("SELECT * FROM TP_CLI") + kDoCliente},
-        {&EnderecoTP, "EnderecoTP", std::string("SELECT * FROM TP_END") + kDoCliente},
+        {&ClienteTP, "ClienteTP", "SELECT * FROM TP_CLI" + kDoCliente},
+        {&EnderecoTP, "EnderecoTP", "SELECT * FROM TP_END" + kDoCliente},
         {&qr_hre, "qr_hre",
          "SELECT CODFIL, SEQUEN, FILCLI, CODCLI, FILEND, NUMEND, DIASEM, HORINI, HORFIM FROM KV_HRE"
          " WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI AND FILEND = :FILEND AND NUMEND = :NUMEND"},
@@ -161,8 +160,8 @@ void TdmParceiro::MontaConsultas() {
          "SELECT FILPGT, CODPGT, APEPGT, DESPGT, CASE WHEN SIGNAT < 0 THEN 'Desativo' ELSE 'Ativo' END AS STATUS "
          "FROM KV_PLA ORDER BY APEPGT"},
         {&TabParCli, "TabParCli",
-         std::string("SELECT T.CODTAB, CASE WHEN T.CONATI = 'F' THEN NVL(T.DESCON, ' ') || ' --> DESATIVADO' ELSE "
-                     "T.DESCON END AS GRAU, ") +
+         "SELECT T.CODTAB, CASE WHEN T.CONATI = 'F' THEN NVL(T.DESCON, ' ') || ' --> DESATIVADO' ELSE "
+         "T.DESCON END AS GRAU, " +
              kClassificacao + " AS CLASSIFICACAO, T.TIPCON, T.DESCON FROM TD_CON T ORDER BY GRAU"},
         {&Vendedor, "Vendedor",
          "SELECT APEUSU, NOMUSU, FILUSU, CODUSU, FILUSU || CODUSU AS CHAVE FROM KV_USU ORDER BY APEUSU"},
@@ -178,12 +177,12 @@ void TdmParceiro::MontaConsultas() {
         {&Categ2, "Categ2", "SELECT * FROM TD_CT2 WHERE CT2ATI = 'T' ORDER BY NOMCT2"},
         {&Categ3, "Categ3", "SELECT * FROM TD_CT3 WHERE CT3ATI = 'T' ORDER BY NOMCT3"},
         {&Regiao, "Regiao", "SELECT * FROM TD_REG WHERE REGATI = 'T' ORDER BY REGIAO"},
-        {&Usuario, "Usuario", std::string("SELECT * FROM KV_USU") + kDoCliente},
-        {&Parceiros, "Parceiros", std::string("SELECT NOMCLI, FLGTIP FROM TV_PAR") + kDoCliente},
-        {&qrIndica, "qrIndica", std::string("SELECT NOMCLI, FLGTIP FROM TV_PAR") + kDoCliente},
-        {&qrFiador, "qrFiador", std::string("SELECT NOMCLI, FLGTIP FROM TV_PAR") + kDoCliente},
+        {&Usuario, "Usuario", "SELECT * FROM KV_USU" + kDoCliente},
+        {&Parceiros, "Parceiros", "SELECT NOMCLI, FLGTIP FROM TV_PAR" + kDoCliente},
+        {&qrIndica, "qrIndica", "SELECT NOMCLI, FLGTIP FROM TV_PAR" + kDoCliente},
+        {&qrFiador, "qrFiador", "SELECT NOMCLI, FLGTIP FROM TV_PAR" + kDoCliente},
         {&qrdccc, "qrdccc", "SELECT CODTAB, DESCCC FROM TD_CCC"},
-        {&qrccc, "qrccc", std::string("SELECT * FROM KV_CCC") + kDoCliente + " AND TIPCCC = :TIPCCC"},
+        {&qrccc, "qrccc", "SELECT * FROM KV_CCC" + kDoCliente + " AND TIPCCC = :TIPCCC"},
         {&qrfxc, "qrfxc",
          "SELECT C.DESCCC, F.ULTFAT FROM KV_FXC F INNER JOIN TD_CCC C ON C.CODTAB = F.CODCCC"
          " WHERE F.FILCLI = :FILCLI AND F.CODCLI = :CODCLI"},
@@ -199,7 +198,7 @@ void TdmParceiro::MontaConsultas() {
         {&qrSugestoes, "qrSugestoes", "SELECT CreditScoreCadastro(:FILCLI, :CODCLI) AS VALORES FROM DUAL"},
         {&Ocupacoes, "Ocupacoes", "SELECT * FROM TD_OCU ORDER BY DESOCU"},
         {&Permissao, "Permissao", "SELECT PERMIS FROM KV_USU WHERE FILUSU = :FILUSU AND CODUSU = :CODUSU"},
-        {&qrAtuValor1, "qrAtuValor1", std::string("UPDATE KV_CLI SET VALOR1 = :VALOR1, LIMPAR = :VALOR2") + kDoCliente},
+        {&qrAtuValor1, "qrAtuValor1", "UPDATE KV_CLI SET VALOR1 = :VALOR1, LIMPAR = :VALOR2" + kDoCliente},
         {&Desativa, "Desativa",
          "SELECT CODTAB, DESINA FROM TD_INA WHERE INAATI = 'T' AND USOINA IN ('Q', 'C') ORDER BY DESINA"},
         {&qr_Dev, "qr_Dev", "SELECT COUNT(*) AS CONTAR FROM KV_DEV WHERE REGEXC IS NULL"},

@@ -43,9 +43,9 @@ constexpr std::array<std::pair<std::string_view, char>, 46> kAcentos = {{
 constexpr const char* kPaginaEndereco = "Busca Cep por Endereço";
 constexpr const char* kPaginaCep = "Busca Endereço por Cep";
 
-constexpr const char* kResultado = "SELECT LOG.TIPLOG, MUN.NOMCID, LOG.NOMLOG, BAI.NOMBAI, LOG.CODCEP, LOG.COMPLE"
-                                   "  FROM KV_BAI BAI INNER JOIN KV_LOG LOG ON LOG.CODBAI = BAI.CODBAI"
-                                   " INNER JOIN KV_MUN MUN ON MUN.CODIGO = BAI.CODMUN";
+const std::string kResultado = "SELECT LOG.TIPLOG, MUN.NOMCID, LOG.NOMLOG, BAI.NOMBAI, LOG.CODCEP, LOG.COMPLE"
+                               "  FROM KV_BAI BAI INNER JOIN KV_LOG LOG ON LOG.CODBAI = BAI.CODBAI"
+                               " INNER JOIN KV_MUN MUN ON MUN.CODIGO = BAI.CODMUN";
 
 void Escreve(TDbEdit* pControle, const std::string& pValor) {
     if (TField* f = pControle ? pControle->Field() : nullptr)
@@ -241,7 +241,7 @@ bool TfrmBuscaEndereco::PesquisaEndereco() {
     const std::string rua = RemoveAcentosEndereco(TrimmedTextOf(edEndereco));
     const std::string bairro = RemoveAcentosEndereco(TrimmedTextOf(edBairro));
     Endereco.Close();
-    std::string sql = std::string(kResultado) + " WHERE TRIM(BAI.CODMUN) = :CODMUN";
+    std::string sql = kResultado + " WHERE TRIM(BAI.CODMUN) = :CODMUN";
     if (!rua.empty())
         sql += " AND (LOG.NOMLOG LIKE :ENDERECO OR LOG.COMPLE LIKE :ENDERECO)";
     if (!bairro.empty())
@@ -270,7 +270,7 @@ bool TfrmBuscaEndereco::PesquisaCep() {
     if (!logradouro.empty() && Length(logradouro) != 3)
         return recusa(edCodLog, "Informe três dígitos para o Logradouro!");
     Endereco.Close();
-    Endereco.SQL().SetText(std::string(kResultado) +
+    Endereco.SQL().SetText(kResultado +
                            (logradouro.empty() ? " WHERE LOG.CODCEP LIKE :CODCEP" : " WHERE LOG.CODCEP = :CODCEP") +
                            " ORDER BY MUN.NOMCID, LOG.NOMLOG");
     Endereco.ParamByName("CODCEP").SetAsString(logradouro.empty() ? cep + "%" : cep + logradouro);

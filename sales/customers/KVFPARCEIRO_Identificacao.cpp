@@ -23,6 +23,8 @@
 #include "sales/shell/Sessao.h"
 #include "sales/ui/FuncoesTela.h"
 
+#include <fmt/format.h>
+
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -43,7 +45,7 @@ constexpr const char* kDesativa = "D&esativa";
 constexpr const char* kAtiva = "   &Ativa    ";
 
 std::string Dica(const char* pAcao) {
-    return std::string(pAcao) + " o registro. Via teclado use F6";
+    return fmt::format("{} o registro. Via teclado use F6", pAcao);
 }
 
 // Runs pAcao when the widget loses the focus (or, with pEntrada, takes it).

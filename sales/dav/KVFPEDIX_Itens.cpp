@@ -33,7 +33,7 @@
 #include <fmt/format.h>
 
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -112,7 +112,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
     // 1.
     std::string filmat = pFilMat, codmat = pCodMat, cor = std::to_string(pCodCor), tam = std::to_string(pCodTam);
     TfrmAchaGra::ObtemPKGrade(pCodigo, filmat, codmat, cor, tam);
-    std::optional<TControlesDesligados> congelado(std::in_place, itens);
+    auto congelado = std::make_unique<TControlesDesligados>(itens);
     TDadosTinta tinta;
     tinta.CODFIL = pFilTin;
     tinta.SEQUEN = pSeqTin;

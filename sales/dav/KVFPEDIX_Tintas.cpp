@@ -21,6 +21,8 @@
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <fmt/format.h>
+
 #include <QLineEdit>
 
 namespace {
@@ -96,8 +98,9 @@ void TfrmPedix::GravaTinta(bool pColorante, const std::string& CodFil, int NumIt
 void TfrmPedix::LimpaTinta(bool pColorantes, const std::string& CodFil, int Id) {
     EscreveLogPedido("LimpaTinta", "1");
     Executa(dmPedix().qr_UsoGeral,
-            std::string("UPDATE ") + (pColorantes ? "KV_CSC" : "KV_BSC") +
-                " SET FILPED = NULL, NUMPED = NULL, TIPPED = NULL, ITEPED = NULL WHERE CODFIL = :CODFIL AND ID = :ID",
+            fmt::format("UPDATE {} SET FILPED = NULL, NUMPED = NULL, TIPPED = NULL, ITEPED = NULL "
+                        "WHERE CODFIL = :CODFIL AND ID = :ID",
+                        pColorantes ? "KV_CSC" : "KV_BSC"),
             [&](TDbDataSet& q) {
                 q.ParamByName("CODFIL").SetAsString(CodFil);
                 q.ParamByName("ID").SetAsInteger(Id);

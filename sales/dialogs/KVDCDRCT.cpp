@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kColunas = "SELECT CODFIL, SEQUEN, NUMRCT, DATRCT, NOMPAC, RG_PAC FROM KV_RCT";
+const std::string kColunas = "SELECT CODFIL, SEQUEN, NUMRCT, DATRCT, NOMPAC, RG_PAC FROM KV_RCT";
 
 void Atualizacoes(TKORVELUpdateSQL& pUp, TDbDataSet& pDados) {
     pUp.SetDataSet(&pDados);
@@ -22,8 +22,8 @@ void Atualizacoes(TKORVELUpdateSQL& pUp, TDbDataSet& pDados) {
 TdmCadRct::TdmCadRct() {
     qr_rct.Name = "qr_rct";
     qrDin_rct.Name = "qrDin_rct";
-    qr_rct.SQL().Add(std::string(kColunas) + " WHERE 1 = 0");
-    qrDin_rct.SQL().Add(std::string(kColunas) + " WHERE TRIM(NUMRCT) = TRIM(:NUMRCT) ORDER BY NOMPAC");
+    qr_rct.SQL().Add(kColunas + " WHERE 1 = 0");
+    qrDin_rct.SQL().Add(kColunas + " WHERE TRIM(NUMRCT) = TRIM(:NUMRCT) ORDER BY NOMPAC");
     for (TDbDataSet* q : {&qr_rct, &qrDin_rct})
         q->SetCachedUpdates(true);
     Atualizacoes(up_rct, qr_rct);

@@ -14,7 +14,7 @@ constexpr const char* kColunasAlteracao[] = {"TIPVAL", "VALIDA", "VALSAD", "FLGE
 
 // The arguments of both boleto functions: bank "000", the apportionment and the service of 5 digits, the code,
 // the value and the inclusion date.
-constexpr const char* kArgumentosBoleto =
+const std::string kArgumentosBoleto =
     "'000', LPAD(CAST(DSAD.CODRTT AS VARCHAR(5)), 5, '0'), LPAD(CAST(DSAD.CODTAB AS VARCHAR(5)), 5, '0'), "
     "SAV.CODAVU, SAV.VALSAD, SAV.DATINC";
 
@@ -24,12 +24,12 @@ TdmSERAVU::TdmSERAVU() {
     qr_ServicoAdicional.Name = "qr_ServicoAdicional";
     qr_TDSAD.Name = "qr_TDSAD";
     qr_Cliente.Name = "qr_Cliente";
-    const std::string codBarras = std::string("Aux_TrazCodBarra(") + kArgumentosBoleto + ")";
+    const std::string codBarras = "Aux_TrazCodBarra(" + kArgumentosBoleto + ")";
     qr_ServicoAdicional.SQL().Add("SELECT SAV.*, CLI.ULTNOM, CLI.NOMCLI,");
     qr_ServicoAdicional.SQL().Add(
         "       CAST(NULL AS VARCHAR(150)) AS CHAVEREC, CAST(NULL AS VARCHAR(150)) AS CHAVECCC,");
     qr_ServicoAdicional.SQL().Add("       CAST(NULL AS VARCHAR(150)) AS VALIDADE,");
-    qr_ServicoAdicional.SQL().Add("       Aux_TrazLinhaDigitavel(" + std::string(kArgumentosBoleto) + ", " + codBarras +
+    qr_ServicoAdicional.SQL().Add("       Aux_TrazLinhaDigitavel(" + kArgumentosBoleto + ", " + codBarras +
                                   ") AS LIN_DIGITAVEL,");
     qr_ServicoAdicional.SQL().Add("       " + codBarras + " AS COD_BARRAS");
     qr_ServicoAdicional.SQL().Add("  FROM KV_SAV SAV");

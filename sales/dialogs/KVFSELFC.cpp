@@ -31,7 +31,7 @@ const char* const kColunas[] = {"CODFIL\t4\tFilial\tT", "ID\t10\tNúmero\tT",   
                                 "VLRMOV\t12\tTotal\tT"};
 
 // The product columns both queries read from the product view, with the cell's smallest EAN code.
-constexpr const char* kColunasProduto = R"(IPR.REFPRO, IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV AS DIVISAO,
+const std::string kColunasProduto = R"(IPR.REFPRO, IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV AS DIVISAO,
        IPR.ITESUB AS SUBDIVISAO, IPR.SIGNAT, IPR.REFBAS, IPR.FLGSER,
        CAST((SELECT MIN(EAN.CODEAN) FROM KV_EAN EAN WHERE EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT
                AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM) AS VARCHAR(20)) AS CODEAN)";
@@ -166,10 +166,10 @@ void TfrmSelfColor::btPesquisarClick() {
     q.Close();
     TSqlAdd sql(&q.Query(), false);
     sql.ClearSQL();
-    sql.Add(std::string(R"(SELECT BSC.CODFIL, BSC.ID, BSC.FILUSU, BSC.CODUSU, BSC.DATINC, BSC.ATU_EM, BSC.VLRMOV,
+    sql.Add(R"(SELECT BSC.CODFIL, BSC.ID, BSC.FILUSU, BSC.CODUSU, BSC.DATINC, BSC.ATU_EM, BSC.VLRMOV,
        BSC.QTDMOV, BSC.FLGEST, BSC.FILPRE, BSC.CODPRE, BSC.NUMPED, BSC.ITEPED, BSC.FILPED, BSC.TIPPED, BSC.FILMAT,
        BSC.CODMAT, BSC.CODCOR, BSC.CODTAM, BSC.PRECOV, BSC.COD_EMBALAGEM, BSC.COD_BASE, BSC.COD_GRUPO,
-       BSC.COD_PRODUTO, BSC.TIP_FORMULA, BSC.COD_FORMULA, USU.APEUSU, )") +
+       BSC.COD_PRODUTO, BSC.TIP_FORMULA, BSC.COD_FORMULA, USU.APEUSU, )" +
             kColunasProduto);
     sql.Add("  FROM KV_BSC BSC");
     sql.Add("  JOIN TV_IPR_FAST IPR ON IPR.FILMAT = BSC.FILMAT AND IPR.CODMAT = BSC.CODMAT"
@@ -232,8 +232,8 @@ void TfrmSelfColor::btOKClick() {
         } religa{base};
         TDbDataSet& cor = dm.qr_Colorantes;
         cor.Close();
-        cor.SQL().SetText(std::string(R"(SELECT CSC.CODFIL, CSC.ID, CSC.NUMITE, CSC.COD_COLOR, CSC.QTDITE, CSC.FILMAT,
-       CSC.CODMAT, CSC.CODCOR, CSC.CODTAM, CSC.PRECOV, CSC.FILPED, CSC.TIPPED, CSC.NUMPED, CSC.ITEPED, )") +
+        cor.SQL().SetText(R"(SELECT CSC.CODFIL, CSC.ID, CSC.NUMITE, CSC.COD_COLOR, CSC.QTDITE, CSC.FILMAT,
+       CSC.CODMAT, CSC.CODCOR, CSC.CODTAM, CSC.PRECOV, CSC.FILPED, CSC.TIPPED, CSC.NUMPED, CSC.ITEPED, )" +
                           kColunasProduto + R"(
   FROM KV_CSC CSC
   JOIN TV_IPR_FAST IPR ON IPR.FILMAT = CSC.FILMAT AND IPR.CODMAT = CSC.CODMAT AND IPR.CODCOR = CSC.CODCOR

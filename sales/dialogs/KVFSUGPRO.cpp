@@ -62,7 +62,7 @@ constexpr const char* kRegras = R"(SELECT CXG.FILCXG, CXG.CODCXG, CXG.CORCXG, CX
              AND BSC.ITEPED = IOR.NUMITE
            WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND IOR.FLGEST <> 'C')";
 
-constexpr const char* kColunasProduto = R"(IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, IPR.REFPRO, IPR.DESMAT,
+const std::string kColunasProduto = R"(IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, IPR.REFPRO, IPR.DESMAT,
          IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB, IPR.DECIMA, IPR.QTDMUL, IPR.RESIPI)";
 
 // The columns of a rule that searches by classes and producer: each one given must match.
@@ -272,7 +272,7 @@ void TfrmSugPro::CarregaSugestoes(bool pAtualizaPreco) {
     // rule read beforehand, with only the values it gives, so that each one reaches the cells by their product.
     const std::vector<TRegraClasse> porClasse =
         RegrasPorClasse(tela_.Conexao(), regras, cab, tela_.NumeroPedido(), Modo);
-    sql.Add(std::string("  FROM (SELECT DISTINCT ") + kColunasProduto + ", REG.FILTIN, REG.SEQTIN");
+    sql.Add("  FROM (SELECT DISTINCT " + kColunasProduto + ", REG.FILTIN, REG.SEQTIN");
     sql.Add("          FROM (" + regras + ") REG");
     sql.Add("          JOIN TV_IPR_FAST IPR ON IPR.FILMAT = REG.FILCXG AND IPR.CODMAT = REG.CODCXG");
     sql.Add("           AND (IPR.CODCOR = REG.CORCXG OR REG.CORCXG IS NULL)");
@@ -281,7 +281,7 @@ void TfrmSugPro::CarregaSugestoes(bool pAtualizaPreco) {
     for (size_t i = 0; i < porClasse.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         sql.Add("        UNION");
-        sql.Add(std::string("        SELECT ") + kColunasProduto + ", CAST(:FILTIN_" + n +
+        sql.Add("        SELECT " + kColunasProduto + ", CAST(:FILTIN_" + n +
                 " AS VARCHAR(3)) AS FILTIN, CAST(:SEQTIN_" + n + " AS VARCHAR(10)) AS SEQTIN");
         sql.Add("          FROM TV_IPR_FAST IPR");
         std::string condicoes = "         WHERE IPR.SIGNAT > 0";

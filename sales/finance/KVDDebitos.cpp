@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr const char* kColunasFatura =
+const std::string kColunasFatura =
     "SELECT CODFIL, SEQUEN, DOCUME, DATHOR, VLRLAN, DATVEN, STATUS, PAGAME, TIPO, MEIOPG, VLRFAT, APEUSU, NUMDOC, "
     "COMPLE";
-constexpr const char* kColunasDebito =
+const std::string kColunasDebito =
     "SELECT DATOPE, PLACAS, NOMMOT, QTDLIT, QTD_KM, VLRLAN, ORIGEM, DESTIN, NOMFIL, CUPFIS, TIPDEB";
 constexpr const char* kColunasAVista =
     "SELECT DATHOR, PLACAS, QTDLIT, VLRLAN, QTD_KM, CUPFIS, STATUS, NOMFIL, MEIOPG FROM TV_NAO_CCC";
@@ -68,8 +68,7 @@ TdmDebitos::TdmDebitos(TDbConnection* pConexao) : conexao_(pConexao) {
     qr_Cliente.SQL().Add("SELECT FILCLI,CODCLI,NOMCLI,ULTNOM, ESTRAN, SUBSTR(NUMDOC,1,8) AS NUMDOC_PAR, NUMDOC FROM "
                          "KV_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
     for (TDbDataSet* d : {&qr_DetFatAbertos, &qr_DetFatPago})
-        d->SQL().Add(std::string(kColunasDebito) +
-                     " FROM TV_DEB_CCC WHERE FILFAT = :CODFIL AND SEQFAT = :SEQUEN ORDER BY DATOPE");
+        d->SQL().Add(kColunasDebito + " FROM TV_DEB_CCC WHERE FILFAT = :CODFIL AND SEQFAT = :SEQUEN ORDER BY DATOPE");
 }
 
 TDbConnection& TdmDebitos::Conexao() {
@@ -143,19 +142,18 @@ void TdmDebitos::Pesquisa(const TPesquisaDebitos& pPesquisa) {
         Formata(q);
     };
     // paid invoices, then the debits of the first one
-    MontaLista(qr_FatPago, std::string(kColunasFatura) + ", VLRPGT FROM TV_DEB_FAT", "TRIM(STATUS) = 'PAGO'",
+    MontaLista(qr_FatPago, kColunasFatura + ", VLRPGT FROM TV_DEB_FAT", "TRIM(STATUS) = 'PAGO'",
                pPesquisa.FiltroFaturados, ordemFaturas, &cliente);
     abre(qr_FatPago);
     totais_.FatPago = Soma(qr_FatPago, "VLRPGT");
     AbreDebitosFatura(qr_DetFatPago, qr_FatPago);
     // open invoices: no date filter
-    MontaLista(qr_FatAberto, std::string(kColunasFatura) + " FROM TV_DEB_FAT", "TRIM(STATUS) <> 'PAGO'", {},
-               ordemFaturas, &cliente);
+    MontaLista(qr_FatAberto, kColunasFatura + " FROM TV_DEB_FAT", "TRIM(STATUS) <> 'PAGO'", {}, ordemFaturas, &cliente);
     abre(qr_FatAberto);
     totais_.FatAberto = Soma(qr_FatAberto, "VLRLAN");
     AbreDebitosFatura(qr_DetFatAbertos, qr_FatAberto);
-    MontaLista(qr_NaoFat, std::string(kColunasDebito) + ", PRXFAT, COMPLE, STATUS, NUMDOC FROM TV_DEB_CCC",
-               "FILFAT IS NULL", {}, ordemDebitos, &cliente);
+    MontaLista(qr_NaoFat, kColunasDebito + ", PRXFAT, COMPLE, STATUS, NUMDOC FROM TV_DEB_CCC", "FILFAT IS NULL", {},
+               ordemDebitos, &cliente);
     abre(qr_NaoFat);
     totais_.NaoFat = Soma(qr_NaoFat, "VLRLAN");
     // cash sales: always the customer's own; the open ones without the date filter

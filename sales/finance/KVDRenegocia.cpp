@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr const char* kDocume = "COALESCE(VEN.NUMECF, '') || ' / ' || COALESCE(VEN.CODSER, '') || ' - ' || "
-                                "COALESCE(VEN.NUMNOT, '')";
+const std::string kDocume = "COALESCE(VEN.NUMECF, '') || ' / ' || COALESCE(VEN.CODSER, '') || ' - ' || "
+                            "COALESCE(VEN.NUMNOT, '')";
 constexpr const char* kParcelasAbertas = " FROM KV_VEN VEN INNER JOIN KV_REC REC ON REC.CODFIL = VEN.CODFIL AND "
                                          "REC.SEQUEN = VEN.SEQUEN WHERE VEN.FILCLI = :FILCLI AND VEN.CODCLI = :CODCLI"
                                          " AND REC.FLGEST = 'A' AND REC.SEQCHE IS NULL AND REC.CARTAO IS NULL";
@@ -28,7 +28,7 @@ constexpr const char* kOrdemParcelas =
     " ORDER BY VEN.CODFIL, REC.CODFIL, REC.SEQUEN, REC.NUMPAR, REC.SUBPAR, REC.DATVEN";
 
 std::string ColunasParcela() {
-    return std::string("SELECT REC.CODFIL, ") + kDocume +
+    return "SELECT REC.CODFIL, " + kDocume +
            " AS DOCUME, REC.NUMPAR, REC.DATVEN, REC.VLRPAR, CALCRECATU(REC.CODFIL, REC.SEQUEN, REC.NUMPAR, "
            "REC.SUBPAR, 0, TRUNC(AGORA())) AS JUROS, REC.SEQUEN, REC.SUBPAR, REC.FLGEST, OPERACAOCAIXA('REC', "
            "REC.CODFIL, REC.SEQUEN, REC.NUMPAR, REC.SUBPAR) AS OPEREC";
@@ -62,7 +62,7 @@ constexpr int NaturezaRenegociacao = 510200;
 
 TdmRenegocia::TdmRenegocia(TDbConnection* pConexao) : conexao_(pConexao) {
     qrClientes.SQL().Add("SELECT DISTINCT NOMCLI, ULTNOM FROM KV_CLI WHERE FILCLI = :Filial AND CODCLI = :Codigo");
-    qrVendas.SQL().Add(std::string("SELECT CAST('F' AS CHAR(1)) AS RENEG, VEN.CODFIL, ") + kDocume +
+    qrVendas.SQL().Add("SELECT CAST('F' AS CHAR(1)) AS RENEG, VEN.CODFIL, " + kDocume +
                        " AS DOCUME, VEN.CODCLI, VEN.FILCLI, VEN.SEQUEN, VEN.DATHOR, VEN.VLRLIQ, 0.00 AS PERCENTUAL,"
                        " VEN.FILCOB, VEN.ENDCOB, VEN.FILENT, VEN.ENDENT, VEN.FILFAT, VEN.ENDFAT FROM KV_VEN VEN"
                        " WHERE (VEN.CODFIL, VEN.SEQUEN) IN (SELECT REC.CODFIL, REC.SEQUEN FROM KV_REC REC WHERE"
@@ -77,7 +77,7 @@ TdmRenegocia::TdmRenegocia(TDbConnection* pConexao) : conexao_(pConexao) {
                           kParcelasAbertas + kOrdemParcelas);
     qrRenegocia.SetCachedUpdates(true);
     qrRenegocia.SetUpdateObject(&UpdRenegocia);
-    qrItens.SQL().Add(std::string("SELECT VEN.CODFIL, ") + kDocume +
+    qrItens.SQL().Add("SELECT VEN.CODFIL, " + kDocume +
                       " AS DOCUME, IVE.QTDMOV, IPR.NOMPRO, IVE.VLRMOV, VEN.SEQUEN FROM KV_IVE IVE INNER JOIN KV_VEN"
                       " VEN ON VEN.CODFIL = IVE.CODFIL AND VEN.SEQUEN = IVE.SEQUEN LEFT JOIN TV_IPR_FAST IPR ON"
                       " IPR.FILMAT = IVE.FILMAT AND IPR.CODMAT = IVE.CODMAT AND IPR.CODCOR = IVE.CODCOR AND"
@@ -104,7 +104,7 @@ TdmRenegocia::TdmRenegocia(TDbConnection* pConexao) : conexao_(pConexao) {
                      kParcelasAbertas + kOrdemParcelas);
     qrApos.SetCachedUpdates(true);
     qrApos.SetUpdateObject(&UpdApos);
-    qr_VenApos.SQL().Add(std::string("SELECT VEN.*, ") + kDocume + " AS DOCUME FROM KV_VEN VEN WHERE 1=0");
+    qr_VenApos.SQL().Add("SELECT VEN.*, " + kDocume + " AS DOCUME FROM KV_VEN VEN WHERE 1=0");
     qr_VenApos.SetCachedUpdates(true);
     qr_VenApos.SetUpdateObject(&up_VenApos);
     qr_ProxVen.SQL().Add("SELECT * FROM KV_VEN WHERE CODFIL = :CODFIL AND NUMNOT = :NUMNOT AND CODSER = :CODSER");

@@ -65,7 +65,7 @@ constexpr const char* kTransportadora = R"(SELECT TRA.NUMDOC, TRA.INSEST,
  WHERE TRA.FILCLI = :FILTRA AND TRA.CODCLI = :CODTRA)";
 
 // The items the invoice printed: kit components when the kit prints them, else its header.
-constexpr const char* kItensPedido = R"(SELECT IPR.REFPRO, IPR.NOMPRO, IPR.MEDUNI,
+const std::string kItensPedido = R"(SELECT IPR.REFPRO, IPR.NOMPRO, IPR.MEDUNI,
        IVE.VLRMOV / NVLZ(IVE.QTDMOV, 1) AS PRECOV, VEN.DESCON, IVE.QTDMOV,
        IVE.VLRDES * 100 / NVLZ(IVE.VLRMOV, 1) AS DESCONTO, COALESCE(IVE.TAXICM, 0) AS ICMS,
        CAST(SIT.DESDOM AS VARCHAR(30)) AS SITUACAO, IVE.VLRMOV AS TOTITE, IOR.FILRES,
@@ -122,7 +122,7 @@ std::string TDmConsultaNota::ConfigRelatorio(bool pAlfabetica) {
     Abre(qrRec3, Parcelas(Coluna(3).c_str()), {{"CODFIL", filial}, {"SEQUEN", sequen}});
     Abre(qrBaseICMS, kBaseICMS, {{"CODFIL", filial}, {"SEQUEN", sequen}});
     Abre(qrTra, kTransportadora, {{"FILTRA", Campo("FILTRA")}, {"CODTRA", Campo("CODTRA")}});
-    Abre(qrItensPedido, std::string(kItensPedido) + (pAlfabetica ? "\n ORDER BY IPR.NOMPRO" : "\n ORDER BY IVE.NUMITE"),
+    Abre(qrItensPedido, kItensPedido + (pAlfabetica ? "\n ORDER BY IPR.NOMPRO" : "\n ORDER BY IVE.NUMITE"),
          {{"CODFIL", filial}, {"SEQUEN", sequen}});
     const std::string valor = FloatToStrF(Venda.FieldByName("VLRLIQ").AsFloat(), ffFixed, 18, 2);
     return AnsiUpperCase(ValorPorExtenso(valor, LeNomesMoeda(conexao_), true));

@@ -74,7 +74,7 @@ const char* kSeparacaoDireta = R"(  LEFT JOIN KV_IVO IVO ON IVO.FILPED = IOR.COD
                       AND IVO.NUMPED = IOR.NUMPED AND IVO.NUMITE = IOR.NUMITE)";
 
 // Every column of the outer select but the two sums, also its grouping.
-const char* kColunasExternas = R"(CODFIL, NUMPED, LPAD(NUMPED, 10, '0'), FLGORC, SITUAC, DESPGT, APEVEN, PED_EM,
+const std::string kColunasExternas = R"(CODFIL, NUMPED, LPAD(NUMPED, 10, '0'), FLGORC, SITUAC, DESPGT, APEVEN, PED_EM,
        FILPRE, CODPRE, QTDPAR, SINAL, VLRPAR, VLRTOT, VLRDES, DATENT, APEAPR, FILCLI, CODCLI, FILVEN, CODVEN, DESREG,
        NOMCLI, REGIAO, TIPPED, TITULO, ADIANTAMENTOCC, VLRADI)";
 
@@ -132,7 +132,7 @@ SELECT DISTINCT VEN.CODFIL, VEN.SEQUEN, VEN.CODSER, VEN.NUMNOT, VEN.NUMECF,
 
 // The separation lines of the DAV's items, directly and through their invoice items.
 // A row's quantity is its DAV item's.
-constexpr const char* kLinhas =
+const std::string kLinhas =
     R"(SELECT IVO.FILVOL, IVO.SEQUEN AS SEQIVO, IVO.FILROM, IVO.SEQROM, IVO.FLGEST, IVO.CONTEM,
               IVO.QTDFAL, IVO.QTDSEP, IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE, IOR.QTDITE, IOR.NUMITE AS ITEORC,
               IOR.QTDITE AS QTDORC FROM KV_IOR IOR
@@ -146,7 +146,7 @@ constexpr const char* kLinhas =
         WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED)";
 
 std::string Romaneios() {
-    return std::string("WITH LINHAS AS (") + kLinhas + R"()
+    return "WITH LINHAS AS (" + kLinhas + R"()
 SELECT DISTINCT ROM.CODFIL, ROM.SEQUEN, ROM.VLRFRE, ROM.PLACAS, ROM.OBSERV, ROM.DATOPE,
        CASE ROM.FLGEST WHEN 'A' THEN 'Aberto' WHEN 'E' THEN 'Entregue' ELSE 'Fechado' END AS FLGEST,
        USU.APEUSU, TRA.NOMCLI AS NOMTRA, TRA.ULTNOM AS ULTTRA, MOT.NOMCLI AS NOMMOT, MOT.ULTNOM AS ULTMOT
@@ -161,7 +161,7 @@ SELECT DISTINCT ROM.CODFIL, ROM.SEQUEN, ROM.VLRFRE, ROM.PLACAS, ROM.OBSERV, ROM.
 }
 
 std::string ItensRomaneio() {
-    return std::string("WITH LINHAS AS (") + kLinhas + R"()
+    return "WITH LINHAS AS (" + kLinhas + R"()
 SELECT L.FILROM AS CODFIL, L.SEQROM AS SEQUEN, L.FILVOL, L.SEQIVO, IPR.REFPRO, IPR.NOMPRO, IPR.NOMITDIV AS ITEDIV,
        IPR.NOMITSUB AS ITESUB, COALESCE(IVE.QTDMOV, L.QTDORC) AS QTDITE,
        CASE WHEN COALESCE(IRO.ENTREG, 'A') = 'E' THEN 'Entregue' ELSE 'Aberto' END AS ENTREG,
@@ -180,7 +180,7 @@ SELECT L.FILROM AS CODFIL, L.SEQROM AS SEQUEN, L.FILVOL, L.SEQIVO, IPR.REFPRO, I
 }
 
 std::string Separacoes() {
-    return std::string("WITH LINHAS AS (") + kLinhas + R"()
+    return "WITH LINHAS AS (" + kLinhas + R"()
 SELECT L.FILROM, L.SEQROM, L.FILVOL, L.SEQIVO, L.FLGEST,
        ROM.PLACAS || '-' || ROM.CODFIL || '/' || ROM.SEQUEN AS CARGAS,
        CASE WHEN VEN.SEQUEN IS NULL THEN 'Orçamento ' || IOR.CODFIL || '-' || IOR.TIPPED || '/' || IOR.NUMPED
@@ -296,7 +296,7 @@ void TdmHistoricoOrcamento::MontaPesquisa(const TFiltrosMovimentacao& f) {
     if (f.Regiao)
         sql += "\n   AND REGIAO = :REGIAO";
     sql += f.Titulo ? "\n   AND TIPPED = :TIPPED" : "\n   AND TIPPED IN ('O', 'S')";
-    sql += std::string("\n GROUP BY ") + kColunasExternas + ", SINAL\n ORDER BY NUMPED";
+    sql += "\n GROUP BY " + kColunasExternas + ", SINAL\n ORDER BY NUMPED";
     qrOrcamento.SQL().SetText(sql);
     if (cliente) {
         qrOrcamento.ParamByName("FILCLI").SetAsString(f.FilCli);

@@ -14,7 +14,7 @@
 namespace {
 
 // The columns of one branch of the union, in the result's order.
-constexpr const char* kRamoNota =
+const std::string kRamoNota =
     "SELECT IVO.FLGEST, IPR.REFPRO, IPR.NOMPRO, CLI.NOMCLI,"
     " QTD_A_SEPARAR(IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE, IVO.FILPED, IVO.TIPPED, IVO.NUMPED, IVO.NUMITE) AS QTDSEP,"
     " 'NF ' || VEN.CODFIL || '/' || TRIM(VEN.CODSER) || '-' || TRIM(VEN.NUMNOT) AS DOCUME,"
@@ -31,7 +31,7 @@ constexpr const char* kRamoNota =
     "  LEFT JOIN KV_IOR IOR ON IOR.FILIVE = IVO.FILIVE AND IOR.SEQIVE = IVO.SEQIVE AND IOR.NUMIVE = IVO.NUMIVE\n"
     " WHERE IVO.FLGEST = 'A'";
 
-constexpr const char* kRamoDav =
+const std::string kRamoDav =
     "SELECT IVO.FLGEST, IPR.REFPRO, IPR.NOMPRO, CLI.NOMCLI,"
     " QTD_A_SEPARAR(IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE, IVO.FILPED, IVO.TIPPED, IVO.NUMPED, IVO.NUMITE) AS QTDSEP,"
     " 'PED ' || ORC.CODFIL || '/' || ORC.NUMPED AS DOCUME, ORC.CODFIL AS FILORC, ORC.NUMPED AS NUMORC,"
@@ -130,7 +130,7 @@ std::string TdmIMPSEP::CriaSeparacao() {
 }
 
 std::string TdmIMPSEP::SqlSeparacao() {
-    return std::string("SELECT * FROM (\n") + kRamoNota + "\nUNION ALL\n" + kRamoDav + "\n) SEP\n WHERE FLGEST = 'A'";
+    return "SELECT * FROM (\n" + kRamoNota + "\nUNION ALL\n" + kRamoDav + "\n) SEP\n WHERE FLGEST = 'A'";
 }
 
 void TdmIMPSEP::MontaPesquisa(const TFiltrosIMPSEP& f) {

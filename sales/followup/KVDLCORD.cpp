@@ -61,7 +61,7 @@ constexpr const char* kSelecao =
   LEFT JOIN KV_DOM DOM ON DOM.CODARQ = 'ORC' AND DOM.CODCHR = ORC.TIPENT AND DOM.NOMCPO = 'TIPENT'
  WHERE 1 = 1)";
 
-constexpr const char* kItemDoPedido =
+const std::string kItemDoPedido =
     "SELECT 1 FROM KV_IOR IOR WHERE IOR.CODFIL = ORC.CODFIL AND IOR.TIPPED = ORC.TIPPED AND IOR.NUMPED = ORC.NUMPED";
 
 constexpr const char* kItens = R"(SELECT IPR.REFPRO,
@@ -123,7 +123,7 @@ void TdmAchaOrd::MontaPesquisa(const TCriteriosDav& c, const TFiltrosDav& f) {
     sql.Add(f[fdTipo] ? "   AND ORC.TIPPED = :TIPPED" : "   AND ORC.TIPPED IN ('O','S','P')");
     sql.Add(f[fdSituacao] ? "   AND ORC.FLGEST = :FLGEST" : "   AND ORC.FLGEST IN ('A','C')");
     sql.Add("   AND ORC.TIPENT <> '6'", f[fdSemOrcamento]);
-    sql.Add(std::string("   AND EXISTS (") + kItemDoPedido +
+    sql.Add("   AND EXISTS (" + kItemDoPedido +
                 (c.ExcetoSituacao ? " AND IOR.FLGEST <> :FLGEST_IOR)" : " AND IOR.FLGEST = :FLGEST_IOR)"),
             f[fdSituacaoItem]);
     sql.Add("   AND ORC.CODFIL = :CODFIL", f[fdFilial]);
@@ -137,7 +137,7 @@ void TdmAchaOrd::MontaPesquisa(const TCriteriosDav& c, const TFiltrosDav& f) {
     sql.Add("   AND ORC.FILVEN = :FILVEN AND ORC.CODVEN = :CODVEN", f[fdVendedor]);
     sql.Add("   AND ORC.PLACAS = :PLACAS", f[fdPlacas]);
     sql.Add("   AND TO_CHAR(ORC.QTD_KM) = :QTD_KM", f[fdKm]);
-    sql.Add(std::string("   AND EXISTS (") + kItemDoPedido +
+    sql.Add("   AND EXISTS (" + kItemDoPedido +
                 " AND IOR.FILMAT = :FILMAT AND IOR.CODMAT = :CODMAT AND IOR.CODCOR = :CODCOR"
                 " AND IOR.CODTAM = :CODTAM)",
             f[fdProduto]);

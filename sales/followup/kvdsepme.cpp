@@ -10,7 +10,7 @@ namespace {
 
 // The columns every kind of row gives: the product, the stock of the current branch, the KV_IVO columns by
 // name (the rows also carry the item's QTDITE), the producer and the brand.
-constexpr const char* kColunasComuns =
+const std::string kColunasComuns =
     R"(IPR.DESMAT, IPR.ESPMAT, IPR.REFPRO, IPR.ITEDIV, IPR.ITESUB, IPR.NOMDIV, IPR.NOMSUB,
        IPR.NOMIMG, IPR.LOCALI, SAL.QTDEST,
        IVO.FILVOL, IVO.SEQUEN, IVO.FILPED, IVO.TIPPED, IVO.NUMPED, IVO.NUMITE, IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE,
@@ -36,9 +36,9 @@ std::string JuncoesProduto(const std::string& pItem, const std::string& pTamanho
 
 std::string TdmSeparacaoMer::SqlItemVolumePed() {
     const std::string qtd = "(CASE WHEN IOR.QTDENT > 0 THEN IOR.QTDENT ELSE IOR.QTDITE END)";
-    return std::string("SELECT ORC.CODFIL, CAST(NULL AS VARCHAR(3)) AS NUMECF, CAST(NULL AS VARCHAR(5)) AS CODSER, "
-                       "ORC.NUMPED AS NUMNOT,\n"
-                       "       ORC.FILCLI AS FILPAR, ORC.CODCLI AS CODPAR, ORC.PED_EM AS DATOPE,\n       ") +
+    return "SELECT ORC.CODFIL, CAST(NULL AS VARCHAR(3)) AS NUMECF, CAST(NULL AS VARCHAR(5)) AS CODSER, "
+           "ORC.NUMPED AS NUMNOT,\n"
+           "       ORC.FILCLI AS FILPAR, ORC.CODCLI AS CODPAR, ORC.PED_EM AS DATOPE,\n       " +
            kColunasComuns + ",\n       " + qtd + " AS QTDITE, IOR.VLRITE, TRUNC(" + qtd +
            " * IOR.VLRITE, 2) AS VLRTOT,\n" +
            "       TRUNC(IVO.CONTEM * IOR.VLRITE, 2) AS VLRSEP,\n"
@@ -62,8 +62,8 @@ std::string TdmSeparacaoMer::SqlItemVolumePed() {
 
 std::string TdmSeparacaoMer::SqlItemVolumeNota() {
     const std::string qtd = "(CASE WHEN IVE.EMBORI IS NOT NULL THEN IVE.EMBQTD ELSE IVE.QTDMOV END)";
-    return std::string("SELECT VEN.CODFIL, VEN.NUMECF, VEN.CODSER, VEN.NUMNOT,\n"
-                       "       VEN.FILCLI AS FILPAR, VEN.CODCLI AS CODPAR, VEN.DATHOR AS DATOPE,\n       ") +
+    return "SELECT VEN.CODFIL, VEN.NUMECF, VEN.CODSER, VEN.NUMNOT,\n"
+           "       VEN.FILCLI AS FILPAR, VEN.CODCLI AS CODPAR, VEN.DATHOR AS DATOPE,\n       " +
            kColunasComuns + ",\n       " + qtd +
            " AS QTDITE, IVE.VLRMOV AS VLRITE, TRUNC(IVE.QTDMOV * IVE.VLRMOV, 2) AS VLRTOT,\n"
            "       TRUNC(IVO.CONTEM * IVE.VLRMOV, 2) AS VLRSEP,\n"
@@ -81,9 +81,9 @@ std::string TdmSeparacaoMer::SqlItemVolumeNota() {
 }
 
 std::string TdmSeparacaoMer::SqlItemVolumeRep() {
-    return std::string("SELECT PED.CODFIL, CAST(NULL AS VARCHAR(3)) AS NUMECF, CAST(NULL AS VARCHAR(5)) AS CODSER, "
-                       "PED.NUMPED AS NUMNOT,\n"
-                       "       PED.FILFOR AS FILPAR, PED.CODFOR AS CODPAR, PED.DATPED AS DATOPE,\n       ") +
+    return "SELECT PED.CODFIL, CAST(NULL AS VARCHAR(3)) AS NUMECF, CAST(NULL AS VARCHAR(5)) AS CODSER, "
+           "PED.NUMPED AS NUMNOT,\n"
+           "       PED.FILFOR AS FILPAR, PED.CODFOR AS CODPAR, PED.DATPED AS DATOPE,\n       " +
            kColunasComuns +
            ",\n       IPE.QTDITE, IPE.VLRUNI AS VLRITE, ROUND(IPE.QTDITE * IPE.VLRUNI, 2) AS VLRTOT,\n"
            "       ROUND(IVO.CONTEM * IPE.VLRUNI, 2) AS VLRSEP,\n"

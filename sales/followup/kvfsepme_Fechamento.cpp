@@ -324,13 +324,13 @@ int TfrmSeparacaoMer::DuplicaItemPedido(double pQuantidade) {
         q.Open();
         const int novo = q.FieldByName("NUMITE").AsInteger(), ordem = q.FieldByName("ORDITE").AsInteger();
         q.Close();
-        static const char* kCopiadas =
+        static const std::string kCopiadas =
             "CODFIL, TIPPED, NUMPED, FILIVE, SEQIVE, NUMIVE, TIPENT, FILEND, NUMEND, FILRES, FILMAT, CODMAT, CODCOR,"
             " CODTAM, PERIPI, VLRITE, FILFOR, CODFOR, PREUNI, RESULT, VLRENT, NUMFOR, MONTAR, PHOMAR, PHOTIP, PHOISO,"
             " PHOOUT, PROMOC, FILPAR, CODPAR, TIPPAR, FILUSU, CODUSU, APLICA, REPETE, PERIOD, DIADUR, CODMUL, CODAMB,"
             " FILDOU, SEQDOU, FILEQP, SEQEQP, TIPPGT, FILRCT, SEQRCT";
         TDbQuery i(&c);
-        i.SQL().SetText(std::string("INSERT INTO KV_IOR (") + kCopiadas +
+        i.SQL().SetText("INSERT INTO KV_IOR (" + kCopiadas +
                         ", NUMITE, ORDITE, ENTREG, ATU_EM, QTDITE, QTDENT, QTDPRE, FLGEST, FLGIVO, VLRCUS, VLRPGT,"
                         " FILORI, TIPORI, NUMORI, ITEORI) SELECT " +
                         kCopiadas +
@@ -375,11 +375,12 @@ int TfrmSeparacaoMer::DuplicaItemReposicao(double pQuantidade) {
         q.Open();
         const int novo = q.FieldByName("NUMITE").AsInteger();
         q.Close();
-        static const char* kCopiadas = "CODFIL, NUMPED, FLGEST, FILENT, FILMAT, CODMAT, CODCOR, CODTAM, CODMOE, UNICOM,"
-                                       " UNIVEN, IPIITE, VLRVEN, FILICO, SEQICO, ICMITE, VLRDES, CODBUS, CODMUL,"
-                                       " VALCON, DATREB, FILIVE, SEQIVE, NUMIVE";
+        static const std::string kCopiadas =
+            "CODFIL, NUMPED, FLGEST, FILENT, FILMAT, CODMAT, CODCOR, CODTAM, CODMOE, UNICOM,"
+            " UNIVEN, IPIITE, VLRVEN, FILICO, SEQICO, ICMITE, VLRDES, CODBUS, CODMUL,"
+            " VALCON, DATREB, FILIVE, SEQIVE, NUMIVE";
         TDbQuery i(&c);
-        i.SQL().SetText(std::string("INSERT INTO KV_IPE (") + kCopiadas +
+        i.SQL().SetText("INSERT INTO KV_IPE (" + kCopiadas +
                         ", NUMITE, QTDITE, VLRITE, BASICM, OUTICM, ISEICM, VLRICM, QTDPED, VLRUNI, QTDCAN, QTDENT,"
                         " FILORI, PEDORI, ITEORI, ATU_EM) SELECT " +
                         kCopiadas +

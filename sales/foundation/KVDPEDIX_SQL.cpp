@@ -420,7 +420,7 @@ constexpr const char* kJuncoesPedido = R"(
 // Columns of the product cell shared by an item row and the detail query: product, price, stock, units.
 // Aliases: IPR the cell (TV_IPR_FAST), PRE its price, SAL its balance, DFIL the tax branch, CFG, and the
 // look-ups DEP, UNI/APL/EMB/FRM (units), IRR, IPI, TRI, MAR, and DOP the operating-expense rates.
-constexpr const char* kColunasCelula = R"(
+const std::string kColunasCelula = R"(
        IPR.REFBAS, IPR.CODDIV, IPR.CODSUB, IPR.CODNCM, IPR.NOMITDIV, IPR.NOMITSUB, IPR.NOMDIV, IPR.NOMSUB,
        IPR.PTOQTD, IPR.CUSREP, IPR.PRECOM, IPR.NUMEXT, IPR.BRINDE, IPR.DESECF, IPR.TIPPRO, IPR.VALCON, IPR.MINQTD,
        IPR.CONTRA, IPR.CONTRO, IPR.UNIFOR, IPR.CONAPL, CAST(IPR.MONTAR AS CHAR(1)) AS PODEMT, IPR.UNIDAD, IPR.UNIEMB,
@@ -477,7 +477,7 @@ constexpr const char* kColunasCelula = R"(
        CAST(CASE WHEN NVL(IPR.SIGNAT, 0) < 0 THEN 'F' ELSE NVL(GRA.GRAATI, 'T') END AS CHAR(1)) AS GRAATI)";
 
 // Look-ups of the product cell (the cell's branch of balance is :CODFIL, the price table :FILPRE/:CODPRE).
-constexpr const char* kJuncoesCelula = R"(
+const std::string kJuncoesCelula = R"(
   LEFT JOIN TD_DEP DEP_IMG ON DEP_IMG.DESDEP = IPR.DEPART
   LEFT JOIN TD_MED UNI ON UNI.CODTAB = IPR.UNIDAD
   LEFT JOIN TD_MED APL ON APL.CODTAB = IPR.UNIAPL
@@ -584,7 +584,7 @@ constexpr const char* kJuncoesImpostos = R"(
   LEFT JOIN TD_IR2 DIR2 ON DIR2.CODTAB = DIUF.REDUC2)";
 
 // Stored item columns read as they are.
-constexpr const char* kColunasIor = R"(
+const std::string kColunasIor = R"(
        IOR.CODFIL, IOR.TIPPED, IOR.NUMPED, IOR.NUMITE, IOR.FILMAT, IOR.CODMAT, IOR.CODCOR, IOR.CODTAM, IOR.ATU_EM,
        IOR.QTDITE, IOR.VLRITE, IOR.FILFOR, IOR.CODFOR, IOR.QTDENT, IOR.PREUNI, IOR.ENTREG, IOR.RESULT, IOR.VLRENT,
        IOR.NUMFOR, IOR.VLRCUS, IOR.VLRPGT, IOR.MONTAR, IOR.PHOMAR, IOR.PHOTIP, IOR.PHOISO, IOR.PHOOUT, IOR.FILRES,
@@ -600,7 +600,7 @@ constexpr const char* kColunasIor = R"(
        IOR.VLRMCP, IOR.PERMCO, IOR.VLRMCO, IOR.DUMMY, IOR.FILLOT, IOR.SEQLOT, IOR.SIGNAT, IOR.SERITE,)";
 
 // Item columns computed from the item: the promotion case, the tint formula, the links and the client side.
-constexpr const char* kColunasItem = R"(
+const std::string kColunasItem = R"(
        CAST(CASE WHEN IOR.FLGEST = 'R' AND NVL(IOR.FLGENC, 'F') <> 'T' AND NVL(IOR.PROMOC, 'N') = 'N' THEN 'A'
                  ELSE IOR.FLGEST END AS CHAR(1)) AS FLGEST,
        CAST(CASE WHEN (NVL(IOR.PROMOC, 'N') <> 'N' AND NVL(ORC.FLGBON, 'F') <> 'T') OR ORC.FLGBON = 'T' THEN
@@ -698,7 +698,7 @@ constexpr const char* kColunasItem = R"(
        CAST(IPR.REFPRO AS VARCHAR(40)) AS OLD_REFPRO, IOR.FLGENC AS OLD_FLGENC,)";
 
 // Joins of an item row to its satellites.
-constexpr const char* kJuncoesItem = R"(
+const std::string kJuncoesItem = R"(
   FROM KV_IOR IOR
   JOIN TV_IPR_FAST IPR ON IPR.FILMAT = IOR.FILMAT AND IPR.CODMAT = IOR.CODMAT AND IPR.CODCOR = IOR.CODCOR
                       AND IPR.CODTAM = IOR.CODTAM
@@ -762,8 +762,7 @@ std::string TarefasVazia() {
 }
 
 std::string Itens(bool vazia) {
-    std::string interna = std::string("SELECT") + kColunasIor + kColunasItem + kColunasCelula + kJuncoesItem +
-                          kJuncoesCelula +
+    std::string interna = "SELECT" + kColunasIor + kColunasItem + kColunasCelula + kJuncoesItem + kJuncoesCelula +
                           R"(
   CROSS JOIN TD_FIL DFIL
   CROSS JOIN KV_CFG CFG
@@ -780,7 +779,7 @@ namespace {
 // The product detail of the cells pCelulas selects (alias IPR).
 std::string DetalheDeCelulas(const char* pCelulas) {
     std::string interna =
-        std::string(R"(SELECT IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, CAST(:CODMUL AS INTEGER) AS CODMUL,
+        R"(SELECT IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, CAST(:CODMUL AS INTEGER) AS CODMUL,
        CAST(NULL AS INTEGER) AS CODAMB, CAST(NULL AS CHAR(1)) AS TIPENT,
        CAST(IPR.DESMAT AS VARCHAR(254)) AS DESMAT, CAST(IPR.DESCRI AS VARCHAR(254)) AS DESCRI,
        CAST(IPR.DESFON AS VARCHAR(254)) AS DESFON, CAST(IPR.ESPMAT AS VARCHAR(254)) AS ESPMAT,
@@ -788,7 +787,7 @@ std::string DetalheDeCelulas(const char* pCelulas) {
        CAST(PLA.PREINF AS CHAR(1)) AS PREINF,
        CAST(PRE.FLGEST AS CHAR(1)) AS FLGEST, CAST(GRA.FILRES AS VARCHAR(3)) AS FILRES,
        CAST(RGC.FLGENC AS CHAR(1)) AS RGC_FLGENC, CAST(IPR.MONTAR AS CHAR(1)) AS MONTAR,
-       CAST(PRE.PERLUC AS NUMERIC(15,4)) AS PERLUC, CAST(IPR.SUBFRE AS NUMERIC(15,4)) AS SUBFRE,)") +
+       CAST(PRE.PERLUC AS NUMERIC(15,4)) AS PERLUC, CAST(IPR.SUBFRE AS NUMERIC(15,4)) AS SUBFRE,)" +
         kColunasCelula + R"(
   FROM TV_IPR_FAST IPR
   LEFT JOIN KV_PLA PLA ON PLA.FILPGT = :FILPGT AND PLA.CODPGT = :CODPGT

@@ -8,6 +8,8 @@
 #include "sales/foundation/FuncoesGerais.h"
 #include "shared/log/KVULogErro.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -176,8 +178,7 @@ struct TCarimbo {
         const std::optional<int64_t> c = Chave(pAgora, formatoData, formatoHora);
         std::lock_guard<std::mutex> guarda(trava);
         if (!c || !valido || *c != chave || data != formatoData || hora != formatoHora) {
-            inicio = Utf8ToWin1252(FormatDateTime(std::string(formatoData) + " " + std::string(formatoHora), pAgora) +
-                                   " - ");
+            inicio = Utf8ToWin1252(FormatDateTime(fmt::format("{} {}", formatoData, formatoHora), pAgora) + " - ");
             arquivo = FormatDateTime("dd_mm_yy", pAgora) + "_Pedix.txt";
             data = formatoData;
             hora = formatoHora;

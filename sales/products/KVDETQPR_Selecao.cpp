@@ -19,7 +19,7 @@ std::string Grade(const std::string& a, const std::string& b) {
     return s;
 }
 
-const char* const kEstoque = "SUM(COALESCE(SAL.QTDEST,0)+COALESCE(SAL.RESERV,0))";
+const std::string kEstoque = "SUM(COALESCE(SAL.QTDEST,0)+COALESCE(SAL.RESERV,0))";
 
 class TMontagem {
 public:
@@ -67,9 +67,8 @@ private:
                kEstoque + " END ELSE " + informada + " END";
     }
     std::string QuantidadeEstoque() const {
-        const std::string informada =
-            f_.Informada ? "CAST(:QTD AS NUMERIC)" : std::string("GETMIN(:QTD, ") + kEstoque + ")";
-        return std::string("CASE WHEN :QTD = 0 THEN ") + kEstoque + " ELSE " + informada + " END";
+        const std::string informada = f_.Informada ? "CAST(:QTD AS NUMERIC)" : "GETMIN(:QTD, " + kEstoque + ")";
+        return "CASE WHEN :QTD = 0 THEN " + kEstoque + " ELSE " + informada + " END";
     }
 
     void Colunas() {

@@ -192,8 +192,8 @@ void Condicoes(TSqlAdd& sql, const TCriteriosGrade& c, const TContextoGrade& x) 
     const std::string marca = sete ? "IPR.MARCA" : "MAR.DESMAR";
     sql.Add("   AND " + marca + " LIKE :MARCA_INI", !c.MarcaInicia.empty());
     sql.Add("   AND " + marca + " LIKE :MARCA_CON", !c.MarcaContem.empty());
-    sql.Add(std::string("   AND ") + (sete ? "IPR.PRECOV" : "PRE.PRECOV") + " BETWEEN :PRECO_DE AND :PRECO_ATE",
-            c.Preco);
+    const std::string preco = sete ? "IPR.PRECOV" : "PRE.PRECOV";
+    sql.Add("   AND " + preco + " BETWEEN :PRECO_DE AND :PRECO_ATE", c.Preco);
     if (sete && !x.NumLot.empty()) {
         sql.Add("   AND LOT.NUMLOT = :NUMLOT");
         sql.Add("   AND LOT.LOTATI = 'T' ");

@@ -13,10 +13,10 @@
 namespace {
 
 // The customer's name: a person's with the surname.
-constexpr const char* kCliente = "CASE WHEN CLI.FLGTIP = 0 THEN CLI.NOMCLI||' '||COALESCE(CLI.ULTNOM,'') "
-                                 "ELSE CLI.NOMCLI END AS CLIENTE";
-constexpr const char* kIgnora = "COALESCE( (SELECT MAX(CFG.IGNORA_RESERVA) FROM KV_CFG CFG), "
-                                "TO_DATE('01/01/1980','DD/MM/YYYY') )";
+const std::string kCliente = "CASE WHEN CLI.FLGTIP = 0 THEN CLI.NOMCLI||' '||COALESCE(CLI.ULTNOM,'') "
+                             "ELSE CLI.NOMCLI END AS CLIENTE";
+const std::string kIgnora = "COALESCE( (SELECT MAX(CFG.IGNORA_RESERVA) FROM KV_CFG CFG), "
+                            "TO_DATE('01/01/1980','DD/MM/YYYY') )";
 
 } // namespace
 
@@ -25,11 +25,11 @@ TfreOrigemReservas::TfreOrigemReservas(QWidget* pParent, TDbConnection* pConexao
     setObjectName("freOrigemReservas");
     qr_Consulta.Name = "qr_Consulta";
     qr_Consulta.SQL().SetText(
-        std::string("SELECT INT.CODFIL AS \"Filial\", INT.DATOPE AS \"Reservado Desde\", INT.NUMDOC AS \"Documento\",\n"
-                    "INT.TIPO AS \"Tipo\", INT.QTDITE AS \"Quantidade\", INT.CLIENTE AS \"Cliente\"\n"
-                    "FROM (SELECT COALESCE(IOR.FILRES, IOR.CODFIL) AS CODFIL, ORC.PED_EM AS DATOPE,\n"
-                    "CAST(ORC.CODFIL||'/'||ORC.NUMPED AS VARCHAR(40)) AS NUMDOC,\n"
-                    "CAST('Orçamento' AS VARCHAR(60)) AS TIPO, IOR.QTDITE, ") +
+        "SELECT INT.CODFIL AS \"Filial\", INT.DATOPE AS \"Reservado Desde\", INT.NUMDOC AS \"Documento\",\n"
+        "INT.TIPO AS \"Tipo\", INT.QTDITE AS \"Quantidade\", INT.CLIENTE AS \"Cliente\"\n"
+        "FROM (SELECT COALESCE(IOR.FILRES, IOR.CODFIL) AS CODFIL, ORC.PED_EM AS DATOPE,\n"
+        "CAST(ORC.CODFIL||'/'||ORC.NUMPED AS VARCHAR(40)) AS NUMDOC,\n"
+        "CAST('Orçamento' AS VARCHAR(60)) AS TIPO, IOR.QTDITE, " +
         kCliente +
         "\nFROM KV_ORC ORC\n"
         "INNER JOIN KV_IOR IOR ON IOR.CODFIL = ORC.CODFIL AND IOR.TIPPED = ORC.TIPPED AND IOR.NUMPED = ORC.NUMPED\n"

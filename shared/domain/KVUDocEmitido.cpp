@@ -25,7 +25,7 @@ bool VivoMaterial(const TDocEmitidoItem& i) {
     return Vivo(i) && Material(i);
 }
 
-const char* const CRLF = "\r\n";
+const std::string CRLF = "\r\n";
 
 // Through the rounding writer.
 void Acumula(TValor2& pTotal, Currency pValor) {
@@ -380,7 +380,7 @@ void TDocEmitidoHelper::ValidaDocEmitido(const TDocEmitido* pDocEmitido) {
     } fim;
     std::string mensagem;
     if (!pDocEmitido) {
-        mensagem = std::string("Objeto DocEmitido não informado!") + CRLF;
+        mensagem = "Objeto DocEmitido não informado!" + CRLF;
     } else if (pDocEmitido->Itens()) {
         const std::string onde = " Preencha essa informação no KVBackOffice em: Principal >>> Produtos >>> Cadastro "
                                  ">>> Impostos >>> Federais";
@@ -392,7 +392,7 @@ void TDocEmitidoHelper::ValidaDocEmitido(const TDocEmitido* pDocEmitido) {
                 continue;
             std::string texto;
             if (i.Quantidade == Currency() && !ajuste)
-                texto += std::string("-- Quantidade não pode ser zerada.") + CRLF;
+                texto += "-- Quantidade não pode ser zerada." + CRLF;
             if (!i.CST_IPI.empty()) {
                 const std::string faixa = TDocEmitidoItemHelper::GetFaixaCodEnqIPI(i.CST_IPI);
                 if (Trim(i.CodEnqIPI).empty())

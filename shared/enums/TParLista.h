@@ -1,16 +1,14 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 // One (code, description) pair of a selection list.
 class TParLista {
 public:
-    TParLista(std::string pValor, std::string pDescricao)
-        : Valor(std::move(pValor)), Descricao(std::move(pDescricao)) {}
+    TParLista(const std::string& pValor, const std::string& pDescricao) : Valor(pValor), Descricao(pDescricao) {}
     // The code in decimal, a minus sign for negative numbers.
-    TParLista(int pValor, std::string pDescricao) : Valor(std::to_string(pValor)), Descricao(std::move(pDescricao)) {}
+    TParLista(int pValor, const std::string& pDescricao) : Valor(std::to_string(pValor)), Descricao(pDescricao) {}
 
     std::string Valor;
     std::string Descricao;

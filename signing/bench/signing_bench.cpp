@@ -153,7 +153,9 @@ private:
     const std::string hash_;
     const std::string interna_ = Utf8ToWin1252(ObtemChaveInterna(0));
     const std::string chave_ = Utf8ToWin1252(ChavePadrao());
-    const std::string texto_ = std::string("KV_ORC") + "0010000123|20240105|1|10,5000|JOAO DA SILVA" + "0";
+    const std::string texto_ = "KV_ORC"
+                               "0010000123|20240105|1|10,5000|JOAO DA SILVA"
+                               "0";
     EVP_CIPHER_CTX* cifra_ = EVP_CIPHER_CTX_new();
 };
 

@@ -79,7 +79,7 @@ TEST_F(TrnPendenteSave, WrittenOnceWithItsSeriesSituationAndMaskedMarkup) {
     EXPECT_EQ(copia.find("4111111111111111"), std::string::npos) << copia;
     EXPECT_EQ(copia.find("2031"), std::string::npos) << copia;
     EXPECT_NE(copia.find("************1111"), std::string::npos) << copia;
-    const std::string path = std::string(KORVEL_BINARY_DIR) + "/trn_pendente_" + std::to_string(getpid()) + ".xml";
+    const std::string path = KORVEL_BINARY_DIR "/trn_pendente_" + std::to_string(getpid()) + ".xml";
     std::ofstream(path, std::ios::binary) << copia;
     const auto lint = RunProgram({"xmllint", "--noout", path});
     std::remove(path.c_str());

@@ -50,8 +50,8 @@ void AnexaProtocoloConsulta(TMensageriaDFe& m) {
     std::string nfe = m.NFe()->XMLOriginal();
     if (nfe.rfind("<?xml", 0) == 0)
         nfe.erase(0, nfe.find("?>") + 2);
-    m.ACBrNFe().NotasFiscais.Replace(0, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"") +
-                                            NFeNamespace + "\" versao=\"4.00\">" + Trim(nfe) + prot + "</nfeProc>");
+    m.ACBrNFe().NotasFiscais.Replace(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + NFeNamespace +
+                                            "\" versao=\"4.00\">" + Trim(nfe) + prot + "</nfeProc>");
 }
 
 std::string ChaveDoXML(const std::string& pXML) {

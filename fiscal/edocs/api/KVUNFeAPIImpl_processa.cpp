@@ -31,8 +31,8 @@ bool Um(int v, std::initializer_list<int> lista) {
 }
 
 constexpr int EsperaCurta = 5000; // the SVC status check, in the messaging's milliseconds
-constexpr const char* Prefixo = "TNFeAPIImpl.ProcessaXMLs - ";
-constexpr const char* Indisponivel = "SEFAZ INDISPONIVEL";
+const std::string Prefixo = "TNFeAPIImpl.ProcessaXMLs - ";
+const std::string Indisponivel = "SEFAZ INDISPONIVEL";
 constexpr const char* SemConfiguracao = "Configuração não encontrada para o CNPJ [Korvel Middleware].";
 
 } // namespace
@@ -113,7 +113,7 @@ std::string TReenvio::Executa() {
         V->Conexao->StartTransaction();
         lista = V->GuardaDAO->GetGuardasPendentes();
         if (lista && lista->Count() > 0)
-            GravaLog(std::string(Prefixo) + "Inicio - Nº Notas: " + std::to_string(lista->Count()) + ".", true);
+            GravaLog(Prefixo + "Inicio - Nº Notas: " + std::to_string(lista->Count()) + ".", true);
         // 2.
         bool parou = false;
         for (int i = 0; lista && i < lista->Count() && !parou; ++i)
@@ -134,7 +134,7 @@ std::string TReenvio::Executa() {
     }
     // 5.
     if (lista && lista->Count() > 0)
-        GravaLog(std::string(Prefixo) + "Fim.", true);
+        GravaLog(Prefixo + "Fim.", true);
     V.reset();
     M.reset();
     return Resposta;
@@ -185,7 +185,7 @@ TReenvio::TPasso TReenvio::Processa(TGuarda& g) {
                     g.Mensagem = assinou;
                     Salva(g);
                     if (Ini().VersaoBeta)
-                        GravaLog(std::string(Prefixo) + "Erro de validação do XML para contingência", true);
+                        GravaLog(Prefixo + "Erro de validação do XML para contingência", true);
                     return TPasso::Proximo;
                 }
                 Log("XML gerado em contingência - Início");
@@ -242,8 +242,7 @@ TReenvio::TPasso TReenvio::Processa(TGuarda& g) {
     }
     // 2.7
     if (Um(cStat, {103, 105, 202, 290, 999})) {
-        GravaLog(std::string(Prefixo) + "Retorno envio NF (cStat= " + std::to_string(cStat) + ") [" + Chave +
-                     "]: " + resposta,
+        GravaLog(Prefixo + "Retorno envio NF (cStat= " + std::to_string(cStat) + ") [" + Chave + "]: " + resposta,
                  true);
         if (Um(cStat, {103, 105}) && !Trim(g.Recibo).empty()) {
             // a batch received or in processing: its receipt and the note it carries are what the next run queries
@@ -275,8 +274,7 @@ std::optional<TReenvio::TPasso> TReenvio::ConsultaLote(TGuarda& g, const TCfgEmp
     if (r.Tipo != tfOk) {
         switch (status) {
         case 0:
-            GravaLog(std::string(Prefixo) + "Retorno consulta lote ERRO (cStat=0) [" + Chave + "]: " + r.Mensagem,
-                     true);
+            GravaLog(Prefixo + "Retorno consulta lote ERRO (cStat=0) [" + Chave + "]: " + r.Mensagem, true);
             return TPasso::Proximo;
         case 105:
             Log("Lote em Processamento (cStat=105)");
@@ -287,7 +285,7 @@ std::optional<TReenvio::TPasso> TReenvio::ConsultaLote(TGuarda& g, const TCfgEmp
         case 108:
         case 109:
             Resposta = Indisponivel;
-            Log(std::string("Consulta Lote - ") + Indisponivel);
+            Log("Consulta Lote - " + Indisponivel);
             return TPasso::Para;
         case 999:
             LimpaRecibo(g, r.Mensagem);
@@ -298,7 +296,7 @@ std::optional<TReenvio::TPasso> TReenvio::ConsultaLote(TGuarda& g, const TCfgEmp
         }
     }
     if (status == 0) {
-        GravaLog(std::string(Prefixo) + "Retorno consulta lote OK (cStat=0) [" + Chave + "]: " + r.Mensagem, true);
+        GravaLog(Prefixo + "Retorno consulta lote OK (cStat=0) [" + Chave + "]: " + r.Mensagem, true);
         return TPasso::Proximo;
     }
     if (status == 104)
@@ -325,21 +323,20 @@ void TReenvio::GravaAutorizacaoConsultada(TGuarda& g, int cStatConsulta) {
 TReenvio::TPasso TReenvio::LoteProcessado(TGuarda& g) {
     int cStat = 0;
     const std::string consulta = Consulta(g, cStat);
-    GravaLog(std::string(Prefixo) + "Retorno ConsultaNF com recibo (cStat=104) [" + Chave + "]: " + consulta, true);
+    GravaLog(Prefixo + "Retorno ConsultaNF com recibo (cStat=104) [" + Chave + "]: " + consulta, true);
     if (SemAutorizacao(consulta, cStat)) {
         if (cStat == 0) {
-            GravaLog(std::string(Prefixo) + "Retorno ConsultaNF com recibo (cStat=0) [" + Chave + "]: " + consulta,
-                     true);
+            GravaLog(Prefixo + "Retorno ConsultaNF com recibo (cStat=0) [" + Chave + "]: " + consulta, true);
         } else if (Um(cStat, {108, 109})) {
             Resposta = Indisponivel;
-            GravaLog(std::string(Prefixo) + "Retorno ConsultaNF com recibo (cStat=" + std::to_string(cStat) + ") [" +
-                         Chave + "] - " + Indisponivel,
+            GravaLog(Prefixo + "Retorno ConsultaNF com recibo (cStat=" + std::to_string(cStat) + ") [" + Chave +
+                         "] - " + Indisponivel,
                      true);
             return TPasso::Para;
         } else if (Um(cStat, {217, 999})) {
             LimpaRecibo(g, consulta);
         } else {
-            GravaLog(std::string(Prefixo) + "Não localizou autorização de uso no XML [" + Chave +
+            GravaLog(Prefixo + "Não localizou autorização de uso no XML [" + Chave +
                          "]\ncStat: " + std::to_string(cStat),
                      true);
             Resposta = consulta;

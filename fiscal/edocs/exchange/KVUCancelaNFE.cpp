@@ -34,7 +34,7 @@ constexpr int SefazInutilizada = 206;
 
 constexpr const char* ServicoCancelamento = "TNFeAPI/CancelarNFeSefaz";
 constexpr const char* ServicoInutilizacao = "TNFeAPI/InutilizaSEFAZ";
-constexpr const char* QuebraLinha = "\r\n";
+const std::string QuebraLinha = "\r\n";
 
 constexpr int TamanhoMinimoJustificativa = 15;
 
@@ -290,7 +290,7 @@ void TCancelaNFE::CancelaMiddleware(const std::string& pIpMiddleFilial, const st
 
     // 6.
     if (EnderecoEmBranco(pIpMiddleMatriz, pPortaMiddleMatriz))
-        throw Exception(std::string("A Nota não foi encontrada na base do Middleware da Filial.") + QuebraLinha +
+        throw Exception("A Nota não foi encontrada na base do Middleware da Filial." + QuebraLinha +
                         "Também não foi possível inutilizar a numeração (Motivo: " + motivoFilial + ")" + QuebraLinha +
                         QuebraLinha + "Caso a nota tenha sido emitida pelo Middleware da Matriz, informe " +
                         "as configurações de IP e Porta no menu Configurações do Korvel Lojane Web e " +
@@ -305,7 +305,7 @@ void TCancelaNFE::CancelaMiddleware(const std::string& pIpMiddleFilial, const st
         return;
     }
     const std::string falhaMatriz =
-        std::string("- Nota não encontrada na base do Middleware da Filial.") + QuebraLinha + QuebraLinha +
+        "- Nota não encontrada na base do Middleware da Filial." + QuebraLinha + QuebraLinha +
         "- Não foi possível inutilizar a numeração no Middleware da Filial: " + motivoFilial + QuebraLinha +
         QuebraLinha + "- Ocorreu um erro ao tentar cancelar pelo Middleware da Matriz: " + m.Resultado->Controle().Msg;
     if (m.Resultado->Controle().Cod != TEnumAPIResultCod::TEnumAPIResultCodGuardaNaoLocalizada)

@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const kColunasVenda =
+const std::string kColunasVenda =
     "TIPTRO, CODFIL, SEQUEN, ATU_EM, COMSOB, CODVEN, VLRNOT, VLRLIQ, TIPNOT, FILVEN, FILUSU, FILPGT, FILCLI, "
     "NUMNOT, NUMECF, FLGTIP, FLGEST, DATHOR, CODNAT, CODSER, CODUSU, CODPGT, CODCLI, AUTENT, UFLOJA, TRIBUT, "
     "FINANC, EMIDES, CONSFI, FILPRE, CODPRE, ENDFAT, ENDENT, ENDCOB, BASUBS, SUBSTT, CODFIN, ESPECI, FILENT, "
@@ -16,7 +16,7 @@ const char* const kColunasVenda =
     "FUNRUR, DATFIS, SATSER, SATCFE, CHAVEA";
 
 // The same columns as read from the copy view: CODSER and INSEST trimmed, insurance and freight 0 when null.
-const char* const kValoresVenda =
+const std::string kValoresVenda =
     "VEN.TIPTRO, VEN.CODFIL, VEN.SEQUEN, VEN.ATU_EM, VEN.COMSOB, VEN.CODVEN, VEN.VLRNOT, VEN.VLRLIQ, VEN.TIPNOT, "
     "VEN.FILVEN, VEN.FILUSU, VEN.FILPGT, VEN.FILCLI, VEN.NUMNOT, VEN.NUMECF, VEN.FLGTIP, VEN.FLGEST, VEN.DATHOR, "
     "VEN.CODNAT, TRIM(VEN.CODSER), VEN.CODUSU, VEN.CODPGT, VEN.CODCLI, VEN.AUTENT, VEN.UFLOJA, VEN.TRIBUT, "
@@ -28,16 +28,16 @@ const char* const kValoresVenda =
     "VEN.REDTOT, VEN.NUMDOC, TRIM(VEN.INSEST), VEN.MODNOT, VEN.UFNOTA, VEN.ICMFRE, VEN.ALQFRE, VEN.CNT_RO, "
     "VEN.OUTTAX, VEN.FUNRUR, VEN.DATFIS, VEN.SATSER, VEN.SATCFE, VEN.CHAVEA";
 
-const char* const kColunasItem =
+const std::string kColunasItem =
     "CODFIL, SEQUEN, NUMNOT, CODSER, NUMITE, CODCOR, CODMAT, CODTAM, VLRMOV, TIPPRO, QTDMOV, LANEST, FILMAT, "
     "SITKIT, SITMOV, NUMORI, ITEORI, VEN_DATHOR, REDITE, DUMMY, ICMTIP, NUMEXT, EMBORI, EMBQTD, TAX001, TAX002, "
     "TIP001, VLR001, VLR002, COMISS, VINCUL, EXPORT, REDVLR, ITELIQ, NATFIS, BASICM, OUTRAS, BASINT, CODCST, "
     "VLRFRE, ICMFRE, VLRSEG, ICMSEG, OUTTAX, ICMTAX";
 
 // The product code of the fiscal files, from a grade cell aliased GRA.
-const char* const kCodigoProduto = "GRA.FILMAT || RPAD(REPLACE(NVL(GRA.SEQUEN, ' '), ' ', '0'), 10, '0') || ' '";
+const std::string kCodigoProduto = "GRA.FILMAT || RPAD(REPLACE(NVL(GRA.SEQUEN, ' '), ' ', '0'), 10, '0') || ' '";
 // The lowest upper-case unit of the cell, six characters.
-const char* const kUnidade = "RPAD(NVL((SELECT MIN(UPPER(MED.UNIMED)) FROM TD_MED MED WHERE MED.CODTAB = GRA.UNIFOR), "
+const std::string kUnidade = "RPAD(NVL((SELECT MIN(UPPER(MED.UNIMED)) FROM TD_MED MED WHERE MED.CODTAB = GRA.UNIFOR), "
                              "' '), 6)";
 
 // Situation or rate of a sale item aliased IVE.
@@ -63,8 +63,8 @@ void TSintegra::MontaQueryView(TDbQuery& pQuery, const std::string& pView, bool 
 void TSintegra::MontaQueryVenda(const std::string& pEstado) {
     TDbQuery& q = FDm->oQuery;
     TSqlAdd sql(&q, false);
-    sql.Add(std::string("INSERT INTO TW_VEN_FIS (SESSION_ID, ") + kColunasVenda + ")");
-    sql.Add(std::string("SELECT USERENV('SESSIONID'), ") + kValoresVenda);
+    sql.Add("INSERT INTO TW_VEN_FIS (SESSION_ID, " + kColunasVenda + ")");
+    sql.Add("SELECT USERENV('SESSIONID'), " + kValoresVenda);
     sql.Add("  FROM TV_VEN_FIS VEN");
     sql.Add(" WHERE VEN.CODFIL = :CODFIL AND " + PeriodoSQL("VEN.DATHOR"));
     sql.Add("   AND VEN.UFNOTA = :UF", pEstado != "%%");
@@ -76,7 +76,7 @@ void TSintegra::MontaQueryVenda(const std::string& pEstado) {
 void TSintegra::MontaQueryItensVenda() {
     TDbQuery& q = FDm->oQuery;
     TSqlAdd sql(&q, false);
-    sql.Add(std::string("INSERT INTO TW_IVE_FIS (SESSION_ID, ") + kColunasItem + ")");
+    sql.Add("INSERT INTO TW_IVE_FIS (SESSION_ID, " + kColunasItem + ")");
     sql.Add("SELECT USERENV('SESSIONID'), IVE.CODFIL, IVE.SEQUEN, IVE.NUMNOT, TRIM(IVE.CODSER), IVE.NUMITE, "
             "IVE.CODCOR, IVE.CODMAT, IVE.CODTAM, IVE.VLRMOV, IVE.TIPPRO, IVE.QTDMOV, IVE.LANEST, IVE.FILMAT, "
             "IVE.SITKIT, IVE.SITMOV, IVE.NUMORI, IVE.ITEORI, IVE.VEN_DATHOR, IVE.REDITE, IVE.DUMMY, IVE.ICMTIP, "
@@ -194,7 +194,7 @@ void TSintegra::InsereTwFis75Compra() {
             "PERIPI, PERICM, TIPPRO, BASSUB)");
     sql.Add("SELECT /*+ INDEX(ICO IX_WICO_FIS) */ USERENV('SESSIONID'), COM.CODFIL, MAX(TRUNC(COM.DATOPE)), "
             "GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,");
-    sql.Add(std::string("       ") + kCodigoProduto + ", " + kUnidade + ",");
+    sql.Add("       " + kCodigoProduto + ", " + kUnidade + ",");
     sql.Add("       NVL(ICO.IPIITE, 0), NVL(ICO.ICMITE, 0), TO_CHAR(PRO.TIPPRO),");
     sql.Add("       SUM(CASE WHEN NVL(ICO.TIPITE, '0') || NVL(ICO.ICMTIP, '0') = '03' AND NVL(ICO.ICMITE, 0) <> 0");
     sql.Add("                THEN TRUNC(NVL(ICO.OUTICM, 0) * 100) ELSE 0 END)");
@@ -218,7 +218,7 @@ void TSintegra::InsereTwFis75Venda() {
     sql.Add("SELECT /*+ RULE */ USERENV('SESSIONID'), X.CODFIL, X.DATAOK, X.FILMAT, X.CODMAT, X.CODCOR, X.CODTAM, "
             "X.CODIGO, X.UNIDAD, X.PERIPI, X.PERICM, X.TIPPRO, SUM(X.BASSUB)");
     sql.Add("  FROM (SELECT VEN.CODFIL, TRUNC(VEN.DATHOR) AS DATAOK, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,");
-    sql.Add(std::string("               ") + kCodigoProduto + " AS CODIGO, " + kUnidade + " AS UNIDAD,");
+    sql.Add("               " + kCodigoProduto + " AS CODIGO, " + kUnidade + " AS UNIDAD,");
     sql.Add("               NVL(IVE.TAX002, 0) AS PERIPI,");
     sql.Add("               CASE WHEN NVL(IVE.TIP001, 'M') || IVE.ICMTIP = 'M0' THEN IVE.TAX001 ELSE 0 END AS PERICM,");
     sql.Add("               IVE.TIPPRO,");
@@ -261,7 +261,7 @@ void TSintegra::InsereTwFis75Inventario() {
             "PERIPI, PERICM, TIPPRO, BASSUB)");
     sql.Add("SELECT USERENV('SESSIONID'), SAL.CODFIL, " + DataSQL(DataFim) +
             ", GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,");
-    sql.Add(std::string("       ") + kCodigoProduto + ", " + kUnidade + ",");
+    sql.Add("       " + kCodigoProduto + ", " + kUnidade + ",");
     sql.Add("       NVL((SELECT IPI.RESIPI FROM TD_IPI IPI WHERE IPI.CODTAB = "
             "PRO.CODIPI), 0),");
     sql.Add("       NVL((SELECT MAX(ICM.RESICM) FROM KV_IUF IUF");
@@ -381,7 +381,7 @@ void TSintegra::MontaQueryDin60() {
         sql.Add("       '60I' || TO_CHAR(VEN.DATHOR, 'YYYYMMDD') || RPAD(NVL(VEN.NUMSER, " + std::string(kVinteZeros) +
                 "), 20) || '2D'");
         sql.Add("       || SUBSTR(LPAD(NVL(VEN.NUMNOT, '0'), 8, '0'), 3, 6) || LPAD(IVE.NUMITE, 3, '0') || " +
-                std::string(kCodigoProduto));
+                kCodigoProduto);
         sql.Add("       || LPAD(TRUNC(NVL(IVE.QTDMOV, 0) * 1000), 13, '0') || LPAD(TRUNC(" + unitario +
                 " * 100), 13, '0')");
         sql.Add("       || LPAD(TRUNC(NVL(IVE.VLRMOV, 0) * 100), 12, '0') || " + std::string(kSituacao));
@@ -400,8 +400,7 @@ void TSintegra::MontaQueryDin60() {
         sql.Add("SELECT /*+ RULE */ TRUNC(VEN.DATHOR) AS DATAOK, VEN.CODFIL,");
         sql.Add("       '60D' || TO_CHAR(TRUNC(VEN.DATHOR), 'YYYYMMDD') || RPAD(MAX(NVL(VEN.NUMSER, " +
                 std::string(kVinteZeros) + ")), 20)");
-        sql.Add("       || " + std::string(kCodigoProduto) +
-                " || LPAD(TRUNC(SUM(NVL(IVE.QTDMOV, 0)) * 1000), 13, '0')");
+        sql.Add("       || " + kCodigoProduto + " || LPAD(TRUNC(SUM(NVL(IVE.QTDMOV, 0)) * 1000), 13, '0')");
         sql.Add("       || LPAD(TRUNC(SUM(" + unitario + ") * 100), 16, '0')");
         sql.Add("       || LPAD(TRUNC(SUM(NVL(IVE.VLRMOV, 0)) * 100), 16, '0') || " + std::string(kSituacao));
         sql.Add("       || LPAD(TRUNC(SUM(CASE WHEN IVE.ICMTIP = '0' AND IVE.VLRMOV > 0 AND IVE.TAX001 > 0");
@@ -421,7 +420,7 @@ void TSintegra::MontaQueryDin60() {
         sql.Add("SELECT DATAOK, CODFIL, LINHA, '99999999' || '000000000000000' || '5' || " + numero +
                 " AS ORDEM FROM (");
         sql.Add("SELECT /*+ RULE */ TRUNC(VEN.DATHOR, 'MM') AS DATAOK, VEN.CODFIL,");
-        sql.Add("       '60R' || TO_CHAR(TRUNC(VEN.DATHOR, 'MM'), 'MMYYYY') || " + std::string(kCodigoProduto));
+        sql.Add("       '60R' || TO_CHAR(TRUNC(VEN.DATHOR, 'MM'), 'MMYYYY') || " + kCodigoProduto);
         sql.Add("       || LPAD(TRUNC(SUM(NVL(IVE.QTDMOV, 0)) * 1000), 13, '0')");
         sql.Add("       || LPAD(TRUNC(SUM(NVL(IVE.VLRMOV, 0)) * 100), 16, '0')");
         sql.Add("       || LPAD(TRUNC(SUM(NVL(IVE.BASICM, 0)) * 100), 16, '0')");

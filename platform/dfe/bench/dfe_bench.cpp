@@ -29,7 +29,7 @@ const std::string Schemas = std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_01
 
 // The 3-item test note with its first item repeated to 100 items.
 std::string Note100() {
-    const std::string base = ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/platform/dfe/tests/data/nfe_3itens.xml");
+    const std::string base = ReadFileBytes(KORVEL_SOURCE_DIR "/platform/dfe/tests/data/nfe_3itens.xml");
     const size_t first = base.find("<det nItem=\"1\">");
     const size_t end = base.find("<total>");
     const std::string item = base.substr(first, base.find("<det nItem=\"2\">") - first);

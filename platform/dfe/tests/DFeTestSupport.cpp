@@ -12,7 +12,7 @@
 namespace dfetest {
 
 std::string DataPath(const std::string& name) {
-    return std::string(KORVEL_SOURCE_DIR) + "/platform/dfe/tests/data/" + name;
+    return KORVEL_SOURCE_DIR "/platform/dfe/tests/data/" + name;
 }
 
 std::string ReadData(const std::string& name) {
@@ -20,8 +20,8 @@ std::string ReadData(const std::string& name) {
 }
 
 std::string SchemaFolder() {
-    const std::string folder = std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30/";
-    if (!std::filesystem::is_regular_file(folder + "nfe_v4.00.xsd"))
+    const std::string folder = KORVEL_SOURCE_DIR "/var/schemas/PL_010b_V1.30/";
+    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / "nfe_v4.00.xsd"))
         throw std::runtime_error("NF-e schemas missing in " + folder + ": run scripts/setup");
     return folder;
 }

@@ -10,7 +10,7 @@
 namespace korvel::test {
 
 inline std::string ReportData(const std::string& name) {
-    return std::string(KORVEL_SOURCE_DIR) + "/platform/report/tests/data/" + name;
+    return KORVEL_SOURCE_DIR "/platform/report/tests/data/" + name;
 }
 
 // Fills a memory dataset: field definitions, then one row per list of values.

@@ -2,6 +2,7 @@
 
 #include "sales/shell/RegistroFormularios.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ template <class... I> void ConfereCadaServico(TServicos<I...>) {
     auto confere = []<class S>() {
         RegistraModulosVendalo();
         Desregistra<S>();
-        EXPECT_EQ(ErroDaVerificacao(), std::string("Serviço não registrado: ") + S::Nome);
+        EXPECT_EQ(ErroDaVerificacao(), fmt::format("Serviço não registrado: {}", S::Nome));
     };
     (confere.template operator()<I>(), ...);
 }

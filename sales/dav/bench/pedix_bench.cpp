@@ -113,10 +113,9 @@ void Exec(PGconn* c, const char* sql) {
 // The run's own rows keep their versions: the floor writes the DAV of the large catalogue, which no run writes.
 void GravaFloor(benchmark::State& state) {
     PGconn* c = korvel::test::PgHandle(gGrande.conn);
-    const char* chave = " WHERE codfil = '001' AND tipped = 'O' AND numped = '00000050'";
-    const std::string cabecalho = std::string("UPDATE kv_orc SET vlrfre = $1::numeric, signat = signat") + chave;
-    const std::string item =
-        std::string("UPDATE kv_ior SET vlrite = $1::numeric, signat = signat") + chave + " AND numite = 1";
+    const std::string chave = " WHERE codfil = '001' AND tipped = 'O' AND numped = '00000050'";
+    const std::string cabecalho = "UPDATE kv_orc SET vlrfre = $1::numeric, signat = signat" + chave;
+    const std::string item = "UPDATE kv_ior SET vlrite = $1::numeric, signat = signat" + chave + " AND numite = 1";
     PQclear(PQprepare(c, "floor_grava_orc", cabecalho.c_str(), 1, nullptr));
     PQclear(PQprepare(c, "floor_grava_ior", item.c_str(), 1, nullptr));
     double valor = 1;

@@ -53,7 +53,7 @@ void CfgRun(benchmark::State& state) {
     bool segunda = false;
     for (auto _ : state) {
         state.PauseTiming();
-        Exec(std::string("UPDATE KV_CFG SET FILCMP = '") + (segunda ? "001" : "002") + "'");
+        Exec(segunda ? "UPDATE KV_CFG SET FILCMP = '001'" : "UPDATE KV_CFG SET FILCMP = '002'");
         Exec("INSERT INTO TM_IFC (ORIGEM, FLGEST) VALUES ('CFG', 'N')");
         segunda = !segunda;
         state.ResumeTiming();

@@ -233,12 +233,13 @@ TEST_F(SimulaRecDb, FinanceiroShowsThePostingsOfTheInstalmentUnderTheCursor) {
 
 // Two instalments due the same day may come back from the two queries in either order: each adds its own value.
 TEST_F(SimulaRecDb, ThePairingGoesByTheInstalmentKey) {
-    const char* linhas = "SELECT * FROM (VALUES ('T', '001', 'S1', 1, ' 0', 100.0, 101.0), ('T', '001', 'S1', 2, ' 0',"
-                         " 50.0, 57.0), ('F', '001', 'S1', 3, ' 0', 10.0, 10.0)) AS v (CONSIDERAR, CODFIL, SEQUEN,"
-                         " NUMPAR, SUBPAR, VALOR, VALATU) ORDER BY ";
+    const std::string linhas =
+        "SELECT * FROM (VALUES ('T', '001', 'S1', 1, ' 0', 100.0, 101.0), ('T', '001', 'S1', 2, ' 0',"
+        " 50.0, 57.0), ('F', '001', 'S1', 3, ' 0', 10.0, 10.0)) AS v (CONSIDERAR, CODFIL, SEQUEN,"
+        " NUMPAR, SUBPAR, VALOR, VALATU) ORDER BY ";
     TDbDataSet parcelas(&conn_), auxiliar(&conn_);
-    parcelas.SQL().Add(std::string(linhas) + "NUMPAR");
-    auxiliar.SQL().Add(std::string(linhas) + "NUMPAR DESC");
+    parcelas.SQL().Add(linhas + "NUMPAR");
+    auxiliar.SQL().Add(linhas + "NUMPAR DESC");
     parcelas.Open();
     auxiliar.Open();
     parcelas.SetRecNo(2);

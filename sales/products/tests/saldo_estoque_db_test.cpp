@@ -91,7 +91,7 @@ protected:
         return q.FieldByName("Q").AsFloat();
     }
 
-    std::string permissoes = std::string(149, 'N') + "S";
+    std::string permissoes = std::string(149, 'N').append("S");
     bool cancela = false;
     int identificacoes = 0;
 };
@@ -224,12 +224,12 @@ TEST_F(SaldoEstoqueDb, TheRecalculationNeedsPermission150AndRollsBackAsAWhole) {
     f.RecalculaSaldoClick();
     EXPECT_TRUE(Textos().empty());
     cancela = false;
-    permissoes = std::string(149, 'S') + "N";
+    permissoes = std::string(149, 'S').append("N");
     f.RecalculaSaldoClick();
     EXPECT_EQ(Textos(), std::vector<std::string>{"Usuário não tem permissão para recalcular saldo."});
     EXPECT_EQ(Saldo("001", "M", 0), 99);
     // a failure on the second call undoes the first
-    permissoes = std::string(149, 'N') + "S";
+    permissoes = std::string(149, 'N').append("S");
     Exec("ALTER FUNCTION atualizamov(varchar, varchar, varchar, varchar, varchar, integer) RENAME TO atualizamov_real");
     Exec("CREATE SEQUENCE sq_falha");
     Exec("CREATE FUNCTION atualizamov(a varchar, b varchar, c varchar, d varchar, e varchar, g integer) "

@@ -29,7 +29,7 @@ public:
                 throw std::runtime_error("mkdtemp");
             pasta_ = modelo;
         } else {
-            pasta_ = std::string(KORVEL_BINARY_DIR) + "/sales/shell/tests_tmp/" + pNome;
+            pasta_ = KORVEL_BINARY_DIR "/sales/shell/tests_tmp/" + pNome;
             std::filesystem::remove_all(pasta_);
             std::filesystem::create_directories(pasta_);
         }

@@ -1,6 +1,7 @@
 // Every value written by an operation and read back by its reading twin gives the value again, and every
 // code of the table read by an operation without a twin gives its own value, except the cases listed
 // below, which the conversions document.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -26,7 +27,7 @@ template <class E, std::size_t N, class F>
 void RoundTrip(std::vector<Miss>& out, const char*, const char* writer, const char* reader, const E (&values)[N],
                F through) {
     for (const E v : values) {
-        const std::string where = std::string(writer) + "/" + reader + " " + std::string(NameOf(v));
+        const std::string where = fmt::format("{}/{} {}", writer, reader, NameOf(v));
         try {
             const E back = through(v);
             if (back != v) {
@@ -41,7 +42,7 @@ void RoundTrip(std::vector<Miss>& out, const char*, const char* writer, const ch
 template <class C, class E, std::size_t N, class F>
 void TableRead(std::vector<Miss>& out, const char* reader, const std::pair<C, E> (&rows)[N], F read) {
     for (const auto& [code, v] : rows) {
-        const std::string where = std::string("table/") + reader + " " + std::string(NameOf(v));
+        const std::string where = fmt::format("table/{} {}", reader, NameOf(v));
         try {
             const E back = read(code);
             if (back != v) {

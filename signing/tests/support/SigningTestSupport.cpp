@@ -17,7 +17,7 @@ namespace korvel::test {
 namespace {
 
 std::string DevelopmentSettingsPath() {
-    return std::string(KORVEL_SOURCE_DIR) + "/signing/tests/data/guardela.keys";
+    return KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys";
 }
 
 } // namespace

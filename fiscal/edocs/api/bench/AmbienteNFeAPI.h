@@ -26,8 +26,7 @@ inline std::unique_ptr<TSefazStandIn> PreparaAmbienteNFeAPI(const std::string& p
                                                             const PgTestDatabase& pBanco) {
     std::filesystem::current_path(pPasta);
     std::filesystem::create_directories(pPasta + "Schemas");
-    std::filesystem::create_directory_symlink(std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30",
-                                              pPasta + "Schemas/ve400");
+    std::filesystem::create_directory_symlink(KORVEL_SOURCE_DIR "/var/schemas/PL_010b_V1.30", pPasta + "Schemas/ve400");
     auto standIn = std::make_unique<TSefazStandIn>();
     standIn->Verificar = false;
     const auto& certs = TestCertificates::Get();

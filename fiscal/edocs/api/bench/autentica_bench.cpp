@@ -59,7 +59,7 @@ int NumeroFloor = 1000000;
 // The 3-item NFC-e of the tests with its first item repeated to 50 items, numbered n.
 std::string Nota50(int n) {
     std::string base;
-    for (char c : ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/platform/dfe/tests/data/nfe_3itens.xml"))
+    for (char c : ReadFileBytes(KORVEL_SOURCE_DIR "/platform/dfe/tests/data/nfe_3itens.xml"))
         if (c != '\n' && c != '\r')
             base += c;
     base.replace(base.find("<mod>55</mod>"), 13, "<mod>65</mod>");

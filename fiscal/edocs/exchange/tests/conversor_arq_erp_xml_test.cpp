@@ -38,7 +38,7 @@ protected:
     }
 
     static std::string Texto(const std::string& pNome) {
-        return ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/fiscal/edocs/exchange/tests/data/erp/" + pNome);
+        return ReadFileBytes(KORVEL_SOURCE_DIR "/fiscal/edocs/exchange/tests/data/erp/" + pNome);
     }
 
     // The file converted, its XML generated and checked by xmllint; the XML is returned.

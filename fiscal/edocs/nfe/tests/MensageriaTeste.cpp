@@ -18,7 +18,7 @@ void TAmbiente::SetUp() {
     FAntes = std::filesystem::current_path();
     std::filesystem::current_path(FPasta.Path());
     std::filesystem::create_directories(Pasta() + "Schemas");
-    std::filesystem::create_directory_symlink(std::string(KORVEL_SOURCE_DIR) + "/var/schemas/PL_010b_V1.30",
+    std::filesystem::create_directory_symlink(KORVEL_SOURCE_DIR "/var/schemas/PL_010b_V1.30",
                                               Pasta() + "Schemas/ve400");
     Configura("", "");
     GetMiddleware().SetConfig(std::make_unique<TCfgMiddleware>());
@@ -66,7 +66,7 @@ TCfgEmpresa& TAmbiente::Empresa(const std::string& pCNPJ) {
 }
 
 std::string TAmbiente::Nota() {
-    std::string texto = ReadFileBytes(std::string(KORVEL_SOURCE_DIR) + "/platform/dfe/tests/data/nfe_3itens.xml");
+    std::string texto = ReadFileBytes(KORVEL_SOURCE_DIR "/platform/dfe/tests/data/nfe_3itens.xml");
     std::string linha;
     for (char c : texto)
         if (c != '\n' && c != '\r')

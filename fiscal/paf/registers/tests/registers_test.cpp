@@ -111,8 +111,8 @@ TEST(RegistersAtoE, FieldRulesOfTheLines) {
         c.WriteRegistroC2();
         ASSERT_EQ(Linhas(c).size(), 3u);
         EXPECT_EQ(Copy(Linhas(c)[0], 115, 34), "BE0512SC5600001     20240101120000");
-        EXPECT_EQ(Copy(Linhas(c)[1], 115, 34), std::string(20, ' ') + "00000000000000");
-        EXPECT_EQ(Copy(Linhas(c)[2], 115, 34), std::string(20, ' ') + "00000000000000");
+        EXPECT_EQ(Copy(Linhas(c)[1], 115, 34), std::string(20, ' ').append(14, '0'));
+        EXPECT_EQ(Copy(Linhas(c)[2], 115, 34), std::string(20, ' ').append(14, '0'));
         EXPECT_EQ(Linhas(c)[0].size(), 173u);
     }
     {
