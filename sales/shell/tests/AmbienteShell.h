@@ -2,6 +2,7 @@
 
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/tests/UiTestApp.h"
+#include "sales/foundation/KVUDadosServidor.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 
@@ -17,7 +18,7 @@
 namespace korvel::test {
 
 // A private folder used as the temporary, the configuration and the cache folder, the answers of the message boxes,
-// a clean session and an empty form registry for one test.
+// a clean session (the schema owner of another test's database forgotten) and an empty form registry for one test.
 class TAmbienteShell {
 public:
     // A fixed folder name survives the re-run of a test in a death-test child.
@@ -39,6 +40,7 @@ public:
             setenv(v, pasta_.c_str(), 1);
         }
         ReiniciaSessao();
+        EsqueceDonoBanco();
         LimpaRegistroFormularios();
         previous_ = SetMessageAnswerer([this](const TMessageRequest& r) {
             Mensagens.push_back(r);
@@ -53,6 +55,7 @@ public:
         SetMessageAnswerer(std::move(previous_));
         LimpaRegistroFormularios();
         ReiniciaSessao();
+        EsqueceDonoBanco();
         const char* nomes[] = {"TMPDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
         for (size_t i = 0; i < std::size(nomes); ++i) {
             if (antes_[i].empty())
