@@ -23,7 +23,14 @@ void UsaSenhaMiddlewareFiscora() {
 }
 
 std::shared_ptr<const TConfiguracaoFiscora> TConfiguracaoFiscora::Atual() {
-    return ::Atual().Current(Caminho);
+    // The library may outlive its unloading (a thread's values keep it mapped) and be loaded again under another
+    // KORVEL_FISCORA_SETTINGS: the file named now is the one read.
+    std::shared_ptr<const TConfiguracaoFiscora> atual = ::Atual().Current(Caminho);
+    if (atual->Arquivo() != Caminho()) {
+        ::Atual().Reload();
+        atual = ::Atual().Current(Caminho);
+    }
+    return atual;
 }
 
 void TConfiguracaoFiscora::Recarrega() {

@@ -13,8 +13,8 @@
 KORVEL_EXCEPTION_CLASS(EConfiguracaoFiscora, Exception);
 
 // The settings of the fiscal library: the fiscora.ini that CaminhoConfiguracaoFiscora() finds, in sections,
-// read on first use, never at load. A missing file reads as empty: every setting with a default takes it,
-// a setting without one is an error that names it.
+// read on first use, never at load, and again when that names another file. A missing file reads as empty:
+// every setting with a default takes it, a setting without one is an error that names it.
 class TConfiguracaoFiscora {
 public:
     static constexpr const char* EnvironmentVariable = VariavelConfiguracaoFiscora;

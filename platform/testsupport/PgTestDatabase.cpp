@@ -210,12 +210,12 @@ PgTestDatabase::PgTestDatabase(PgTestTemplate from) {
                     " STRATEGY FILE_COPY"); // a plain file copy: the test cluster runs without fsync
 }
 
-// The drop is sent and left to the server: a test does not wait for its database to go, and the cluster
-// is removed with the fixture anyway.
+// The drop is waited for: one left to the server keeps a connection of the cluster until it ends, and the drops
+// of many programs running at once, each a case after another in one process, would take them all.
 PgTestDatabase::~PgTestDatabase() {
     PGconn* conn = PQconnectdb(ConnInfoFor("postgres").c_str());
     if (PQstatus(conn) == CONNECTION_OK)
-        PQsendQuery(conn, ("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)").c_str());
+        PQclear(PQexec(conn, ("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)").c_str()));
     PQfinish(conn);
 }
 

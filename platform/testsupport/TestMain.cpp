@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 class OwnPlaces : public ::testing::EmptyTestEventListener {
@@ -14,6 +16,10 @@ class OwnPlaces : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The ODBC driver manager keeps the folders it first reads for the whole process: every test of the program
+    // reads the build folder's odbcinst.ini and empty odbc.ini, never the machine's, whichever test comes first.
+    ::setenv("ODBCSYSINI", KORVEL_BINARY_DIR "/odbc", 1);
+    ::setenv("ODBCINI", KORVEL_BINARY_DIR "/odbc/odbc.ini", 1);
     korvel::test::ProcessFolder();
     ::testing::UnitTest::GetInstance()->listeners().Append(new OwnPlaces);
     return RUN_ALL_TESTS();

@@ -18,6 +18,7 @@
 #include <cassert>
 #include <charconv>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -761,11 +762,27 @@ void TdmPedix::CalculaPesoEntrega() {
     qr_Pedido.FieldByName("PESBRU_ENT").SetAsFloat(ArredondaValor(peso, 4));
 }
 
+namespace {
+
+std::unique_ptr<TdmPedix>& InstanciaPedix() {
+    static std::unique_ptr<TdmPedix> dm;
+    return dm;
+}
+
+} // namespace
+
 TdmPedix& dmPedix() {
     // The screen's datasets belong to the user-interface thread.
     assert(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-    static TdmPedix dm(&dmGeral().Db);
-    return dm;
+    std::unique_ptr<TdmPedix>& dm = InstanciaPedix();
+    if (!dm)
+        dm = std::make_unique<TdmPedix>(&dmGeral().Db);
+    return *dm;
+}
+
+void RecriaDmPedix() {
+    assert(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    InstanciaPedix().reset();
 }
 
 namespace {

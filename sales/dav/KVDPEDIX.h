@@ -86,6 +86,9 @@ private:
 
 // The one instance, on dmGeral().Db.
 TdmPedix& dmPedix();
+// Drops the instance, so that the next dmPedix() makes a fresh one. The program keeps its one module for the whole
+// run; a test program, whose cases share one process, gives each case a fresh module (with no DAV screen open).
+void RecriaDmPedix();
 
 // Registers TdmPedix with the application's form registry.
 void RegistraModulosDav();

@@ -751,6 +751,10 @@ bool TfrmRenegocia::SalvaEImprime() {
     return salvaEImprime;
 }
 
+void TfrmRenegocia::EsqueceSalvaEImprime() {
+    salvaEImprime = false;
+}
+
 void TfrmRenegocia::btOKClick() {
     if (QWidget* ativo = QApplication::focusWidget(); ativo && isAncestorOf(ativo))
         ativo->clearFocus();

@@ -63,6 +63,9 @@ public:
     void btImprimirClick();
     void GravaRenegociacao();
     static bool SalvaEImprime();
+    // The save-and-print flag off again. The program never turns it off; a test program, whose cases share one
+    // run, does before each case.
+    static void EsqueceSalvaEImprime();
 
     TMappedComboBox *edParFil, *cb_Codser, *cb_Codctr;
     QLineEdit *ComboDlgPar, *DBNOMPAR, *DBULTNOM, *edTotal;

@@ -112,13 +112,32 @@ TDadosDonoBanco ObtemDadosDonoBanco(TDbConnection& pConexao) {
     return d;
 }
 
+namespace {
+
+struct TDonoGuardado {
+    std::mutex trava;
+    std::string dono;
+};
+
+TDonoGuardado& DonoGuardado() {
+    static TDonoGuardado d;
+    return d;
+}
+
+} // namespace
+
 std::string ObtemDonoBanco(TDbConnection& pConexao, bool pAtualiza) {
-    static std::mutex trava;
-    static std::string dono;
-    std::lock_guard<std::mutex> lock(trava);
-    if (pAtualiza || dono.empty())
-        dono = ObtemDadosDonoBanco(pConexao).Dono;
-    return dono;
+    TDonoGuardado& d = DonoGuardado();
+    std::lock_guard<std::mutex> lock(d.trava);
+    if (pAtualiza || d.dono.empty())
+        d.dono = ObtemDadosDonoBanco(pConexao).Dono;
+    return d.dono;
+}
+
+void EsqueceDonoBanco() {
+    TDonoGuardado& d = DonoGuardado();
+    std::lock_guard<std::mutex> lock(d.trava);
+    d.dono.clear();
 }
 
 int ObtemReleaseBase(TDbConnection* pConexao) {

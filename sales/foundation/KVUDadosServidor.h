@@ -34,6 +34,9 @@ struct TDadosDonoBanco {
 TDadosDonoBanco ObtemDadosDonoBanco(TDbConnection& pConexao);
 // The schema owner, kept for the process; read again when asked or while not known.
 std::string ObtemDonoBanco(TDbConnection& pConexao, bool pAtualiza);
+// The kept owner forgotten, so that the next ObtemDonoBanco reads it. The program never needs it (its login reads
+// the owner afresh); a test program, whose cases each have a database of their own, does.
+void EsqueceDonoBanco();
 
 // KV_IDF.RELEASE; 0 without a connected database.
 int ObtemReleaseBase(TDbConnection* pConexao);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -113,6 +114,23 @@ TEST(ConfiguracaoFiscora, TheProcessWideSettingsAreReadOnFirstUseAfterASwitch) {
              1);
     TConfiguracaoFiscora::Recarrega();
     EXPECT_EQ(TConfiguracaoFiscora::Atual()->TentativasRetornoNFe(), 50);
+}
+
+// A library loaded again in one process keeps its static objects: the file the variable names now is the one read.
+TEST(ConfiguracaoFiscora, AnotherFileNamedByTheVariableIsReadWithoutAReload) {
+    TTempDirectory pasta;
+    const std::string um = pasta.Path() + "um.ini", dois = pasta.Path() + "dois.ini";
+    WriteFileBytes(um, "[NFe]\r\nTentativasRetorno=2\r\n");
+    WriteFileBytes(dois, "[NFe]\r\nTentativasRetorno=3\r\n");
+    ::setenv(TConfiguracaoFiscora::EnvironmentVariable, um.c_str(), 1);
+    const std::shared_ptr<const TConfiguracaoFiscora> primeira = TConfiguracaoFiscora::Atual();
+    EXPECT_EQ(primeira->TentativasRetornoNFe(), 2);
+    EXPECT_EQ(TConfiguracaoFiscora::Atual(), primeira) << "read once while the variable names the same file";
+    ::setenv(TConfiguracaoFiscora::EnvironmentVariable, dois.c_str(), 1);
+    EXPECT_EQ(TConfiguracaoFiscora::Atual()->TentativasRetornoNFe(), 3);
+    EXPECT_EQ(primeira->TentativasRetornoNFe(), 2) << "a holder of the old settings keeps them";
+    ::setenv(TConfiguracaoFiscora::EnvironmentVariable, KORVEL_SOURCE_DIR "/fiscal/middleware/tests/data/fiscora.ini",
+             1);
 }
 
 } // namespace

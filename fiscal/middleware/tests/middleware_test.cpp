@@ -119,7 +119,7 @@ TEST(Middleware, DatedRulesFollowTheLocalSettings) {
     EXPECT_FALSE(m.GeravIcmsSubstituto());
     auto ini = std::make_unique<TIniMiddleware>();
     TIniMiddleware* i = ini.get();
-    m.SetIni(std::move(ini));
+    std::unique_ptr<TIniMiddleware> anterior = m.SetIni(std::move(ini));
     EXPECT_FALSE(m.GerainfRespTec());
     i->DataNT2018_005_CSRT = IncSecond(Now(), -1);
     EXPECT_TRUE(m.GerainfRespTec());
@@ -134,6 +134,8 @@ TEST(Middleware, DatedRulesFollowTheLocalSettings) {
     EXPECT_EQ(i->SSLType, TSSLType::LT_TLSv1_2);
     TIniGuardaLocal* guarda = i->GuardaLocal();
     EXPECT_EQ(i->GuardaLocal(), guarda);
+    // the process's middleware as the test found it, for the tests after it
+    m.SetIni(std::move(anterior));
 }
 
 TEST(InicializacaoBiblioteca, SetsUpTheLibrarysState) {

@@ -1,12 +1,14 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TempFile.h"
 #include "platform/testsupport/RunProgram.h"
+#include "platform/testsupport/TestPlaces.h"
 #include "platform/xml/TXMLSigner.h"
 #include "platform/xml/TXMLVerifier.h"
 #include "platform/xml/tests/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 using korvel::test::RunProgram;
@@ -17,12 +19,13 @@ namespace {
 const char* const Password = "Senha#Teste77";
 const char* const NfeNs = "http://www.portalfiscal.inf.br/nfe";
 
-// A CA, a store certificate it issued (key and PKCS #12) and a second, unrelated CA.
+// A CA, a store certificate it issued (key and PKCS #12) and a second, unrelated CA, made once for the
+// program's tests: in the process's folder, as a test's own temporary folder goes when the test ends.
 struct TKeys {
-    TTempDirectory Dir{"kvsig"};
     std::string Ca, Leaf, LeafKey, P12, OtherCa;
     TKeys() {
-        const std::string d = Dir.Path();
+        const std::string d = korvel::test::ProcessFolder() + "kvsig/";
+        std::filesystem::create_directories(d);
         Ca = d + "ca.pem";
         Leaf = d + "loja.pem";
         LeafKey = d + "loja.key";

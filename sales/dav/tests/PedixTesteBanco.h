@@ -43,8 +43,10 @@ inline std::vector<std::string> DemoPedix() {
 }
 
 // The general connection and the main window's DBGeral on a test database holding the demo rows of the
-// sales program and of the DAVs, with the tests' signing keys.
+// sales program and of the DAVs, with the tests' signing keys, and a fresh DAV data module: the cases of the
+// program share its process, and no case sees the datasets another left.
 inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm) {
+    RecriaDmPedix();
     // what the main window offered the search dialogs
     Registra<IServicosPesquisa>(ServicosPesquisaMenu());
     // the DAV screen's own services, as the composition root registers them

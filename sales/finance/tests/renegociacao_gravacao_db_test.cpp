@@ -70,6 +70,8 @@ protected:
             r.Print();
             return 0;
         });
+        // a case before may have chosen "Salva e Imprime", which lasts for the run
+        TfrmRenegocia::EsqueceSalvaEImprime();
         tela_ = std::make_unique<TfrmRenegocia>();
         tela_->UsaConexao(&conn_);
     }

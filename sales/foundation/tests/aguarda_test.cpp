@@ -1,15 +1,14 @@
 #include "sales/foundation/Aguarda.h"
 
-#include <QCoreApplication>
+#include "platform/ui/tests/UiTestApp.h"
+
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 TEST(Aguarda, HandlesEventsWhileWaiting) {
-    int argc = 1;
-    char name[] = "aguarda";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    // the program's one application object: the other tests of the program use it too
+    korvel::test::UiApp();
     bool disparou = false;
     QTimer::singleShot(0, [&] { disparou = true; });
     Aguarda(30);

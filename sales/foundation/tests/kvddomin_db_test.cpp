@@ -4,8 +4,7 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/ui/TMappedComboBox.h"
-
-#include <QApplication>
+#include "platform/ui/tests/UiTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -71,12 +70,7 @@ TEST_F(DominioBanco, UsersWithTheirStateInTheCode) {
 }
 
 TEST_F(DominioBanco, ComboShowsTextsAndStoresCodes) {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char nome[] = "teste";
-        static char* argv[] = {nome, nullptr};
-        static QApplication app(argc, argv);
-    }
+    korvel::test::UiApp();
     TMappedComboBox combo;
     dominio.CarregaComboPadrao(combo, 68);
     ASSERT_EQ(combo.count(), 3);

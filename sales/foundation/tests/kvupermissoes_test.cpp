@@ -2,9 +2,9 @@
 #include "sales/foundation/KVUPermissoes.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/tests/UiTestApp.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -15,14 +15,7 @@ namespace {
 
 class Permissoes : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char nome[] = "teste";
-            static char* argv[] = {nome, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
+    void SetUp() override { korvel::test::UiApp(); }
     QAction* Item(QWidget& dono, int tag) {
         auto* a = new QAction(QString::number(tag), &dono);
         SetTag(a, tag);

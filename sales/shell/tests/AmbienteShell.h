@@ -2,6 +2,8 @@
 
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/tests/UiTestApp.h"
+#include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/Sessao.h"
 
@@ -17,7 +19,8 @@
 namespace korvel::test {
 
 // A private folder used as the temporary, the configuration and the cache folder, the answers of the message boxes,
-// a clean session and an empty form registry for one test.
+// a clean session (the schema owner of another test's database and the product and partner one screen handed to
+// another forgotten) and an empty form registry for one test.
 class TAmbienteShell {
 public:
     // A fixed folder name survives the re-run of a test in a death-test child.
@@ -39,6 +42,7 @@ public:
             setenv(v, pasta_.c_str(), 1);
         }
         ReiniciaSessao();
+        EsqueceValores();
         LimpaRegistroFormularios();
         previous_ = SetMessageAnswerer([this](const TMessageRequest& r) {
             Mensagens.push_back(r);
@@ -53,6 +57,7 @@ public:
         SetMessageAnswerer(std::move(previous_));
         LimpaRegistroFormularios();
         ReiniciaSessao();
+        EsqueceValores();
         const char* nomes[] = {"TMPDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
         for (size_t i = 0; i < std::size(nomes); ++i) {
             if (antes_[i].empty())
@@ -69,6 +74,13 @@ public:
     std::vector<int> Respostas; // buttons returned in order; OK once they run out
 
 private:
+    static void EsqueceValores() {
+        EsqueceDonoBanco();
+        DefineProdutoAtual("");
+        DefineParceiroAtual("", "");
+        DefineClienteHistorico("", "");
+    }
+
     std::string pasta_;
     std::vector<std::string> antes_;
     TMessageAnswerer previous_;

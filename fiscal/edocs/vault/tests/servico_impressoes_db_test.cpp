@@ -14,6 +14,7 @@
 #include "platform/testsupport/RunProgram.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <cups/cups.h>
 
 #include <chrono>
@@ -140,7 +141,10 @@ private:
 } // namespace
 
 TEST_F(ServicoImpressoes, GeraPDFPeloXMLGivesTheDANFEWithKeyProtocolStubItemsAndBarcode) {
-    ASSERT_EQ(QCoreApplication::instance(), nullptr); // a plain program, as the library's callers are
+    // a plain program, as the library's callers are: it made no application object (one that an earlier case's
+    // print left in the process is the graphic layer's own, on the layer's thread)
+    const QCoreApplication* app = QCoreApplication::instance();
+    ASSERT_TRUE(app == nullptr || app->thread() != QThread::currentThread());
     const std::string base64 = servico.GeraPDFPeloXML(Dados("nfeproc_autorizada.xml"), "RESUMO DO CANHOTO 42");
     const std::string pdf = Pasta() + "gerado.pdf";
     WriteFileBytes(pdf, DecodeBase64(base64));

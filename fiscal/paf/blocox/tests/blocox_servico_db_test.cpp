@@ -44,10 +44,14 @@ std::string LeArquivo(const std::string& pCaminho) {
     return s.str();
 }
 
-// A written document, read back with libxml2 for XPath questions.
+// A written document, read back with libxml2 for XPath questions. Parsed from memory: once the program's XML
+// layer is set up (a signing test ran first), libxml2 loads no file by name.
 class Documento {
 public:
-    explicit Documento(const std::string& pArquivo) : doc_(xmlReadFile(pArquivo.c_str(), nullptr, XML_PARSE_NONET)) {}
+    explicit Documento(const std::string& pArquivo) {
+        const std::string texto = LeArquivo(pArquivo);
+        doc_ = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, XML_PARSE_NONET);
+    }
     ~Documento() { xmlFreeDoc(doc_); }
     Documento(const Documento&) = delete;
     Documento& operator=(const Documento&) = delete;
@@ -69,7 +73,7 @@ public:
     }
 
 private:
-    xmlDocPtr doc_;
+    xmlDocPtr doc_ = nullptr;
 };
 
 // A sold item: product, quantity, unit price, product kind, ICMS kind, rate.

@@ -13,6 +13,7 @@
 #include "platform/testsupport/RunProgram.h"
 #include "platform/testsupport/TestCertificates.h"
 #include "platform/testsupport/TestHttpServer.h"
+#include "platform/testsupport/TestPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -51,14 +52,15 @@ void Roda(const std::vector<std::string>& argv) {
 }
 
 // The store's certificate: an RSA key (the documents' signatures are RSA) under the test CA, so that the
-// stand-in of the state's service takes it as the TLS client certificate; in a PKCS #12 under kSenhaPfx.
+// stand-in of the state's service takes it as the TLS client certificate; in a PKCS #12 under kSenhaPfx. Made
+// once for the program, in the process's folder: a test's own temporary folder goes when the test ends.
 struct TCertificadoLoja {
-    TTempDirectory Pasta{"blocox_loja"};
-    std::string Pfx = Pasta.Path() + "loja.pfx";
+    std::string Pasta = korvel::test::ProcessFolder() + "blocox_loja/";
+    std::string Pfx = Pasta + "loja.pfx";
     TCertificadoLoja() {
+        std::filesystem::create_directories(Pasta);
         const TestCertificates& c = TestCertificates::Get();
-        const std::string chave = Pasta.Path() + "loja.key", pedido = Pasta.Path() + "loja.csr",
-                          cert = Pasta.Path() + "loja.pem";
+        const std::string chave = Pasta + "loja.key", pedido = Pasta + "loja.csr", cert = Pasta + "loja.pem";
         Roda({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", chave, "-out", pedido, "-subj",
               "/CN=Loja Bloco X"});
         Roda({"openssl", "x509", "-req", "-in", pedido, "-CA", c.CaCert, "-CAkey", c.Folder + "/ca.key",

@@ -244,9 +244,14 @@ private:
 // pictures under screenshots/<pasta> of the build folder and the user's gestures.
 class TEstrada : public ::testing::Test {
 protected:
-    explicit TEstrada(std::string pPasta) : nomePasta_(std::move(pPasta)) {}
+    explicit TEstrada(std::string pPasta) : TEstrada(std::move(pPasta), false) {}
     // A road that opens the demo's stored files: the public file store laid out in the settings folder.
-    TEstrada(std::string pPasta, bool pArquivosDemo) : nomePasta_(std::move(pPasta)), arquivosDemo_(pArquivosDemo) {}
+    TEstrada(std::string pPasta, bool pArquivosDemo) : nomePasta_(std::move(pPasta)), arquivosDemo_(pArquivosDemo) {
+        // Every road on the 1366 × 768 offscreen screen of a desktop, given before the application object is made:
+        // roads run in one process share the object the first of them makes.
+        setenv("QT_QPA_PLATFORM",
+               "offscreen:configfile=" KORVEL_SOURCE_DIR "/sales/shell/tests/estrada/data/tela-1366x768.json", 1);
+    }
 
     void SetUp() override {
         setenv(TSigningSettings::EnvironmentVariable, KORVEL_SOURCE_DIR "/signing/tests/data/guardela.keys", 1);

@@ -28,10 +28,12 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -608,9 +610,20 @@ TEST_F(EstradaDav, APreSaleIsTypedChangedPrintedReopenedAndANewDavIsNumbered) {
     const std::string impressos = ambiente_->Pasta() + "/impressos", cups = ambiente_->Pasta() + "/cups";
     const auto inicio = korvel::test::RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-printer", "start", cups, impressos});
     ASSERT_EQ(inicio.ExitCode, 0) << inicio.Output;
+    // the print system's server read again at the start and at the end: roads run in one process before and after
+    // this one keep theirs
     struct TParaImpressora {
         std::string Pasta;
-        ~TParaImpressora() { korvel::test::RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-printer", "stop", Pasta}); }
+        const char* Antes = std::getenv("CUPS_SERVER");
+        std::string Servidor = Antes ? Antes : "";
+        ~TParaImpressora() {
+            korvel::test::RunProgram({KORVEL_SOURCE_DIR "/scripts/demo-printer", "stop", Pasta});
+            if (Antes)
+                setenv("CUPS_SERVER", Servidor.c_str(), 1);
+            else
+                unsetenv("CUPS_SERVER");
+            cupsSetServer(nullptr);
+        }
     } paraImpressora{cups};
     {
         std::ifstream env(cups + "/env");
@@ -618,6 +631,7 @@ TEST_F(EstradaDav, APreSaleIsTypedChangedPrintedReopenedAndANewDavIsNumbered) {
         std::getline(env, linha);
         ASSERT_EQ(linha.rfind("CUPS_SERVER=", 0), 0u) << linha;
         setenv("CUPS_SERVER", linha.substr(12).c_str(), 1);
+        cupsSetServer(nullptr);
     }
     const auto pdfImpresso = [&] {
         std::error_code e;

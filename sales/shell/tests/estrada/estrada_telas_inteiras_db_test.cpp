@@ -27,11 +27,7 @@ const std::set<std::string> kSemTela = {"ReduoZ1", "DAVEmitidos1", "ac_PadraoCla
 
 class EstradaTelasInteiras : public TEstrada {
 protected:
-    EstradaTelasInteiras() : TEstrada("telas-inteiras") {
-        // the offscreen screen of the desktop, before the application object is made
-        setenv("QT_QPA_PLATFORM",
-               "offscreen:configfile=" KORVEL_SOURCE_DIR "/sales/shell/tests/estrada/data/tela-1366x768.json", 1);
-    }
+    EstradaTelasInteiras() : TEstrada("telas-inteiras") {}
 
     // One screen shown: where it was opened from and its window.
     struct TAberta {
