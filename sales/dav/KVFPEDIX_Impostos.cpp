@@ -270,11 +270,6 @@ void TfrmPedix::ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDat
     }
 }
 
-void TfrmPedix::CalculaImpostos() {
-    TdmPedix& dm = dmPedix();
-    CalculaImpostos(dm.qr_Pedido, dm.qr_Item, dm.qr_Plano, true);
-}
-
 void TfrmPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula) {
     TDataSet& Pedido = pCabecalho;
     TDataSet& Itens = pItens;
