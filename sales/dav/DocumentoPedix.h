@@ -19,6 +19,7 @@ class TDataSet;
 class TDbConnection;
 class TDbDataSet;
 class TField;
+class TImpostos;
 class TdmPedix;
 
 // What the save leaves for the screen's work after the commit: the DAV's key, the authorisation's answer (1 save,
@@ -285,6 +286,14 @@ public:
     // categories; 0 without one.
     double PercentualSubsidioFrete(int Classe1, int Classe2, int Classe3, int Classe4, int Departamento, int Categoria1,
                                    int Categoria2, int Categoria3, const std::string& Filial);
+    // Taxes of the item rows (pRecalcula: with the header's discount, freight and insurance apportioned) or of
+    // the detail rows, written back with the header's tax and margin totals.
+    virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
+    // The engine's input model of the header (qr_Dfre read for the freight policy), and its qualifying rows.
+    std::unique_ptr<TImpostos> ModeloImpostos(TDataSet& Pedido, bool EfetuaRateio);
+    void ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos);
+    // Runs the engine on the model of a calculation.
+    virtual void ExecutaMotorImpostos(TImpostos& pImpostos);
 
     // Rules the pricing calls whose bodies are still the screen's: a document without a screen raises an error
     // naming the one reached.
@@ -319,11 +328,10 @@ public:
     virtual void CalculaImpostos();
     // Steps of the chain whose bodies are still the screen's: a document without a screen raises an error naming
     // the one reached. The current item priced as its fields stand; the grand total; the freight (with the
-    // freight field's exit, asking before it is cleared); the taxes of pItens.
+    // freight field's exit, asking before it is cleared).
     virtual void AtualizaPreco();
     virtual void TotalGeralPedido();
     virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
-    virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
 
     // Totals (DocumentoPedix_Totais.cpp). The items summed into the header; Repetida tells whether Referencia stands
     // in two or more open items. The screen shows the totals after it.
@@ -336,6 +344,8 @@ public:
     void CalculaQuantidadeTotal(std::optional<double> pSoma = std::nullopt);
 
 protected:
+    // A logical value into a numeric, boolean or "T"/"F" field.
+    static void GravaLogico(TField& f, bool v);
     // Both hold the same live dataset.
     static bool MesmoDataSet(const std::weak_ptr<int>& a, const std::weak_ptr<int>& b);
     // The sums of the last walk of the items by CalculeTotal, and what they were taken from: a walk over rows that

@@ -124,7 +124,3 @@ void TDocumentoPedix::TotalGeralPedido() {
 void TDocumentoPedix::CalculeFrete(bool, bool) {
     NaTela("CalculeFrete");
 }
-
-void TDocumentoPedix::CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) {
-    NaTela("CalculaImpostos");
-}

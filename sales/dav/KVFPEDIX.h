@@ -191,19 +191,12 @@ public:
     void HabilitaEdicaoFrete();
 
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
-    // Taxes of the item rows (pRecalcula: with the header's discount, freight and insurance apportioned) or of
-    // the detail rows, written back with the header's tax and margin totals.
-    void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula) override;
+    // The taxes (CalculaImpostos) are the document's.
     virtual void AtualizaImpostosDestino();
     // The eighteen tax columns of an item dataset read-only (the grid) or writable.
     void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
     // The tax configuration columns of a new DAV's header.
     virtual void AbreQueryConfigImpostos();
-    // The engine's input model of the header (qr_Dfre read for the freight policy), and its qualifying rows.
-    std::unique_ptr<TImpostos> ModeloImpostos(TDataSet& Pedido, bool EfetuaRateio);
-    void ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos);
-    // Runs the engine on the model of a calculation.
-    virtual void ExecutaMotorImpostos(TImpostos& pImpostos);
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
     virtual void PreencheObservacoesItens();
 
