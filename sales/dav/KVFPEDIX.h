@@ -429,15 +429,13 @@ public:
     virtual void re_ObservMenuSaveAndExitClick();
     virtual void bt_frete_explicacaoClick();
     virtual void ck_FreteManualClick();
-    // Totals of the DAV and the recalculation chain. CalculeTotal sums the items into the header; Repetida
-    // tells whether Referencia stands in two or more open items. CalculaPlano works only while FPlanoPendente
-    // is set.
+    // Totals of the DAV: the plan recalculation (only while FPlanoPendente is set) and the grand total; the
+    // item sums, the chain (ExecutaCadeia, ExecutaParte) and the taxes are the document's.
     void CalculaPlano() override;
     // The totals shown after the document's sums.
     void CalculeTotal(const std::string& Referencia, bool& Repetida) override;
     using TDocumentoPedix::CalculeTotal;
     void TotalGeralPedido() override;
-    // The chain itself (ExecutaCadeia, ExecutaParte) and its steps' dispatch are the document's.
     using TDocumentoPedix::CalculaImpostos;
     bool AtualizaPlano(bool SemRecalculo) override;
     // Plan header fields and payment means.

@@ -1,5 +1,5 @@
-// Taxes of the DAV: the engine's run over the item or detail rows with its write-back and totals, the tax
-// configuration of a new DAV's header, and the items' tax attributes by state.
+// Taxes of the DAV on the screen: the tax columns' read-only state, the tax configuration of a new DAV's header,
+// and the items' tax attributes by state (the engine's run is the document's).
 #include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"

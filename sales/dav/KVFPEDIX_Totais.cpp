@@ -1,5 +1,5 @@
-// The DAV's totals: the item sums of the header, the totals the plan arithmetic works on, the plan
-// recalculation and the grand total, and the sequences of steps that every change of the DAV runs.
+// The DAV's totals on the screen: the footers after the document's item sums, the plan recalculation and the
+// grand total.
 #include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Format.h"
