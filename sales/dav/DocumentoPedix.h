@@ -19,6 +19,7 @@ class TDataSet;
 class TDbConnection;
 class TDbDataSet;
 class TField;
+class TImpostos;
 class TdmPedix;
 
 // What the save leaves for the screen's work after the commit: the DAV's key, the authorisation's answer (1 save,
@@ -138,14 +139,7 @@ public:
     // Product suggestions of an item (0: of the DAV) and their inclusion.
     virtual bool ExisteSugestao(int pNumIte);
     virtual void SugereProdutos(int pNumIte);
-    // The recalculation chain of a trigger, whole or the part that waits for pParte.
-    virtual void ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
-                               const std::function<void(TPassoCalculo)>& pProprio = {},
-                               const std::function<bool(TCondicaoPasso)>& pSe = {});
-    virtual void ExecutaParte(TGatilhoCalculo pGatilho, TCondicaoPasso pParte, const std::string& pChamador,
-                              const std::function<void(TPassoCalculo)>& pProprio = {});
-    virtual void Aplica_PromocaoQuantidadeMinima();
-    // The plan's calculation.
+    // The plan's calculation; it works only while FPlanoPendente is set.
     virtual void CalculaPlano();
     // The pre-save checks and the completion of the request and seller rows.
     virtual void CheckPedido();
@@ -292,6 +286,14 @@ public:
     // categories; 0 without one.
     double PercentualSubsidioFrete(int Classe1, int Classe2, int Classe3, int Classe4, int Departamento, int Categoria1,
                                    int Categoria2, int Categoria3, const std::string& Filial);
+    // Taxes of the item rows (pRecalcula: with the header's discount, freight and insurance apportioned) or of
+    // the detail rows, written back with the header's tax and margin totals.
+    virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
+    // The engine's input model of the header (qr_Dfre read for the freight policy), and its qualifying rows.
+    std::unique_ptr<TImpostos> ModeloImpostos(TDataSet& Pedido, bool EfetuaRateio);
+    void ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos);
+    // Runs the engine on the model of a calculation.
+    virtual void ExecutaMotorImpostos(TImpostos& pImpostos);
 
     // Rules the pricing calls whose bodies are still the screen's: a document without a screen raises an error
     // naming the one reached.
@@ -309,7 +311,66 @@ public:
                                      const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
                                      double VlrSeg, double VlrCus, double VlrEnt);
 
+    // The recalculation chain (DocumentoPedix_Cadeia.cpp). Runs a trigger's steps in their order; the steps of the
+    // trigger's own go to pProprio, a step that waits for an answer runs when pSe gives it (every step without
+    // pSe; each answer asked once per run), and GravaDavPreVenda gets pChamador.
+    void ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
+                       const std::function<void(TPassoCalculo)>& pProprio = {},
+                       const std::function<bool(TCondicaoPasso)>& pSe = {});
+    // The part of a line run in parts that waits for pParte, where the handler reaches it.
+    void ExecutaParte(TGatilhoCalculo pGatilho, TCondicaoPasso pParte, const std::string& pChamador,
+                      const std::function<void(TPassoCalculo)>& pProprio = {});
+    virtual void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador);
+    virtual void ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio);
+    // The minimum-quantity promotions applied again to every item, with the totals, plan and taxes after them.
+    virtual void Aplica_PromocaoQuantidadeMinima();
+    // The DAV's taxes over the document's datasets.
+    virtual void CalculaImpostos();
+    // Steps of the chain whose bodies are still the screen's: a document without a screen raises an error naming
+    // the one reached. The current item priced as its fields stand; the grand total; the freight (with the
+    // freight field's exit, asking before it is cleared).
+    virtual void AtualizaPreco();
+    virtual void TotalGeralPedido();
+    virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
+
+    // Totals (DocumentoPedix_Totais.cpp). The items summed into the header; Repetida tells whether Referencia stands
+    // in two or more open items. The screen shows the totals after it.
+    virtual void CalculeTotal(const std::string& Referencia, bool& Repetida);
+    void CalculeTotal() { CalculeTotal("", ReferenciaRepetida); }
+    // The item sums the plan arithmetic works on.
+    virtual void TotaisItensPlano(TSomasPlano& Somas);
+    // With pSoma, the sum a walk of the items already took.
+    void CalculaValorTotalSemDesconto(std::optional<double> pSoma = std::nullopt);
+    void CalculaQuantidadeTotal(std::optional<double> pSoma = std::nullopt);
+
 protected:
+    // A logical value into a numeric, boolean or "T"/"F" field.
+    static void GravaLogico(TField& f, bool v);
+    // Both hold the same live dataset.
+    static bool MesmoDataSet(const std::weak_ptr<int>& a, const std::weak_ptr<int>& b);
+    // The sums of the last walk of the items by CalculeTotal, and what they were taken from: a walk over rows that
+    // did not change since is not made again.
+    struct TSomasItens {
+        double TotIte = 0, TotEntIte = 0, TotDesIte = 0, TotPrm = 0, PesLiq = 0, PesBru = 0, PesBruEnt = 0, TotQtd = 0,
+               Margem = 0, Lista = 0, TotPgt = 0, TotQtdAtivos = 0;
+        bool Detalhes = false;
+        std::vector<std::string> Repetidas;
+        std::weak_ptr<int> Itens, Detalhe;
+        unsigned long ContaItens = 0, ContaDetalhe = 0;
+        bool Isenta = false;
+    };
+    std::optional<TSomasItens> somasItens_;
+    void SomaLinhasItens(bool isenta);
+    // somasItens_ still holds for the rows as they are.
+    bool SomasItensValidas();
+    // The same for the sums of TotaisItensPlano.
+    struct TSomasPlanoLidas {
+        TSomasPlano Somas;
+        std::weak_ptr<int> Itens;
+        unsigned long ContaItens = 0;
+        bool Isenta = false;
+    };
+    std::optional<TSomasPlanoLidas> somasPlano_;
     // Fields found by name once per set of fields of their dataset.
     struct TCamposLembrados {
         std::weak_ptr<int> DataSet;

@@ -1047,20 +1047,6 @@ void TDocumentoPedix::SugereProdutos(int) {
     NaTela("SugereProdutos");
 }
 
-void TDocumentoPedix::ExecutaCadeia(TGatilhoCalculo, const std::string&, const std::function<void(TPassoCalculo)>&,
-                                    const std::function<bool(TCondicaoPasso)>&) {
-    NaTela("ExecutaCadeia");
-}
-
-void TDocumentoPedix::ExecutaParte(TGatilhoCalculo, TCondicaoPasso, const std::string&,
-                                   const std::function<void(TPassoCalculo)>&) {
-    NaTela("ExecutaParte");
-}
-
-void TDocumentoPedix::Aplica_PromocaoQuantidadeMinima() {
-    NaTela("Aplica_PromocaoQuantidadeMinima");
-}
-
 void TDocumentoPedix::CalculaPlano() {
     NaTela("CalculaPlano");
 }

@@ -1,22 +1,41 @@
-// The DAV document's taxes of an item: its tax attributes, package costs and margin from its product detail, and
-// the freight-subsidy percentage of a product for a customer.
+// The DAV document's taxes: the engine's run over the item or detail rows with its write-back and totals, an
+// item's tax attributes, package costs and margin from its product detail, and the freight-subsidy percentage of
+// a product for a customer.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
+#include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/AtributosFiscaisItem.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/ColunasImpostos.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/ModeloImpostosPedix.h"
+#include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TabelasModeloImpostos.h"
+#include "sales/foundation/KVUTipoMensagem.h"
+#include "shared/base/KVUFuncoes.h"
+#include "shared/dao/KVUFuncaoBanco.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 #include "shared/db/KVUSQLAD.h"
+#include "shared/tax/KVUImpostos.h"
 
+#include <cstddef>
+#include <exception>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
+
+using campos_linha::Numero;
 
 using colunas_impostos::ColunasSomenteLeitura;
 using colunas_impostos::TImpostosGravaveis;
@@ -47,7 +66,174 @@ constexpr std::pair<const char*, const char*> kSelecoesSubsidio[] = {
     {"TD_CL1", "CLASSE1"},      {"TD_CL2", "CLASSE2"},    {"TD_CL3", "CLASSE3"},    {"TD_CL4", "CLASSE4"},
     {"TD_DEP", "DEPARTAMENTO"}, {"TD_CT1", "CATEGORIA1"}, {"TD_CT2", "CATEGORIA2"}, {"TD_CT3", "CATEGORIA3"}};
 
+// Cleared when the DAV is delivered to another state (VLRITESUB then takes VLRITE).
+constexpr const char* kColunasInterestadual[] = {
+    "REDICM", "REDSUB", "BASSTC", "VLRSTC", "MVAVEN", "DESRAT", "VLRSEG",    "TAXICM", "TAXSUB",
+    "BASICM", "VLRICM", "BASIPI", "VLRIPI", "BASSUB", "VLRSUB", "VLRIPIFRE", "BASPIS", "BASCOF",
+    "VLRPIS", "VLRCOF", "VLRIRR", "VLRSOC", "VLRCOM", "VLROPE", "VLROPEFIX", "VLRLUC", "PERLUC"};
+
+// Cleared on a kit header or an item whose detail rows carry the taxes (DESRAT and VLRSEG are apportioned).
+constexpr const char* kColunasSemImpostos[] = {
+    "VLRITESUB", "REDICM", "REDSUB", "BASSTC",    "VLRSTC",    "MVAVEN", "TAXICM",    "TAXSUB", "BASICM", "VLRICM",
+    "BASIPI",    "VLRIPI", "BASSUB", "VLRSUB",    "VLRIPIFRE", "BASPIS", "BASCOF",    "VLRPIS", "VLRCOF", "VLRIRR",
+    "VLRSOC",    "VLRCOM", "VLROPE", "VLROPEFIX", "VLRLUC",    "PERLUC", "PEROPEFIX", "PERMCO", "VLRMCO"};
+
+// A column found by name on its first use and kept while the dataset's fields stay the same.
+class TCampoLigado {
+public:
+    TCampoLigado(TDataSet& pDados, const char* pNome) : dados_(pDados), nome_(pNome) {}
+    TField& operator()() {
+        if (!campo_ || versao_ != dados_.FieldsVersion()) {
+            campo_ = &dados_.FieldByName(nome_);
+            versao_ = dados_.FieldsVersion();
+        }
+        return *campo_;
+    }
+    double Real() { return (*this)().AsFloat(); }
+
+private:
+    TDataSet& dados_;
+    const char* nome_;
+    TField* campo_ = nullptr;
+    unsigned versao_ = 0;
+};
+
+// The columns of a list, found on their first use and kept as TCampoLigado keeps one.
+class TCamposLigados {
+public:
+    template <size_t N>
+    TCamposLigados(TDataSet& pDados, const char* const (&pNomes)[N]) : dados_(pDados), nomes_(pNomes, pNomes + N) {}
+    const std::vector<TField*>& operator()() {
+        if (campos_.empty() || versao_ != dados_.FieldsVersion()) {
+            std::vector<TField*> campos;
+            campos.reserve(nomes_.size());
+            for (const char* n : nomes_)
+                campos.push_back(&dados_.FieldByName(n));
+            campos_ = std::move(campos);
+            versao_ = dados_.FieldsVersion();
+        }
+        return campos_;
+    }
+
+private:
+    TDataSet& dados_;
+    std::vector<const char*> nomes_;
+    std::vector<TField*> campos_;
+    unsigned versao_ = 0;
+};
+
+// The run totals of one calculation over the item rows.
+struct TTotaisImpostos {
+    double ST = 0, IPIFrete = 0, Itens = 0, DespFixa = 0, Margem = 0, Bruto = 0, DescRateado = 0, Lucro = 0;
+    bool Detalhes = false;
+};
+
+// The margin columns both totals read.
+struct TColunasMargem {
+    explicit TColunasMargem(TDataSet& d)
+        : VLROPEFIX(d, "VLROPEFIX"), VLRMCO(d, "VLRMCO"), VLRCUS(d, "VLRCUS"), DESRAT(d, "DESRAT"),
+          VLRLUC(d, "VLRLUC") {}
+    TCampoLigado VLROPEFIX, VLRMCO, VLRCUS, DESRAT, VLRLUC;
+
+    void Soma(TTotaisImpostos& t) {
+        t.DespFixa += ArredondaValor(VLROPEFIX.Real(), 2);
+        t.Margem += VLRMCO.Real();
+        t.Bruto += ArredondaValor(VLRCUS.Real(), 2);
+        t.DescRateado += ArredondaValor(DESRAT.Real(), 2);
+        t.Lucro += ArredondaValor(VLRLUC.Real(), 2);
+    }
+};
+
+// The columns SomaTotaisItem reads, found once per run.
+struct TColunasTotaisItem {
+    explicit TColunasTotaisItem(TDataSet& d)
+        : FLGEST(d, "FLGEST"), QTDENT(d, "QTDENT"), QTDITE(d, "QTDITE"), VLRITE(d, "VLRITE"), ISEICM(d, "ISEICM"),
+          VLRSUB(d, "VLRSUB"), VLRIPIFRE(d, "VLRIPIFRE"), TIPDET(d, "TIPDET"), Margem(d) {}
+    TCampoLigado FLGEST, QTDENT, QTDITE, VLRITE, ISEICM, VLRSUB, VLRIPIFRE, TIPDET;
+    TColunasMargem Margem;
+};
+
+// The columns of a run over a dataset, found on their first use and kept from one run to the next.
+struct TColunasExecucao {
+    explicit TColunasExecucao(TDataSet& d)
+        : SomenteLeitura(ColunasSomenteLeitura(d)), Totais(d), VLRITE(d, "VLRITE"), VLRSUB(d, "VLRSUB"),
+          VLRIPIFRE(d, "VLRIPIFRE"), VLRITESUB(d, "VLRITESUB"), DESRAT(d, "DESRAT"), VLRSEG(d, "VLRSEG"),
+          FLGEST(d, "FLGEST"), Chave(d, modelo_impostos::ColunaChave(d)), HEADER_KIT(d, "HEADER_KIT"),
+          TIPDET(d, "TIPDET"), TIPPRO(d, "TIPPRO"), ICMTIP(d, "ICMTIP"), Interestadual(d, kColunasInterestadual),
+          SemImpostos(d, kColunasSemImpostos) {}
+    const std::vector<TField*> SomenteLeitura;
+    TColunasTotaisItem Totais;
+    TCampoLigado VLRITE, VLRSUB, VLRIPIFRE, VLRITESUB, DESRAT, VLRSEG, FLGEST, Chave, HEADER_KIT, TIPDET, TIPPRO,
+        ICMTIP;
+    TCamposLigados Interestadual, SemImpostos;
+};
+
+std::shared_ptr<TColunasExecucao> ColunasExecucao(TDataSet& pItens) {
+    static modelo_impostos::TLigacoesGuardadas<TColunasExecucao> guardadas;
+    return guardadas.Para(pItens, [&] { return TColunasExecucao(pItens); });
+}
+
+// SomaTotaisItem: the current row into the run totals, given its FLGEST and whether it has a TIPDET.
+void SomaTotaisItem(TTotaisImpostos& t, TColunasTotaisItem& d, bool pEntidadeIsenta, const std::string& flgest,
+                    bool pTemDetalhe) {
+    const double q = flgest == "E" ? d.QTDENT.Real() : d.QTDITE.Real();
+    double v = 0;
+    if (flgest != "C") {
+        const double bruto = d.VLRITE.Real() * q;
+        v = ArredondaValor(pEntidadeIsenta ? bruto - d.ISEICM.Real() : bruto, 2);
+        t.ST += d.VLRSUB.Real();
+        t.IPIFrete += d.VLRIPIFRE.Real();
+    }
+    t.Itens += v;
+    if (pTemDetalhe) {
+        t.Detalhes = true;
+        return;
+    }
+    d.Margem.Soma(t);
+}
+
+// SomaTotaisDetalhes: the margins of the detail rows, when some item has them.
+void SomaTotaisDetalhes(TTotaisImpostos& t, TDataSet& pDetalhes) {
+    if (!t.Detalhes || !pDetalhes.Active())
+        return;
+    TControlesDesligados desligados(pDetalhes);
+    pDetalhes.SetFiltered(false);
+    TColunasMargem margem(pDetalhes);
+    for (pDetalhes.First(); !pDetalhes.Eof(); pDetalhes.Next())
+        margem.Soma(t);
+}
+
+// GravaTotaisImpostos: the header's tax and margin totals. The profit rate is clamped by its sign, as the
+// item's is (a large loss stays negative).
+void GravaTotaisImpostos(const TTotaisImpostos& t, TDataSet& pPedido) {
+    EnsureEditing(pPedido);
+    const double base = t.Bruto + t.DescRateado;
+    const bool temBase = ArredondaValor(base, 4) > 0;
+    // Totals that stay the same are not written again (each write repaints what shows the header).
+    auto grava = [&](const char* c, double v) { EscreveSeMudou(pPedido.FieldByName(c), v); };
+    grava("TOTSUB", t.ST);
+    grava("TOTVLRIPIFRE", t.IPIFrete);
+    grava("TOTITESUB", t.Itens + t.ST + t.IPIFrete);
+    grava("PERMCOTOT", temBase && t.Margem > 0 ? ArredondaValor(t.Margem / base * 100, 4) : 0);
+    grava("VLRMCOTOT", t.Margem);
+    double perluc = 0;
+    if (temBase) {
+        perluc = ArredondaValor(t.Lucro / base * 100, 4);
+        if (!(std::abs(perluc) < 999999.9999))
+            perluc = perluc < 0 ? -999999.9999 : 999999.9999;
+    }
+    grava("PERLUCTOT", perluc);
+    grava("VLRLUCTOT", t.Lucro);
+}
+
 } // namespace
+
+void TDocumentoPedix::GravaLogico(TField& f, bool v) {
+    if (f.IsNumeric() || f.DataType() == ftBoolean)
+        f.SetValue(Variant(v));
+    else
+        f.SetAsString(v ? "T" : "F");
+}
 
 double TDocumentoPedix::PercentualSubsidioFrete(int Classe1, int Classe2, int Classe3, int Classe4, int Departamento,
                                                 int Categoria1, int Categoria2, int Categoria3,
@@ -109,4 +295,222 @@ void TDocumentoPedix::AtualizaAtributosFiscaisItem(TDataSet& pItem, TDataSet& pD
         CalculaMargemProjetada(Item, &Detalhe);
     }
     // 9. The row stays in edit mode.
+}
+
+void TDocumentoPedix::ExecutaMotorImpostos(TImpostos& pImpostos) {
+    pImpostos.CalculaImpostos();
+}
+
+std::unique_ptr<TImpostos> TDocumentoPedix::ModeloImpostos(TDataSet& Pedido, bool EfetuaRateio) {
+    auto impostos = std::make_unique<vendalo::TImpostos>();
+    impostos->Configuracoes = std::make_unique<TImpostosConfiguracoes>();
+    impostos->Documento = std::make_unique<TImpostosDocumento>();
+    modelo_impostos::PreencheCabecalho(*impostos, Pedido, MajorarBaseICMSProprioPart);
+    TImpostosDocumento& doc = *impostos->Documento;
+    doc.EfetuaRateio = EfetuaRateio;
+    doc.DescAcres = EfetuaRateio ? Numero(Pedido, "VLRDES") : 0;
+    doc.OutrasTaxas = 0;
+    doc.UsaPoliticaFrete = false;
+    if (EfetuaRateio) {
+        TDbDataSet& dfre = Dados().qr_Dfre;
+        dfre.Close();
+        // Asked on every run: prepared once per session.
+        dfre.SetAutoPrepare(true);
+        TField& codfre = Pedido.FieldByName("CODFRE");
+        TDbParam& codtab = dfre.ParamByName("CODTAB");
+        codtab.SetAsInteger(codfre.AsInteger());
+        if (codfre.IsNull())
+            codtab.SetRaw({}, true);
+        dfre.Open();
+        doc.UsaPoliticaFrete = !dfre.IsEmpty();
+    }
+    doc.ValorFrete = EfetuaRateio && !doc.UsaPoliticaFrete ? Numero(Pedido, "VLRFRE") : 0;
+    doc.ValorSeguro = EfetuaRateio ? Numero(Pedido, "VLRSEG") : 0;
+    doc.ValorEntrada = Numero(Pedido, "SINAL");
+    doc.ValorParcelas = Numero(Pedido, "VLRPAR") * Numero(Pedido, "QTDPAR");
+    return impostos;
+}
+
+void TDocumentoPedix::ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos) {
+    const bool retiraICMS = ExisteFuncaoBanco(Dados().Conexao(), "PIS_S_ICMS");
+    const modelo_impostos::TLeitorItens leitor(Itens, modelo_impostos::ComissaoDoPlano(&Planos, Pedido), retiraICMS);
+    TField &flgest = Itens.FieldByName("FLGEST"), &qtdite = Itens.FieldByName("QTDITE"),
+           &tippro = Itens.FieldByName("TIPPRO");
+    TControlesDesligados desligados(Itens);
+    for (Itens.First(); !Itens.Eof(); Itens.Next()) {
+        if (flgest.AsString() == "C" || ArredondaValor(qtdite.AsFloat(), 4) <= 0 ||
+            StrToIntDef(Trim(tippro.AsString()), -1) != 0)
+            continue;
+        pImpostos.Documento->ItemDocumentoList.Add(leitor.Item());
+    }
+}
+
+void TDocumentoPedix::CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula) {
+    TDataSet& Pedido = pCabecalho;
+    TDataSet& Itens = pItens;
+    const bool EfetuaRateio = pRecalcula;
+    if (!Pedido.Active() || !Itens.Active())
+        return;
+    // The columns of the run, found once.
+    const std::shared_ptr<TColunasExecucao> ligadas = ColunasExecucao(Itens);
+    TColunasExecucao& colunas = *ligadas;
+    const std::vector<TField*>& somenteLeitura = colunas.SomenteLeitura;
+    // The tax columns are read-only again after every run, whatever ends it.
+    struct TSomenteLeituraAoFim {
+        const std::vector<TField*>& campos;
+        ~TSomenteLeituraAoFim() {
+            for (TField* f : campos)
+                f->SetReadOnly(true);
+        }
+    } somenteLeituraAoFim{somenteLeitura};
+    // 1. Configuration gate.
+    const bool chave = !Trim(Texto(Pedido, "CFG_CHAVEPARCEIRO")).empty();
+    const bool natureza = !Trim(Texto(Pedido, "DNAT_TIPNAT")).empty();
+    const bool comMensagens = !Itens.IsEmpty() && !Trim(Texto(Pedido, "NUMPED")).empty();
+    if (!comMensagens && (!chave || !natureza))
+        return;
+    if (!chave) {
+        Tela().Informa("Informe o código do cliente destinado para Venda Ao Consumidor no KVConfig.", "Aviso",
+                       TTipoMensagem::Aviso);
+        return;
+    }
+    if (!natureza) {
+        Tela().Informa("Informe a natureza de Venda Ao Consumidor no KVConfig.", "Aviso", TTipoMensagem::Aviso);
+        return;
+    }
+    // 2. Kind of rows; a run over no detail rows has nothing to write.
+    const bool detalhes = UpperCase(Itens.Name) == "QR_IORXDET";
+    const bool linhasItem = UpperCase(Itens.Name) == "QR_ITEM";
+    if (detalhes && Itens.IsEmpty())
+        return;
+    std::optional<Variant> voltaPara;
+    if (!detalhes && !Itens.IsEmpty() && Texto(Itens, "ITEM_EXCLUIR") != "T")
+        voltaPara = Itens.FieldByName("NUMITE").Value();
+    TTotaisImpostos totais;
+    const bool isenta = EntidadeIsenta;
+    TColunasTotaisItem& colunasTotais = colunas.Totais;
+    TCampoLigado &vlrite = colunas.VLRITE, &vlrsub = colunas.VLRSUB, &vlripifre = colunas.VLRIPIFRE,
+                 &vlritesubLigado = colunas.VLRITESUB, &desrat = colunas.DESRAT, &vlrseg = colunas.VLRSEG;
+    TCamposLigados &interestadual = colunas.Interestadual, &semImpostos = colunas.SemImpostos;
+    auto somaItem = [&] {
+        if (!detalhes)
+            SomaTotaisItem(totais, colunasTotais, isenta, colunasTotais.FLGEST().AsString(),
+                           !colunasTotais.TIPDET().IsNull());
+    };
+    // The same, with the row's FLGEST and TIPDET already read.
+    auto somaItemLido = [&](const std::string& flgest, bool temDetalhe) {
+        if (!detalhes)
+            SomaTotaisItem(totais, colunasTotais, isenta, flgest, temDetalhe);
+    };
+    auto fecha = [&] {
+        if (detalhes)
+            return;
+        SomaTotaisDetalhes(totais, Dados().qr_IORXDET);
+        GravaTotaisImpostos(totais, Pedido);
+    };
+    // 3. Delivery to another state: no tax is computed.
+    const std::string ufEntrega = Texto(Pedido, "EENT_SIGEST");
+    if (!ufEntrega.empty() && Texto(Pedido, "DFIL_UFLOJA") != ufEntrega) {
+        {
+            TControlesDesligados desligados(Itens);
+            for (Itens.First(); !Itens.Eof(); Itens.Next()) {
+                // Only the values that change are written: a row already cleared is not edited again.
+                {
+                    TImpostosGravaveis gravaveis(somenteLeitura);
+                    for (TField* f : interestadual())
+                        EscreveSeMudou(*f, 0);
+                    if (vlrite().IsNull() || vlritesubLigado().IsNull() ||
+                        !(vlritesubLigado().Value() == vlrite().Value())) {
+                        EnsureEditing(Itens);
+                        vlritesubLigado().SetValue(vlrite().Value());
+                    }
+                }
+                somaItem();
+            }
+        }
+        fecha();
+        return;
+    }
+    // The grid hears of the steps below once, when the run ends.
+    TControlesDesligados controlesDaExecucao(Itens);
+    // 4. Model header; the model lives until the end of this run.
+    const std::unique_ptr<TImpostos> impostos = ModeloImpostos(Pedido, EfetuaRateio);
+    TImpostosDocumento& doc = *impostos->Documento;
+    // 5. Model items.
+    if (!doc.Valida(impostos->Revisao())) {
+        Tela().Informa("Houve inconsistência no cálculo de impostos |FImpostos.Documento.Valida|.", "Aviso",
+                       TTipoMensagem::Aviso);
+        return;
+    }
+    ItensModeloImpostos(*impostos, Pedido, Itens, pPlanos);
+    // 6. Freight policy: the freight is the sum of the items' shares.
+    if (doc.UsaPoliticaFrete) {
+        doc.AtualizaTotalFrete();
+        EnsureEditing(Pedido);
+        Pedido.FieldByName("VLRFRE").SetAsFloat(doc.ValorFrete);
+        GravaLogico(Pedido.FieldByName("EMIDES"), ArredondaValor(Numero(Pedido, "VLRFRE"), 4) > 0);
+    }
+    // 7. Engine: any failure is shown and nothing is written; the next run starts afresh.
+    try {
+        ExecutaMotorImpostos(*impostos);
+    } catch (const std::exception& e) {
+        Tela().Informa(std::string("Os impostos não serão mais calculados, erro ao calcular impostos: ") + "\r\n" +
+                           e.what(),
+                       "Aviso", TTipoMensagem::Aviso);
+        return;
+    }
+    // 8. Write-back.
+    {
+        const double peropefixFilial = doc.Filial->PercDespOperacionalFixa;
+        modelo_impostos::TGravadorResultados gravador(Itens);
+        TField &flgest = colunas.FLGEST(), &numite = colunas.Chave(), &headerKit = colunas.HEADER_KIT(),
+               &tipdet = colunas.TIPDET(), &tippro = colunas.TIPPRO(), &vlritesub = colunas.VLRITESUB(),
+               &icmtip = colunas.ICMTIP();
+        // The model's items by key, the last of a key as TrazItemDocumentoByChave finds it.
+        std::unordered_map<std::string, const TImpostosItemDocumento*> porChave;
+        porChave.reserve(doc.ItemDocumentoList.Count());
+        for (const auto& i : doc.ItemDocumentoList)
+            porChave[i->ChaveItem] = i.get();
+        TControlesDesligados desligados(Itens);
+        for (Itens.First(); !Itens.Eof(); Itens.Next()) {
+            const std::string situacao = flgest.AsString();
+            if (situacao == "C")
+                continue;
+            const auto achado = porChave.find(numite.AsString());
+            const TImpostosItemDocumento* item = achado == porChave.end() ? nullptr : achado->second;
+            // TIPDET is read once for both uses (neither is made on a run over detail rows).
+            const bool temDetalhe = !detalhes && !tipdet.IsNull();
+            // Only the values that change are written: a row the run leaves as it was is not edited.
+            if (headerKit.AsString() == "T" || (linhasItem && temDetalhe)) {
+                {
+                    TImpostosGravaveis gravaveis(somenteLeitura);
+                    for (TField* f : semImpostos())
+                        EscreveSeMudou(*f, 0);
+                    EscreveSeMudou(desrat(), item ? item->DescAcrescRateado : 0);
+                    EscreveSeMudou(vlrseg(), item ? item->ValorSeguroRateado : 0);
+                    EscreveSeMudou(icmtip, "0");
+                }
+                somaItemLido(situacao, temDetalhe);
+                continue;
+            }
+            EscreveSeMudou(vlritesub, vlrite.Real() + vlrsub.Real() + vlripifre.Real());
+            if (StrToIntDef(Trim(tippro.AsString()), -1) == 1) {
+                somaItemLido(situacao, temDetalhe);
+            } else if (item) {
+                {
+                    TImpostosGravaveis gravaveis(somenteLeitura);
+                    gravador.Grava(*item, peropefixFilial);
+                }
+                somaItemLido(situacao, temDetalhe);
+            }
+        }
+    }
+    // 9.
+    fecha();
+    // 10. Back to the row the run started on.
+    if (!detalhes) {
+        TControlesDesligados desligados(Itens);
+        if (!voltaPara || !Itens.Locate("NUMITE", *voltaPara))
+            Itens.First();
+    }
 }

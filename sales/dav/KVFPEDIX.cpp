@@ -132,10 +132,6 @@ std::vector<TDataSet*> TfrmPedix::DataSets() {
     return {};
 }
 
-void TfrmPedix::Pendente(const char* pNome) {
-    throw Exception(std::string("Operação não disponível nesta versão: TfrmPedix.") + pNome);
-}
-
 QWidget* TfrmPedix::Foco() const {
     return focusWidget();
 }

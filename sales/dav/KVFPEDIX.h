@@ -191,19 +191,12 @@ public:
     void HabilitaEdicaoFrete();
 
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
-    // Taxes of the item rows (pRecalcula: with the header's discount, freight and insurance apportioned) or of
-    // the detail rows, written back with the header's tax and margin totals.
-    virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
+    // The taxes (CalculaImpostos) are the document's.
     virtual void AtualizaImpostosDestino();
     // The eighteen tax columns of an item dataset read-only (the grid) or writable.
     void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
     // The tax configuration columns of a new DAV's header.
     virtual void AbreQueryConfigImpostos();
-    // The engine's input model of the header (qr_Dfre read for the freight policy), and its qualifying rows.
-    std::unique_ptr<TImpostos> ModeloImpostos(TDataSet& Pedido, bool EfetuaRateio);
-    void ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos);
-    // Runs the engine on the model of a calculation.
-    virtual void ExecutaMotorImpostos(TImpostos& pImpostos);
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
     virtual void PreencheObservacoesItens();
 
@@ -211,11 +204,8 @@ public:
     void CarregaComboTipped();
     void filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3, std::string& pFiltro);
     std::string pegaImagem(const std::string& pFilMat, const std::string& pCodMat);
-    // With pSoma, the sum a walk of the items already took.
-    void CalculaValorTotalSemDesconto(std::optional<double> pSoma = std::nullopt);
     void UpdateFooterParcelas();
     void SaldoEstoque();
-    void CalculaQuantidadeTotal(std::optional<double> pSoma = std::nullopt);
     void CarregaObservacaoPadrao();
     void GravaObservacaoPadrao();
     void AbreQueryBSC();
@@ -439,25 +429,14 @@ public:
     virtual void re_ObservMenuSaveAndExitClick();
     virtual void bt_frete_explicacaoClick();
     virtual void ck_FreteManualClick();
-    // Totals of the DAV and the recalculation chain. CalculeTotal sums the items into the header; Repetida
-    // tells whether Referencia stands in two or more open items. CalculaPlano works only while FPlanoPendente
-    // is set.
+    // Totals of the DAV: the plan recalculation (only while FPlanoPendente is set) and the grand total; the
+    // item sums, the chain (ExecutaCadeia, ExecutaParte) and the taxes are the document's.
     void CalculaPlano() override;
-    virtual void CalculeTotal(const std::string& Referencia, bool& Repetida);
-    void CalculeTotal() { CalculeTotal("", ReferenciaRepetida); }
-    virtual void TotalGeralPedido();
-    // Runs a trigger's steps in their order; the steps of the trigger's own go to pProprio, a step that waits
-    // for an answer runs when pSe gives it (every step without pSe; each answer asked once per run), and
-    // GravaDavPreVenda gets pChamador.
-    void ExecutaCadeia(TGatilhoCalculo pGatilho, const std::string& pChamador,
-                       const std::function<void(TPassoCalculo)>& pProprio = {},
-                       const std::function<bool(TCondicaoPasso)>& pSe = {}) override;
-    // The part of a line run in parts that waits for pParte, where the handler reaches it.
-    void ExecutaParte(TGatilhoCalculo pGatilho, TCondicaoPasso pParte, const std::string& pChamador,
-                      const std::function<void(TPassoCalculo)>& pProprio = {}) override;
-    virtual void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador);
-    virtual void ExecutaPassoProprio(TPassoCalculo pPasso, const std::function<void(TPassoCalculo)>& pProprio);
-    virtual void CalculaImpostos();
+    // The totals shown after the document's sums.
+    void CalculeTotal(const std::string& Referencia, bool& Repetida) override;
+    using TDocumentoPedix::CalculeTotal;
+    void TotalGeralPedido() override;
+    using TDocumentoPedix::CalculaImpostos;
     bool AtualizaPlano(bool SemRecalculo) override;
     // Plan header fields and payment means.
     bool CheckEntrada(double Valor);
@@ -471,7 +450,6 @@ public:
     // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
     // re-applied to every item; the version of the stored header read back.
     void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE) override;
-    void Aplica_PromocaoQuantidadeMinima() override;
     void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
     void RecalculaServicosAdicionais(bool pTodos) override;
@@ -502,10 +480,10 @@ public:
     double TotalPedidoSemJuros();
     void CalculaJurosFlexiveis();
     void ConfirmaVencimento(bool pAceita);
-    virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
+    void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false) override;
     // The current item priced again from its own cell, price, lot and tint with the header's table, plan and
     // branch; pAvisaLote shows the lot-promotion notice.
-    virtual void AtualizaPreco();
+    void AtualizaPreco() override;
     void PrecificaItemAtual(bool pAvisaLote);
     // The current item priced again after a field change (pLote: for its lot, with the lot's notice), and the totals.
     void PrecoDoCampo(bool pLote);
@@ -604,7 +582,6 @@ public:
                         double PercEntrada);
     // Entry the DAV's plan foresees for the header totals, not rounded.
     double EntradaIdeal();
-    virtual void TotaisItensPlano(TSomasPlano& Somas);
     virtual void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
                                        double& TotalPromocao, bool Recalcula);
     virtual void VerificaEstadoImp();
@@ -1025,8 +1002,6 @@ protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
     // The control that has the focus within the window.
     virtual QWidget* Foco() const;
-    // Raises the error of an operation that is not built yet.
-    [[noreturn]] static void Pendente(const char* pNome);
     // The field's text in the current row; empty when the dataset is closed, empty or lacks it.
     // The item takes a lot: its product uses lots and it is not sold on order.
     static bool ItemUsaLote(TDataSet& pItem);
@@ -1256,29 +1231,6 @@ private:
     const TDateTime* hojeParcelas_ = nullptr;
     // Days from that day (today outside a rebuild) to a due date.
     int DiasParcela(TDateTime pVencimento) const;
-    // The sums of the last walk of the items by CalculeTotal, and what they were taken from: a walk over rows that
-    // did not change since is not made again.
-    struct TSomasItens {
-        double TotIte = 0, TotEntIte = 0, TotDesIte = 0, TotPrm = 0, PesLiq = 0, PesBru = 0, PesBruEnt = 0, TotQtd = 0,
-               Margem = 0, Lista = 0, TotPgt = 0, TotQtdAtivos = 0;
-        bool Detalhes = false;
-        std::vector<std::string> Repetidas;
-        std::weak_ptr<int> Itens, Detalhe;
-        unsigned long ContaItens = 0, ContaDetalhe = 0;
-        bool Isenta = false;
-    };
-    std::optional<TSomasItens> somasItens_;
-    void SomaLinhasItens(bool isenta);
-    // somasItens_ still holds for the rows as they are.
-    bool SomasItensValidas();
-    // The same for the sums of TotaisItensPlano.
-    struct TSomasPlanoLidas {
-        TSomasPlano Somas;
-        std::weak_ptr<int> Itens;
-        unsigned long ContaItens = 0;
-        bool Isenta = false;
-    };
-    std::optional<TSomasPlanoLidas> somasPlano_;
     static TField* const* Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes);
     // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads.
     TCamposLembrados camposParcela_, camposDivisor_;

@@ -36,10 +36,6 @@ void Grava(TDataSet& d) {
         d.Post();
 }
 
-bool MesmoDataSet(const std::weak_ptr<int>& a, const std::weak_ptr<int>& b) {
-    return !a.expired() && !a.owner_before(b) && !b.owner_before(a);
-}
-
 // Whole days from one date to another.
 int DiasEntre(TDateTime pDe, TDateTime pAte) {
     return static_cast<int>(std::lround(DateOf(pAte).Val - DateOf(pDe).Val));

@@ -37,19 +37,6 @@
 
 namespace {
 
-// Sums a field over the items that are not cancelled.
-double SomaItens(TDataSet& pItens, const char* pCampo) {
-    if (!pItens.Active() || pItens.IsEmpty())
-        return 0;
-    double soma = 0;
-    TField &flgest = pItens.FieldByName("FLGEST"), &campo = pItens.FieldByName(pCampo);
-    PercorreLinhas(pItens, [&](int) {
-        if (flgest.AsString() != "C")
-            soma += campo.AsFloat();
-    });
-    return soma;
-}
-
 // Writes a field of the row in edit mode, a read-only one included, which stays read-only.
 void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
     EnsureEditing(d);
@@ -109,30 +96,6 @@ void TfrmPedix::TrocaTabela(const std::string& FILPRE, const std::string& CODPRE
     EscreveLogPedido("TrocaTabela", "2");
 }
 
-void TfrmPedix::Aplica_PromocaoQuantidadeMinima() {
-    // 1.
-    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
-    if (PrecosCongelados() || !itens.Active())
-        return;
-    // 2. and 3.
-    const bool mudou = Precos.PromocoesQuantidadeMinima();
-    // 4.
-    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "2");
-    CalculeTotal();
-    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "3");
-    // 5.
-    if (mudou) {
-        FPlanoPendente = true;
-        CalculaPlano();
-    }
-    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "4");
-    // 6.
-    CalculaImpostos(cabecalho, itens, dm.qr_Plano, true);
-    EscreveLogPedido("Aplica_PromocaoQuantidadeMinima", "5");
-}
-
 void TfrmPedix::FichaItensExit() {
     EscreveLogPedido("FichaItensExit", "1");
     if (gd_Item->isEnabled() && Campo(dmPedix().qr_Pedido, "FLGEST") != "E")
@@ -172,18 +135,6 @@ std::string TfrmPedix::pegaImagem(const std::string& pFilMat, const std::string&
     q.ParamByName("CODMAT").SetAsString(pCodMat);
     q.Open();
     return q.IsEmpty() ? std::string() : q.FieldByName("NOMIMG").AsString();
-}
-
-void TfrmPedix::CalculaValorTotalSemDesconto(std::optional<double> pSoma) {
-    EscreveLogPedido("CalculaValorTotalSemDesconto", "1");
-    TotalSemDesconto = pSoma ? *pSoma : SomaItens(dmPedix().qr_Item, "VLRPGT");
-    EscreveLogPedido("CalculaValorTotalSemDesconto", "2");
-}
-
-void TfrmPedix::CalculaQuantidadeTotal(std::optional<double> pSoma) {
-    EscreveLogPedido("CalculaQuantidadeTotal", "1");
-    TotalQuantidade = pSoma ? *pSoma : SomaItens(dmPedix().qr_Item, "QTDITE");
-    EscreveLogPedido("CalculaQuantidadeTotal", "2");
 }
 
 void TfrmPedix::SaldoEstoque() {

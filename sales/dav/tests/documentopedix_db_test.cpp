@@ -14,6 +14,7 @@
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
+#include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
 
 #include <gtest/gtest.h>
@@ -237,3 +238,48 @@ TEST_F(DocumentoPedixPrecos, TheTableChangeReadsTheDocumentsDescriptionOfTheBox)
 }
 
 } // namespace
+
+// The save's recalculation on a document alone: the minimum-quantity promotions, the item totals into the header,
+// the plan asked for and the taxes; a headless save stops at the plan, still the screen's.
+TEST_F(DocumentoPedix, TheSavesRecalculationRunsOnTheDocumentAlone) {
+    struct TDocumentoPlano : TDocumentoPedix {
+        using TDocumentoPedix::TDocumentoPedix;
+        std::vector<std::string> Planos;
+        void CalculaPlano() override { Planos.push_back(FPlanoPendente ? "pendente" : "em dia"); }
+    };
+    TTelaPedixRegistrada tela;
+    TDocumentoPlano doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.AbreQueryPedido("001", "O", "00000012");
+    dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+    dm.qr_Plano.Open();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    DefineValores(cab, {{"TOTITE", Variant(0.0)}});
+    doc.ExecutaCadeia(
+        TGatilhoCalculo::GravaOrcamento, "GravaOrcamento",
+        [&doc](TPassoCalculo) { doc.Aplica_PromocaoQuantidadeMinima(); },
+        [](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::AposSugestoes; });
+    double total = 0, quantidade = 0;
+    for (itens.First(); !itens.Eof(); itens.Next())
+        if (itens.FieldByName("FLGEST").AsString() != "C") {
+            total += ArredondaValor(itens.FieldByName("VLRITE").AsFloat() * itens.FieldByName("QTDITE").AsFloat(), 2);
+            quantidade += itens.FieldByName("QTDITE").AsFloat();
+        }
+    EXPECT_GT(total, 0);
+    EXPECT_NEAR(cab.FieldByName("TOTITE").AsFloat(), total, 0.005);
+    EXPECT_DOUBLE_EQ(doc.TotalQuantidade, quantidade);
+    EXPECT_EQ(doc.Planos, std::vector<std::string>{"pendente"});
+    // The header holds no sale nature (a load's tax configuration): the taxes tell it through the document's screen.
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{"Informe a natureza de Venda Ao Consumidor no KVConfig."});
+
+    TDocumentoPedix semTela(tela, dmGeral().Db);
+    semTela.Dados().AbreQueryPedido("001", "O", "00000012");
+    semTela.Dados().AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+    semTela.Dados().qr_Plano.Open();
+    try {
+        semTela.GravaPedido();
+        ADD_FAILURE() << "saved without a screen";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.CalculaPlano");
+    }
+}
