@@ -201,6 +201,8 @@ public:
     void gdHorasDblClick();
     void cbUFChange(const std::string& pEstado);
     void cbUFExit(const std::string& pEstado);
+    // The city combo on the current address's CODIBG.
+    void MostraCidadeEndereco();
     void DBCODIBGBeforeDropDown();
     // The city of qr_IBG whose CODIBG is pCodigo.
     void DBCODIBGCloseUp(const std::string& pCodigo);

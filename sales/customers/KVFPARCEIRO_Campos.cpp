@@ -273,6 +273,7 @@ void TfrmParceiro::PreencheMunicipio(TDbEdit* pCep) {
             e.FieldByName("CODIBG").SetAsString(dm.Municipios.FieldByName("CODIBG").AsString());
             e.Post();
             DBSIGESTCli->SetValue(e.FieldByName("SIGEST").AsString());
+            MostraCidadeEndereco();
         }
     } catch (const std::exception&) {
         Mensagem("Erro procurando nome da cidade.", "Aviso", TTipoMensagem::Aviso);

@@ -467,14 +467,7 @@ void TfrmParceiro::gd_EnderecosRowChanged() {
             const QSignalBlocker bloqueio(DBSIGESTCli);
             DBSIGESTCli->SetValue(Trim(Texto(e, "SIGEST")));
         }
-        if (DBCODIBG) {
-            if (!dm.qr_IBG.Active())
-                dm.qr_IBG.Open();
-            if (DBCODIBG->count() == 0)
-                DBCODIBG->Refresh();
-            const QSignalBlocker bloqueio(DBCODIBG);
-            DBCODIBG->SetKeyValue(e.FieldByName("CODIBG").Value());
-        }
+        MostraCidadeEndereco();
         MontaGradeDisponibilidade();
         MostraRegiaoEndereco();
     } catch (const std::exception&) {
@@ -765,6 +758,17 @@ void TfrmParceiro::cbUFExit(const std::string& pEstado) {
         return;
     EnsureEditing(e);
     e.FieldByName("CODIBG").Clear();
+}
+
+void TfrmParceiro::MostraCidadeEndereco() {
+    if (!DBCODIBG)
+        return;
+    if (!dm.qr_IBG.Active())
+        dm.qr_IBG.Open();
+    if (DBCODIBG->count() == 0)
+        DBCODIBG->Refresh();
+    const QSignalBlocker bloqueio(DBCODIBG);
+    DBCODIBG->SetKeyValue(dm.Enderecos.FieldByName("CODIBG").Value());
 }
 
 void TfrmParceiro::DBCODIBGBeforeDropDown() {

@@ -16,14 +16,19 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+constexpr int kLargura = 900;
 
 // The columns the user never types into.
 constexpr const char* kSomenteLeitura[] = {"DESSAD", "VALIDADE", "VALSAD", "DATINI", "DATFIM",
@@ -46,6 +51,17 @@ void DefineCelula(TDbDataSet& q, const std::string& FILMAT, const std::string& C
     q.ParamByName("CODMAT").SetAsString(CODMAT);
     q.ParamByName("CODCOR").SetAsString(CODCOR);
     q.ParamByName("CODTAM").SetAsString(CODTAM);
+}
+
+// Wide enough for every column of the grid, within the screen.
+void AjustaLargura(QDialog& d, TDbGrid& g) {
+    QTableView* v = g.View();
+    const QMargins m = d.layout()->contentsMargins();
+    const int colunas = m.left() + m.right() + 2 * v->frameWidth() + v->verticalHeader()->width() +
+                        v->horizontalHeader()->length() + v->verticalScrollBar()->sizeHint().width();
+    const QScreen* tela = d.screen();
+    const int limite = tela ? tela->availableGeometry().width() : colunas;
+    d.resize(std::max(kLargura, std::min(colunas, limite)), d.height());
 }
 
 } // namespace
@@ -92,7 +108,7 @@ TfrmSugestaoServicosAdicionais::TfrmSugestaoServicosAdicionais(QWidget* pParent)
     raiz->addLayout(botoes);
     connect(bt_OK, &QPushButton::clicked, this, [this] { RunGuarded([this] { bt_OKClick(); }); });
     connect(bt_Cancela, &QPushButton::clicked, this, [this] { RunGuarded([this] { bt_CancelaClick(); }); });
-    resize(900, 320);
+    resize(kLargura, 320);
 }
 
 bool TfrmSugestaoServicosAdicionais::ExisteServicoSugerido(const std::string& FILMAT, const std::string& CODMAT,
@@ -167,10 +183,13 @@ void TfrmSugestaoServicosAdicionais::FormShow() {
     DefineFormatoCampo(q.FieldByName("VLRTOT"), 12, 2, false, 2);
     DefineFormatoCampo(q.FieldByName("PERCOM_DSAD"), 6, 4, false, 4);
     gd_SugestaoSAV->ApplySelected();
+    AjustaLargura(*this, *gd_SugestaoSAV);
     if (!q.IsEmpty() && gd_SugestaoSAV->isEnabled() && gd_SugestaoSAV->isVisible()) {
         gd_SugestaoSAV->setFocus();
         gd_SugestaoSAV->SetSelectedField("QTDSAD");
     }
+    // The cursor on the quantity does not scroll the tick column out of sight.
+    gd_SugestaoSAV->View()->horizontalScrollBar()->setValue(0);
 }
 
 void TfrmSugestaoServicosAdicionais::CalculaTotal(TDataSet& pDados) {

@@ -153,6 +153,8 @@ void TfrmSeparacaoMer::bt_CancelaClick() {
 }
 
 void TfrmSeparacaoMer::CarregaAguardado() {
+    // an earlier alert does not outlive the load: the panel shows only what the load says
+    ExibeMensagemPainel("", "", false);
     if (aguardando_ == TAguardando::Nota)
         AbreNota();
     else if (aguardando_ == TAguardando::Pedido)

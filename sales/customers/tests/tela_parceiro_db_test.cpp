@@ -6,6 +6,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbEdit.h"
+#include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/KVFValidaDocumento.h"
@@ -318,16 +319,26 @@ TEST_F(TelaParceiroDb, TheCepFillsRegionStreetTypeAndCity) {
     e.FieldByName("CODCEP").SetAsString("29010");
     e.FieldByName("CODLOG").SetAsString("120");
     t.Controle<TDbEdit>("DBCODCEPCli")->setText("29010");
+    // the city box starts empty, as on a new address
+    auto* cidade = t.Controle<TLookupComboBox>("DBCODIBG");
+    cidade->setCurrentIndex(-1);
     t.PreencheMunicipio(t.Controle<TDbEdit>("DBCODCEPCli"));
     EXPECT_EQ(e.FieldByName("REGIAO").AsString(), "31");
     EXPECT_EQ(t.Controle<QComboBox>("cbRegiao")->currentText().toStdString(), "Grande Vitória");
     EXPECT_EQ(e.FieldByName("TIPLOG").AsString(), "Avenida");
     EXPECT_EQ(e.FieldByName("NOMCID").AsString(), "VITORIA");
     EXPECT_EQ(e.FieldByName("SIGEST").AsString(), "ES");
+    // the city box beside the city code shows the city found
+    ASSERT_GE(cidade->currentIndex(), 0);
+    EXPECT_EQ(cidade->KeyValue().AsString(), e.FieldByName("CODIBG").AsString());
+    const QString vitoria = cidade->currentText();
+    EXPECT_FALSE(vitoria.isEmpty());
     t.Controle<TDbEdit>("DBCODCEPCli")->setText("70550");
     t.PreencheMunicipio(t.Controle<TDbEdit>("DBCODCEPCli"));
     EXPECT_EQ(e.FieldByName("CODCID").AsString(), "7000002");
     EXPECT_EQ(e.FieldByName("NOMCID").AsString(), "ESTREITA");
+    // a city outside the list of cities leaves the box empty, not on the earlier city
+    EXPECT_NE(cidade->currentText(), vitoria);
     EXPECT_EQ(Textos().size(), 1u);
     // the foreign layout drops the Brazilian keys
     t.Brasileira(1, false);

@@ -105,6 +105,22 @@ TEST_F(Pedix, EmptyHeaderHasTheColumnsOfTheHeader) {
     EXPECT_EQ(dm->qr_Pedido.RecordCount(), 1);
 }
 
+TEST_F(Pedix, ASavedItemIsDescribedByTheProductsNameWhenTheProductHasNoOtherDescription) {
+    const struct {
+        const char* Descri;
+        std::string Esperado;
+    } casos[] = {{"NULL", "Rolo de Lã"}, {"'Rolo de lã 23 cm'", "Rolo de lã 23 cm"}};
+    dm->AbreQueryPedido("001", "O", "00000012");
+    for (const auto& c : casos) {
+        Exec(std::string("UPDATE KV_PRO SET DESCRI = ") + c.Descri + " WHERE FILMAT = '001' AND CODMAT = '000020'");
+        AbreItens("00000012");
+        ASSERT_TRUE(Item(1));
+        EXPECT_EQ(Campo("CODMAT"), "000020");
+        EXPECT_EQ(Campo("DESMAT"), "Rolo de Lã");
+        EXPECT_EQ(Campo("DESCRI"), c.Esperado) << c.Descri;
+    }
+}
+
 TEST_F(Pedix, ItemRows) {
     dm->AbreQueryPedido("001", "O", "00000012");
     AbreItens("00000012");

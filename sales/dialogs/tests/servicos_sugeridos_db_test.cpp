@@ -20,7 +20,13 @@
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -189,6 +195,39 @@ TEST_F(ServicosSugeridos, OkHandsBackARecordOfSeventeenValuesForEachTickedServic
     EXPECT_EQ(std::count(r.begin(), r.end(), ';'), 17);
     const std::string hoje = Data(Date() + 90), fim = Data(Date() + 450);
     EXPECT_EQ(r, "1;;10;901;12;2;" + hoje + ";" + fim + ";12 mês(es);Garantia Estendida;20;0;;001;901;5;;");
+}
+
+TEST_F(ServicosSugeridos, OnShowTheCursorIsOnTheQuantityAndTheTickColumnStaysInSight) {
+    TfrmSugestaoServicosAdicionais& f = frmSugestaoServicosAdicionais();
+    std::string marcado, colunaAtual;
+    int larguraDialogo = 0, rolagem = -1;
+    TModalDialogScope escopo([&](QDialog& d) {
+        auto& s = dynamic_cast<TfrmSugestaoServicosAdicionais&>(d);
+        s.show();
+        QApplication::processEvents();
+        larguraDialogo = s.width();
+        QTableView* v = s.gd_SugestaoSAV->View();
+        rolagem = v->horizontalScrollBar()->value();
+        if (TField* c = s.gd_SugestaoSAV->SelectedField())
+            colunaAtual = c->FieldName();
+        // The salesperson ticks the row with the mouse.
+        QStyleOptionViewItem opcao;
+        opcao.initFrom(v);
+        opcao.rect = v->visualRect(v->model()->index(0, 0));
+        opcao.features = QStyleOptionViewItem::HasCheckIndicator;
+        EXPECT_GE(opcao.rect.left(), 0);
+        const QRect caixa = v->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcao, v);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, caixa.center());
+        marcado = Sugestoes().FieldByName("VIRTUAL").AsString();
+        s.hide();
+        return int(QDialog::Rejected);
+    });
+    bool encontrou = false;
+    f.SugereServicos("001", "000020", "UN", "00", "1", encontrou);
+    EXPECT_GE(larguraDialogo, 900);
+    EXPECT_EQ(QString::fromStdString(colunaAtual).toUpper(), "QTDSAD");
+    EXPECT_EQ(rolagem, 0);
+    EXPECT_EQ(marcado, "T");
 }
 
 TEST_F(ServicosSugeridos, NoServiceToSuggestGivesNoDialogAndNoList) {

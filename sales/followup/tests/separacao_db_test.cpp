@@ -4,6 +4,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "sales/followup/tests/SeparacaoTeste.h"
 
+#include <QGroupBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -48,6 +49,17 @@ TEST_F(SeparacaoDb, ALoadCreatesTheGoodsRowsAndALaterLoadBringsThemInLine) {
     Carrega(*f, TDoc::Pedido, "001O00000170");
     EXPECT_FALSE(f->LinhasCriadas());
     EXPECT_TRUE(f->bt_Cancela->isEnabled());
+}
+
+TEST_F(SeparacaoDb, AnAlertBeforeTheLoadIsGoneOnceTheDavIsLoaded) {
+    auto f = Tela();
+    // the number typed before the DAV button
+    Digita(*f, "001O00000170");
+    EXPECT_EQ(Painel(*f), "Informe o número da NF/Pedido!");
+    Carrega(*f, TDoc::Pedido, "001O00000170");
+    ASSERT_TRUE(f->Carregado());
+    EXPECT_EQ(Painel(*f), "");
+    EXPECT_EQ(f->gb_Mensagem->title().toStdString(), "Mensagem");
 }
 
 TEST_F(SeparacaoDb, LoadCasesTheirRefusalsAndThePartialMode) {
