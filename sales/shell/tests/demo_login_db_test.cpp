@@ -28,6 +28,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +94,25 @@ TEST(DemoLogin, GerenteTypedIntoTheLoginFormReachesTheMainWindow) {
     }
     vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     SetTipoBancoSQL(0);
+}
+
+// A demo product whose assembly mark is unset would make every DAV holding it refuse the save ("Usa montagem deve
+// ser preenchido."): the last demo step gives each product the mark a store's registration gives it.
+TEST(DemoLogin, EveryDemoProductSaysWhetherItTakesAssembly) {
+    korvel::test::PgTestDatabase db;
+    const auto psql = [&](std::vector<std::string> pArgs) {
+        std::vector<std::string> c = {"psql", "-X",      "-q", "-tA",     "-v", "ON_ERROR_STOP=1", "-h", db.Host(),
+                                      "-p",   db.Port(), "-U", db.User(), "-d", db.Name()};
+        c.insert(c.end(), pArgs.begin(), pArgs.end());
+        return korvel::test::RunProgram(c);
+    };
+    const auto carga = psql({"-f", KORVEL_SOURCE_DIR "/db/90_demo.sql", "-c", "SELECT carrega_demo_produtos_busca()"});
+    ASSERT_EQ(carga.ExitCode, 0) << carga.Output;
+    const auto ultimo = psql({"-f", KORVEL_SOURCE_DIR "/db/99_demo_validade.sql"});
+    ASSERT_EQ(ultimo.ExitCode, 0) << ultimo.Output;
+    const auto sem = psql({"-c", "SELECT count(*) FROM kv_pro WHERE montar IS NULL"});
+    ASSERT_EQ(sem.ExitCode, 0) << sem.Output;
+    EXPECT_EQ(sem.Output, "0\n");
 }
 
 } // namespace
