@@ -318,6 +318,8 @@ void TfrmParceiro::LeCliente(bool pNovo) {
         if (!achou)
             return;
         if (pNovo) {
+            // a new partner has no debtor records, whatever the partner shown before had
+            lb_spc->setVisible(false);
             // a new row is edited as an existing one: its pages and the edit mode
             Abre(dm.SPC, Filial(), codigo);
             dm.SPC.Append();

@@ -120,6 +120,15 @@ TEST_F(TelaParceiroDb, ACodeIsPaddedAndAnUnknownOneLeavesBrowseMode) {
     EXPECT_TRUE(t.Controle<QToolButton>("BtnNovo")->isEnabled());
 }
 
+TEST_F(TelaParceiroDb, ANewCustomerDoesNotShowTheDebtMarkOfThePartnerShownBefore) {
+    Exec("INSERT INTO kv_dev (codfil, sequen, filcli, codcli, vlrdev) VALUES ('001', 9201, '001', '  7001', 10)");
+    TfrmParceiro& t = Carrega("7001");
+    ASSERT_FALSE(t.Controle<QLabel>("lb_spc")->isHidden());
+    t.BtnNovoClick();
+    ASSERT_TRUE(t.Documento().Carga.Novo);
+    EXPECT_TRUE(t.Controle<QLabel>("lb_spc")->isHidden());
+}
+
 TEST_F(TelaParceiroDb, TheDocumentValidationChoosesCustomerPersonTypeAndCountry) {
     Exec("UPDATE KV_CFG SET CLIENTE_POR_DOC = 'T'");
     const auto valida = [](const char* pDocumento, const char* pPais) {
