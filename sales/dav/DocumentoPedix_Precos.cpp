@@ -22,11 +22,7 @@ using campos_linha::Numero;
 using campos_linha::R4;
 using campos_linha::Texto;
 
-// Writes a field of the row in edit mode, a read-only one included, which stays read-only.
-void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EnsureEditing(d);
-    EscreveCampo(d, campo, valor);
-}
+using campos_linha::Escreve;
 
 using verificacoes_pedix::NaTela;
 

@@ -14,10 +14,7 @@ using campos_linha::Numero;
 using campos_linha::R4;
 using campos_linha::Texto;
 
-void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EnsureEditing(d);
-    EscreveCampo(d, campo, valor);
-}
+using campos_linha::Escreve;
 
 } // namespace
 

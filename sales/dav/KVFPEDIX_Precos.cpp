@@ -37,11 +37,7 @@
 
 namespace {
 
-// Writes a field of the row in edit mode, a read-only one included, which stays read-only.
-void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EnsureEditing(d);
-    EscreveCampo(d, campo, valor);
-}
+using campos_linha::Escreve;
 
 void Parametro(TDbDataSet& q, const char* nome, const std::string& valor) {
     q.ParamByName(nome).SetAsString(valor);

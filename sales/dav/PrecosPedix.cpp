@@ -31,19 +31,7 @@ using campos_linha::Numero;
 using campos_linha::R4;
 using campos_linha::Texto;
 
-// Writes a field of the row in edit mode, a read-only one included, which stays read-only.
-void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EnsureEditing(d);
-    EscreveCampo(d, campo, valor);
-}
-
-void Escreve(TDataSet& d, const char* campo, double valor) {
-    Escreve(d, campo, Variant(valor));
-}
-
-void Escreve(TDataSet& d, const char* campo, const char* valor) {
-    Escreve(d, campo, Variant(std::string(valor)));
-}
+using campos_linha::Escreve;
 
 void Parametro(TDbDataSet& q, const char* nome, const std::string& valor) {
     q.ParamByName(nome).SetAsString(valor);
