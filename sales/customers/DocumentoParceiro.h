@@ -8,6 +8,7 @@
 #include <vector>
 
 class TDataSet;
+class TDbDataSet;
 class TdmParceiro;
 class TKORVELUpdateSQL;
 class Variant;
@@ -78,6 +79,8 @@ public:
     void ValidaConfiguraveis();
     void ValidaEnderecos();
     void ValidaCamposLivres();
+    // A dataset of the partner's rows reopened for the key (parameters FILCLI, CODCLI).
+    static void AbreDoParceiro(TDbDataSet& pDados, const std::string& pFilial, const std::string& pCodigo);
     // The address free-field rows filtered to the current address.
     void FiltraEnderecoPersonalizado();
     void ValidaRelacoes();

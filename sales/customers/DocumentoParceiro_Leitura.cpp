@@ -25,13 +25,6 @@ bool P(int pNumero) {
     return Sessao().Permitido(pNumero);
 }
 
-void Abre(TDbDataSet& pDados, const std::string& pFilial, const std::string& pCodigo) {
-    pDados.Close();
-    pDados.ParamByName("FILCLI").SetAsString(pFilial);
-    pDados.ParamByName("CODCLI").SetAsString(pCodigo);
-    pDados.Open();
-}
-
 std::string CreditoManual(bool pCreditScore) {
     return pCreditScore ? "F" : "T";
 }
@@ -64,11 +57,18 @@ std::string MensagemLista(const std::string& pLista, const std::string& pFinal, 
 
 } // namespace
 
+void TDocumentoParceiro::AbreDoParceiro(TDbDataSet& pDados, const std::string& pFilial, const std::string& pCodigo) {
+    pDados.Close();
+    pDados.ParamByName("FILCLI").SetAsString(pFilial);
+    pDados.ParamByName("CODCLI").SetAsString(pCodigo);
+    pDados.Open();
+}
+
 void TDocumentoParceiro::PreencheNovo(const std::string& pFilial, const std::string& pCodigo,
                                       const std::string& pDocumento, bool pCreditScore) {
     Carga.Novo = true;
     TDbDataSet& c = dm.Clientes;
-    Abre(c, pFilial, pCodigo);
+    AbreDoParceiro(c, pFilial, pCodigo);
     c.Append();
     c.FieldByName("FILCLI").SetAsString(pFilial);
     c.FieldByName("CODCLI").SetAsString(pCodigo);
@@ -96,7 +96,7 @@ void TDocumentoParceiro::PreencheNovo(const std::string& pFilial, const std::str
 }
 
 bool TDocumentoParceiro::AbreParceiro(const std::string& pFilial, const std::string& pCodigo) {
-    Abre(dm.Clientes, pFilial, pCodigo);
+    AbreDoParceiro(dm.Clientes, pFilial, pCodigo);
     return dm.Clientes.RecordCount() > 0;
 }
 
@@ -109,7 +109,7 @@ void TDocumentoParceiro::PreparaSPC(const std::string& pFilial, const std::strin
     } formatos[] = {{&c, "MEDATR", 10, 2}, {&c, "PERVDD", 5, 2},  {&c, "CMSIND", 5, 2},  {&c, "LIMCHE", 12, 2},
                     {&c, "DESCON", 5, 2},  {&c, "MAXBON", 12, 2}, {&s, "SALBAC", 10, 2}, {&s, "SALBAS", 10, 2},
                     {&s, "ALUFIN", 10, 2}, {&s, "VLRRED", 10, 2}};
-    Abre(s, pFilial, pCodigo);
+    AbreDoParceiro(s, pFilial, pCodigo);
     for (const auto& f : formatos)
         if (TField* campo = f.Dados->FindField(f.Campo))
             DefineFormatoCampo(*campo, f.Digitos, f.Decimais, false, f.Decimais);
@@ -122,14 +122,14 @@ void TDocumentoParceiro::PreparaSPC(const std::string& pFilial, const std::strin
 }
 
 bool TDocumentoParceiro::EhUsuario(const std::string& pFilial, const std::string& pCodigo) {
-    Abre(dm.Usuario, pFilial, pCodigo);
+    AbreDoParceiro(dm.Usuario, pFilial, pCodigo);
     return dm.Usuario.RecordCount() > 0;
 }
 
 void TDocumentoParceiro::AbreContas(const std::string& pFilial, const std::string& pCodigo) {
-    Abre(dm.qr_cbp, pFilial, pCodigo);
-    Abre(dm.qr_end, pFilial, pCodigo);
-    Abre(dm.qr_RFC, pFilial, pCodigo);
+    AbreDoParceiro(dm.qr_cbp, pFilial, pCodigo);
+    AbreDoParceiro(dm.qr_end, pFilial, pCodigo);
+    AbreDoParceiro(dm.qr_RFC, pFilial, pCodigo);
 }
 
 void TDocumentoParceiro::CompletaExistente(bool pCreditScore) {

@@ -54,13 +54,6 @@ bool P(int pNumero) {
     return Sessao().Permitido(pNumero);
 }
 
-void Abre(TDbDataSet& pDados, const std::string& pFilial, const std::string& pCodigo) {
-    pDados.Close();
-    pDados.ParamByName("FILCLI").SetAsString(pFilial);
-    pDados.ParamByName("CODCLI").SetAsString(pCodigo);
-    pDados.Open();
-}
-
 void Reabre(TDbDataSet& pDados) {
     pDados.Close();
     pDados.Open();
@@ -268,7 +261,7 @@ void TfrmParceiro::btnBuscaClick() {
         EditCodigo->setText(QString::fromStdString(Trim(codigo)));
         AjustaModoEdicao(true);
         FDocumento.ReiniciaAcesso();
-        Abre(dm.Enderecos, Filial(), Codigo());
+        TDocumentoParceiro::AbreDoParceiro(dm.Enderecos, Filial(), Codigo());
         MarcaCamposObrigatorios();
         if (!FDocumento.Prossegue(false)) {
             BtnBusca->setEnabled(true);
@@ -321,13 +314,13 @@ void TfrmParceiro::LeCliente(bool pNovo) {
             // a new partner has no debtor records, whatever the partner shown before had
             lb_spc->setVisible(false);
             // a new row is edited as an existing one: its pages and the edit mode
-            Abre(dm.SPC, Filial(), codigo);
+            TDocumentoParceiro::AbreDoParceiro(dm.SPC, Filial(), codigo);
             dm.SPC.Append();
             dm.SPC.FieldByName("FILCLI").SetAsString(Filial());
             dm.SPC.FieldByName("CODCLI").SetAsString(codigo);
-            Abre(dm.Enderecos, Filial(), codigo);
+            TDocumentoParceiro::AbreDoParceiro(dm.Enderecos, Filial(), codigo);
             btIncluiEnderecoClick();
-            Abre(dm.Parentes, Filial(), codigo);
+            TDocumentoParceiro::AbreDoParceiro(dm.Parentes, Filial(), codigo);
             DefineModoEdicao(true);
             MostraCombos();
             DBFLGTIPChange();
@@ -374,17 +367,17 @@ void TfrmParceiro::ContinuaExistente() {
     const std::string filial = c.FieldByName("FILCLI").AsString(), codigo = c.FieldByName("CODCLI").AsString();
     EditaCliente();
     LeRelacoes();
-    Abre(dm.Veiculo, filial, codigo);
+    TDocumentoParceiro::AbreDoParceiro(dm.Veiculo, filial, codigo);
     const auto nome = [&](TDbDataSet& pDados, const char* pFil, const char* pCod, std::string& pChave) {
         pChave = c.FieldByName(pFil).AsString() + c.FieldByName(pCod).AsString();
-        Abre(pDados, c.FieldByName(pFil).AsString(), c.FieldByName(pCod).AsString());
+        TDocumentoParceiro::AbreDoParceiro(pDados, c.FieldByName(pFil).AsString(), c.FieldByName(pCod).AsString());
     };
     nome(dm.Parceiros, "FILVIN", "CODVIN", ChaveVinculo);
     nome(dm.qrIndica, "FILGUI", "CODGUI", ChaveIndicador);
     nome(dm.qrFiador, "FILFIA", "CODFIA", ChaveFiador);
     FDocumento.PreparaSPC(filial, codigo);
     CarregaTiposARC();
-    Abre(dm.Enderecos, filial, codigo);
+    TDocumentoParceiro::AbreDoParceiro(dm.Enderecos, filial, codigo);
     if (dm.Enderecos.RecordCount() == 0)
         btIncluiEnderecoClick();
     else {
@@ -392,8 +385,8 @@ void TfrmParceiro::ContinuaExistente() {
         CarregaEnderecosLimite();
         MostraUsuarioProspeccao();
     }
-    Abre(dm.Parentes, filial, codigo);
-    Abre(dm.qr_clixfil, filial, codigo);
+    TDocumentoParceiro::AbreDoParceiro(dm.Parentes, filial, codigo);
+    TDocumentoParceiro::AbreDoParceiro(dm.qr_clixfil, filial, codigo);
     ParceiroEhUsuario = FDocumento.EhUsuario(filial, codigo);
     {
         const QSignalBlocker bloqueio(cBoxUsuarios);
@@ -407,7 +400,7 @@ void TfrmParceiro::ContinuaExistente() {
     DBFLGTIPChange();
     for (TDbDataSet* d : {&dm.ClienteTP, &dm.EnderecoTP, &dm.qrdoe, &dm.qrdru, &dm.qrlim, &dm.qr_limxfil, &dm.qrdxc,
                           &dm.qrfxc, &dm.qrBonus, &dm.qrEndPref, &dm.qrLEndPref, &dm.qrDesCon})
-        Abre(*d, filial, codigo);
+        TDocumentoParceiro::AbreDoParceiro(*d, filial, codigo);
     ConfiguraCamposLivres();
     gdlimcccRowChanged();
     AjustaTitulosClasses();
