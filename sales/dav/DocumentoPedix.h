@@ -37,6 +37,15 @@ struct TDadosTinta {
     double PRECOV = 0, VLRDIF = 0, PESBRU = 0, PESLIQ = 0;
 };
 
+// The active tint manufacturing found for a DAV item.
+struct TRetChecaTinta {
+    bool Encontrou = false;
+    std::string CODFIL, FLGORI, FILPED, NUMPED, TIPPED, FLGEST;
+    int ID = 0, ITEPED = 0;
+    // One line per item of the manufacturing: number, reference and description.
+    std::string Produtos;
+};
+
 // The default tint product of the configuration.
 struct TProdutoPadraoTinta {
     std::string FILMAT, CODMAT, CODCOR, CODTAM, REFPRO;
@@ -295,12 +304,63 @@ public:
     // Runs the engine on the model of a calculation.
     virtual void ExecutaMotorImpostos(TImpostos& pImpostos);
 
+    // The items' field rules (DocumentoPedix_Alteracoes.cpp) after a change of Field in the current item: the gates,
+    // the checks of a typed quantity (a first one starts the item, a changed one replaces a pre-sale's item), the
+    // price, discount, plan, assembly, reserve-branch, hour and technician rules, then the item's values, totals
+    // and write. What they draw goes through Tela().
+    virtual void gd_ItemFieldChanged(TField& Field);
+    // The rule message of the field rules; empty when no rule refused the change.
+    std::string MensagemRegra;
+    // Lot number, lot supplier and lot reserve branch the last product finder handed over to the code entry; the
+    // current item is a tint item.
+    std::string LoteEntregue, LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
+    bool ItemTinta = false;
+    // The current item priced again from its own cell, price, lot and tint with the header's table, plan and
+    // branch; pAvisaLote shows the lot-promotion notice. After a field change (pLote: for its lot, with the lot's
+    // notice), with the totals.
+    void PrecificaItemAtual(bool pAvisaLote);
+    void PrecoDoCampo(bool pLote);
+    // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
+    bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                      const std::string& NumIte);
+    // The quantity needed at a stock position: pQtdIte plus the open items of the same cell and position.
+    double QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                 const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
+                                 double QTDITE, const std::string& FILLOT, const std::string& SEQLOT);
+    // The reserve branch of a delivery kind: the DAV's branch or the deposit.
+    virtual std::string Obtem_FilRes(const std::string& pTipEnt);
+    // The services of an item follow its unit and line values.
+    void AjustaServicos(int pNumIte, bool pAjusta);
+    // The item takes a lot: its product uses lots and it is not sold on order.
+    static bool ItemUsaLote(TDataSet& pItem);
+    // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
+    // naming the one reached. The DAV's number, the item's fixed fields, a pre-sale's item replaced by a new one,
+    // the display positions; the kit or tint components (qr_KITXGRA, closed again with pSomenteVerifica); the item's
+    // additional services offered, one cancelled, their total; the tint manufacturing of an item, its base's
+    // quantity, a new one and its write; the lot's stock.
+    virtual void PreencheNumPed();
+    virtual void IniciaItem();
+    virtual void CriaNovoItem();
+    virtual void Renumera();
+    virtual bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
+                                     const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
+                                     const std::string& pCodCor);
+    virtual bool SugereServicosAdicionaisItem();
+    virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
+    virtual void TotalizaServicosAdicionais();
+    virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                      int NumIte, TStringList& pItens);
+    virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);
+    virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
+    virtual void AplicaAtualizacoesTinta();
+    virtual void VerificaEstoqueLote();
+    // The items priced in a new table through the recalculation chain (DocumentoPedix_Tabela.cpp), a typed unit
+    // value keeping the item's rate meanwhile (TrocandoTabela); nothing on a DAV of frozen prices.
+    virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
+
     // Rules the pricing calls whose bodies are still the screen's: a document without a screen raises an error
     // naming the one reached.
-    // The items' field rules after a change of Field in the current item.
-    virtual void gd_ItemFieldChanged(TField& Field);
-    // The items priced in a new table through the recalculation chain, and the additional services again.
-    virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
+    // The additional services priced again.
     virtual void RecalculaServicosAdicionais(bool pTodos);
     // The header's plan brought up to date from its row of the plan list; false when it is refused.
     virtual bool AtualizaPlano(bool SemRecalculo);
@@ -385,6 +445,17 @@ protected:
 
 private:
     void RegravaItens();
+    // The steps of gd_ItemFieldChanged: the checks of a typed quantity and what it starts (false when the event
+    // ends there); the price, plan and other rules of the field (false when the change was cancelled as a whole);
+    // a tint item's manufacturing made again at the table in use.
+    bool ConfereQuantidade(TField& Field);
+    bool AplicaQuantidade(bool& pAbreObservacao);
+    bool RegrasCampoItem(const std::string& pCampo);
+    bool RegraPrecoItem(const std::string& pCampo);
+    void RegraPlanoItem(bool pAcordo);
+    bool RegraFilialReserva();
+    void RegraHoraItem(const char* pCampo, const char* pMinutos, const char* pMensagem);
+    void RefazProducaoTintaItem();
     // The plan key of the header and of the plan list; the header's plan read from KV_PLA when the plan list
     // leaves it out.
     TCamposLembrados chavePedido_, chavePlano_;

@@ -209,14 +209,6 @@ void TDocumentoPedix::DoAlteraTabela(bool pCombo) {
     EscreveLogPedido("DoAlteraTabela", "2");
 }
 
-void TDocumentoPedix::gd_ItemFieldChanged(TField&) {
-    NaTela("gd_ItemFieldChanged");
-}
-
-void TDocumentoPedix::TrocaTabela(const std::string&, const std::string&) {
-    NaTela("TrocaTabela");
-}
-
 void TDocumentoPedix::RecalculaServicosAdicionais(bool) {
     NaTela("RecalculaServicosAdicionais");
 }

@@ -65,15 +65,6 @@ class TValidacaoEstoqueList;
 struct TValidacaoEstoqueRetorno;
 enum class TRegraAutorizacao;
 
-// The active tint manufacturing found for a DAV item.
-struct TRetChecaTinta {
-    bool Encontrou = false;
-    std::string CODFIL, FLGORI, FILPED, NUMPED, TIPPED, FLGEST;
-    int ID = 0, ITEPED = 0;
-    // One line per item of the manufacturing: number, reference and description.
-    std::string Produtos;
-};
-
 // The DAV screen: the window on which a salesperson builds a DAV, a DAV-OS or a pre-sale over the DAV data
 // module. The operations that belong to the checking and saving areas are declared here too (the save is
 // TGravacaoPedix; the pricing is the document's member Precos); one that is not built yet
@@ -215,7 +206,6 @@ public:
 
     // Operations of other areas with their arguments.
     virtual void InterpretaCodigoDigitado(const std::string& pTexto, std::string& pCodigo, std::string& pQuantidade);
-    virtual std::string Obtem_FilRes(const std::string& pTipEnt);
     // The grid-cell search: true when closed with OK, the lists then holding the chosen references and quantities.
     virtual bool SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string& pNumLot,
                                      const std::string& pFilPgt, const std::string& pCodPgt, int pCodPre,
@@ -230,9 +220,9 @@ public:
                                    const std::string& pSeqIli, const std::string& pNumIli);
     // Opens qr_KITXGRA with the components of a kit or of the default tint product's formula; true when it
     // has rows. With pSomenteVerifica the query is closed again.
-    virtual bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
-                                     const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
-                                     const std::string& pCodCor);
+    bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
+                             const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
+                             const std::string& pCodCor) override;
     // Writes the pending changes of the DAV: the header when marked, new, changed and removed items, in the
     // open transaction or in one of its own. Errors come out as the business exception.
     void GravaDavPreVenda(const std::string& pChamador) override;
@@ -298,9 +288,6 @@ public:
     void EditCodigoExit(QObject* Sender);
     virtual bool LePedido(bool pNovo);
     void IniciaDav();
-    // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
-    bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                      const std::string& NumIte);
     bool TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
     // False on any error, as for a missing table.
     bool ExisteSistemaTintometrico();
@@ -338,7 +325,6 @@ public:
     virtual void gd_ItemDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     virtual void gd_ItemExit();
     virtual void BtnCancelaClick();
-    void gd_ItemFieldChanged(TField& Field) override;
     virtual void bt_DelSrvClick();
     virtual void gd_ItemRowChanged();
     virtual void gd_ItemColEnter();
@@ -447,9 +433,8 @@ public:
     virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
     // The item's own pricing is the document's (AtualizaPreco with its cell and table).
     using TDocumentoPedix::AtualizaPreco;
-    // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
-    // re-applied to every item; the version of the stored header read back.
-    void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE) override;
+    // Price tables: minimum-quantity promotions re-applied to every item; the version of the stored header read
+    // back.
     void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
     void RecalculaServicosAdicionais(bool pTodos) override;
@@ -481,12 +466,8 @@ public:
     void CalculaJurosFlexiveis();
     void ConfirmaVencimento(bool pAceita);
     void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false) override;
-    // The current item priced again from its own cell, price, lot and tint with the header's table, plan and
-    // branch; pAvisaLote shows the lot-promotion notice.
+    // The current item priced again as its fields stand (PrecificaItemAtual).
     void AtualizaPreco() override;
-    void PrecificaItemAtual(bool pAvisaLote);
-    // The current item priced again after a field change (pLote: for its lot, with the lot's notice), and the totals.
-    void PrecoDoCampo(bool pLote);
     virtual void BloqueiaOrcamento();
     virtual void btnOkClick();
     virtual void MenuItemAlterarFormatoDavClick();
@@ -585,34 +566,30 @@ public:
     virtual void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
                                        double& TotalPromocao, bool Recalcula);
     virtual void VerificaEstadoImp();
-    virtual void PreencheNumPed();
-    virtual void IniciaItem();
+    void PreencheNumPed() override;
+    void IniciaItem() override;
     // Item rows: their fixed fields, replacement of a stored item, display positions, gift-list link, stock
     // check on entry, repeated lots, and the tint manufacturing an item belongs to.
     virtual void Inicializa();
-    virtual void CriaNovoItem();
-    virtual void Renumera();
+    void CriaNovoItem() override;
+    void Renumera() override;
     virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
                                           const std::string& pNumIli);
     // Offers the additional services of the current item; true when its product has linked services.
-    virtual bool SugereServicosAdicionaisItem();
+    bool SugereServicosAdicionaisItem() override;
     virtual void VerificaEstoque();
-    // The quantity needed at a stock position: pQtdIte plus the open items of the same cell and position.
-    double QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                 const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
-                                 double QTDITE, const std::string& FILLOT, const std::string& SEQLOT);
     // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
     bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                       const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
     // The active tint manufacturing of a DAV item; pItens gets the item numbers of its rows.
-    virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                      int NumIte, TStringList& pItens);
+    TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                              int NumIte, TStringList& pItens) override;
     virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
     // Stock checks: the lot check on a change of quantity or lot, the validation before saving (Tipos: a sum of
     // veItens, veLotes, veComponentes), the balance panel's query and the queuing of an authorisation request in
     // the authorisation dialog's qrAUT.
     enum TTipoValidacaoEstoque { veItens = 1, veLotes = 2, veComponentes = 4 };
-    virtual void VerificaEstoqueLote();
+    void VerificaEstoqueLote() override;
     void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado);
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
     void AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
@@ -638,8 +615,8 @@ public:
     // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).
     TSequence& SequenciaItem();
     TSequence& SequenciaOrdem();
-    // Picture name and lot number the last product finder handed over to the code entry.
-    std::string TextoFigura, LoteEntregue;
+    // Picture name the last product finder handed over to the code entry (its lot is the document's LoteEntregue).
+    std::string TextoFigura;
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
     struct TTecla {
         int Key;
@@ -715,7 +692,7 @@ public:
     bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
     // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
     virtual void AtualizaCamposOrc();
-    virtual void TotalizaServicosAdicionais();
+    void TotalizaServicosAdicionais() override;
     void UpdateFooterSrvAdicionais();
     // The commercial agreement of the customer for an item: the dialog's result (1 found) with the kind, the
     // value and the agreement's plan.
@@ -779,12 +756,8 @@ public:
     static const std::vector<TRegraCorItem>& RegrasCorItem();
     // The picture of a state, promotion or gift-item cell; -1 leaves the cell empty.
     int FiguraCelulaItem(TDataSet& Item, const std::string& Campo);
-    // Entry result (1 when the last ed_CodigoExit produced an item); the finder's lot supplier and lot reserve
-    // branch (its lot number and picture are LoteEntregue and TextoFigura); the current item is a tint item;
-    // the code cell's exit is detached.
+    // Entry result (1 when the last ed_CodigoExit produced an item); the code cell's exit is detached.
     int ResultadoEntrada = 0;
-    std::string LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
-    bool ItemTinta = false;
     bool SaidaCodigoDesligada = false;
     // Operations of the product-search, stock, tint, delivery and item-removal areas the entry and the grid
     // call. The finder answers 1 with a chosen grid cell (the code becomes its reference).
@@ -803,7 +776,7 @@ public:
     void LigaValoresProdutos(bool pLiga);
     // The product search of the products area: true with the chosen product's keys.
     virtual bool PesquisaProduto(std::string& pFilMat, std::string& pCodMat);
-    virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
+    void InsereProducaoTinta(const TDadosTinta& pTinta) override;
     virtual void DefineDataEntregaItem();
     // 0 cancel, 1 cancel (the item has goods separation), 2 delete.
     virtual int ModoRemocaoItem();
@@ -866,9 +839,9 @@ public:
     // Deletes the manufacturing: its colourants, then its base.
     virtual void ExcluirTinta(const std::string& CodFil, int Id);
     // The base's quantity (4 decimals) and value; the colourants stay as they are.
-    virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);
+    void ModificaTinta(const std::string& CodFil, int Id, double Quantidade) override;
     // Writes the cached rows of qr_BSC and qr_CSC.
-    virtual void AplicaAtualizacoesTinta();
+    void AplicaAtualizacoesTinta() override;
     // The two searches the buttons show: true with a choice.
     virtual bool SelecionaFabricacoesSelfColor(TStringList& pLinhas, const std::string& pFilial);
     virtual bool SelecionaTintas(TStringList& pReferencias, TStringList& pLinhas, TEnumTintometrico& pSistema,
@@ -908,32 +881,25 @@ public:
     // The lost-sale dialog of the DAV; true when it was closed with OK.
     bool MostraVendasPerdidas() override;
 
-    // Item changes: the field rules of the items grid, the removal of items, the item services, the reference
-    // entry and the lot choice.
-    // The rule message of the items grid's field event; empty when no rule refused the change.
-    std::string MensagemRegra;
+    // Item changes: the removal of items, the item services, the reference entry and the lot choice (the field rules
+    // of the items grid are the document's).
     // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
     std::unique_ptr<TStringList> ServicosAnteriores;
-    // The checks of a typed quantity; false when the event ends there.
-    bool ConfereQuantidade(TField& Field);
-    bool AplicaQuantidade(bool& pAbreObservacao);
-    // The price, plan and other rules of the field; false when the change was cancelled as a whole.
-    bool RegrasCampoItem(const std::string& pCampo);
-    bool RegraPrecoItem(const std::string& pCampo);
-    void RegraPlanoItem(bool pAcordo);
-    bool RegraFilialReserva();
-    void RegraHoraItem(const char* pCampo, const char* pMinutos, const char* pMensagem);
     bool UnicoItem();
     bool PossuiSeparacao();
     bool PossuiServicoAdicionalGravado();
     // Applies the services chosen in the services dialog to the current item.
     void AdicionaServicos(TStringList& pServicos);
-    void AjustaServicos(int pNumIte, bool pAjusta);
     void LimpaLote();
     // The lot choice of db_NUMLOTCustomDlg for its sender: the lot control, the items grid or none.
     void EscolheLote(QObject* Sender);
     // The rich-text editor of the item observation.
-    virtual void AbreObservacaoItem();
+    void AbreObservacaoItem() override;
+    // The window's answers to the items' field rules (KVFPEDIX_Alteracoes.cpp).
+    void EscolheLoteItem(bool pCampoLote) override;
+    void EventoItens(bool pLigado) override;
+    void ItemComQuantidade() override;
+    void MostraItem() override;
     // Plan suggestions, service dialogs and the item note editor.
     // The plan-suggestion dialog's view of this screen: its datasets and CalculeTotaisPlano.
     std::unique_ptr<class TDavSugestao> DavSugestao();
@@ -959,7 +925,7 @@ public:
                             const std::string& pCodPre, const std::string& pFilIli = "",
                             const std::string& pSeqIli = "", const std::string& pNumIli = "");
     // Operations of the additional-services and DAV-OS areas.
-    virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
+    void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico) override;
     virtual void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst);
     // The typed entry of the reference field: quantity, value, discount and code; true when it ends with a code.
     virtual bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,
@@ -1003,8 +969,6 @@ protected:
     // The control that has the focus within the window.
     virtual QWidget* Foco() const;
     // The field's text in the current row; empty when the dataset is closed, empty or lacks it.
-    // The item takes a lot: its product uses lots and it is not sold on order.
-    static bool ItemUsaLote(TDataSet& pItem);
 
 private:
     // Detail rows: the component query's item parameters, the product detail of the components' cells (read
@@ -1027,8 +991,6 @@ private:
     // Queues the rule's authorisation request, with the grade cell when the rule carries the product.
     void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
                   const TCelulaProduto& pCelula = {}, double pTaxa = 0);
-    // A step of AplicaQuantidade.
-    void RefazProducaoTintaItem();
     // The lines a wholesale grid gave, confirmed as items.
     void ConfirmaLinhasAtacado(const TStringList& linhas, const std::string& referencia);
     // The steps of ConfirmaGra.
@@ -1182,7 +1144,7 @@ private:
     bool FocoEmTeclaEsc();
     bool ItemPendente();
     QAction* ItemMenu(const char* pNome) const;
-    bool MenuMarcado(const char* pNome) const;
+    bool MenuMarcado(const char* pNome) const override;
 
     // Conditions of the key table.
     bool PodeSalvarMenu();
@@ -1209,6 +1171,9 @@ private:
     void Nada() {}
 
     std::unique_ptr<TSequence> numeroItem_, ordemItem_;
+    // The items grid's field event while EventoItens keeps it away, and how deep.
+    std::function<void(TDbGrid&, TField&)> eventoItens_;
+    int eventoItensDesligado_ = 0;
     // Set while the plan list is computed: the header does not change meanwhile.
     const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
     // Set with it: the day the plans' first due dates count from.

@@ -370,26 +370,6 @@ void TfrmPedix::bt_DelSrvClick() {
         servicos.Delete();
 }
 
-void TfrmPedix::AjustaServicos(int pNumIte, bool pAjusta) {
-    EscreveLogPedido("AjustaServicos", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet &servicos = dm.qr_Servicos, &itens = dm.qr_Item;
-    TControlesDesligados congelado(itens);
-    if (!pAjusta || !servicos.Active())
-        return;
-    if (Texto(itens, "NUMITE") != std::to_string(pNumIte) && !itens.Locate("NUMITE", Variant(pNumIte)))
-        return;
-    const double vlrite = Numero(itens, "VLRITE"), vlrcus = Numero(itens, "VLRCUS");
-    for (servicos.First(); !servicos.Eof(); servicos.Next()) {
-        const double perser = Numero(servicos, "PERSER");
-        servicos.Edit();
-        servicos.FieldByName("VLRITE").SetAsFloat(vlrite / 100 * perser);
-        servicos.FieldByName("VLRCUS").SetAsFloat(vlrcus / 100 * perser);
-        servicos.Post();
-    }
-    servicos.First();
-}
-
 double TfrmPedix::SomaServicos() {
     EscreveLogPedido("SomaServicos", "1");
     TDataSet& servicos = dmPedix().qr_Servicos;

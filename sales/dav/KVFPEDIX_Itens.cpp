@@ -618,32 +618,6 @@ void TfrmPedix::VinculaItemListaPresente(bool pPresente, const std::string& pFil
     Escreve(itens, "NUMILI", pNumIli);
 }
 
-double TfrmPedix::QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                        const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
-                                        double QTDITE, const std::string& FILLOT, const std::string& SEQLOT) {
-    TDataSet& itens = dmPedix().qr_Item;
-    double quantidade = QTDITE;
-    if (R4(QTDITE) == 0 || Texto(itens, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
-        return quantidade;
-    const bool editando = IsEditing(itens);
-    TControlesDesligados congelado(itens);
-    PercorreLinhas(itens, [&](int) {
-        const std::string estado = Texto(itens, "FLGEST");
-        if (Texto(itens, "FILMAT") == FILMAT && Texto(itens, "CODMAT") == CODMAT &&
-            Trim(Texto(itens, "CODCOR")) == Trim(CODCOR) && Trim(Texto(itens, "CODTAM")) == Trim(CODTAM) &&
-            Texto(itens, "FILRES") == FILRES && itens.FieldByName("CODMUL").AsInteger() == CODMUL &&
-            itens.FieldByName("NUMITE").AsInteger() != NUMITE &&
-            Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
-            (estado == "A" || estado == "R") &&
-            (Trim(Texto(itens, "SEQLOT")).empty() ||
-             (Texto(itens, "FILLOT") == FILLOT && Texto(itens, "SEQLOT") == SEQLOT)))
-            quantidade += Numero(itens, "QTDITE");
-    });
-    if (editando)
-        EnsureEditing(itens);
-    return quantidade;
-}
-
 void TfrmPedix::VerificaEstoque() {
     EscreveLogPedido("VerificaEstoque", "1");
     TdmPedix& dm = dmPedix();

@@ -71,4 +71,14 @@ public:
                                      const std::string& Class3, const std::string& Class4, const std::string& CodFil,
                                      const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo,
                                      double& Valor, std::string& FilPgtAcordo, std::string& CodPgtAcordo) = 0;
+    // What the items' field rules ask: a preference of the main menu is ticked; the current item's lot chosen in the
+    // lot search, from its lot field (pCampoLote) or from the items grid; the items grid's field event kept away
+    // (false) and given back (true) while a rule writes its fields; the current item took its first quantity (the
+    // grid takes new rows again); its row shown again; its observation editor opened.
+    virtual bool MenuMarcado(const char* pNome) const = 0;
+    virtual void EscolheLoteItem(bool pCampoLote) = 0;
+    virtual void EventoItens(bool pLigado) = 0;
+    virtual void ItemComQuantidade() = 0;
+    virtual void MostraItem() = 0;
+    virtual void AbreObservacaoItem() = 0;
 };

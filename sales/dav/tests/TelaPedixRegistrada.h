@@ -3,6 +3,7 @@
 #include "platform/rtl/MessageAnswerer.h"
 #include "sales/dav/TelaPedix.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,8 @@ namespace korvel::test {
 
 // Answers the DAV's rules in a window's place: records the pages, fields, messages and price tables, answers
 // every question No, the authorisation with Resposta, a supervisor's permission (recorded) with Permite and the
-// lost-sale dialog with VendaPerdida, and finds no commercial agreement.
+// lost-sale dialog with VendaPerdida, finds no commercial agreement and records what the items' field rules ask of
+// the items grid.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -49,6 +51,17 @@ public:
         ++BuscasAcordo;
         return 0;
     }
+    // The main menu's preferences ticked; what the items' field rules asked of the grid, in their order: "lote do
+    // campo", "lote da grade", "quantidade", "item", "observação".
+    std::vector<std::string> Menus, Itens;
+    bool MenuMarcado(const char* pNome) const override {
+        return std::find(Menus.begin(), Menus.end(), pNome) != Menus.end();
+    }
+    void EscolheLoteItem(bool pCampoLote) override { Itens.push_back(pCampoLote ? "lote do campo" : "lote da grade"); }
+    void EventoItens(bool) override {}
+    void ItemComQuantidade() override { Itens.push_back("quantidade"); }
+    void MostraItem() override { Itens.push_back("item"); }
+    void AbreObservacaoItem() override { Itens.push_back("observação"); }
 };
 
 } // namespace korvel::test
