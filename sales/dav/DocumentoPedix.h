@@ -5,6 +5,7 @@
 #include "sales/dav/CalculoPlano.h"
 #include "sales/dav/PrecosPedix.h"
 #include "sales/dav/TelaPedix.h"
+#include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "shared/enums/KVUEnumeradores.h"
 
@@ -333,15 +334,20 @@ public:
     void AjustaServicos(int pNumIte, bool pAjusta);
     // The item takes a lot: its product uses lots and it is not sold on order.
     static bool ItemUsaLote(TDataSet& pItem);
-    // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
-    // naming the one reached. The DAV's number, the item's fixed fields, a pre-sale's item replaced by a new one,
-    // the display positions; the kit or tint components (qr_KITXGRA, closed again with pSomenteVerifica); the item's
-    // additional services offered, one cancelled, their total; the tint manufacturing of an item, its base's
-    // quantity, a new one and its write; the lot's stock.
-    virtual void PreencheNumPed();
+    // Item rows (DocumentoPedix_Itens.cpp): the fixed fields of an item that takes its first quantity, the display
+    // positions (ORDITE) numbered again in the rows' order, the gift-list link of the current item; the counter of
+    // the display positions.
     virtual void IniciaItem();
-    virtual void CriaNovoItem();
     virtual void Renumera();
+    virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
+                                          const std::string& pNumIli);
+    TSequence& SequenciaOrdem() { return *ordemItem_; }
+    // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
+    // naming the one reached. The DAV's number, a pre-sale's item replaced by a new one; the kit or tint components
+    // (qr_KITXGRA, closed again with pSomenteVerifica); the item's additional services offered, one cancelled, their
+    // total; the tint manufacturing of an item, its base's quantity, a new one and its write; the lot's stock.
+    virtual void PreencheNumPed();
+    virtual void CriaNovoItem();
     virtual bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
                                      const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
                                      const std::string& pCodCor);
@@ -442,6 +448,7 @@ protected:
     // The additional services of pEscolhido's choice: those never written are removed, the others cancelled with
     // the given SOMTOT; back on the first row.
     static void CancelaServicos(TDataSet& q, const char* pSomtot, const std::function<bool()>& pEscolhido);
+    std::unique_ptr<TSequence> ordemItem_ = std::make_unique<TSequence>(0);
 
 private:
     void RegravaItens();

@@ -789,16 +789,8 @@ void TDocumentoPedix::PreencheNumPed() {
     NaTela("PreencheNumPed");
 }
 
-void TDocumentoPedix::IniciaItem() {
-    NaTela("IniciaItem");
-}
-
 void TDocumentoPedix::CriaNovoItem() {
     NaTela("CriaNovoItem");
-}
-
-void TDocumentoPedix::Renumera() {
-    NaTela("Renumera");
 }
 
 bool TDocumentoPedix::AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&,

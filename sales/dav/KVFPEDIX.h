@@ -567,14 +567,10 @@ public:
                                        double& TotalPromocao, bool Recalcula);
     virtual void VerificaEstadoImp();
     void PreencheNumPed() override;
-    void IniciaItem() override;
-    // Item rows: their fixed fields, replacement of a stored item, display positions, gift-list link, stock
-    // check on entry, repeated lots, and the tint manufacturing an item belongs to.
+    // Item rows: their fixed fields, replacement of a stored item, stock check on entry, repeated lots, and the
+    // tint manufacturing an item belongs to (the display positions and the gift-list link are the document's).
     virtual void Inicializa();
     void CriaNovoItem() override;
-    void Renumera() override;
-    virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
-                                          const std::string& pNumIli);
     // Offers the additional services of the current item; true when its product has linked services.
     bool SugereServicosAdicionaisItem() override;
     virtual void VerificaEstoque();
@@ -612,9 +608,8 @@ public:
     bool MarcaReimpressao = false;
     // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
     std::string NomeFilialReserva(const std::string& pFilRes) const;
-    // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).
+    // The counter of the item numbers (NUMITE); the display positions' (ORDITE) is the document's.
     TSequence& SequenciaItem();
-    TSequence& SequenciaOrdem();
     // Picture name the last product finder handed over to the code entry (its lot is the document's LoteEntregue).
     std::string TextoFigura;
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
@@ -1170,7 +1165,7 @@ private:
     bool F5Consome();
     void Nada() {}
 
-    std::unique_ptr<TSequence> numeroItem_, ordemItem_;
+    std::unique_ptr<TSequence> numeroItem_;
     // The items grid's field event while EventoItens keeps it away, and how deep.
     std::function<void(TDbGrid&, TField&)> eventoItens_;
     int eventoItensDesligado_ = 0;

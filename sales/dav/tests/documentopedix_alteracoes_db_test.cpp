@@ -33,8 +33,6 @@ struct TDocumentoItens : TDocumentoPedix {
                              const std::string&, const std::string&) override {
         return false;
     }
-    void IniciaItem() override { Chamadas.push_back("IniciaItem"); }
-    void Renumera() override { Chamadas.push_back("Renumera"); }
     void GravaDavPreVenda(const std::string& pChamador) override {
         Chamadas.push_back("GravaDavPreVenda " + pChamador);
     }
@@ -114,9 +112,12 @@ TEST_F(DocumentoPedixAlteracoes, AQuantityThenAUnitValueRepriceTheItemAndItsTota
     EXPECT_NEAR(cab.FieldByName("TOTITE").AsFloat(), totalItens(), 0.005);
     EXPECT_EQ(doc.ItemSemQuantidade, "");
     EXPECT_TRUE(doc.FPlanoPendente);
-    EXPECT_EQ(doc.Chamadas,
-              (std::vector<std::string>{"IniciaItem", "Renumera", "GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged1",
-                                        "SugereServicosAdicionaisItem"}));
+    // started as a new item of the DAV, in its place
+    EXPECT_EQ(itens.FieldByName("NOVO_ITEM").AsString(), "T");
+    EXPECT_EQ(itens.FieldByName("FLGEST").AsString(), "A");
+    EXPECT_EQ(itens.FieldByName("ORDITE").AsInteger(), 2);
+    EXPECT_EQ(doc.Chamadas, (std::vector<std::string>{"GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged1",
+                                                      "SugereServicosAdicionaisItem"}));
     EXPECT_EQ(tela.Itens, (std::vector<std::string>{"quantidade", "item", "observação"}));
     EXPECT_EQ(tela.Avisos, std::vector<std::string>{natureza});
 
