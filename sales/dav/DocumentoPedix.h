@@ -334,6 +334,9 @@ public:
     void AjustaServicos(int pNumIte, bool pAjusta);
     // The item takes a lot: its product uses lots and it is not sold on order.
     static bool ItemUsaLote(TDataSet& pItem);
+    // The additional services linked to the current item's product offered through the screen, the ones chosen
+    // added; true when the product has linked services (and for an item that takes none).
+    virtual bool SugereServicosAdicionaisItem();
     // Item rows (DocumentoPedix_Itens.cpp): the fixed fields of an item that takes its first quantity, the display
     // positions (ORDITE) numbered again in the rows' order, the gift-list link of the current item; the counter of
     // the display positions.
@@ -342,16 +345,24 @@ public:
     virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
                                           const std::string& pNumIli);
     TSequence& SequenciaOrdem() { return *ordemItem_; }
-    // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
-    // naming the one reached. The DAV's number, a pre-sale's item replaced by a new one; the kit or tint components
-    // (qr_KITXGRA, closed again with pSomenteVerifica); the item's additional services offered, one cancelled, their
-    // total; the tint manufacturing of an item, its base's quantity, a new one and its write; the lot's stock.
-    virtual void PreencheNumPed();
-    virtual void CriaNovoItem();
+    // Component queries (DocumentoPedix_Componentes.cpp): qr_KITXGRA opened with the components of a kit or of the
+    // default tint product's formula, true when it has rows (closed again with pSomenteVerifica); the grade cell is
+    // a kit's; the two queries.
     virtual bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
                                      const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
                                      const std::string& pCodCor);
-    virtual bool SugereServicosAdicionaisItem();
+    bool EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+               const std::string& CODTAM);
+    void AbreComponentesTinta(const std::string& FILTIN, const std::string& SEQTIN);
+    void AbreComponentesKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                            const std::string& CODTAM);
+    // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
+    // naming the one reached. The DAV's number, a pre-sale's item replaced by a new one; the additional services chosen
+    // added to the item, one cancelled, their total; the tint manufacturing of an item, its base's quantity, a new one
+    // and its write; the lot's stock.
+    virtual void PreencheNumPed();
+    virtual void CriaNovoItem();
+    virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
     virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
     virtual void TotalizaServicosAdicionais();
     virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
@@ -463,6 +474,8 @@ private:
     bool RegraFilialReserva();
     void RegraHoraItem(const char* pCampo, const char* pMinutos, const char* pMensagem);
     void RefazProducaoTintaItem();
+    // The component query's item parameters.
+    void ParametrosComponentes();
     // The plan key of the header and of the plan list; the header's plan read from KV_PLA when the plan list
     // leaves it out.
     TCamposLembrados chavePedido_, chavePlano_;

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 using namespace campos_linha;
 using verificacoes_pedix::NaTela;
@@ -793,13 +794,21 @@ void TDocumentoPedix::CriaNovoItem() {
     NaTela("CriaNovoItem");
 }
 
-bool TDocumentoPedix::AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&,
-                                          const std::string&, const std::string&, const std::string&) {
-    NaTela("AbreComponentesItem");
+bool TDocumentoPedix::SugereServicosAdicionaisItem() {
+    TDataSet& itens = Dados().qr_Item;
+    if (Texto(itens, "FLGEST") == "C" || !(R4(Numero(itens, "QTDITE")) > 0) || DigitacaoAtacado == "T")
+        return true;
+    std::vector<std::string> lista;
+    const bool vinculados =
+        Tela().SugestaoServicosAdicionais(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODTAM"),
+                                          Texto(itens, "CODCOR"), Texto(itens, "QTDITE"), lista);
+    if (vinculados && !lista.empty())
+        InsereServicosAdicionais(lista);
+    return vinculados;
 }
 
-bool TDocumentoPedix::SugereServicosAdicionaisItem() {
-    NaTela("SugereServicosAdicionaisItem");
+void TDocumentoPedix::InsereServicosAdicionais(const std::vector<std::string>&) {
+    NaTela("InsereServicosAdicionais");
 }
 
 void TDocumentoPedix::CancelaSrvAdicionalItem(int, const std::string&) {

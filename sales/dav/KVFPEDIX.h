@@ -218,11 +218,6 @@ public:
                                    const std::string& pEspMatTinta, const std::string& pFilTin,
                                    const std::string& pSeqTin, const std::string& pNumLot, const std::string& pFilIli,
                                    const std::string& pSeqIli, const std::string& pNumIli);
-    // Opens qr_KITXGRA with the components of a kit or of the default tint product's formula; true when it
-    // has rows. With pSomenteVerifica the query is closed again.
-    bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
-                             const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
-                             const std::string& pCodCor) override;
     // Writes the pending changes of the DAV: the header when marked, new, changed and removed items, in the
     // open transaction or in one of its own. Errors come out as the business exception.
     void GravaDavPreVenda(const std::string& pChamador) override;
@@ -247,13 +242,9 @@ public:
                              const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
                              const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
                              double VlrCus, double VlrEnt) override;
-    // Kit and tint detail rows: the component queries, the apportioning of an item's values over its rows, a
-    // row's own values and the removal of an item's rows (written by the next PersisteDetalheItem).
-    bool EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-               const std::string& CODTAM);
-    void AbreComponentesTinta(const std::string& FILTIN, const std::string& SEQTIN);
-    void AbreComponentesKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                            const std::string& CODTAM);
+    // Kit and tint detail rows (the component queries are the document's): the apportioning of an item's values
+    // over its rows, a row's own values and the removal of an item's rows (written by the next
+    // PersisteDetalheItem).
     void RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
                                        double VlrCus, double VlrEnt, double Base);
     void CalculaValorDetalheItem();
@@ -572,7 +563,6 @@ public:
     virtual void Inicializa();
     void CriaNovoItem() override;
     // Offers the additional services of the current item; true when its product has linked services.
-    bool SugereServicosAdicionaisItem() override;
     virtual void VerificaEstoque();
     // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
     bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
@@ -932,12 +922,12 @@ public:
     void HabilitaCancelaSrvAdicional();
     // Every service cancelled: never written ones removed, the others kept counted as cancelled.
     // Adds the services of the suggestion list (17 fields separated by ";" a text) to the current item.
-    virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
+    void InsereServicosAdicionais(const std::vector<std::string>& pLista) override;
     // The suggestion dialog for a product and quantity: true when the product has linked services; the
     // services the seller chose go into pLista (empty when none was confirmed).
-    virtual bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT,
-                                            const std::string& CODTAM, const std::string& CODCOR,
-                                            const std::string& QTDITE, std::vector<std::string>& pLista);
+    bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODTAM,
+                                    const std::string& CODCOR, const std::string& QTDITE,
+                                    std::vector<std::string>& pLista) override;
     // The observation of the current service in a multi-line dialog; written back when confirmed.
     void EditaObservacaoServico();
     QToolButton* bt_ExcluirSrvAdicional = nullptr;
@@ -966,9 +956,8 @@ protected:
     // The field's text in the current row; empty when the dataset is closed, empty or lacks it.
 
 private:
-    // Detail rows: the component query's item parameters, the product detail of the components' cells (read
-    // at once, positioned on a row's cell) and the row's weight (QTDITE × PRECOV, kept in PRE_PRECOV).
-    void ParametrosComponentes();
+    // Detail rows: the product detail of the components' cells (read at once, positioned on a row's cell) and the
+    // row's weight (QTDITE × PRECOV, kept in PRE_PRECOV).
     void ParametrosDetalhe(TDbDataSet& pDetalhe);
     void AbreDetalhesComponentes(bool pTinta);
     TDataSet& DetalheComponente(TDataSet& pLinha);

@@ -432,19 +432,6 @@ bool TfrmPedix::SugestaoServicosAdicionais(const std::string& FILMAT, const std:
     return encontrou;
 }
 
-bool TfrmPedix::SugereServicosAdicionaisItem() {
-    TDataSet& itens = dmPedix().qr_Item;
-    if (Texto(itens, "FLGEST") == "C" || !(R4(Numero(itens, "QTDITE")) > 0) || DigitacaoAtacado == "T")
-        return true;
-    std::vector<std::string> lista;
-    const bool vinculados =
-        SugestaoServicosAdicionais(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODTAM"),
-                                   Texto(itens, "CODCOR"), Texto(itens, "QTDITE"), lista);
-    if (vinculados && !lista.empty())
-        InsereServicosAdicionais(lista);
-    return vinculados;
-}
-
 void TfrmPedix::InsereServicosAdicionais(const std::vector<std::string>& pLista) {
     EscreveLogPedido("InsereServicosAdicionais", "1");
     if (!pLista.empty()) {

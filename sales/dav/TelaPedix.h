@@ -3,6 +3,7 @@
 #include "sales/foundation/KVUTipoMensagem.h"
 
 #include <string>
+#include <vector>
 
 // The pages the DAV's rules bring forward: the main tabs, then the address tabs of the data page.
 enum class TPaginaPedix { Itens, Dados, Parcelas, Outros, Destino, Veiculo };
@@ -81,4 +82,9 @@ public:
     virtual void ItemComQuantidade() = 0;
     virtual void MostraItem() = 0;
     virtual void AbreObservacaoItem() = 0;
+    // The services dialog of a product and quantity: true when the product has linked services, pLista the ones
+    // the seller chose (empty when none was confirmed).
+    virtual bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT,
+                                            const std::string& CODTAM, const std::string& CODCOR,
+                                            const std::string& QTDITE, std::vector<std::string>& pLista) = 0;
 };

@@ -62,6 +62,14 @@ public:
     void ItemComQuantidade() override { Itens.push_back("quantidade"); }
     void MostraItem() override { Itens.push_back("item"); }
     void AbreObservacaoItem() override { Itens.push_back("observação"); }
+    // The products whose services were offered; none has any.
+    std::vector<std::string> Servicos;
+    bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT, const std::string&,
+                                    const std::string&, const std::string&, std::vector<std::string>& pLista) override {
+        Servicos.push_back(FILMAT + CODMAT);
+        pLista.clear();
+        return false;
+    }
 };
 
 } // namespace korvel::test

@@ -24,21 +24,12 @@ namespace {
 
 using korvel::test::TTelaPedixRegistrada;
 
-// The rules the field rules reach that are still the screen's, recorded: the item has no components and no
-// services to offer.
+// The write of the DAV typed so far, still the screen's, recorded.
 struct TDocumentoItens : TDocumentoPedix {
     using TDocumentoPedix::TDocumentoPedix;
     std::vector<std::string> Chamadas;
-    bool AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&, const std::string&,
-                             const std::string&, const std::string&) override {
-        return false;
-    }
     void GravaDavPreVenda(const std::string& pChamador) override {
         Chamadas.push_back("GravaDavPreVenda " + pChamador);
-    }
-    bool SugereServicosAdicionaisItem() override {
-        Chamadas.push_back("SugereServicosAdicionaisItem");
-        return false;
     }
 };
 
@@ -116,8 +107,9 @@ TEST_F(DocumentoPedixAlteracoes, AQuantityThenAUnitValueRepriceTheItemAndItsTota
     EXPECT_EQ(itens.FieldByName("NOVO_ITEM").AsString(), "T");
     EXPECT_EQ(itens.FieldByName("FLGEST").AsString(), "A");
     EXPECT_EQ(itens.FieldByName("ORDITE").AsInteger(), 2);
-    EXPECT_EQ(doc.Chamadas, (std::vector<std::string>{"GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged1",
-                                                      "SugereServicosAdicionaisItem"}));
+    EXPECT_EQ(doc.Chamadas, std::vector<std::string>{"GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged1"});
+    // its services offered through the screen
+    EXPECT_EQ(tela.Servicos, std::vector<std::string>{"001000050"});
     EXPECT_EQ(tela.Itens, (std::vector<std::string>{"quantidade", "item", "observação"}));
     EXPECT_EQ(tela.Avisos, std::vector<std::string>{natureza});
 
@@ -161,9 +153,9 @@ TEST_F(DocumentoPedixAlteracoes, TheGatesAnswerThroughTheDocumentsScreen) {
     DefineValores(itens, {{"QTDITE", Variant(5.0)}, {"VALEST", Variant(std::string("F"))}});
     try {
         doc.gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
-        ADD_FAILURE() << "a quantity checked without a screen";
+        ADD_FAILURE() << "a changed quantity taken without a screen";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.AbreComponentesItem");
+        EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.ChecaTinta");
     }
 }
 
