@@ -334,6 +334,9 @@ public:
     void AjustaServicos(int pNumIte, bool pAjusta);
     // The item takes a lot: its product uses lots and it is not sold on order.
     static bool ItemUsaLote(TDataSet& pItem);
+    // The stock of the current item's lot at its reserve branch against the lot's other items: kept in LOT_QTDEST,
+    // or, refused, the last accepted quantity back and the lot cleared.
+    virtual void VerificaEstoqueLote();
     // The additional services linked to the current item's product offered through the screen, the ones chosen
     // added; true when the product has linked services (and for an item that takes none).
     virtual bool SugereServicosAdicionaisItem();
@@ -359,7 +362,7 @@ public:
     // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
     // naming the one reached. The DAV's number, a pre-sale's item replaced by a new one; the additional services chosen
     // added to the item, one cancelled, their total; the tint manufacturing of an item, its base's quantity, a new one
-    // and its write; the lot's stock.
+    // and its write.
     virtual void PreencheNumPed();
     virtual void CriaNovoItem();
     virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
@@ -370,7 +373,6 @@ public:
     virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);
     virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
     virtual void AplicaAtualizacoesTinta();
-    virtual void VerificaEstoqueLote();
     // The items priced in a new table through the recalculation chain (DocumentoPedix_Tabela.cpp), a typed unit
     // value keeping the item's rate meanwhile (TrocandoTabela); nothing on a DAV of frozen prices.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);

@@ -571,11 +571,10 @@ public:
     TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                               int NumIte, TStringList& pItens) override;
     virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
-    // Stock checks: the lot check on a change of quantity or lot, the validation before saving (Tipos: a sum of
-    // veItens, veLotes, veComponentes), the balance panel's query and the queuing of an authorisation request in
-    // the authorisation dialog's qrAUT.
+    // Stock checks (the lot check on a change of quantity or lot is the document's): the validation before saving
+    // (Tipos: a sum of veItens, veLotes, veComponentes), the balance panel's query and the queuing of an
+    // authorisation request in the authorisation dialog's qrAUT.
     enum TTipoValidacaoEstoque { veItens = 1, veLotes = 2, veComponentes = 4 };
-    void VerificaEstoqueLote() override;
     void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado);
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
     void AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
@@ -953,7 +952,6 @@ protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
     // The control that has the focus within the window.
     virtual QWidget* Foco() const;
-    // The field's text in the current row; empty when the dataset is closed, empty or lacks it.
 
 private:
     // Detail rows: the product detail of the components' cells (read at once, positioned on a row's cell) and the
