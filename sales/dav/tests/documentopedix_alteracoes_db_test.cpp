@@ -132,8 +132,8 @@ TEST_F(DocumentoPedixAlteracoes, AQuantityThenAUnitValueRepriceTheItemAndItsTota
     EXPECT_EQ(tela.Avisos, std::vector<std::string>{natureza});
 }
 
-// A change the gates refuse is told through the document's screen and given up; on a document without a screen a
-// rule still on it is named.
+// A change the gates or a field's rule refuse is told through the document's screen and given up; on a document
+// without a screen a rule still on it is named.
 TEST_F(DocumentoPedixAlteracoes, TheGatesAnswerThroughTheDocumentsScreen) {
     TTelaPedixRegistrada tela;
     TDocumentoPedix doc(tela, dmGeral().Db);
@@ -149,7 +149,21 @@ TEST_F(DocumentoPedixAlteracoes, TheGatesAnswerThroughTheDocumentsScreen) {
               std::vector<std::string>{"Não é permitido alterar orçamento que contenha algum item Faturado/Vendido."});
     EXPECT_DOUBLE_EQ(itens.FieldByName("VLRITE").AsFloat(), 10);
 
+    // A wholesale branch is no reserve branch; choosing another than the delivery kind's needs permission 265.
+    korvel::test::Exec(dmGeral().Db,
+                       "INSERT INTO td_fil (codfil, nomfil, filati, tipcom) VALUES ('009', 'Atacado', 'T', 'A')");
     doc.Editavel = true;
+    doc.FilialPedido = "001";
+    tela.Avisos.clear();
+    DefineValores(itens, {{"FILRES", Variant(std::string("009"))}});
+    doc.gd_ItemFieldChanged(itens.FieldByName("FILRES"));
+    EXPECT_EQ(tela.Avisos,
+              (std::vector<std::string>{"Usuário sem permissão [265] para selecionar filial para reserva.\n\rCaso "
+                                        "necessite alterar, será necessário a autorização do supervisor com esta "
+                                        "permissão.",
+                                        "Não é possível selecionar uma Filial Atacadista como Filial de Reserva."}));
+    EXPECT_EQ(itens.FieldByName("FILRES").AsString(), "001");
+
     DefineValores(itens, {{"QTDITE", Variant(5.0)}, {"VALEST", Variant(std::string("F"))}});
     try {
         doc.gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
