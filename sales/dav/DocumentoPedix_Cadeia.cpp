@@ -117,10 +117,6 @@ void TDocumentoPedix::AtualizaPreco() {
     NaTela("AtualizaPreco");
 }
 
-void TDocumentoPedix::TotalGeralPedido() {
-    NaTela("TotalGeralPedido");
-}
-
 void TDocumentoPedix::CalculeFrete(bool, bool) {
     NaTela("CalculeFrete");
 }
