@@ -339,6 +339,13 @@ public:
                         double PercEntrada);
     // Entry the DAV's plan foresees for the header totals, not rounded.
     double EntradaIdeal();
+    // The header's plan brought up to date from its row of the plan list (with the items repriced and the plan's
+    // change run unless SemRecalculo), the plan box told; false when an expired plan is refused.
+    virtual bool AtualizaPlano(bool SemRecalculo);
+    // Rules AtualizaPlano calls whose bodies are still the screen's: a document without a screen raises an error
+    // naming the one reached. Every item priced again; the plan's change (its fields enabled, then its chain).
+    virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
+    virtual void DoMudouPlano();
     // The items' total and promoted total for a plan (Precos.TotaisProdutoPromocao).
     virtual void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
                                        double& TotalPromocao, bool Recalcula);
@@ -400,8 +407,6 @@ public:
     // The items priced in a new table through the recalculation chain, and the additional services again.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
     virtual void RecalculaServicosAdicionais(bool pTodos);
-    // The header's plan brought up to date from its row of the plan list; false when it is refused.
-    virtual bool AtualizaPlano(bool SemRecalculo);
     // The detail rows of an item recomputed from its values.
     virtual void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                                      int ItePed, const std::string& FilMat, const std::string& CodMat,
@@ -424,10 +429,12 @@ public:
     virtual void Aplica_PromocaoQuantidadeMinima();
     // The DAV's taxes over the document's datasets.
     virtual void CalculaImpostos();
-    // Steps of the chain whose bodies are still the screen's: a document without a screen raises an error naming
-    // the one reached. The current item priced as its fields stand; the freight (with the freight field's exit,
-    // asking before it is cleared).
+    // The current item priced again from its own cell, price, lot and tint with the header's table, plan and
+    // branch; pAvisaLote shows the lot-promotion notice. Without it, the chain's step.
+    void PrecificaItemAtual(bool pAvisaLote);
     virtual void AtualizaPreco();
+    // A step of the chain whose body is still the screen's: a document without a screen raises an error naming
+    // it. The freight (with the freight field's exit, asking before it is cleared).
     virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
 
     // Totals (DocumentoPedix_Totais.cpp). The items summed into the header; Repetida tells whether Referencia stands

@@ -436,14 +436,13 @@ public:
     using TDocumentoPedix::CalculeTotal;
     void TotalGeralPedido() override;
     using TDocumentoPedix::CalculaImpostos;
-    bool AtualizaPlano(bool SemRecalculo) override;
     // Plan header fields and payment means.
     bool CheckEntrada(double Valor);
     bool CheckDesconto(double Taxa);
-    virtual void DoMudouPlano();
+    void DoMudouPlano() override;
     bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
     // Item pricing and tint operations the plan routines call.
-    virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
+    void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) override;
     // The item's own pricing is the document's (AtualizaPreco with its cell and table).
     using TDocumentoPedix::AtualizaPreco;
     // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
@@ -466,10 +465,6 @@ public:
     double PrazoMedio();
     double TotalPedidoSemJuros();
     void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false) override;
-    // The current item priced again from its own cell, price, lot and tint with the header's table, plan and
-    // branch; pAvisaLote shows the lot-promotion notice.
-    void AtualizaPreco() override;
-    void PrecificaItemAtual(bool pAvisaLote);
     // The current item priced again after a field change (pLote: for its lot, with the lot's notice), and the totals.
     void PrecoDoCampo(bool pLote);
     virtual void BloqueiaOrcamento();
@@ -1055,7 +1050,7 @@ private:
     // the screen's activation.
     void LigaPagamento();
     // The drop-down on the plan, its list refreshed when the plan list changed.
-    void MostraPlano(const std::string& pPlano);
+    void MostraPlano(const std::string& pPlano) override;
     // The header's own components and their events.
     void CriaCabecalho();
     void CriaClienteEGuiaOutros();

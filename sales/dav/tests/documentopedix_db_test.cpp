@@ -314,6 +314,40 @@ TEST_F(DocumentoPedixPrecos, ThePlanIsCalculatedOnTheDocumentAlone) {
     EXPECT_TRUE(tela.Avisos.empty());
 }
 
+// The header's plan brought up to date from its row of the plan list on a document alone: copied and shown, or an
+// expired plan refused (the screen answers No) and the plan before it put back.
+TEST_F(DocumentoPedixPrecos, TheHeadersPlanIsTakenFromThePlanListOnTheDocumentAlone) {
+    DefineConfig("Config", "Modulo", std::string("O"));
+    for (const bool expirado : {false, true}) {
+        SCOPED_TRACE(expirado ? "expired" : "in force");
+        TTelaPedixRegistrada tela;
+        TDocumentoPedix doc(tela, dmGeral().Db);
+        TdmPedix& dm = doc.Dados();
+        dm.AbreQueryPedido("001", "O", "00000012");
+        dm.qr_Plano.Open();
+        TDataSet &h = dm.qr_Pedido, &planos = dm.qr_Plano;
+        ASSERT_TRUE(planos.Locate("FILCODPLA", T("001000011")));
+        DefineValores(planos, {{"DATMIN", Variant(Date() - 10)}, {"DATMAX", Variant(Date() + (expirado ? -1 : 10))}});
+        planos.Post();
+        DefineValores(h, {{"FILCODPLA", T("001000011")},
+                          {"OLD_FILCODPLA", T("001000010")},
+                          {"PLA_CODIGO_CALC", T("")},
+                          {"PLA_TOTITE_CALC", Variant(0.0)}});
+        EXPECT_EQ(doc.AtualizaPlano(true), !expirado);
+        if (expirado) {
+            EXPECT_EQ(tela.Avisos, std::vector<std::string>{"? Este plano expirou, Continuar?"});
+            EXPECT_EQ(TDocumentoPedix::Campo(h, "FILCODPLA"), "001000010");
+            EXPECT_EQ(tela.Planos, std::vector<std::string>{"001000010"});
+        } else {
+            EXPECT_TRUE(tela.Avisos.empty());
+            EXPECT_EQ(TDocumentoPedix::Campo(h, "CODPGT"), TDocumentoPedix::Campo(planos, "CODPGT"));
+            EXPECT_EQ(h.FieldByName("PLA_PARIDE").AsInteger(), planos.FieldByName("PARIDE").AsInteger());
+            EXPECT_EQ(TDocumentoPedix::Campo(h, "OLD_FILCODPLA"), "001000011");
+            EXPECT_EQ(tela.Planos, std::vector<std::string>{"001000011"});
+        }
+    }
+}
+
 } // namespace
 
 // The save's recalculation on a document alone: the minimum-quantity promotions, the item totals into the header,
