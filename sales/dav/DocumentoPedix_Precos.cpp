@@ -217,17 +217,6 @@ void TDocumentoPedix::TrocaTabela(const std::string&, const std::string&) {
     NaTela("TrocaTabela");
 }
 
-void TDocumentoPedix::RecalculaServicosAdicionais(bool) {
-    NaTela("RecalculaServicosAdicionais");
-}
-
 bool TDocumentoPedix::AtualizaPlano(bool) {
     NaTela("AtualizaPlano");
-}
-
-void TDocumentoPedix::ModificaDetalheItem(const std::string&, const std::string&, const std::string&, int,
-                                          const std::string&, const std::string&, const std::string&,
-                                          const std::string&, const std::string&, const std::string&, double, double,
-                                          double, double, double, double) {
-    NaTela("ModificaDetalheItem");
 }

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 void TfrmPedix::MostraPagina(TPaginaPedix pPagina) {
     using verificacoes_pedix::MostraPagina;
@@ -98,6 +99,19 @@ void TfrmPedix::Informa(const std::string& pTexto, const std::string& pTitulo, T
 
 void TfrmPedix::MostraTabelaPreco(const std::string& pDescricao) {
     cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(pDescricao)));
+}
+
+void TfrmPedix::SelecionaColunaItens(const std::string& pCampo) {
+    gd_Item->SetSelectedField(pCampo);
+}
+
+void TfrmPedix::HabilitaCancelaServico(bool pHabilita) {
+    if (bt_ExcluirSrvAdicional)
+        bt_ExcluirSrvAdicional->setEnabled(pHabilita);
+}
+
+void TfrmPedix::MostraTotalServicos() {
+    UpdateFooterSrvAdicionais();
 }
 
 TRespostaAutorizacao TfrmPedix::PedeAutorizacao(const TPedidoAutorizacao& pPedido) {

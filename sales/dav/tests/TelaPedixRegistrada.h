@@ -10,7 +10,8 @@ namespace korvel::test {
 
 // Answers the DAV's rules in a window's place: records the pages, fields, messages and price tables, answers
 // every question No, the authorisation with Resposta, a supervisor's permission (recorded) with Permite and the
-// lost-sale dialog with VendaPerdida, and finds no commercial agreement.
+// lost-sale dialog with VendaPerdida, finds no commercial agreement, and records what it is told of the items grid
+// and the additional services.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -20,6 +21,10 @@ public:
     // The price tables shown, by description; the commercial agreements looked up.
     std::vector<std::string> Tabelas;
     int BuscasAcordo = 0;
+    // The items grid's columns selected; the services' cancel button as last told and the footer's repaints.
+    std::vector<std::string> Colunas;
+    bool CancelaServico = false;
+    int TotaisServicos = 0;
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
@@ -49,6 +54,9 @@ public:
         ++BuscasAcordo;
         return 0;
     }
+    void SelecionaColunaItens(const std::string& pCampo) override { Colunas.push_back(pCampo); }
+    void HabilitaCancelaServico(bool pHabilita) override { CancelaServico = pHabilita; }
+    void MostraTotalServicos() override { ++TotaisServicos; }
 };
 
 } // namespace korvel::test
