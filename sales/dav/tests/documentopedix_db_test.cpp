@@ -283,3 +283,73 @@ TEST_F(DocumentoPedix, TheSavesRecalculationRunsOnTheDocumentAlone) {
         EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.CalculaPlano");
     }
 }
+
+// The DAV written while it is typed, on a document alone: its header and complete new items go to KV_ORC and KV_IOR,
+// an incomplete item is told to the document's screen with its column and waits, a changed item is written again
+// with its next version. The suggestions are still the screen's: the document is given none.
+TEST_F(DocumentoPedix, TheTypedDavIsWrittenOnTheDocumentAlone) {
+    struct TDocumentoSemSugestoes : TDocumentoPedix {
+        using TDocumentoPedix::TDocumentoPedix;
+        bool ExisteSugestao(int) override { return false; }
+    };
+    const auto texto = [](const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nada>"); };
+    const std::string itensGravados = "SELECT STRING_AGG(NUMITE || ':' || VLRITE || ':' || SIGNAT, ',' ORDER BY NUMITE)"
+                                      " FROM KV_IOR WHERE CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '00000090'";
+    ASSERT_EQ(texto("SELECT COUNT(*) FROM KV_ORC WHERE NUMPED = '00000090'"), "0");
+    TTelaPedixRegistrada tela;
+    TDocumentoSemSugestoes doc(tela, dmGeral().Db);
+    doc.Editavel = true;
+    TdmPedix& dm = doc.Dados();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    dm.AbreQueryPedido("001", "O", "");
+    cab.Append();
+    DefineValores(cab, {{"CODFIL", T("001")},
+                        {"TIPPED", T("O")},
+                        {"NUMPED", T("00000090")},
+                        {"FILCLI", T("001")},
+                        {"CODCLI", T("000100")},
+                        {"FILUSU", T("001")},
+                        {"CODUSU", T("000011")},
+                        {"FLGEST", T("A")},
+                        {"VLRTOT", Variant(30.0)},
+                        {"SIGNAT", Variant(7)},
+                        {"DAV_GRAVAR", T("T")},
+                        {"INSERINDO", T("T")}});
+    cab.Post();
+    dm.AbreQueryItens("001", "O", "00000090", "001", "1", "001", "IOR.NUMITE", true);
+    for (const auto& [numite, vlrite] : {std::pair{1, 10.0}, std::pair{2, 20.0}, std::pair{3, 0.004}}) {
+        itens.Append();
+        DefineValores(itens, {{"CODFIL", T("001")},        {"TIPPED", T("O")},          {"NUMPED", T("00000090")},
+                              {"NUMITE", Variant(numite)}, {"ORDITE", Variant(numite)}, {"FLGEST", T("A")},
+                              {"PROMOC", T("N")},          {"FILMAT", T("001")},        {"CODMAT", T("000020")},
+                              {"CODCOR", T("00")},         {"CODTAM", T("UN")},         {"FILRES", T("001")},
+                              {"QTDITE", Variant(1.0)},    {"QTDENT", Variant(0.0)},    {"VLRITE", Variant(vlrite)},
+                              {"VLRENT", Variant(vlrite)}, {"VLRPGT", Variant(vlrite)}, {"VLRCUS", Variant(vlrite)},
+                              {"TAXDES", Variant(0.0)},    {"MONTAR", T("F")},          {"CODMUL", Variant(0)},
+                              {"TIPENT", T("1")},          {"FLGENC", T("F")},          {"PROSUG", T("F")},
+                              {"ITEM_INSERIR", T("T")},    {"ITEM_EXCLUIR", T("F")},    {"SIGNAT", Variant(0)}});
+        itens.Post();
+    }
+
+    doc.GravaDavPreVenda("teste");
+    EXPECT_FALSE(dmGeral().Db.InTransaction());
+    EXPECT_EQ(texto("SELECT FILCLI || CODCLI || '/' || FLGEST || '/' || SIGNAT FROM KV_ORC"
+                    " WHERE CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '00000090'"),
+              "001000100/A/7");
+    EXPECT_EQ(texto(itensGravados), "1:10.0000:0,2:20.0000:0");
+    EXPECT_EQ(TDocumentoPedix::Campo(cab, "DAV_GRAVAR") + TDocumentoPedix::Campo(cab, "INSERINDO"), "FF");
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{"Valor unitário não pode ser zero.\r\n"});
+    EXPECT_EQ(tela.Colunas, std::vector<std::string>{"VLRITE"});
+
+    // The changed item goes with its next version, the completed one is inserted; the header, not marked, stays.
+    for (const auto& [numite, vlrite] : {std::pair{2, 21.5}, std::pair{3, 5.0}}) {
+        ASSERT_TRUE(itens.Locate("NUMITE", Variant(numite)));
+        DefineValores(itens, {{"VLRITE", Variant(vlrite)}});
+        itens.Post();
+    }
+    tela.Avisos.clear();
+    doc.GravaDavPreVenda("teste");
+    EXPECT_EQ(texto(itensGravados), "1:10.0000:0,2:21.5000:1,3:5.0000:0");
+    EXPECT_EQ(texto("SELECT SIGNAT FROM KV_ORC WHERE NUMPED = '00000090'"), "7");
+    EXPECT_TRUE(tela.Avisos.empty());
+}
