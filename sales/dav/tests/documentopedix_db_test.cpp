@@ -353,3 +353,59 @@ TEST_F(DocumentoPedix, TheTypedDavIsWrittenOnTheDocumentAlone) {
     EXPECT_EQ(texto("SELECT SIGNAT FROM KV_ORC WHERE NUMPED = '00000090'"), "7");
     EXPECT_TRUE(tela.Avisos.empty());
 }
+
+// The additional services on a document alone: read again with the cancel button told, the warranty of 10 % of its
+// item repriced from the item's value, the total into the header with its footer told and the plan asked for, and
+// the services written inside the transaction.
+TEST_F(DocumentoPedix, TheAdditionalServicesAreRepricedTotalledAndWrittenOnTheDocumentAlone) {
+    struct TDocumentoPlano : TDocumentoPedix {
+        using TDocumentoPedix::TDocumentoPedix;
+        int Planos = 0;
+        void CalculaPlano() override { ++Planos; }
+    };
+    korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_dav_servicos()");
+    korvel::test::Exec(
+        dmGeral().Db,
+        "INSERT INTO kv_sav (codfil, sequen, filped, numped, tipped, valsad, valsadori, persadori, periof,"
+        " flgest, numite, codsad, filsad, seqsad, somtot, tipval, valida) VALUES"
+        " ('001', 'S1', '001', '00000012', 'O', 20, NULL, 10, NULL, 'A', 1, 901, '001', '901', 'T', 2,"
+        " 12), ('001', 'S2', '001', '00000012', 'O', 100, 100, NULL, 6.38, 'A', 3, 902, '001', '902',"
+        " 'T', 3, 1)");
+    TTelaPedixRegistrada tela;
+    TDocumentoPlano doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item, &servicos = dm.qr_SrvAdicionais;
+    dm.AbreQueryPedido("001", "O", "00000012");
+    dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+    doc.AbreQueryServicosAdicionais();
+    ASSERT_EQ(servicos.RecordCount(), 2);
+    EXPECT_TRUE(tela.CancelaServico);
+    // without the permission the value is not typed, the serial number is
+    EXPECT_TRUE(servicos.FieldByName("VALSAD").ReadOnly());
+    EXPECT_FALSE(servicos.FieldByName("NUMSER").ReadOnly());
+
+    ASSERT_TRUE(itens.Locate("NUMITE", Variant(1)));
+    DefineValores(itens, {{"VLRENT", Variant(250.0)}});
+    itens.Post();
+    DefineValores(cab, {{"VLRSAD", Variant(0.0)}});
+    doc.RecalculaServicosAdicionais(true);
+    ASSERT_TRUE(servicos.Locate("SEQUEN", T("S1")));
+    EXPECT_DOUBLE_EQ(servicos.FieldByName("VALSAD").AsFloat(), 25);
+    EXPECT_DOUBLE_EQ(servicos.FieldByName("VLRCOM").AsFloat(), 1.25);
+    EXPECT_DOUBLE_EQ(cab.FieldByName("VLRSAD").AsFloat(), 125);
+    EXPECT_EQ(tela.TotaisServicos, 1);
+    EXPECT_EQ(doc.Planos, 1);
+    EXPECT_TRUE(doc.PedidoAlterado);
+
+    dmGeral().Db.StartTransaction();
+    doc.PersisteServicosAdicionais();
+    dmGeral().Db.Commit();
+    EXPECT_EQ(korvel::test::Scalar(dmGeral().Db,
+                                   "SELECT STRING_AGG(TRIM(sequen) || ':' || CAST(valsad AS NUMERIC(12, 2)) || ':' ||"
+                                   " CAST(NVL(vlrcom, 0) AS NUMERIC(12, 2)), ',' ORDER BY sequen) FROM kv_sav"
+                                   " WHERE numped = '00000012'",
+                                   "<nada>"),
+              "S1:25.00:1.25,S2:100.00:0.00");
+    EXPECT_FALSE(servicos.UpdatesPending());
+    EXPECT_EQ(servicos.RecordCount(), 2);
+}
