@@ -1063,14 +1063,6 @@ bool TDocumentoPedix::ItemEmCargaFechada(const std::string&, const std::string&,
     NaTela("ItemEmCargaFechada");
 }
 
-void TDocumentoPedix::PersisteServicosAdicionais() {
-    NaTela("PersisteServicosAdicionais");
-}
-
-void TDocumentoPedix::GravaDavPreVenda(const std::string&) {
-    NaTela("GravaDavPreVenda");
-}
-
 void TDocumentoPedix::GeraTarefas() {
     EscreveLogPedido("GeraTarefas", "1");
     TdmPedix& dm = Dados();

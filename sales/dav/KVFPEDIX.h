@@ -98,6 +98,9 @@ public:
     void LigaDocumento(bool pLigar);
     void MostraTabelaPreco(const std::string& pDescricao) override;
     void MostraTotalServicos(double pTotal) override;
+    void SelecionaColunaItens(const std::string& pCampo) override;
+    void HabilitaCancelaServico(bool pHabilita) override;
+    void MostraRodapeServicos() override;
 
     // The datasets whose error events the start-up binds.
     std::vector<TDataSet*> DataSets();
@@ -194,8 +197,6 @@ public:
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
     // The taxes (CalculaImpostos) are the document's.
     virtual void AtualizaImpostosDestino();
-    // The eighteen tax columns of an item dataset read-only (the grid) or writable.
-    void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
     // The tax configuration columns of a new DAV's header.
     virtual void AbreQueryConfigImpostos();
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
@@ -211,7 +212,6 @@ public:
     void GravaObservacaoPadrao();
     void AbreQueryBSC();
     void AbreQueryCSC();
-    void AbreQueryServicosAdicionais();
     void LeProdutoPadraoTinta();
 
     // Operations of other areas with their arguments.
@@ -229,59 +229,20 @@ public:
                                    const std::string& pEspMatTinta, const std::string& pFilTin,
                                    const std::string& pSeqTin, const std::string& pNumLot, const std::string& pFilIli,
                                    const std::string& pSeqIli, const std::string& pNumIli);
-    // Opens qr_KITXGRA with the components of a kit or of the default tint product's formula; true when it
-    // has rows. With pSomenteVerifica the query is closed again.
-    virtual bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
-                                     const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
-                                     const std::string& pCodCor);
-    // Writes the pending changes of the DAV: the header when marked, new, changed and removed items, in the
-    // open transaction or in one of its own. Errors come out as the business exception.
+    // The typed DAV's write with the delivery panel's state taken into the document, and its pass over the items
+    // with the items grid's field event kept away; the document's rewrite of every item likewise.
     void GravaDavPreVenda(const std::string& pChamador) override;
-    // Writing of the current item row of pItens (its modify statement is the document's PersisteItem): its
-    // delete statement, the check of its required columns (shown in one box); they raise.
-    void ApagaItem(TDataSet& pItens);
-    bool TodosItensPreenchidos(TDataSet& pItens);
-    // The document's rewrite of every item with the items grid's field event kept away.
+    void GravaItensDigitados(bool pTransacaoPropria) override;
     void GravaItens() override;
-    // Writes the cached additional services inside the open transaction and reopens them.
-    void PersisteServicosAdicionais() override;
-    // Deletes the supplier-purchase links of the current item row inside the open transaction.
-    void ApagaEncomendaItem(TDataSet& pItens);
-    // Detail rows (kit and tint components) of an item: created, recomputed and written.
-    virtual void IncluirDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                    int ItePed, const std::string& FilMat, const std::string& CodMat,
-                                    const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
-                                    const std::string& SeqTin, const std::string& DesMat, double VlrDes, double DesRat,
-                                    double VlrFre, double VlrSeg, double VlrCus, double VlrEnt);
-    void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                             int ItePed, const std::string& FilMat, const std::string& CodMat,
-                             const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
-                             const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
-                             double VlrCus, double VlrEnt) override;
-    // Kit and tint detail rows: the component queries, the apportioning of an item's values over its rows, a
-    // row's own values and the removal of an item's rows (written by the next PersisteDetalheItem).
-    bool EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-               const std::string& CODTAM);
-    void AbreComponentesTinta(const std::string& FILTIN, const std::string& SEQTIN);
-    void AbreComponentesKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                            const std::string& CODTAM);
-    void RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
-                                       double VlrCus, double VlrEnt, double Base);
-    void CalculaValorDetalheItem();
-    void ApagaDetalheItem(TDataSet& pItens);
     // Product suggestions of the DAV's items that are not cancelled (of one item when pNumIte > 0), and the
     // suggestion dialog for them.
     bool ExisteSugestao(int pNumIte) override;
     void SugereProdutos(int pNumIte) override;
-    // KV_CFG.TIPSUGPRO is 1: a new item opens its suggestions.
-    bool SugestaoProdutosAtiva();
     // The stored print lock (ORCIMP) of the header's DAV; untouched while the header is closed.
     void VerificaEstadoImp(std::string& pEstado);
-    // The suggestion button blinks.
-    bool PiscaSugestao = false;
     // Product suggestions: the blinking of the suggestion button (stopped, it is unmarked), and the suggestion
     // dialog over this screen, made on first use and kept.
-    void PiscaBotaoSugestao(bool pPisca);
+    void PiscaBotaoSugestao(bool pPisca) override;
     TfrmSugPro& frmSugPro();
     std::unique_ptr<TTelaSugestaoProdutos> telaSugestao_;
     std::unique_ptr<TfrmSugPro> frmSugPro_;
@@ -450,7 +411,6 @@ public:
     void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE) override;
     void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
-    void RecalculaServicosAdicionais(bool pTodos) override;
     // Installments: the second due date, the rebuild of the rows (the document's, with the grid's event away and
     // the footer after it) and their query.
     void DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro);
@@ -613,7 +573,6 @@ public:
     bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
     // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
     virtual void AtualizaCamposOrc();
-    virtual void TotalizaServicosAdicionais();
     void UpdateFooterSrvAdicionais();
     // The commercial agreement of the customer for an item: the dialog's result (1 found) with the kind, the
     // value and the agreement's plan.
@@ -863,8 +822,6 @@ public:
     virtual bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,
                                           std::string& Desconto, std::string& Codigo);
     // Additional services of the DAV.
-    // Field, width, title ("~" breaks it) and read-only flag of each column of the services grid.
-    static const std::vector<std::string>& ColunasGradeServicos();
     void ConfiguraGradeServicos();
     void HabilitaCancelaSrvAdicional();
     // Every service cancelled: never written ones removed, the others kept counted as cancelled.
@@ -905,15 +862,6 @@ protected:
     static bool ItemUsaLote(TDataSet& pItem);
 
 private:
-    // Detail rows: the component query's item parameters, the product detail of the components' cells (read
-    // at once, positioned on a row's cell) and the row's weight (QTDITE × PRECOV, kept in PRE_PRECOV).
-    void ParametrosComponentes();
-    void ParametrosDetalhe(TDbDataSet& pDetalhe);
-    void AbreDetalhesComponentes(bool pTinta);
-    TDataSet& DetalheComponente(TDataSet& pLinha);
-    double PrecoDetalheComponente(TDataSet& pLinha, TDataSet& pDetalhe);
-    // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
-    void GravaLinhasItens(bool pTransacaoPropria);
     // The first checks of CheckPedido, in their order.
     void PreparaSolicitacoesPedido();
     void ConfereEnderecosPedido();
@@ -984,8 +932,6 @@ private:
     void TitulosColunasPlano();
     void MostraTabela(const std::string& pFilial, const std::string& pCodigo);
     bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre);
-    // A stored DAV saved as another type takes its rows along (before its header is written).
-    void SegueTipoGravado();
     void MostraDataInclusao();
     void CancelaPedidoAbandonado(const std::string& pCodFil, const std::string& pTipPed, const std::string& pNumPed);
     // False when the price-table question was cancelled; Falha holds the message of a failed load.

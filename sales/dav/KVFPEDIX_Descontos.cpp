@@ -336,47 +336,6 @@ void TfrmPedix::AcertaCamposDesconto(TEntradaDesconto& e, bool pMantem) {
     }
 }
 
-void TfrmPedix::TotalizaServicosAdicionais() {
-    EscreveLogPedido("TotalizaServicosAdicionais", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet &servicos = dm.qr_SrvAdicionais, &h = dm.qr_Pedido;
-    if (!servicos.Active() || !h.Active())
-        return;
-    double soma = 0;
-    {
-        TControlesDesligados desligados(servicos);
-        const bool editando = Editando(servicos);
-        if (editando)
-            servicos.Post();
-        const int posicao = servicos.RecNo();
-        TField &flgest = servicos.FieldByName("FLGEST"), &valsad = servicos.FieldByName("VALSAD"),
-               &ultimo = servicos.FieldByName("ULT_VALSAD");
-        for (servicos.First(); !servicos.Eof(); servicos.Next()) {
-            if (flgest.AsString() == "C")
-                continue;
-            if (R2(valsad.AsFloat()) != R2(ultimo.AsFloat())) {
-                servicos.Edit();
-                EscreveCampo(servicos, "ULT_VALSAD", valsad.Value());
-                servicos.Post();
-            }
-            soma += valsad.AsFloat();
-        }
-        if (posicao > 0)
-            servicos.SetRecNo(posicao);
-        if (editando)
-            servicos.Edit();
-    }
-    if (R2(soma) != R2(Numero(h, "VLRSAD"))) {
-        if (!Editando(h))
-            h.Edit();
-        Define(h, "VLRSAD", soma);
-        UpdateFooterSrvAdicionais();
-        PedidoAlterado = true;
-        ExecutaCadeia(TGatilhoCalculo::ServicosAdicionais, "TotalizaServicosAdicionais");
-    }
-    EscreveLogPedido("TotalizaServicosAdicionais", "2");
-}
-
 void TfrmPedix::UpdateFooterSrvAdicionais() {
     EscreveLogPedido("UpdateFooterSrvAdicionais", "1");
     TDataSet& h = dmPedix().qr_Pedido;
