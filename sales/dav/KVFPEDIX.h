@@ -132,8 +132,6 @@ public:
     void btnObservacaoClick();
     // The observation text of a grade reference, as the observation window shows it.
     std::string ObservacaoProduto(const std::string& pRefPro);
-    // Shows the observation window; unset, it runs modally.
-    std::function<void(QDialog&)> ObservacaoMostrada;
     void ExisteComanda(const std::string& CodFil, const std::string& TipPed, const std::string& NumBlo,
                        std::string& NumPed);
 
@@ -190,8 +188,6 @@ public:
     static double CalculaPercentual(double Valor, double Percentual);
     // Reads BASE_ICMSPROPRIO_MARJ of the DAV's branch into MajorarBaseICMSProprioPart.
     void LeParametroBaseIcmsProprio();
-    // Blinks the product-suggestion button while it runs.
-    QTimer* TmrPisca = nullptr;
     void HabilitaEdicaoFrete();
 
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
@@ -244,8 +240,6 @@ public:
     // dialog over this screen, made on first use and kept.
     void PiscaBotaoSugestao(bool pPisca) override;
     TfrmSugPro& frmSugPro();
-    std::unique_ptr<TTelaSugestaoProdutos> telaSugestao_;
-    std::unique_ptr<TfrmSugPro> frmSugPro_;
     // True when the memo's text fits the series' limits.
     virtual bool CheckTamanhoObs(QPlainTextEdit* pMemo);
 
@@ -269,9 +263,6 @@ public:
     bool ExisteListaPresente();
     // The customer restriction check of a new DAV: true with the accepted customer.
     virtual bool VerificacaoRestricoes(std::string& FilCli, std::string& CodCli);
-    // The state picture.
-    int FiguraEstado = -1;
-    QCheckBox* ck_FreteManual = nullptr;
     virtual void FicharioChange();
     virtual void cb_FilCliEnter();
     virtual void cb_FilCliCloseUp();
@@ -490,14 +481,11 @@ public:
     void CheckRestricoesCredito(double pValor, bool pConsumidor);
     // The condition of the medication-duration query over pProdutos grade cells, as bound parameters.
     static std::string SqlProdutosDuracao(int pProdutos, bool pOracle);
-    bool MarcaReimpressao = false;
     // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
     std::string NomeFilialReserva(const std::string& pFilRes) const;
     // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).
     TSequence& SequenciaItem();
     TSequence& SequenciaOrdem();
-    // Picture name and lot number the last product finder handed over to the code entry.
-    std::string TextoFigura, LoteEntregue;
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
     struct TTecla {
         int Key;
@@ -514,55 +502,8 @@ public:
     // The entry a key selects now; null when none does.
     const TTecla* EntradaTecla(int Key, Qt::KeyboardModifiers Shift);
 
-    // Screen state.
-    std::string TextoCaption = "DAV/Pré-Venda";
-    // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
-    TRetratoPedido RetratoGravado;
+    // The DAV as it is now becomes the stored one (RetratoGravado).
     void RetratoConcluido();
-    bool SuspendeImagem = false;
-    std::string UltimaImagem;
-    QWidget* MemoriaF3 = nullptr;
-    bool Repassando = false;
-
-    // Components.
-    TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
-        *cbTecnico, *cb_IorTipent, *cbSitTar, *DBCODVEI, *DBCODFRE, *db_SUBTRI, *cb_PERENT;
-    QComboBox *cb_TabPre, *CB_SERIE;
-    TLookupComboBox *cb_PesDescricao, *lc_Estoque, *lc_ambiente, *cb_Plano;
-    // Editors of the items grid's cells: code, equipment, doctor, prescription, lot and phonetic description.
-    TComboDlg *ed_Codigo, *cdEquipamento, *dbCODCRM, *dbNUMRCT, *db_NUMLOT, *dbDESFON;
-    TMappedComboBox* cbTipPgt;
-    TDbMappedComboBox* dbPeriod2;
-    QLineEdit *edHorCob, *edHorPre;
-    QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete, *ed_Adiantamento,
-        *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo, *ed_Desconto2,
-        *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *DBTOTQTDITE, *DBCODGUI, *DBCODTRA,
-        *DBPLACAT;
-    QLabel *FlagPed, *lbComanda, *lbTotal, *lb_Produto, *IMGPRO, *lb_spc, *lbNFP, *lb_Transpor, *lb_Financeira,
-        *lb_HorarioEntrega, *Label120, *DBText2, *Label121, *DBText3, *qtdItems, *lbTotalItens;
-    QToolButton *btnBusca, *BtnNovo, *BtnDesfaz, *btnCopia, *btnBuscaHistoricoVendaSimplificado, *btnOk, *BtnInserir,
-        *bt_MarcarTodos, *bt_DesmarcarTodos, *bt_InverteSelecao, *bt_Replicar, *BtnCancela, *BtnHistorico, *BtnRef,
-        *BtnSugPro, *BtnSelfColor, *BtnLuc, *btnObservacao, *btPlano, *btAlteraEntrega, *bt_SrvAdicional, *btnDETKIT,
-        *btnInserirTinta, *btnInserirItemListaPresente, *bt_InsSrv, *bt_DelSrv, *bt_frete_explicacao;
-    TRBPopupMenu* PopupMenuPrincipal;
-    QTabWidget *Fichario, *pgEndereco, *pcObservacoes;
-    QWidget *FichaItens, *ts_SrvAdicionais, *FichaDados, *FichaParcelas, *FichaOutros, *ts_Alteracoes, *FichaDestino,
-        *FichaCobranca, *FichaFatura, *ts_Veiculo, *tsObsVenda, *atObsOrc, *tsObsCliente, *tsObsItens;
-    TDbGrid *gd_Item, *gd_Servicos, *gd_Saldo, *gd_Parcelas, *gd_Alteracoes, *gd_SrvAdicionais;
-    QFrame *pnlFarmacia, *pnItens, *pnImage, *pnRef, *pnReferencia, *pnEnt, *pnSaldo, *pn_Banner, *ShapeBanner,
-        *sp_Servicos, *pn_Servicos, *Bevel2, *Bevel3;
-    QGroupBox *grbCliente, *gbnfp, *gbServicos, *gb_Frete, *gb_Adiantamento, *gb_VendaP;
-    QRadioButton *rbEnviar, *rbNaoEnviar;
-    QDateEdit* ed_Entrega;
-    QTimeEdit* dt_HORENT;
-    QCheckBox *ck_Televendas, *ch_AltSit;
-    QPlainTextEdit *meObs, *meObsOrc;
-    // Header components: the consumer-sale customer, referrer and carrier names, addresses, item delivery
-    // address, DAV-OS payment type, volumes and equipment.
-    TDbEdit *DBNOMCLI, *DBDDDCLI, *DBTELCLI, *DB_EMAILC, *DBNUMVOL;
-    QLineEdit *ed_NOMGUI, *ed_NOMTRA;
-    TLookupComboBox *cb_EndDestino, *cb_EndCobranca, *cb_EndFatura, *DBCHVEND;
-    QLabel *lblRegiaoTexto, *lblRegiao2Texto, *lblRegiao3Texto;
 
     // The window's painting, frozen while a DAV is read.
     void CongelaPintura(bool pCongela);
@@ -582,7 +523,6 @@ public:
         double Valor = 0;
         std::string FilPgt, CodPgt;
     };
-    std::map<std::string, TAcordoEscolhido> AcordosEscolhidos; // forgotten when a DAV is loaded or started
     int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
                              const std::string& DesMat, const std::string& EspMat, double VlrEnt,
                              const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
@@ -590,9 +530,6 @@ public:
                              const std::string& Class3, const std::string& Class4, const std::string& CodFil,
                              const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo, double& Valor,
                              std::string& FilPgtAcordo, std::string& CodPgtAcordo) override;
-    // The rate boxes of the header discount and surcharge, and the box of the installments' total.
-    QLineEdit *ed_DescontoPer = nullptr, *ed_DescontoPer2 = nullptr, *ed_AcrescimoPer = nullptr,
-              *ed_AcrescimoPer2 = nullptr, *DBVLRTOTPAR = nullptr;
     // What differs between the four exits of the header discount and surcharge boxes.
     struct TSaidaDesconto;
     void SaidaDescontoAcrescimo(const TSaidaDesconto& pSaida);
@@ -636,13 +573,6 @@ public:
     static const std::vector<TRegraCorItem>& RegrasCorItem();
     // The picture of a state, promotion or gift-item cell; -1 leaves the cell empty.
     int FiguraCelulaItem(TDataSet& Item, const std::string& Campo);
-    // Entry result (1 when the last ed_CodigoExit produced an item); the finder's lot supplier and lot reserve
-    // branch (its lot number and picture are LoteEntregue and TextoFigura); the current item is a tint item;
-    // the code cell's exit is detached.
-    int ResultadoEntrada = 0;
-    std::string LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
-    bool ItemTinta = false;
-    bool SaidaCodigoDesligada = false;
     // Operations of the product-search, stock, tint, delivery and item-removal areas the entry and the grid
     // call. The finder answers 1 with a chosen grid cell (the code becomes its reference).
     virtual int LocalizaProduto(std::string& pCodigo, std::string& pFigura, bool pMostraNaoEncontrado, bool pTinta,
@@ -684,7 +614,6 @@ public:
     void ed_FreteExit(QObject* Sender);
     // The shown-once marks of the weight limit and of the freight in the installments, cleared per DAV.
     void LimpaAvisosFrete();
-    bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
     // Sets the current item's stock location from the type chosen in pCombo, when the branch has all seven.
     void VerificaComboEstoque(TMappedComboBox& pCombo);
     // The branch's location columns per delivery type, into dmPedix().qrGeral.
@@ -692,7 +621,6 @@ public:
     void AplicaEstoqueItem(int CODMUL);
     // The delivery forecast of a type from Base; sets TipoComPrazo when the type has a deadline.
     TDateTime ChecaPrevisao(const std::string& TIPENT, TDateTime Base);
-    bool TipoComPrazo = false;
     // The web-store and bonus locks (with their warnings), and the permission to change to type 6.
     bool TipoEntregaBloqueado();
     bool PermiteTipoEntrega(TMappedComboBox& pCombo, const std::string& pTipoAtual);
@@ -736,8 +664,6 @@ public:
     bool RecusaBuscaItem(bool pEcommerce);
     // The warning of the current item's stock at its reserving branch; empty when it suffices or is not checked.
     std::string FaltaEstoqueItem();
-    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
-    bool LinhasFormula = false;
 
     // Tint dispensing queue: the hand-over of a saved DAV's tints to the tint web application.
     // Sends the DAV (branch, number) to the queue of tint system 1 or 2 when the origin is "O", with retries and
@@ -767,10 +693,6 @@ public:
 
     // Item changes: the field rules of the items grid, the removal of items, the item services, the reference
     // entry and the lot choice.
-    // The rule message of the items grid's field event; empty when no rule refused the change.
-    std::string MensagemRegra;
-    // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
-    std::unique_ptr<TStringList> ServicosAnteriores;
     // The checks of a typed quantity; false when the event ends there.
     bool ConfereQuantidade(TField& Field);
     bool AplicaQuantidade(bool& pAbreObservacao);
@@ -795,11 +717,7 @@ public:
     // The plan-suggestion dialog's view of this screen: its datasets and CalculeTotaisPlano.
     std::unique_ptr<class TDavSugestao> DavSugestao();
     // The item note editor (caption "Observação do Item") over the rich text box re_Observ, made on first use.
-    QDialog* frmObservacaoItem = nullptr;
-    class QTextEdit* re_Observ = nullptr;
     void CriaEditorObservacaoItem();
-    // Items periphery: the read-only summary of the items' observations on "12 - Observações dos Itens".
-    QPlainTextEdit* re_ObservacoesItensGeral = nullptr;
     // The DAV search of the search and copy buttons; false without a choice.
     virtual bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed);
     // Copies the items of a DAV (and its header into a new DAV) and saves; true when the items hold rows then.
@@ -834,7 +752,6 @@ public:
                                             const std::string& QTDITE, std::vector<std::string>& pLista);
     // The observation of the current service in a multi-line dialog; written back when confirmed.
     void EditaObservacaoServico();
-    QToolButton* bt_ExcluirSrvAdicional = nullptr;
 
     // DAV printing: the report of the save mode over the print copy of the items.
     // The report, its preview and the print lock afterwards, for a printing save mode (ImprimeOrcamento).
@@ -845,13 +762,36 @@ public:
     TDataSet& CopiaParaTabelaVirtual(TDataSet& pOrigem, const std::string& pIndice, bool pSoVivos = false);
     // The payment suggestion dialog, shown modally before the preview of a quote or an order sale.
     virtual void MostraSugestaoPagamento();
-    // The data set of the items' print source; set only while a print runs.
-    TDataSet* ds_ImpItem = nullptr;
-    std::unique_ptr<TDataSet> TabelaVirtual;
-    // The report form of the preview window being shown.
-    std::unique_ptr<TFormularioRelatorio> FormularioImpressao;
+    // The phonetic description field's text, as the product dialogs read it.
+    std::string TextoFonetico() const;
+    // The items grid takes new rows again (an entry of the suggestion dialog).
+    void PermiteInserirItens();
+    // The screen's state as the last operations left it: the code entry's result (1 when it produced an item),
+    // the lot and its supplier the product finder handed over, the detached exit of the code cell, the deadline
+    // of the delivery type (ChecaPrevisao), the state picture, the blinking of the suggestion button, the formula
+    // lines of the last formula item, the item's services when the services dialog opened, and the print's source
+    // of the items, its memory copy and its report form (set only while a print runs).
+    int ResultadoDaEntrada() const { return ResultadoEntrada; }
+    const std::string& LoteDaEntrada() const { return LoteEntregue; }
+    const std::string& FornecedorDoLote() const { return LoteCodigoFornecedor; }
+    bool SaidaDoCodigoDesligada() const { return SaidaCodigoDesligada; }
+    bool EntregaComPrazo() const { return TipoComPrazo; }
+    int FiguraDoEstado() const { return FiguraEstado; }
+    bool SugestaoPiscando() const { return PiscaSugestao; }
+    bool FormulaComLinhas() const { return LinhasFormula; }
+    const TStringList* ServicosAoAbrir() const { return ServicosAnteriores.get(); }
+    TDataSet* ItensDaImpressao() const { return ds_ImpItem; }
+    const TDataSet* CopiaDaImpressao() const { return TabelaVirtual.get(); }
+    const TFormularioRelatorio* RelatorioDaImpressao() const { return FormularioImpressao.get(); }
 
 protected:
+    // What a derived screen sets: the code entry's result (an override of ed_CodigoExit gives it), the hand-over
+    // of the next HabilitaDados to the partner screen, the item's services when the services dialog opened, and
+    // how the observation window is shown (unset, it runs modally).
+    void DefineResultadoEntrada(int pResultado) { ResultadoEntrada = pResultado; }
+    void DefineRepassando(bool pRepassando) { Repassando = pRepassando; }
+    void DefineServicosAnteriores(std::unique_ptr<TStringList> pServicos) { ServicosAnteriores = std::move(pServicos); }
+    void DefineObservacaoMostrada(std::function<void(QDialog&)> pMostra) { ObservacaoMostrada = std::move(pMostra); }
     void showEvent(QShowEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
@@ -985,11 +925,6 @@ private:
     QObject* saidaCodigo_ = nullptr;
     bool lendo_ = false;
 
-public:
-    // The number field shows the number the last save gave; typing in it clears the mark.
-    bool NumeroDaGravacao = false;
-
-private:
     // The plan drop-down's columns and events, and the suggestion button's blinking.
     void CriaPlano();
     // Payment fields: the three edits bound to the header with their exits, the guard before a tab change and
@@ -1068,6 +1003,102 @@ private:
     std::map<std::string, TRBMenuItem*> itensSalvar_;
     bool mostrado_ = false;
     bool areaLigada_ = false; // activation followed through the main window's area
+
+    // The screen's state and components.
+    // Shows the observation window; unset, it runs modally.
+    std::function<void(QDialog&)> ObservacaoMostrada;
+    // Blinks the product-suggestion button while it runs.
+    QTimer* TmrPisca = nullptr;
+    // The suggestion dialog over this screen (frmSugPro) and its view of the screen.
+    std::unique_ptr<TTelaSugestaoProdutos> telaSugestao_;
+    std::unique_ptr<TfrmSugPro> frmSugPro_;
+    // The state picture.
+    int FiguraEstado = -1;
+    QCheckBox* ck_FreteManual = nullptr;
+    bool MarcaReimpressao = false;
+    // Picture name and lot number the last product finder handed over to the code entry.
+    std::string TextoFigura, LoteEntregue;
+    // Screen state.
+    std::string TextoCaption = "DAV/Pré-Venda";
+    // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
+    TRetratoPedido RetratoGravado;
+    bool SuspendeImagem = false;
+    std::string UltimaImagem;
+    QWidget* MemoriaF3 = nullptr;
+    bool Repassando = false;
+    // Components.
+    TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
+        *cbTecnico, *cb_IorTipent, *cbSitTar, *DBCODVEI, *DBCODFRE, *db_SUBTRI, *cb_PERENT;
+    QComboBox *cb_TabPre, *CB_SERIE;
+    TLookupComboBox *cb_PesDescricao, *lc_Estoque, *lc_ambiente, *cb_Plano;
+    // Editors of the items grid's cells: code, equipment, doctor, prescription, lot and phonetic description.
+    TComboDlg *ed_Codigo, *cdEquipamento, *dbCODCRM, *dbNUMRCT, *db_NUMLOT, *dbDESFON;
+    TMappedComboBox* cbTipPgt;
+    TDbMappedComboBox* dbPeriod2;
+    QLineEdit *edHorCob, *edHorPre;
+    QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete, *ed_Adiantamento,
+        *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo, *ed_Desconto2,
+        *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *DBTOTQTDITE, *DBCODGUI, *DBCODTRA,
+        *DBPLACAT;
+    QLabel *FlagPed, *lbComanda, *lbTotal, *lb_Produto, *IMGPRO, *lb_spc, *lbNFP, *lb_Transpor, *lb_Financeira,
+        *lb_HorarioEntrega, *Label120, *DBText2, *Label121, *DBText3, *qtdItems, *lbTotalItens;
+    QToolButton *btnBusca, *BtnNovo, *BtnDesfaz, *btnCopia, *btnBuscaHistoricoVendaSimplificado, *btnOk, *BtnInserir,
+        *bt_MarcarTodos, *bt_DesmarcarTodos, *bt_InverteSelecao, *bt_Replicar, *BtnCancela, *BtnHistorico, *BtnRef,
+        *BtnSugPro, *BtnSelfColor, *BtnLuc, *btnObservacao, *btPlano, *btAlteraEntrega, *bt_SrvAdicional, *btnDETKIT,
+        *btnInserirTinta, *btnInserirItemListaPresente, *bt_InsSrv, *bt_DelSrv, *bt_frete_explicacao;
+    TRBPopupMenu* PopupMenuPrincipal;
+    QTabWidget *Fichario, *pgEndereco, *pcObservacoes;
+    QWidget *FichaItens, *ts_SrvAdicionais, *FichaDados, *FichaParcelas, *FichaOutros, *ts_Alteracoes, *FichaDestino,
+        *FichaCobranca, *FichaFatura, *ts_Veiculo, *tsObsVenda, *atObsOrc, *tsObsCliente, *tsObsItens;
+    TDbGrid *gd_Item, *gd_Servicos, *gd_Saldo, *gd_Parcelas, *gd_Alteracoes, *gd_SrvAdicionais;
+    QFrame *pnlFarmacia, *pnItens, *pnImage, *pnRef, *pnReferencia, *pnEnt, *pnSaldo, *pn_Banner, *ShapeBanner,
+        *sp_Servicos, *pn_Servicos, *Bevel2, *Bevel3;
+    QGroupBox *grbCliente, *gbnfp, *gbServicos, *gb_Frete, *gb_Adiantamento, *gb_VendaP;
+    QRadioButton *rbEnviar, *rbNaoEnviar;
+    QDateEdit* ed_Entrega;
+    QTimeEdit* dt_HORENT;
+    QCheckBox *ck_Televendas, *ch_AltSit;
+    QPlainTextEdit *meObs, *meObsOrc;
+    // Header components: the consumer-sale customer, referrer and carrier names, addresses, item delivery
+    // address, DAV-OS payment type, volumes and equipment.
+    TDbEdit *DBNOMCLI, *DBDDDCLI, *DBTELCLI, *DB_EMAILC, *DBNUMVOL;
+    QLineEdit *ed_NOMGUI, *ed_NOMTRA;
+    TLookupComboBox *cb_EndDestino, *cb_EndCobranca, *cb_EndFatura, *DBCHVEND;
+    QLabel *lblRegiaoTexto, *lblRegiao2Texto, *lblRegiao3Texto;
+    std::map<std::string, TAcordoEscolhido> AcordosEscolhidos; // forgotten when a DAV is loaded or started
+    // The rate boxes of the header discount and surcharge, and the box of the installments' total.
+    QLineEdit *ed_DescontoPer = nullptr, *ed_DescontoPer2 = nullptr, *ed_AcrescimoPer = nullptr,
+              *ed_AcrescimoPer2 = nullptr, *DBVLRTOTPAR = nullptr;
+    // Entry result (1 when the last ed_CodigoExit produced an item); the finder's lot supplier and lot reserve
+    // branch (its lot number and picture are LoteEntregue and TextoFigura); the current item is a tint item;
+    // the code cell's exit is detached.
+    int ResultadoEntrada = 0;
+    std::string LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
+    bool ItemTinta = false;
+    bool SaidaCodigoDesligada = false;
+    // The shown-once marks LimpaAvisosFrete clears.
+    bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
+    // Set by ChecaPrevisao.
+    bool TipoComPrazo = false;
+    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
+    bool LinhasFormula = false;
+    // The rule message of the items grid's field event; empty when no rule refused the change.
+    std::string MensagemRegra;
+    // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
+    std::unique_ptr<TStringList> ServicosAnteriores;
+    // The item note editor and its rich text box (CriaEditorObservacaoItem).
+    QDialog* frmObservacaoItem = nullptr;
+    class QTextEdit* re_Observ = nullptr;
+    // Items periphery: the read-only summary of the items' observations on "12 - Observações dos Itens".
+    QPlainTextEdit* re_ObservacoesItensGeral = nullptr;
+    QToolButton* bt_ExcluirSrvAdicional = nullptr;
+    // The data set of the items' print source; set only while a print runs.
+    TDataSet* ds_ImpItem = nullptr;
+    std::unique_ptr<TDataSet> TabelaVirtual;
+    // The report form of the preview window being shown.
+    std::unique_ptr<TFormularioRelatorio> FormularioImpressao;
+    // The number field shows the number the last save gave; typing in it clears the mark.
+    bool NumeroDaGravacao = false;
 };
 
 // Registers the DAV screen with the application's form registry.

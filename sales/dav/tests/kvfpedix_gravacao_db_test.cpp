@@ -12,6 +12,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/ProximoNSU.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
@@ -36,6 +37,7 @@
 
 namespace {
 
+using korvel::test::Controle;
 using ::testing::HasSubstr;
 
 // Records the recalculation chain instead of running it.
@@ -268,7 +270,7 @@ TEST_F(GravacaoPedix, NewItemsCheckedBeforeTheirInsert) {
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
         mensagens.clear();
-        tela->pnEnt->setVisible(c.painelVisivel);
+        Controle<QFrame>(*tela, "pnEnt").setVisible(c.painelVisivel);
         NovoItem(++numite, 10, c.valores);
         tela->GravaDavPreVenda("teste");
         ASSERT_TRUE(Itens().Locate("NUMITE", Variant(numite)));
@@ -426,11 +428,11 @@ TEST_F(GravacaoPedix, SaleSequenceNumberAndPrintLock) {
     Exec("UPDATE KV_ORC SET ORCIMP = 'T' WHERE NUMPED = '00000090'");
     tela->VerificaEstadoImp(estado);
     EXPECT_EQ(estado, "T");
-    tela->btnOk->setEnabled(true);
+    Controle<QToolButton>(*tela, "btnOk").setEnabled(true);
     tela->VerificaEstadoImp();
-    EXPECT_FALSE(tela->btnOk->isEnabled());
-    EXPECT_FALSE(tela->btnCopia->isEnabled());
-    EXPECT_FALSE(tela->gd_Item->AllowInsert);
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "btnOk").isEnabled());
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "btnCopia").isEnabled());
+    EXPECT_FALSE(Controle<TDbGrid>(*tela, "gd_Item").AllowInsert);
 }
 
 class TarefasPedix : public GravacaoPedix {
