@@ -3,6 +3,7 @@
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/PgTestConnection.h"
@@ -519,4 +520,62 @@ TEST_F(DocumentoPedix, TheAdditionalServicesAreRepricedTotalledAndWrittenOnTheDo
               "S1:25.00:1.25,S2:100.00:0.00");
     EXPECT_FALSE(servicos.UpdatesPending());
     EXPECT_EQ(servicos.RecordCount(), 2);
+}
+
+// A kit item's detail rows on a document alone: one per component, their values apportioned over the components'
+// prices in the table in use, then recomputed from the item's new quantity and value; the rows' taxes after each.
+TEST_F(DocumentoPedix, AKitsDetailRowsAreMadeAndRecomputedOnTheDocumentAlone) {
+    struct TDocumentoDetalhes : TDocumentoPedix {
+        using TDocumentoPedix::TDocumentoPedix;
+        std::vector<std::string> Impostos;
+        void CalculaImpostos(TDataSet&, TDataSet& pItens, TDataSet&, bool) override { Impostos.push_back(pItens.Name); }
+    };
+    korvel::test::TAmbienteShell ambiente;
+    Sessao().UsuarioFilial = "001";
+    Sessao().UsuarioCodigo = "000011";
+    DefineConfig("Preco", "FilialPreco", std::string("001"));
+    DefineConfig("Preco", "CodigoPreco", std::string("1"));
+    korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_dav_tintas()");
+    korvel::test::Exec(dmGeral().Db,
+                       "INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM,"
+                       " QTDITE, VLRITE, VLRENT, VLRCUS, FLGEST, PROMOC, TIPENT, FILRES, CODMUL, TIPDET, SIGNAT) VALUES"
+                       " ('001', 'O', '00000018', 2, 2, '001', '000150', '00', 'UN', 1, 40, 40, 40, 'A', 'N', '1',"
+                       " '001', 0, 'K', 0)");
+    TTelaPedixRegistrada tela;
+    TDocumentoDetalhes doc(tela, dmGeral().Db);
+    doc.FilialPedido = "001";
+    doc.Precos.FilialPrecoTela = "001";
+    doc.Precos.CodigoPrecoTela = "1";
+    TdmPedix& dm = doc.Dados();
+    TDataSet &itens = dm.qr_Item, &detalhes = dm.qr_IORXDET;
+    dm.AbreQueryPedido("001", "O", "00000018");
+    dm.AbreQueryItens("001", "O", "00000018", "001", "1", "001", "IOR.NUMITE", false);
+    ASSERT_TRUE(detalhes.Active());
+    ASSERT_TRUE(itens.Locate("NUMITE", Variant(2)));
+    const auto coluna = [&detalhes](const char* pCampo) {
+        std::vector<std::string> v;
+        double soma = 0;
+        for (detalhes.First(); !detalhes.Eof(); detalhes.Next()) {
+            v.push_back(detalhes.FieldByName(pCampo).AsString());
+            soma += detalhes.FieldByName("VLRTOT").AsFloat();
+        }
+        v.push_back(FloatToStr(ArredondaValor(soma, 2)));
+        return v;
+    };
+
+    doc.IncluirDetalheItem("001", "00000018", "O", 2, "001", "000150", "00", "UN", "", "", "Kit Pintura", 0, 0, 0, 0,
+                           40, 40);
+    EXPECT_EQ(coluna("CODMAT"), (std::vector<std::string>{"000151", "000152", "000020", "40"}));
+    EXPECT_EQ(coluna("QTDITE"), (std::vector<std::string>{"1", "2", "1", "40"}));
+    EXPECT_EQ(doc.Impostos, std::vector<std::string>{"qr_IORXDET"});
+    EXPECT_TRUE(tela.Avisos.empty());
+
+    // Two kits for 70.00: twice each component, the rows' values over the new total.
+    DefineValores(itens, {{"QTDITE", Variant(2.0)}, {"VLRCUS", Variant(70.0)}});
+    itens.Post();
+    doc.ModificaDetalheItem("001", "00000018", "O", 2, "001", "000150", "00", "UN", "", "", 0, 0, 0, 0, 70, 35);
+    EXPECT_EQ(coluna("QTDITE"), (std::vector<std::string>{"2", "4", "2", "70"}));
+    EXPECT_EQ(doc.Impostos, (std::vector<std::string>{"qr_IORXDET", "qr_IORXDET"}));
+    EXPECT_FALSE(detalhes.Filtered());
+    EXPECT_TRUE(tela.Avisos.empty());
 }
