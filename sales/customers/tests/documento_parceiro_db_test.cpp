@@ -260,34 +260,37 @@ TEST_F(DocumentoParceiroDb, ANewCustomerIsCreatedAndSavedWithoutAWindow) {
     TDocumentoParceiro::AbreDoParceiro(dm->Enderecos, "001", codigo);
     TDocumentoParceiro::AbreDoParceiro(dm->Parentes, "001", codigo);
     documento->AbreContas("001", codigo);
-    for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"ESTRAN", "F"}, {"CODPAI", "1058"}, {"ATUCUS", "T"}, {"NAODIV", "F"}, {"CALL_C", "F"}})
-        c.FieldByName(campo).SetAsString(valor);
+    using TValores = std::initializer_list<std::pair<const char*, std::string>>;
+    const auto poe = [](TDataSet& pDados, TValores pValores) {
+        for (const auto& [campo, valor] : pValores)
+            pDados.FieldByName(campo).SetAsString(valor);
+    };
+    poe(c, {{"ESTRAN", "F"}, {"CODPAI", "1058"}, {"ATUCUS", "T"}, {"NAODIV", "F"}, {"CALL_C", "F"}});
     TDataSet& e = dm->Enderecos;
     e.Append();
-    for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, std::string>>{{"FILCLI", "001"},
-                                                                                                 {"CODCLI", codigo},
-                                                                                                 {"CODFIL", "001"},
-                                                                                                 {"NUMEND", "1"},
-                                                                                                 {"NOVO", "T"},
-                                                                                                 {"CODPAI", "1058"},
-                                                                                                 {"FLGNAC", "F"},
-                                                                                                 {"TIPEND", "11"}})
-        e.FieldByName(campo).SetAsString(valor);
+    poe(e, {{"FILCLI", "001"},
+            {"CODCLI", codigo},
+            {"CODFIL", "001"},
+            {"NUMEND", "1"},
+            {"NOVO", "T"},
+            {"CODPAI", "1058"},
+            {"FLGNAC", "F"},
+            {"TIPEND", "11"},
+            {"ENDCOB", "T"},
+            {"ENDCOR", "T"},
+            {"USA_NF", "T"}});
 
     // typed: the name, a CPF whose check digits are wrong, the address the postal code finds and its number
     c.FieldByName("NOMCLI").SetAsString("CLIENTE");
     c.FieldByName("NUMDOC").SetAsString("12345678900");
-    for (const auto& [campo, valor] :
-         std::initializer_list<std::pair<const char*, const char*>>{{"CODCEP", "29010"},
-                                                                    {"CODLOG", "130"},
-                                                                    {"ENDERE", "SETE DE SETEMBRO"},
-                                                                    {"BAIRRO", "CENTRO"},
-                                                                    {"NOMCID", "Vitória"},
-                                                                    {"SIGEST", "ES"},
-                                                                    {"CODIBG", "3205309"},
-                                                                    {"NUMERO", "77"}})
-        e.FieldByName(campo).SetAsString(valor);
+    poe(e, {{"CODCEP", "29010"},
+            {"CODLOG", "130"},
+            {"ENDERE", "SETE DE SETEMBRO"},
+            {"BAIRRO", "CENTRO"},
+            {"NOMCID", "Vitória"},
+            {"SIGEST", "ES"},
+            {"CODIBG", "3205309"},
+            {"NUMERO", "77"}});
     const auto grava = [&] {
         TDocumentoParceiro::TEscolhas es;
         es.TipoPessoa = 0;
