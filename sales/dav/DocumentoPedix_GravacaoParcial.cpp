@@ -13,6 +13,7 @@
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/ItensGravados.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/LinhaItemPedido.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
@@ -325,13 +326,8 @@ void TDocumentoPedix::GravaLinhasItens(bool pTransacaoPropria) {
 void TDocumentoPedix::ApagaItem(TDataSet& pItens) {
     EscreveLogPedido("ApagaItem", "1");
     TdmPedix& dm = Dados();
-    std::unique_ptr<TDbQuery> q = TFuncoesUniDAC::CriaQuery(&dm.Conexao());
-    q->SQL().SetText(dm.upItem.DeleteSQL().Text());
-    q->ParamByName("OLD_CODFIL").SetAsString(pItens.FieldByName("CODFIL").AsString());
-    q->ParamByName("OLD_TIPPED").SetAsString(pItens.FieldByName("TIPPED").AsString());
-    q->ParamByName("OLD_NUMPED").SetAsString(FormataNumPed(pItens.FieldByName("NUMPED").AsString()));
-    q->ParamByName("OLD_NUMITE").SetAsInteger(pItens.FieldByName("NUMITE").AsInteger());
-    q->ExecSQL();
+    std::unique_ptr<TDbQuery> propria;
+    linha_item::Regravacao(dm.upItem, ukDelete, pItens, dm.Conexao(), propria).ExecSQL();
     EscreveLogPedido("ApagaItem", "2");
 }
 
