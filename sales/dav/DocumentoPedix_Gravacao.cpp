@@ -1039,32 +1039,8 @@ bool TDocumentoPedix::ParcelasEmDia() {
     return emDia;
 }
 
-bool TDocumentoPedix::ExisteSugestao(int) {
-    NaTela("ExisteSugestao");
-}
-
-void TDocumentoPedix::SugereProdutos(int) {
-    NaTela("SugereProdutos");
-}
-
 void TDocumentoPedix::CalculaPlano() {
     NaTela("CalculaPlano");
-}
-
-void TDocumentoPedix::CheckPedido() {
-    NaTela("CheckPedido");
-}
-
-void TDocumentoPedix::ComplementaAutorizacao() {
-    NaTela("ComplementaAutorizacao");
-}
-
-void TDocumentoPedix::ComplementaVendedores() {
-    NaTela("ComplementaVendedores");
-}
-
-bool TDocumentoPedix::ItemEmCargaFechada(const std::string&, const std::string&, const std::string&, int) {
-    NaTela("ItemEmCargaFechada");
 }
 
 void TDocumentoPedix::PersisteServicosAdicionais() {

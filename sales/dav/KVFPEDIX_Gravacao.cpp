@@ -450,13 +450,3 @@ bool TfrmPedix::SugestaoProdutosAtiva() {
     q->Open();
     return !q->IsEmpty() && q->FieldByName("TIPSUGPRO").AsInteger() == 1;
 }
-
-bool TfrmPedix::ExisteSugestao(int pNumIte) {
-    return frmSugPro().ExisteSugestao(pNumIte);
-}
-
-void TfrmPedix::SugereProdutos(int pNumIte) {
-    EscreveLogPedido("SugereProdutos", "1");
-    if (frmSugPro().SugereProdutos(pNumIte))
-        SugestaoIncluida = true;
-}

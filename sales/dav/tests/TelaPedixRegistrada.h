@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/data/TDbDataSet.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "sales/dav/TelaPedix.h"
+#include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvfautor.h"
+#include "sales/foundation/KVDDB.h"
 
 #include <string>
 #include <vector>
@@ -10,7 +14,9 @@ namespace korvel::test {
 
 // Answers the DAV's rules in a window's place: records the pages, fields, messages and price tables, answers
 // every question No, the authorisation with Resposta, a supervisor's permission (recorded) with Permite and the
-// lost-sale dialog with VendaPerdida, and finds no commercial agreement.
+// lost-sale dialog with VendaPerdida, and finds no commercial agreement. The authorisation's rows are the program's
+// authorisation rows (never shown) on the test database, its last user Autorizador; the observations pass with
+// ObservacoesAceitas and a delivery period reads as its code.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -23,6 +29,11 @@ public:
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
+    bool ObservacoesAceitas = true;
+    std::string FilialAutorizador, CodigoAutorizador;
+    int RestricoesLimpas = 0;
+    // The suggestion dialogs asked for, by mode; none is ever taken.
+    std::vector<int> Sugestoes;
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
@@ -41,6 +52,22 @@ public:
     }
     bool MostraVendasPerdidas() override { return VendaPerdida; }
     void MostraTabelaPreco(const std::string& pDescricao) override { Tabelas.push_back(pDescricao); }
+    TLinhasAutorizacao LinhasAutorizacao() override {
+        TfrmAutorizacao& autorizacao = JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao");
+        return {autorizacao.qrAUT, autorizacao.qr_Vdd};
+    }
+    TDbConnection& ConexaoAutorizacao() override { return dmGeral().Db; }
+    void UltimoAutorizador(std::string& pFilial, std::string& pCodigo) override {
+        pFilial = FilialAutorizador;
+        pCodigo = CodigoAutorizador;
+    }
+    void LimpaRestricaoAutorizacao() override { ++RestricoesLimpas; }
+    std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) override { return pPeriodo; }
+    bool ConfereObservacoes() override { return ObservacoesAceitas; }
+    bool MostraSugestaoProdutos(int pModo) override {
+        Sugestoes.push_back(pModo);
+        return false;
+    }
     int BuscaAcordoComercial(const std::string&, const std::string&, const std::string&, const std::string&,
                              const std::string&, double, const std::string&, const std::string&, const std::string&,
                              const std::string&, const std::string&, const std::string&, const std::string&,
