@@ -13,10 +13,10 @@
 namespace korvel::test {
 
 // Answers the DAV's rules in a window's place: records the pages, fields, messages and price tables, answers
-// every question No, the authorisation with Resposta, a supervisor's permission (recorded) with Permite and the
-// lost-sale dialog with VendaPerdida, and finds no commercial agreement. The authorisation's rows are the program's
-// authorisation rows (never shown) on the test database, its last user Autorizador; the observations pass with
-// ObservacoesAceitas and a delivery period reads as its code.
+// every question with RespostaPergunta (No), the authorisation with Resposta, a supervisor's permission (recorded) with
+// Permite and the lost-sale dialog with VendaPerdida, and finds no commercial agreement. The authorisation's rows are
+// the program's authorisation rows (never shown) on the test database, its last user Autorizador; the observations pass
+// with ObservacoesAceitas and a delivery period reads as its code.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -29,6 +29,7 @@ public:
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
+    int RespostaPergunta = idNo;
     bool ObservacoesAceitas = true;
     std::string FilialAutorizador, CodigoAutorizador;
     int RestricoesLimpas = 0;
@@ -39,7 +40,7 @@ public:
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
     int Pergunta(const std::string& pTexto, const std::string&, TTipoMensagem) override {
         Avisos.push_back("? " + pTexto);
-        return idNo;
+        return RespostaPergunta;
     }
     void Informa(const std::string& pTexto, const std::string&, TTipoMensagem) override { Avisos.push_back(pTexto); }
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override {
