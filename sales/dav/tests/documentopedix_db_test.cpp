@@ -331,6 +331,27 @@ TEST_F(DocumentoPedixVerificacoes, ARefusedCheckTellsItsMessageAndFocusesItsFiel
         EXPECT_EQ(tela.Campos, c.Campos);
         EXPECT_EQ(tela.Avisos, c.Avisos);
     }
+
+    // A header that passes those checks reaches the plan's rules, still the screen's.
+    korvel::test::Exec(dmGeral().Db, "UPDATE kv_cfg SET usa_placa_orcamento = 'F'");
+    TTelaPedixRegistrada tela;
+    TDocumentoPedix doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.qr_CFG.Open();
+    dm.AbreQueryPedido("001", "O", "00000012");
+    dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+    doc.Editavel = true;
+    doc.FilialPedido = "001";
+    DefineValores(dm.qr_Pedido, cabecalho);
+    try {
+        doc.CheckPedido();
+        ADD_FAILURE() << "accepted";
+    } catch (const TKorvelException& e) {
+        ADD_FAILURE() << "refused: " << e.what();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.DivisaoIdealDoPlano");
+    }
+    EXPECT_TRUE(tela.Campos.empty() && tela.Avisos.empty());
 }
 
 } // namespace
