@@ -1,6 +1,6 @@
 // Stock checks of the DAV screen: the lot check on a change of quantity or lot, the validation of the whole DAV
-// before saving, the balance panel's query, the lot discount of an item and the queuing of authorisation
-// requests.
+// before saving (its requests queued through the document's AdicionaErro), the balance panel's query and the lot
+// discount of an item.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "sales/dav/CamposLinha.h"
@@ -17,8 +17,6 @@
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TiposEntrega.h"
-#include "sales/dialogs/PadraoPesquisa.h"
-#include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
