@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TStringList.h"
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
 #include "sales/dav/PrecosPedix.h"
+#include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dav/TelaPedix.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVUTipoEntrega.h"
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +24,7 @@ class TDbConnection;
 class TDbDataSet;
 class TField;
 class TImpostos;
+struct TValidacaoEstoqueRetorno;
 class TdmPedix;
 
 // What the save leaves for the screen's work after the commit: the DAV's key, the authorisation's answer (1 save,
@@ -144,23 +148,80 @@ public:
         std::string FILMAT, CODMAT, CODCOR, CODTAM;
     };
     std::vector<TCelulaProduto> ProdutosDuracao;
-    // Rules the save calls whose bodies are still the screen's: a document without a screen raises an error naming
-    // the one reached.
-    // Product suggestions of an item (0: of the DAV) and their inclusion.
+
+    // The DAV written while it is typed (DocumentoPedix_GravacaoParcial.cpp): the header when marked, new items once
+    // (checked first), changed items, removed items and the additional services, in the open transaction or in one
+    // of its own; errors come out as the business exception. Nothing on a printed or read-only DAV.
+    virtual void GravaDavPreVenda(const std::string& pChamador);
+    // Its pass over the item rows, with the items' controls off and back on the current item; the window keeps its
+    // grid's field event away meanwhile.
+    virtual void GravaItensDigitados(bool pTransacaoPropria);
+    // A stored DAV saved as another type takes its rows along (before its header is written).
+    void SegueTipoGravado();
+    // Writing of the current item row of pItens (its modify statement is PersisteItem): its delete statement, its
+    // supplier-purchase links deleted, the check of its required columns (shown in one box, the grid on the last
+    // one missing).
+    void ApagaItem(TDataSet& pItens);
+    void ApagaEncomendaItem(TDataSet& pItens);
+    bool TodosItensPreenchidos(TDataSet& pItens);
+    // KV_CFG.TIPSUGPRO is 1: a new item opens its suggestions.
+    bool SugestaoProdutosAtiva();
+    // The suggestion button blinks (stopped, it is unmarked); the window blinks it.
+    virtual void PiscaBotaoSugestao(bool pPisca);
+    bool PiscaSugestao = false;
+    // The delivery panel of the items page is hidden, as the window keeps it before each write: a new item without
+    // a delivery kind takes the workstation's carrier.
+    bool EntregaOculta = true;
+
+    // Product suggestions (DocumentoPedix_Sugestoes.cpp): a product rule for a non-cancelled item of the DAV (that
+    // item, when pNumIte > 0), and the suggestion dialog over the items, SugestaoIncluida when it added any.
     virtual bool ExisteSugestao(int pNumIte);
     virtual void SugereProdutos(int pNumIte);
-    // The plan's calculation; it works only while FPlanoPendente is set.
-    virtual void CalculaPlano();
-    // The pre-save checks and the completion of the request and seller rows.
+    // The pre-save checks (DocumentoPedix_Verificacoes.cpp, DocumentoPedix_VerificacoesItens.cpp): a refusal raises
+    // its message (a TKorvelException, empty for a silent stop), a rule that needs an authorisation queues its
+    // request in the authorisation's rows (Tela().LinhasAutorizacao()). The run starts from the DAV's decided
+    // requests, passes the header, then the items, then the closing rules.
     virtual void CheckPedido();
+    virtual void CheckPedidoItens();
+    virtual void CheckServicosAdicionais();
+    virtual void CheckPedidoFechamento();
+    void CheckRestricoesCredito(double pValor, bool pConsumidor);
+    // The condition of the medication-duration query over pProdutos grade cells, as bound parameters.
+    static std::string SqlProdutosDuracao(int pProdutos, bool pOracle);
+    // The request and seller rows completed with the DAV's key just before they are written.
     virtual void ComplementaAutorizacao();
     virtual void ComplementaVendedores();
-    // An item of the DAV (all at 0) is in a closed separation list.
+    // An item of the DAV (all at 0) is in a closed separation list, on the authorisation's connection.
     virtual bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
                                     int NumIte);
-    // The writes: the additional services pending, the items, the item services, the DAV typed so far.
-    virtual void PersisteServicosAdicionais();
-    virtual void GravaDavPreVenda(const std::string& pChamador);
+    // A request queued in the authorisation's rows; none on an invoiced or locked DAV nor for a key (kind|message)
+    // of pAutorizacoes.
+    void AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
+                      const std::string& pCodCor, const std::string& pCodTam, int pTipAut,
+                      const TStringList& pAutorizacoes, double pTaxDes);
+    // What the checks read: the plan's limits of entry and discount, the payment means of a plan (Modo: card
+    // only, else money, credit or TEF only), the installments' average term, the customer's link restriction and
+    // credit, the carrier's RNTC, the delivery forecast of a kind (TipoComPrazo when the kind has a term).
+    // Percentual of Valor, at four decimals.
+    static double CalculaPercentual(double Valor, double Percentual);
+    bool CheckEntrada(double Valor);
+    bool CheckDesconto(double Taxa);
+    bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
+    double PrazoMedio();
+    bool RestricaoCliente(const std::string& FilCli, const std::string& CodCli);
+    double SaldoCliente(const std::string& NumDoc);
+    bool LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli);
+    TDateTime ChecaPrevisao(const std::string& TIPENT, TDateTime Base);
+    bool TipoComPrazo = false;
+    // Rules the checks call whose bodies are still the screen's: a document without a screen raises an error
+    // naming the one reached. The stock validation (Tipos: a sum of TTipoValidacaoEstoque); the reservation branch of
+    // a delivery kind is the field rules' Obtem_FilRes.
+    enum TTipoValidacaoEstoque { veItens = 1, veLotes = 2, veComponentes = 4 };
+    virtual void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado);
+    // What the checks read of the screen's fields, kept by the screen: the vehicle plate typed, the delivery kind
+    // box's value and whether the delivery panel is shown. The reprint of an invoiced DAV was asked already.
+    std::string PlacaDigitada, TipoEntregaEscolhido;
+    bool TipoEntregaVisivel = false, MarcaReimpressao = false;
 
     // The DAV's state the rules share.
     // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).
@@ -281,6 +342,111 @@ public:
 
     // Plan values (DocumentoPedix_Plano.cpp): the current item under the two reference plans of the workstation.
     void CalculaPlan1Plan2();
+    // The plan's recalculation, only while FPlanoPendente is set: the item totals, every row of the plan list, the
+    // header's own plan and its installments; then the grand total, which also follows an error.
+    virtual void CalculaPlano();
+    // Payment-plan arithmetic: writes the plan's entry, installments, first due date and discount or surcharge
+    // into the current row of Destino (in edit mode); an empty field name is not written. False when the
+    // installment value would be negative: nothing is written then.
+    bool CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal, int ParcelasIdeal,
+                            double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
+                            const std::string& CampoQtdParcelas, const std::string& CampoEntrada,
+                            const std::string& CampoPrimeiroVencimento, const std::string& CampoValorParcela,
+                            const std::string& CampoDescAcr, const std::string& CampoTaxa,
+                            const std::string& CampoDesconto, const std::string& CampoAcrescimo,
+                            const std::string& CampoServicos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
+                            const TSomasPlano& Totais);
+    // A field CalculeTotaisPlano writes: its name (empty for none) and the field found by it, null when not found
+    // (then looked up by name where it is used, as the names do).
+    struct TCampoPlano {
+        std::string Nome;
+        TField* Campo = nullptr;
+    };
+    struct TCamposPlano {
+        TCampoPlano QtdParcelas, Entrada, PrimeiroVencimento, ValorParcela, DescAcr, Taxa, Desconto, Acrescimo, FilPgt,
+            CodPgt;
+    };
+    // The fields of Destino by these names, found once for many rows of it.
+    static TCamposPlano CamposPlano(TDataSet& Destino, const std::string& CampoQtdParcelas,
+                                    const std::string& CampoEntrada, const std::string& CampoPrimeiroVencimento,
+                                    const std::string& CampoValorParcela, const std::string& CampoDescAcr,
+                                    const std::string& CampoTaxa, const std::string& CampoDesconto,
+                                    const std::string& CampoAcrescimo);
+    // The same with the fields already found.
+    bool CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal, int ParcelasIdeal,
+                            double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
+                            const TCamposPlano& Campos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
+                            const TSomasPlano& Totais);
+    // A row of the plan list as CalculaPlano reads it, and the values it was last found or made to show (none
+    // when its installment came out negative).
+    struct TPlanoLido {
+        int Praide = 0, Paride = 0;
+        double ParideValor = 0, Priide = 0, De1ide = 0;
+        bool Jurtot = false, Entvlr = false;
+        bool Mostra = false;
+        int QtdPar = 0;
+        double VlrEnt = 0, VlrPar = 0;
+        TDateTime DatPri;
+    };
+    // The same for row pLinha (from 1) of the plan list, from its values read once: the row is made current and
+    // written only when a value it shows changes.
+    bool CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Plano, const TCamposPlano& Campos,
+                            const TSomasPlano& Totais);
+    // The split of a plan for the DAV's totals, the promoted part read for Destino's plan (CalculaTotais with
+    // UsaPromocao); n installments, the plan's own number with DoPlano.
+    TValoresPlano ValoresPlano(TDataSet& Destino, const TCamposPlano& Campos, bool Desconto, bool UsaPromocao, int n,
+                               bool DoPlano, double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
+                               bool EntradaArredondada, bool CalculaTotais, const TSomasPlano& Totais, int Divisor);
+    // The split the DAV's plan gives for its totals (its ideal values), as the header calculation makes it.
+    TValoresPlano ValoresIdeaisPedido();
+    // The DAV holds its plan's ideal split: entry, installments, first due date as the plan gives them, and the
+    // installments as built from them.
+    bool DivisaoIdealDoPlano();
+    // Divisor for equal payments from the current row of qr_Plano.
+    int FazDivide(int n);
+    double CalcJuros(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
+                     double PercEntrada);
+    double CalcJuros_II(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
+                        double PercEntrada);
+    // Entry the DAV's plan foresees for the header totals, not rounded.
+    double EntradaIdeal();
+    // The header's plan brought up to date from its row of the plan list (with the items repriced and the plan's
+    // change run unless SemRecalculo), the plan box told; false when an expired plan is refused.
+    virtual bool AtualizaPlano(bool SemRecalculo);
+    // Rules AtualizaPlano calls whose bodies are still the screen's: a document without a screen raises an error
+    // naming the one reached. Every item priced again; the plan's change (its fields enabled, then its chain).
+    virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
+    virtual void DoMudouPlano();
+    // The items' total and promoted total for a plan (Precos.TotaisProdutoPromocao).
+    virtual void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
+                                       double& TotalPromocao, bool Recalcula);
+
+    // Installments (DocumentoPedix_Parcelas.cpp). The rows rebuilt from the header's plan (pExecuta, after a plan
+    // calculation that wrote its values): only their due dates, only their values, or all of them (with the plan
+    // brought up to date first when pAtualizaPlano); then the grand total.
+    virtual void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano);
+    // The due date after pData by the period of the header's plan (a month without one).
+    TDateTime ProximoVencimento(TDateTime pData);
+    void FormataCamposParcelas();
+    void LiberaValorParcela(bool pPorPlano);
+    void ApagaParcelas();
+    virtual void IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
+                               const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
+                               double pJuros);
+    // The same installment written over the current row (put in edit only when a value differs), then the next row;
+    // true when a value was written.
+    virtual bool RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
+                              const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
+                              double pJuros);
+    // Whether regenerating pLinhas installments can write over the rows in place: as many rows, all appended since the
+    // last save, and no field besides those IncluiParcela writes; the result is then the one deleting and appending
+    // them gives, with the same pending changes.
+    bool ParcelasNoLugar(int pLinhas);
+    // The fields of the installment rows IncluiParcela writes, in its order.
+    TField* const* CamposParcela();
+    // The flexible interest of the current installment's moved due date, and that due date kept or put back.
+    void CalculaJurosFlexiveis();
+    void ConfirmaVencimento(bool pAceita);
 
     // Taxes (DocumentoPedix_Impostos.cpp).
     // The tax attributes, package costs and margin of an item or detail row from its product detail; the row stays
@@ -316,10 +482,8 @@ public:
     // current item is a tint item.
     std::string LoteEntregue, LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
     bool ItemTinta = false;
-    // The current item priced again from its own cell, price, lot and tint with the header's table, plan and
-    // branch; pAvisaLote shows the lot-promotion notice. After a field change (pLote: for its lot, with the lot's
-    // notice), with the totals.
-    void PrecificaItemAtual(bool pAvisaLote);
+    // The current item priced again after a field change (pLote: for its lot, with the lot's notice), with the
+    // totals.
     void PrecoDoCampo(bool pLote);
     // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
     bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
@@ -348,26 +512,14 @@ public:
     virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
                                           const std::string& pNumIli);
     TSequence& SequenciaOrdem() { return *ordemItem_; }
-    // Component queries (DocumentoPedix_Componentes.cpp): qr_KITXGRA opened with the components of a kit or of the
-    // default tint product's formula, true when it has rows (closed again with pSomenteVerifica); the grade cell is
-    // a kit's; the two queries.
-    virtual bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
-                                     const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
-                                     const std::string& pCodCor);
-    bool EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-               const std::string& CODTAM);
-    void AbreComponentesTinta(const std::string& FILTIN, const std::string& SEQTIN);
-    void AbreComponentesKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                            const std::string& CODTAM);
     // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
     // naming the one reached. The DAV's number, a pre-sale's item replaced by a new one; the additional services chosen
-    // added to the item, one cancelled, their total; the tint manufacturing of an item, its base's quantity, a new one
+    // added to the item, one cancelled; the tint manufacturing of an item, its base's quantity, a new one
     // and its write.
     virtual void PreencheNumPed();
     virtual void CriaNovoItem();
     virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
     virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
-    virtual void TotalizaServicosAdicionais();
     virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                                       int NumIte, TStringList& pItens);
     virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);
@@ -377,18 +529,48 @@ public:
     // value keeping the item's rate meanwhile (TrocandoTabela); nothing on a DAV of frozen prices.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
 
-    // Rules the pricing calls whose bodies are still the screen's: a document without a screen raises an error
-    // naming the one reached.
-    // The additional services priced again.
+    // Additional services (DocumentoPedix_Servicos.cpp). Field, width, title ("~" breaks it) and read-only flag of
+    // each column of the services grid.
+    static const std::vector<std::string>& ColunasGradeServicos();
+    // The DAV's services read again: only the grid's columns may be typed, the value with the permission.
+    void AbreQueryServicosAdicionais();
+    // Writes the cached additional services inside the open transaction and reads them again.
+    virtual void PersisteServicosAdicionais();
+    // The services priced as a percentage of their item take its value again (of the current item unless
+    // pTodos), then their total.
     virtual void RecalculaServicosAdicionais(bool pTodos);
-    // The header's plan brought up to date from its row of the plan list; false when it is refused.
-    virtual bool AtualizaPlano(bool SemRecalculo);
-    // The detail rows of an item recomputed from its values.
+    // The services not cancelled summed into the header's VLRSAD; a new sum runs its recalculation chain.
+    virtual void TotalizaServicosAdicionais();
+
+    // Kit and tint detail rows (DocumentoPedix_Detalhes.cpp): the component queries, the rows' creation and
+    // recomputation from the item's values, the apportioning of an item's values over its rows, a row's own values
+    // and the removal of an item's rows (written by the next PersisteDetalheItem).
+    bool EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+               const std::string& CODTAM);
+    void AbreComponentesTinta(const std::string& FILTIN, const std::string& SEQTIN);
+    void AbreComponentesKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                            const std::string& CODTAM);
+    // Opens qr_KITXGRA with the components of a kit or of the default tint product's formula; true when it
+    // has rows. With pSomenteVerifica the query is closed again.
+    virtual bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
+                                     const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
+                                     const std::string& pCodCor);
+    virtual void IncluirDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                    int ItePed, const std::string& FilMat, const std::string& CodMat,
+                                    const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
+                                    const std::string& SeqTin, const std::string& DesMat, double VlrDes, double DesRat,
+                                    double VlrFre, double VlrSeg, double VlrCus, double VlrEnt);
     virtual void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                                      int ItePed, const std::string& FilMat, const std::string& CodMat,
                                      const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
                                      const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
                                      double VlrSeg, double VlrCus, double VlrEnt);
+    void RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
+                                       double VlrCus, double VlrEnt, double Base);
+    void CalculaValorDetalheItem();
+    void ApagaDetalheItem(TDataSet& pItens);
+    // The eighteen tax columns of an item dataset read-only (the grid) or writable.
+    void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
 
     // The recalculation chain (DocumentoPedix_Cadeia.cpp). Runs a trigger's steps in their order; the steps of the
     // trigger's own go to pProprio, a step that waits for an answer runs when pSe gives it (every step without
@@ -405,11 +587,12 @@ public:
     virtual void Aplica_PromocaoQuantidadeMinima();
     // The DAV's taxes over the document's datasets.
     virtual void CalculaImpostos();
-    // Steps of the chain whose bodies are still the screen's: a document without a screen raises an error naming
-    // the one reached. The current item priced as its fields stand; the grand total; the freight (with the
-    // freight field's exit, asking before it is cleared).
+    // The current item priced again from its own cell, price, lot and tint with the header's table, plan and
+    // branch; pAvisaLote shows the lot-promotion notice. Without it, the chain's step.
+    void PrecificaItemAtual(bool pAvisaLote);
     virtual void AtualizaPreco();
-    virtual void TotalGeralPedido();
+    // A step of the chain whose body is still the screen's: a document without a screen raises an error naming
+    // it. The freight (with the freight field's exit, asking before it is cleared).
     virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
 
     // Totals (DocumentoPedix_Totais.cpp). The items summed into the header; Repetida tells whether Referencia stands
@@ -421,8 +604,40 @@ public:
     // With pSoma, the sum a walk of the items already took.
     void CalculaValorTotalSemDesconto(std::optional<double> pSoma = std::nullopt);
     void CalculaQuantidadeTotal(std::optional<double> pSoma = std::nullopt);
+    // The grand total of the header from its totals, the installments and, with services, their sum (told to the
+    // screen); the header's discount rate.
+    virtual void TotalGeralPedido();
+    // The cost sum of the DAV's services.
+    virtual double SomaServicos();
 
 protected:
+    // The steps of CheckPedido, in their order; Solicita queues a rule's request, with the grade cell when the
+    // rule carries the product.
+    void PreparaSolicitacoesPedido();
+    void ConfereEnderecosPedido();
+    void ConfereTintaETransferencia();
+    void ConferePlacaETransportadora();
+    TDataSet* ConferePlanoPedido();
+    void ConfereTabelaESaldoPedido(TDataSet* plano);
+    void ConfereTabelaEFretePedido();
+    void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
+                  const TCelulaProduto& pCelula = {}, double pTaxa = 0);
+    // The steps of the items pass, over one row or after the last.
+    struct TConferenciaItens;
+    void ConfereItem(TConferenciaItens& c);
+    std::string ConfereTipoEntregaItem(TConferenciaItens& c);
+    void ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::string& tipEnt);
+    void ConfereEntregaKitECliente(TConferenciaItens& c, const std::string& tipEnt);
+    void ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt);
+    void AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string& tipEnt);
+    void ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo);
+    void ConfereReservaEPrevisaoItem(TConferenciaItens& c, const std::string& tipEnt);
+    void ConfereTotalEFarmaciaItem(TConferenciaItens& c);
+    void ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::string& tipEnt);
+    void AnotaLoteItem(TConferenciaItens& c);
+    void ConfereLotesEEstoque(TConferenciaItens& c);
+    void ConfereFreteIsento(TConferenciaItens& c);
+    void ConfereDefinicaoImpostos(TConferenciaItens& c);
     // A logical value into a numeric, boolean or "T"/"F" field.
     static void GravaLogico(TField& f, bool v);
     // Both hold the same live dataset.
@@ -461,6 +676,48 @@ protected:
     // The additional services of pEscolhido's choice: those never written are removed, the others cancelled with
     // the given SOMTOT; back on the first row.
     static void CancelaServicos(TDataSet& q, const char* pSomtot, const std::function<bool()>& pEscolhido);
+    // Fields found by name once per set of fields of their dataset, in the order of the names.
+    static TField* const* Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes);
+    // The rows of the plan list read once, kept while the list gives no notice.
+    struct TPlanosLidos {
+        std::vector<TPlanoLido> Planos;
+        std::weak_ptr<int> Lista;
+        unsigned long Conta = 0;
+        unsigned Versao = 0;
+    };
+    std::optional<TPlanosLidos> planosLidos_;
+    // The header fields CalculaPlano's own plan is written into, found once per set of fields of the header.
+    struct TCamposCabecalhoPlano {
+        std::weak_ptr<int> DataSet;
+        unsigned Versao = 0;
+        TCamposPlano Campos;
+    };
+    std::optional<TCamposCabecalhoPlano> camposCabecalhoPlano_;
+    // Set while the plan list is computed: the header does not change meanwhile.
+    const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
+    // Set with it: the day the plans' first due dates count from.
+    const TDateTime* hojePlano_ = nullptr;
+    // What the last rebuild of the installments in place, which changed no value, was made from, and the rows'
+    // change count after it: the same rebuild over rows that did not change since would change nothing either.
+    struct TParcelasRefeitas {
+        std::weak_ptr<int> Parcelas;
+        unsigned long Conta = 0;
+        unsigned Versao = 0;
+        std::string CodFil, TipPed, NumPed;
+        TDateTime DatPri, DatSeg, Hoje;
+        double Sinal = 0, VlrPar = 0;
+        int QtdPar = 0, Periodo = 0;
+        bool Entrada = false;
+        bool MesmaOrigem(const TParcelasRefeitas& o) const;
+    };
+    std::optional<TParcelasRefeitas> parcelasRefeitas_;
+    // Set while the installments are rebuilt: the day their terms count from.
+    const TDateTime* hojeParcelas_ = nullptr;
+    // Days from that day (today outside a rebuild) to a due date.
+    int DiasParcela(TDateTime pVencimento) const;
+    // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads; the header fields
+    // TotalGeralPedido reads and writes.
+    TCamposLembrados camposParcela_, camposDivisor_, camposTotalGeral_;
     std::unique_ptr<TSequence> ordemItem_ = std::make_unique<TSequence>(0);
 
 private:
@@ -476,8 +733,15 @@ private:
     bool RegraFilialReserva();
     void RegraHoraItem(const char* pCampo, const char* pMinutos, const char* pMensagem);
     void RefazProducaoTintaItem();
-    // The component query's item parameters.
+    // The two passes of GravaDavPreVenda over the items.
+    void GravaLinhasItens(bool pTransacaoPropria);
+    // Detail rows: the component query's item parameters, the product detail of the components' cells (read
+    // at once, positioned on a row's cell) and the row's weight (QTDITE × PRECOV, kept in PRE_PRECOV).
     void ParametrosComponentes();
+    void ParametrosDetalhe(TDbDataSet& pDetalhe);
+    void AbreDetalhesComponentes(bool pTinta);
+    TDataSet& DetalheComponente(TDataSet& pLinha);
+    double PrecoDetalheComponente(TDataSet& pLinha, TDataSet& pDetalhe);
     // The plan key of the header and of the plan list; the header's plan read from KV_PLA when the plan list
     // leaves it out.
     TCamposLembrados chavePedido_, chavePlano_;

@@ -277,17 +277,6 @@ bool PrecosLivres(TDataSet& itens, TDataSet& cabecalho) {
 
 } // namespace
 
-void TDocumentoPedix::PrecificaItemAtual(bool pAvisaLote) {
-    TdmPedix& dm = Dados();
-    TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
-    AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
-                  Texto(cabecalho, "FILPRE"), Texto(cabecalho, "CODPRE"), Texto(cabecalho, "FILPGT"),
-                  Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, "PRECOV"),
-                  Texto(itens, "PROMOC"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
-                  ArredondaValor(Numero(itens, "DESIDE"), 4), ArredondaValor(Numero(cabecalho, "PLA_INDDES"), 4),
-                  pAvisaLote, Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), false, Numero(itens, "QTDITE"));
-}
-
 void TDocumentoPedix::PrecoDoCampo(bool pLote) {
     ExecutaCadeia(TGatilhoCalculo::CampoItemPreco, "TfrmPedix.gd_ItemFieldChanged",
                   [&](TPassoCalculo) { PrecificaItemAtual(pLote); });
@@ -813,10 +802,6 @@ void TDocumentoPedix::InsereServicosAdicionais(const std::vector<std::string>&) 
 
 void TDocumentoPedix::CancelaSrvAdicionalItem(int, const std::string&) {
     NaTela("CancelaSrvAdicionalItem");
-}
-
-void TDocumentoPedix::TotalizaServicosAdicionais() {
-    NaTela("TotalizaServicosAdicionais");
 }
 
 TRetChecaTinta TDocumentoPedix::ChecaTinta(const std::string&, const std::string&, const std::string&, int,

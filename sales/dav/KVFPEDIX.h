@@ -83,11 +83,22 @@ public:
     void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override;
     bool AutorizaPermissao(int pPermissao) override;
+    TLinhasAutorizacao LinhasAutorizacao() override;
+    TDbConnection& ConexaoAutorizacao() override;
+    void UltimoAutorizador(std::string& pFilial, std::string& pCodigo) override;
+    void LimpaRestricaoAutorizacao() override;
+    std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) override;
+    bool ConfereObservacoes() override;
+    bool MostraSugestaoProdutos(int pModo) override;
     // The document's copy of the fields the save reads (TipoEscolhido, QuantidadeTotalDigitada…), taken at every
     // change of those fields (while LigaDocumento(true) holds) and before every save.
     void SincronizaDocumento();
     void LigaDocumento(bool pLigar);
     void MostraTabelaPreco(const std::string& pDescricao) override;
+    void MostraTotalServicos(double pTotal) override;
+    void SelecionaColunaItens(const std::string& pCampo) override;
+    void HabilitaCancelaServico(bool pHabilita) override;
+    void MostraRodapeServicos() override;
 
     // The datasets whose error events the start-up binds.
     std::vector<TDataSet*> DataSets();
@@ -119,8 +130,6 @@ public:
     void btnObservacaoClick();
     // The observation text of a grade reference, as the observation window shows it.
     std::string ObservacaoProduto(const std::string& pRefPro);
-    // Shows the observation window; unset, it runs modally.
-    std::function<void(QDialog&)> ObservacaoMostrada;
     void ExisteComanda(const std::string& CodFil, const std::string& TipPed, const std::string& NumBlo,
                        std::string& NumPed);
 
@@ -135,8 +144,6 @@ public:
     // Customer of the DAV.
     // True when the DAV's customer is the configured consumer-sale customer.
     bool EhClienteConsumidor();
-    // True when sales are restricted to linked customers; never for the consumer-sale customer.
-    bool RestricaoCliente(const std::string& FilCli, const std::string& CodCli);
     // Shows the debt label when the customer has open debts.
     void VerificaDivida(const std::string& FilCli, const std::string& CodCli);
     // Exempt-entity label and flag for the customer and the destination state.
@@ -147,8 +154,6 @@ public:
     virtual void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli);
     // The typed name, phone and e-mail of the consumer-sale customer.
     void VerificaVendaConsumidor();
-    // Available credit of the customers with the document.
-    double SaldoCliente(const std::string& NumDoc);
 
     // Addresses of the DAV.
     // Copies the current row of pLista into the address fields of pPrefixo; clears them without a list.
@@ -162,8 +167,6 @@ public:
     void ConfirmaGui(const std::string& FilGui, const std::string& CodGui);
     void ConfirmaTra(const std::string& FilTra, const std::string& CodTra);
     void ConfirmaPlacaTra(const std::string& FilTra, const std::string& CodTra, const std::string& Placa);
-    // True when the partner has an RNTC code.
-    bool LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli);
     void VerificaEmitente();
     void GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail);
     // The DAV's delivery type is 6 (only a quote).
@@ -174,18 +177,13 @@ public:
                             const std::string& TipPed);
     // The base reference of a product; empty when there is none.
     void ObterProdutoPelaChave(const std::string& FILMAT, const std::string& CODMAT, std::string& REFBAS);
-    static double CalculaPercentual(double Valor, double Percentual);
     // Reads BASE_ICMSPROPRIO_MARJ of the DAV's branch into MajorarBaseICMSProprioPart.
     void LeParametroBaseIcmsProprio();
-    // Blinks the product-suggestion button while it runs.
-    QTimer* TmrPisca = nullptr;
     void HabilitaEdicaoFrete();
 
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
     // The taxes (CalculaImpostos) are the document's.
     virtual void AtualizaImpostosDestino();
-    // The eighteen tax columns of an item dataset read-only (the grid) or writable.
-    void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
     // The tax configuration columns of a new DAV's header.
     virtual void AbreQueryConfigImpostos();
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
@@ -201,7 +199,6 @@ public:
     void GravaObservacaoPadrao();
     void AbreQueryBSC();
     void AbreQueryCSC();
-    void AbreQueryServicosAdicionais();
     void LeProdutoPadraoTinta();
 
     // Operations of other areas with their arguments.
@@ -218,53 +215,17 @@ public:
                                    const std::string& pEspMatTinta, const std::string& pFilTin,
                                    const std::string& pSeqTin, const std::string& pNumLot, const std::string& pFilIli,
                                    const std::string& pSeqIli, const std::string& pNumIli);
-    // Writes the pending changes of the DAV: the header when marked, new, changed and removed items, in the
-    // open transaction or in one of its own. Errors come out as the business exception.
+    // The typed DAV's write with the delivery panel's state taken into the document, and its pass over the items
+    // with the items grid's field event kept away; the document's rewrite of every item likewise.
     void GravaDavPreVenda(const std::string& pChamador) override;
-    // Writing of the current item row of pItens (its modify statement is the document's PersisteItem): its
-    // delete statement, the check of its required columns (shown in one box); they raise.
-    void ApagaItem(TDataSet& pItens);
-    bool TodosItensPreenchidos(TDataSet& pItens);
-    // The document's rewrite of every item with the items grid's field event kept away.
+    void GravaItensDigitados(bool pTransacaoPropria) override;
     void GravaItens() override;
-    // Writes the cached additional services inside the open transaction and reopens them.
-    void PersisteServicosAdicionais() override;
-    // Deletes the supplier-purchase links of the current item row inside the open transaction.
-    void ApagaEncomendaItem(TDataSet& pItens);
-    // Detail rows (kit and tint components) of an item: created, recomputed and written.
-    virtual void IncluirDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                    int ItePed, const std::string& FilMat, const std::string& CodMat,
-                                    const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
-                                    const std::string& SeqTin, const std::string& DesMat, double VlrDes, double DesRat,
-                                    double VlrFre, double VlrSeg, double VlrCus, double VlrEnt);
-    void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                             int ItePed, const std::string& FilMat, const std::string& CodMat,
-                             const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
-                             const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
-                             double VlrCus, double VlrEnt) override;
-    // Kit and tint detail rows (the component queries are the document's): the apportioning of an item's values
-    // over its rows, a row's own values and the removal of an item's rows (written by the next
-    // PersisteDetalheItem).
-    void RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
-                                       double VlrCus, double VlrEnt, double Base);
-    void CalculaValorDetalheItem();
-    void ApagaDetalheItem(TDataSet& pItens);
-    // Product suggestions of the DAV's items that are not cancelled (of one item when pNumIte > 0), and the
-    // suggestion dialog for them.
-    bool ExisteSugestao(int pNumIte) override;
-    void SugereProdutos(int pNumIte) override;
-    // KV_CFG.TIPSUGPRO is 1: a new item opens its suggestions.
-    bool SugestaoProdutosAtiva();
     // The stored print lock (ORCIMP) of the header's DAV; untouched while the header is closed.
     void VerificaEstadoImp(std::string& pEstado);
-    // The suggestion button blinks.
-    bool PiscaSugestao = false;
     // Product suggestions: the blinking of the suggestion button (stopped, it is unmarked), and the suggestion
     // dialog over this screen, made on first use and kept.
-    void PiscaBotaoSugestao(bool pPisca);
+    void PiscaBotaoSugestao(bool pPisca) override;
     TfrmSugPro& frmSugPro();
-    std::unique_ptr<TTelaSugestaoProdutos> telaSugestao_;
-    std::unique_ptr<TfrmSugPro> frmSugPro_;
     // True when the memo's text fits the series' limits.
     virtual bool CheckTamanhoObs(QPlainTextEdit* pMemo);
 
@@ -285,9 +246,6 @@ public:
     bool ExisteListaPresente();
     // The customer restriction check of a new DAV: true with the accepted customer.
     virtual bool VerificacaoRestricoes(std::string& FilCli, std::string& CodCli);
-    // The state picture.
-    int FiguraEstado = -1;
-    QCheckBox* ck_FreteManual = nullptr;
     virtual void FicharioChange();
     virtual void cb_FilCliEnter();
     virtual void cb_FilCliCloseUp();
@@ -406,59 +364,35 @@ public:
     virtual void re_ObservMenuSaveAndExitClick();
     virtual void bt_frete_explicacaoClick();
     virtual void ck_FreteManualClick();
-    // Totals of the DAV: the plan recalculation (only while FPlanoPendente is set) and the grand total; the
-    // item sums, the chain (ExecutaCadeia, ExecutaParte) and the taxes are the document's.
-    void CalculaPlano() override;
-    // The totals shown after the document's sums.
+    // Totals of the DAV: the totals shown after the document's item sums and grand total; the plan recalculation,
+    // the chain (ExecutaCadeia, ExecutaParte) and the taxes are the document's.
     void CalculeTotal(const std::string& Referencia, bool& Repetida) override;
     using TDocumentoPedix::CalculeTotal;
     void TotalGeralPedido() override;
     using TDocumentoPedix::CalculaImpostos;
-    bool AtualizaPlano(bool SemRecalculo) override;
     // Plan header fields and payment means.
-    bool CheckEntrada(double Valor);
-    bool CheckDesconto(double Taxa);
-    virtual void DoMudouPlano();
-    bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
+    void DoMudouPlano() override;
     // Item pricing and tint operations the plan routines call.
-    virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
+    void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) override;
     // The item's own pricing is the document's (AtualizaPreco with its cell and table).
     using TDocumentoPedix::AtualizaPreco;
     // Price tables: minimum-quantity promotions re-applied to every item; the version of the stored header read
     // back.
     void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
-    void RecalculaServicosAdicionais(bool pTodos) override;
-    virtual double SomaServicos();
-    // Installments.
-    TDateTime ProximoVencimento(TDateTime pData);
+    // Installments: the second due date, the rebuild of the rows (the document's, with the grid's event away and
+    // the footer after it) and their query.
     void DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro);
-    void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano);
+    void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano) override;
     void AbreQueryParcelas();
-    void FormataCamposParcelas();
-    void LiberaValorParcela(bool pPorPlano);
-    void ApagaParcelas();
     void IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
                        const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
-                       double pJuros);
-    // The same installment written over the current row (put in edit only when a value differs), then the next row;
-    // true when a value was written.
+                       double pJuros) override;
     bool RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
                       const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
-                      double pJuros);
-    // Whether regenerating pLinhas installments can write over the rows in place: as many rows, all appended since the
-    // last save, and no field besides those IncluiParcela writes; the result is then the one deleting and appending
-    // them gives, with the same pending changes.
-    bool ParcelasNoLugar(int pLinhas);
-    // The fields of the installment rows IncluiParcela writes, in its order.
-    TField* const* CamposParcela();
-    double PrazoMedio();
+                      double pJuros) override;
     double TotalPedidoSemJuros();
-    void CalculaJurosFlexiveis();
-    void ConfirmaVencimento(bool pAceita);
     void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false) override;
-    // The current item priced again as its fields stand (PrecificaItemAtual).
-    void AtualizaPreco() override;
     virtual void BloqueiaOrcamento();
     virtual void btnOkClick();
     virtual void MenuItemAlterarFormatoDavClick();
@@ -474,95 +408,12 @@ public:
     virtual void gd_SrvAdicionaisCalcCellColors(TField& Field, TCellStyle& Estilo, bool Highlight,
                                                 TGridDrawState State);
     virtual void gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
-    // Payment-plan arithmetic: writes the plan's entry, installments, first due date and discount or surcharge
-    // into the current row of Destino (in edit mode); an empty field name is not written. False when the
-    // installment value would be negative: nothing is written then.
-    bool CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal, int ParcelasIdeal,
-                            double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
-                            const std::string& CampoQtdParcelas, const std::string& CampoEntrada,
-                            const std::string& CampoPrimeiroVencimento, const std::string& CampoValorParcela,
-                            const std::string& CampoDescAcr, const std::string& CampoTaxa,
-                            const std::string& CampoDesconto, const std::string& CampoAcrescimo,
-                            const std::string& CampoServicos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
-                            const TSomasPlano& Totais);
-    // A field CalculeTotaisPlano writes: its name (empty for none) and the field found by it, null when not found
-    // (then looked up by name where it is used, as the names do).
-    struct TCampoPlano {
-        std::string Nome;
-        TField* Campo = nullptr;
-    };
-    struct TCamposPlano {
-        TCampoPlano QtdParcelas, Entrada, PrimeiroVencimento, ValorParcela, DescAcr, Taxa, Desconto, Acrescimo, FilPgt,
-            CodPgt;
-    };
-    // The fields of Destino by these names, found once for many rows of it.
-    static TCamposPlano CamposPlano(TDataSet& Destino, const std::string& CampoQtdParcelas,
-                                    const std::string& CampoEntrada, const std::string& CampoPrimeiroVencimento,
-                                    const std::string& CampoValorParcela, const std::string& CampoDescAcr,
-                                    const std::string& CampoTaxa, const std::string& CampoDesconto,
-                                    const std::string& CampoAcrescimo);
-    // The same with the fields already found.
-    bool CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal, int ParcelasIdeal,
-                            double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
-                            const TCamposPlano& Campos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
-                            const TSomasPlano& Totais);
-    // A row of the plan list as CalculaPlano reads it, and the values it was last found or made to show (none
-    // when its installment came out negative).
-    struct TPlanoLido {
-        int Praide = 0, Paride = 0;
-        double ParideValor = 0, Priide = 0, De1ide = 0;
-        bool Jurtot = false, Entvlr = false;
-        bool Mostra = false;
-        int QtdPar = 0;
-        double VlrEnt = 0, VlrPar = 0;
-        TDateTime DatPri;
-    };
-    // The rows of the plan list read once, kept while the list gives no notice.
-    struct TPlanosLidos {
-        std::vector<TPlanoLido> Planos;
-        std::weak_ptr<int> Lista;
-        unsigned long Conta = 0;
-        unsigned Versao = 0;
-    };
-    std::optional<TPlanosLidos> planosLidos_;
-    // The header fields CalculaPlano's own plan is written into, found once per set of fields of the header.
-    struct TCamposCabecalhoPlano {
-        std::weak_ptr<int> DataSet;
-        unsigned Versao = 0;
-        TCamposPlano Campos;
-    };
-    std::optional<TCamposCabecalhoPlano> camposCabecalhoPlano_;
-    // The same for row pLinha (from 1) of the plan list, from its values read once: the row is made current and
-    // written only when a value it shows changes.
-    bool CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Plano, const TCamposPlano& Campos,
-                            const TSomasPlano& Totais);
-    // The split of a plan for the DAV's totals, the promoted part read for Destino's plan (CalculaTotais with
-    // UsaPromocao); n installments, the plan's own number with DoPlano.
-    TValoresPlano ValoresPlano(TDataSet& Destino, const TCamposPlano& Campos, bool Desconto, bool UsaPromocao, int n,
-                               bool DoPlano, double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
-                               bool EntradaArredondada, bool CalculaTotais, const TSomasPlano& Totais, int Divisor);
-    // The split the DAV's plan gives for its totals (its ideal values), as the header calculation makes it.
-    TValoresPlano ValoresIdeaisPedido();
-    // The DAV holds its plan's ideal split: entry, installments, first due date as the plan gives them, and the
-    // installments as built from them.
-    bool DivisaoIdealDoPlano();
-    // Divisor for equal payments from the current row of qr_Plano.
-    int FazDivide(int n);
-    double CalcJuros(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
-                     double PercEntrada);
-    double CalcJuros_II(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
-                        double PercEntrada);
-    // Entry the DAV's plan foresees for the header totals, not rounded.
-    double EntradaIdeal();
-    virtual void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
-                                       double& TotalPromocao, bool Recalcula);
     virtual void VerificaEstadoImp();
     void PreencheNumPed() override;
     // Item rows: their fixed fields, replacement of a stored item, stock check on entry, repeated lots, and the
     // tint manufacturing an item belongs to (the display positions and the gift-list link are the document's).
     virtual void Inicializa();
     void CriaNovoItem() override;
-    // Offers the additional services of the current item; true when its product has linked services.
     virtual void VerificaEstoque();
     // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
     bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
@@ -572,35 +423,15 @@ public:
                               int NumIte, TStringList& pItens) override;
     virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
     // Stock checks (the lot check on a change of quantity or lot is the document's): the validation before saving
-    // (Tipos: a sum of veItens, veLotes, veComponentes), the balance panel's query and the queuing of an
-    // authorisation request in the authorisation dialog's qrAUT.
-    enum TTipoValidacaoEstoque { veItens = 1, veLotes = 2, veComponentes = 4 };
-    void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado);
+    // (Tipos: a sum of veItens, veLotes, veComponentes) and the balance panel's query.
+    void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado) override;
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
-    void AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
-                      const std::string& pCodCor, const std::string& pCodTam, int pTipAut,
-                      const TStringList& pAutorizacoes, double pTaxDes);
-    // Pre-save checks: the run that refuses the DAV (business exception, empty text for a silent stop) or queues
-    // authorisation requests in the authorisation dialog's qrAUT; the series test of the products; the completion
-    // and writing of the request and seller rows before the save. The items pass follows the header rules.
+    // The pre-save checks over the screen's fields as they stand.
     void CheckPedido() override;
-    virtual void CheckPedidoItens();
-    void ComplementaAutorizacao() override;
-    void ComplementaVendedores() override;
-    // Pre-save checks over the items and the closing rules: the additional-service rules, the plan, credit,
-    // medication, encomenda and reprint rules, the grade cells of the run's open items and the reprint mark.
-    virtual void CheckServicosAdicionais();
-    virtual void CheckPedidoFechamento();
-    void CheckRestricoesCredito(double pValor, bool pConsumidor);
-    // The condition of the medication-duration query over pProdutos grade cells, as bound parameters.
-    static std::string SqlProdutosDuracao(int pProdutos, bool pOracle);
-    bool MarcaReimpressao = false;
     // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
     std::string NomeFilialReserva(const std::string& pFilRes) const;
     // The counter of the item numbers (NUMITE); the display positions' (ORDITE) is the document's.
     TSequence& SequenciaItem();
-    // Picture name the last product finder handed over to the code entry (its lot is the document's LoteEntregue).
-    std::string TextoFigura;
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
     struct TTecla {
         int Key;
@@ -617,66 +448,16 @@ public:
     // The entry a key selects now; null when none does.
     const TTecla* EntradaTecla(int Key, Qt::KeyboardModifiers Shift);
 
-    // Screen state.
-    std::string TextoCaption = "DAV/Pré-Venda";
-    // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
-    TRetratoPedido RetratoGravado;
+    // The DAV as it is now becomes the stored one (RetratoGravado).
     void RetratoConcluido();
-    bool SuspendeImagem = false;
-    std::string UltimaImagem;
-    QWidget* MemoriaF3 = nullptr;
-    bool Repassando = false;
-
-    // Components.
-    TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
-        *cbTecnico, *cb_IorTipent, *cbSitTar, *DBCODVEI, *DBCODFRE, *db_SUBTRI, *cb_PERENT;
-    QComboBox *cb_TabPre, *CB_SERIE;
-    TLookupComboBox *cb_PesDescricao, *lc_Estoque, *lc_ambiente, *cb_Plano;
-    // Editors of the items grid's cells: code, equipment, doctor, prescription, lot and phonetic description.
-    TComboDlg *ed_Codigo, *cdEquipamento, *dbCODCRM, *dbNUMRCT, *db_NUMLOT, *dbDESFON;
-    TMappedComboBox* cbTipPgt;
-    TDbMappedComboBox* dbPeriod2;
-    QLineEdit *edHorCob, *edHorPre;
-    QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete, *ed_Adiantamento,
-        *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo, *ed_Desconto2,
-        *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *DBTOTQTDITE, *DBCODGUI, *DBCODTRA,
-        *DBPLACAT;
-    QLabel *FlagPed, *lbComanda, *lbTotal, *lb_Produto, *IMGPRO, *lb_spc, *lbNFP, *lb_Transpor, *lb_Financeira,
-        *lb_HorarioEntrega, *Label120, *DBText2, *Label121, *DBText3, *qtdItems, *lbTotalItens;
-    QToolButton *btnBusca, *BtnNovo, *BtnDesfaz, *btnCopia, *btnBuscaHistoricoVendaSimplificado, *btnOk, *BtnInserir,
-        *bt_MarcarTodos, *bt_DesmarcarTodos, *bt_InverteSelecao, *bt_Replicar, *BtnCancela, *BtnHistorico, *BtnRef,
-        *BtnSugPro, *BtnSelfColor, *BtnLuc, *btnObservacao, *btPlano, *btAlteraEntrega, *bt_SrvAdicional, *btnDETKIT,
-        *btnInserirTinta, *btnInserirItemListaPresente, *bt_InsSrv, *bt_DelSrv, *bt_frete_explicacao;
-    TRBPopupMenu* PopupMenuPrincipal;
-    QTabWidget *Fichario, *pgEndereco, *pcObservacoes;
-    QWidget *FichaItens, *ts_SrvAdicionais, *FichaDados, *FichaParcelas, *FichaOutros, *ts_Alteracoes, *FichaDestino,
-        *FichaCobranca, *FichaFatura, *ts_Veiculo, *tsObsVenda, *atObsOrc, *tsObsCliente, *tsObsItens;
-    TDbGrid *gd_Item, *gd_Servicos, *gd_Saldo, *gd_Parcelas, *gd_Alteracoes, *gd_SrvAdicionais;
-    QFrame *pnlFarmacia, *pnItens, *pnImage, *pnRef, *pnReferencia, *pnEnt, *pnSaldo, *pn_Banner, *ShapeBanner,
-        *sp_Servicos, *pn_Servicos, *Bevel2, *Bevel3;
-    QGroupBox *grbCliente, *gbnfp, *gbServicos, *gb_Frete, *gb_Adiantamento, *gb_VendaP;
-    QRadioButton *rbEnviar, *rbNaoEnviar;
-    QDateEdit* ed_Entrega;
-    QTimeEdit* dt_HORENT;
-    QCheckBox *ck_Televendas, *ch_AltSit;
-    QPlainTextEdit *meObs, *meObsOrc;
-    // Header components: the consumer-sale customer, referrer and carrier names, addresses, item delivery
-    // address, DAV-OS payment type, volumes and equipment.
-    TDbEdit *DBNOMCLI, *DBDDDCLI, *DBTELCLI, *DB_EMAILC, *DBNUMVOL;
-    QLineEdit *ed_NOMGUI, *ed_NOMTRA;
-    TLookupComboBox *cb_EndDestino, *cb_EndCobranca, *cb_EndFatura, *DBCHVEND;
-    QLabel *lblRegiaoTexto, *lblRegiao2Texto, *lblRegiao3Texto;
 
     // The window's painting, frozen while a DAV is read.
     void CongelaPintura(bool pCongela);
 
     // Header discount and surcharge, separation status, direct header update; costs, margins and agreements.
-    bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
-                            int NumIte) override;
     bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
     // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
     virtual void AtualizaCamposOrc();
-    void TotalizaServicosAdicionais() override;
     void UpdateFooterSrvAdicionais();
     // The commercial agreement of the customer for an item: the dialog's result (1 found) with the kind, the
     // value and the agreement's plan.
@@ -686,7 +467,6 @@ public:
         double Valor = 0;
         std::string FilPgt, CodPgt;
     };
-    std::map<std::string, TAcordoEscolhido> AcordosEscolhidos; // forgotten when a DAV is loaded or started
     int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
                              const std::string& DesMat, const std::string& EspMat, double VlrEnt,
                              const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
@@ -694,9 +474,6 @@ public:
                              const std::string& Class3, const std::string& Class4, const std::string& CodFil,
                              const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo, double& Valor,
                              std::string& FilPgtAcordo, std::string& CodPgtAcordo) override;
-    // The rate boxes of the header discount and surcharge, and the box of the installments' total.
-    QLineEdit *ed_DescontoPer = nullptr, *ed_DescontoPer2 = nullptr, *ed_AcrescimoPer = nullptr,
-              *ed_AcrescimoPer2 = nullptr, *DBVLRTOTPAR = nullptr;
     // What differs between the four exits of the header discount and surcharge boxes.
     struct TSaidaDesconto;
     void SaidaDescontoAcrescimo(const TSaidaDesconto& pSaida);
@@ -740,9 +517,6 @@ public:
     static const std::vector<TRegraCorItem>& RegrasCorItem();
     // The picture of a state, promotion or gift-item cell; -1 leaves the cell empty.
     int FiguraCelulaItem(TDataSet& Item, const std::string& Campo);
-    // Entry result (1 when the last ed_CodigoExit produced an item); the code cell's exit is detached.
-    int ResultadoEntrada = 0;
-    bool SaidaCodigoDesligada = false;
     // Operations of the product-search, stock, tint, delivery and item-removal areas the entry and the grid
     // call. The finder answers 1 with a chosen grid cell (the code becomes its reference).
     virtual int LocalizaProduto(std::string& pCodigo, std::string& pFigura, bool pMostraNaoEncontrado, bool pTinta,
@@ -784,15 +558,11 @@ public:
     void ed_FreteExit(QObject* Sender);
     // The shown-once marks of the weight limit and of the freight in the installments, cleared per DAV.
     void LimpaAvisosFrete();
-    bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
     // Sets the current item's stock location from the type chosen in pCombo, when the branch has all seven.
     void VerificaComboEstoque(TMappedComboBox& pCombo);
     // The branch's location columns per delivery type, into dmPedix().qrGeral.
     void ConsultaDescricaoEstoque();
     void AplicaEstoqueItem(int CODMUL);
-    // The delivery forecast of a type from Base; sets TipoComPrazo when the type has a deadline.
-    TDateTime ChecaPrevisao(const std::string& TIPENT, TDateTime Base);
-    bool TipoComPrazo = false;
     // The web-store and bonus locks (with their warnings), and the permission to change to type 6.
     bool TipoEntregaBloqueado();
     bool PermiteTipoEntrega(TMappedComboBox& pCombo, const std::string& pTipoAtual);
@@ -836,8 +606,6 @@ public:
     bool RecusaBuscaItem(bool pEcommerce);
     // The warning of the current item's stock at its reserving branch; empty when it suffices or is not checked.
     std::string FaltaEstoqueItem();
-    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
-    bool LinhasFormula = false;
 
     // Tint dispensing queue: the hand-over of a saved DAV's tints to the tint web application.
     // Sends the DAV (branch, number) to the queue of tint system 1 or 2 when the origin is "O", with retries and
@@ -867,8 +635,6 @@ public:
 
     // Item changes: the removal of items, the item services, the reference entry and the lot choice (the field rules
     // of the items grid are the document's).
-    // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
-    std::unique_ptr<TStringList> ServicosAnteriores;
     bool UnicoItem();
     bool PossuiSeparacao();
     bool PossuiServicoAdicionalGravado();
@@ -888,11 +654,7 @@ public:
     // The plan-suggestion dialog's view of this screen: its datasets and CalculeTotaisPlano.
     std::unique_ptr<class TDavSugestao> DavSugestao();
     // The item note editor (caption "Observação do Item") over the rich text box re_Observ, made on first use.
-    QDialog* frmObservacaoItem = nullptr;
-    class QTextEdit* re_Observ = nullptr;
     void CriaEditorObservacaoItem();
-    // Items periphery: the read-only summary of the items' observations on "12 - Observações dos Itens".
-    QPlainTextEdit* re_ObservacoesItensGeral = nullptr;
     // The DAV search of the search and copy buttons; false without a choice.
     virtual bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed);
     // Copies the items of a DAV (and its header into a new DAV) and saves; true when the items hold rows then.
@@ -915,8 +677,6 @@ public:
     virtual bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,
                                           std::string& Desconto, std::string& Codigo);
     // Additional services of the DAV.
-    // Field, width, title ("~" breaks it) and read-only flag of each column of the services grid.
-    static const std::vector<std::string>& ColunasGradeServicos();
     void ConfiguraGradeServicos();
     void HabilitaCancelaSrvAdicional();
     // Every service cancelled: never written ones removed, the others kept counted as cancelled.
@@ -929,7 +689,6 @@ public:
                                     std::vector<std::string>& pLista) override;
     // The observation of the current service in a multi-line dialog; written back when confirmed.
     void EditaObservacaoServico();
-    QToolButton* bt_ExcluirSrvAdicional = nullptr;
 
     // DAV printing: the report of the save mode over the print copy of the items.
     // The report, its preview and the print lock afterwards, for a printing save mode (ImprimeOrcamento).
@@ -940,13 +699,36 @@ public:
     TDataSet& CopiaParaTabelaVirtual(TDataSet& pOrigem, const std::string& pIndice, bool pSoVivos = false);
     // The payment suggestion dialog, shown modally before the preview of a quote or an order sale.
     virtual void MostraSugestaoPagamento();
-    // The data set of the items' print source; set only while a print runs.
-    TDataSet* ds_ImpItem = nullptr;
-    std::unique_ptr<TDataSet> TabelaVirtual;
-    // The report form of the preview window being shown.
-    std::unique_ptr<TFormularioRelatorio> FormularioImpressao;
+    // The phonetic description field's text, as the product dialogs read it.
+    std::string TextoFonetico() const;
+    // The items grid takes new rows again (an entry of the suggestion dialog).
+    void PermiteInserirItens();
+    // The screen's state as the last operations left it: the code entry's result (1 when it produced an item),
+    // the lot and its supplier the product finder handed over, the detached exit of the code cell, the deadline
+    // of the delivery type (ChecaPrevisao), the state picture, the blinking of the suggestion button, the formula
+    // lines of the last formula item, the item's services when the services dialog opened, and the print's source
+    // of the items, its memory copy and its report form (set only while a print runs).
+    int ResultadoDaEntrada() const { return ResultadoEntrada; }
+    const std::string& LoteDaEntrada() const { return LoteEntregue; }
+    const std::string& FornecedorDoLote() const { return LoteCodigoFornecedor; }
+    bool SaidaDoCodigoDesligada() const { return SaidaCodigoDesligada; }
+    bool EntregaComPrazo() const { return TipoComPrazo; }
+    int FiguraDoEstado() const { return FiguraEstado; }
+    bool SugestaoPiscando() const { return PiscaSugestao; }
+    bool FormulaComLinhas() const { return LinhasFormula; }
+    const TStringList* ServicosAoAbrir() const { return ServicosAnteriores.get(); }
+    TDataSet* ItensDaImpressao() const { return ds_ImpItem; }
+    const TDataSet* CopiaDaImpressao() const { return TabelaVirtual.get(); }
+    const TFormularioRelatorio* RelatorioDaImpressao() const { return FormularioImpressao.get(); }
 
 protected:
+    // What a derived screen sets: the code entry's result (an override of ed_CodigoExit gives it), the hand-over
+    // of the next HabilitaDados to the partner screen, the item's services when the services dialog opened, and
+    // how the observation window is shown (unset, it runs modally).
+    void DefineResultadoEntrada(int pResultado) { ResultadoEntrada = pResultado; }
+    void DefineRepassando(bool pRepassando) { Repassando = pRepassando; }
+    void DefineServicosAnteriores(std::unique_ptr<TStringList> pServicos) { ServicosAnteriores = std::move(pServicos); }
+    void DefineObservacaoMostrada(std::function<void(QDialog&)> pMostra) { ObservacaoMostrada = std::move(pMostra); }
     void showEvent(QShowEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
@@ -954,25 +736,6 @@ protected:
     virtual QWidget* Foco() const;
 
 private:
-    // Detail rows: the product detail of the components' cells (read at once, positioned on a row's cell) and the
-    // row's weight (QTDITE × PRECOV, kept in PRE_PRECOV).
-    void ParametrosDetalhe(TDbDataSet& pDetalhe);
-    void AbreDetalhesComponentes(bool pTinta);
-    TDataSet& DetalheComponente(TDataSet& pLinha);
-    double PrecoDetalheComponente(TDataSet& pLinha, TDataSet& pDetalhe);
-    // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
-    void GravaLinhasItens(bool pTransacaoPropria);
-    // The first checks of CheckPedido, in their order.
-    void PreparaSolicitacoesPedido();
-    void ConfereEnderecosPedido();
-    void ConfereTintaETransferencia();
-    void ConferePlacaETransportadora();
-    TDataSet* ConferePlanoPedido();
-    void ConfereTabelaESaldoPedido(TDataSet* plano);
-    void ConfereTabelaEFretePedido();
-    // Queues the rule's authorisation request, with the grade cell when the rule carries the product.
-    void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
-                  const TCelulaProduto& pCelula = {}, double pTaxa = 0);
     // The lines a wholesale grid gave, confirmed as items.
     void ConfirmaLinhasAtacado(const TStringList& linhas, const std::string& referencia);
     // The steps of ConfirmaGra.
@@ -990,22 +753,6 @@ private:
     void ClassificaItem(const std::string& pFilPre, const std::string& pCodPre, const std::string& filial);
     bool FaltaPesoParaFrete();
     void AjustaEntregaItem();
-    // The steps of the items pass of the pre-save checks, over one row or after the last.
-    struct TConferenciaItens;
-    void ConfereItem(TConferenciaItens& c);
-    std::string ConfereTipoEntregaItem(TConferenciaItens& c);
-    void ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::string& tipEnt);
-    void ConfereEntregaKitECliente(TConferenciaItens& c, const std::string& tipEnt);
-    void ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt);
-    void AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string& tipEnt);
-    void ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo);
-    void ConfereReservaEPrevisaoItem(TConferenciaItens& c, const std::string& tipEnt);
-    void ConfereTotalEFarmaciaItem(TConferenciaItens& c);
-    void ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::string& tipEnt);
-    void AnotaLoteItem(TConferenciaItens& c);
-    void ConfereLotesEEstoque(TConferenciaItens& c);
-    void ConfereFreteIsento(TConferenciaItens& c);
-    void ConfereDefinicaoImpostos(TConferenciaItens& c);
     // The screen's components by area, in the order they are made (which is the focus order).
     void CriaComponentes();
     void CriaTopo(QVBoxLayout* raiz);
@@ -1030,8 +777,6 @@ private:
     void TitulosColunasPlano();
     void MostraTabela(const std::string& pFilial, const std::string& pCodigo);
     bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre);
-    // A stored DAV saved as another type takes its rows along (before its header is written).
-    void SegueTipoGravado();
     void MostraDataInclusao();
     void CancelaPedidoAbandonado(const std::string& pCodFil, const std::string& pTipPed, const std::string& pNumPed);
     // False when the price-table question was cancelled; Falha holds the message of a failed load.
@@ -1085,18 +830,13 @@ private:
     QObject* saidaCodigo_ = nullptr;
     bool lendo_ = false;
 
-public:
-    // The number field shows the number the last save gave; typing in it clears the mark.
-    bool NumeroDaGravacao = false;
-
-private:
     // The plan drop-down's columns and events, and the suggestion button's blinking.
     void CriaPlano();
     // Payment fields: the three edits bound to the header with their exits, the guard before a tab change and
     // the screen's activation.
     void LigaPagamento();
     // The drop-down on the plan, its list refreshed when the plan list changed.
-    void MostraPlano(const std::string& pPlano);
+    void MostraPlano(const std::string& pPlano) override;
     // The header's own components and their events.
     void CriaCabecalho();
     void CriaClienteEGuiaOutros();
@@ -1156,33 +896,6 @@ private:
     // The items grid's field event while EventoItens keeps it away, and how deep.
     std::function<void(TDbGrid&, TField&)> eventoItens_;
     int eventoItensDesligado_ = 0;
-    // Set while the plan list is computed: the header does not change meanwhile.
-    const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
-    // Set with it: the day the plans' first due dates count from.
-    const TDateTime* hojePlano_ = nullptr;
-    // What the last rebuild of the installments in place, which changed no value, was made from, and the rows'
-    // change count after it: the same rebuild over rows that did not change since would change nothing either.
-    struct TParcelasRefeitas {
-        std::weak_ptr<int> Parcelas;
-        unsigned long Conta = 0;
-        unsigned Versao = 0;
-        std::string CodFil, TipPed, NumPed;
-        TDateTime DatPri, DatSeg, Hoje;
-        double Sinal = 0, VlrPar = 0;
-        int QtdPar = 0, Periodo = 0;
-        bool Entrada = false;
-        bool MesmaOrigem(const TParcelasRefeitas& o) const;
-    };
-    std::optional<TParcelasRefeitas> parcelasRefeitas_;
-    // Set while the installments are rebuilt: the day their terms count from.
-    const TDateTime* hojeParcelas_ = nullptr;
-    // Days from that day (today outside a rebuild) to a due date.
-    int DiasParcela(TDateTime pVencimento) const;
-    static TField* const* Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes);
-    // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads.
-    TCamposLembrados camposParcela_, camposDivisor_;
-    // The header fields TotalGeralPedido reads and writes.
-    TCamposLembrados camposTotalGeral_;
     // The last numbers of the items grid footer and their texts: a number formatted again only when it changed.
     struct TNumeroRodape {
         std::uint64_t Bits = 0;
@@ -1198,6 +911,93 @@ private:
     std::map<std::string, TRBMenuItem*> itensSalvar_;
     bool mostrado_ = false;
     bool areaLigada_ = false; // activation followed through the main window's area
+
+    // The screen's state and components.
+    // Shows the observation window; unset, it runs modally.
+    std::function<void(QDialog&)> ObservacaoMostrada;
+    // Blinks the product-suggestion button while it runs.
+    QTimer* TmrPisca = nullptr;
+    // The suggestion dialog over this screen (frmSugPro) and its view of the screen.
+    std::unique_ptr<TTelaSugestaoProdutos> telaSugestao_;
+    std::unique_ptr<TfrmSugPro> frmSugPro_;
+    // The state picture.
+    int FiguraEstado = -1;
+    QCheckBox* ck_FreteManual = nullptr;
+    // Picture name the last product finder handed over to the code entry (its lot is the document's LoteEntregue).
+    std::string TextoFigura;
+    // Screen state.
+    std::string TextoCaption = "DAV/Pré-Venda";
+    // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
+    TRetratoPedido RetratoGravado;
+    bool SuspendeImagem = false;
+    std::string UltimaImagem;
+    QWidget* MemoriaF3 = nullptr;
+    bool Repassando = false;
+    // Components.
+    TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
+        *cbTecnico, *cb_IorTipent, *cbSitTar, *DBCODVEI, *DBCODFRE, *db_SUBTRI, *cb_PERENT;
+    QComboBox *cb_TabPre, *CB_SERIE;
+    TLookupComboBox *cb_PesDescricao, *lc_Estoque, *lc_ambiente, *cb_Plano;
+    // Editors of the items grid's cells: code, equipment, doctor, prescription, lot and phonetic description.
+    TComboDlg *ed_Codigo, *cdEquipamento, *dbCODCRM, *dbNUMRCT, *db_NUMLOT, *dbDESFON;
+    TMappedComboBox* cbTipPgt;
+    TDbMappedComboBox* dbPeriod2;
+    QLineEdit *edHorCob, *edHorPre;
+    QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete, *ed_Adiantamento,
+        *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo, *ed_Desconto2,
+        *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *DBTOTQTDITE, *DBCODGUI, *DBCODTRA,
+        *DBPLACAT;
+    QLabel *FlagPed, *lbComanda, *lbTotal, *lb_Produto, *IMGPRO, *lb_spc, *lbNFP, *lb_Transpor, *lb_Financeira,
+        *lb_HorarioEntrega, *Label120, *DBText2, *Label121, *DBText3, *qtdItems, *lbTotalItens;
+    QToolButton *btnBusca, *BtnNovo, *BtnDesfaz, *btnCopia, *btnBuscaHistoricoVendaSimplificado, *btnOk, *BtnInserir,
+        *bt_MarcarTodos, *bt_DesmarcarTodos, *bt_InverteSelecao, *bt_Replicar, *BtnCancela, *BtnHistorico, *BtnRef,
+        *BtnSugPro, *BtnSelfColor, *BtnLuc, *btnObservacao, *btPlano, *btAlteraEntrega, *bt_SrvAdicional, *btnDETKIT,
+        *btnInserirTinta, *btnInserirItemListaPresente, *bt_InsSrv, *bt_DelSrv, *bt_frete_explicacao;
+    TRBPopupMenu* PopupMenuPrincipal;
+    QTabWidget *Fichario, *pgEndereco, *pcObservacoes;
+    QWidget *FichaItens, *ts_SrvAdicionais, *FichaDados, *FichaParcelas, *FichaOutros, *ts_Alteracoes, *FichaDestino,
+        *FichaCobranca, *FichaFatura, *ts_Veiculo, *tsObsVenda, *atObsOrc, *tsObsCliente, *tsObsItens;
+    TDbGrid *gd_Item, *gd_Servicos, *gd_Saldo, *gd_Parcelas, *gd_Alteracoes, *gd_SrvAdicionais;
+    QFrame *pnlFarmacia, *pnItens, *pnImage, *pnRef, *pnReferencia, *pnEnt, *pnSaldo, *pn_Banner, *ShapeBanner,
+        *sp_Servicos, *pn_Servicos, *Bevel2, *Bevel3;
+    QGroupBox *grbCliente, *gbnfp, *gbServicos, *gb_Frete, *gb_Adiantamento, *gb_VendaP;
+    QRadioButton *rbEnviar, *rbNaoEnviar;
+    QDateEdit* ed_Entrega;
+    QTimeEdit* dt_HORENT;
+    QCheckBox *ck_Televendas, *ch_AltSit;
+    QPlainTextEdit *meObs, *meObsOrc;
+    // Header components: the consumer-sale customer, referrer and carrier names, addresses, item delivery
+    // address, DAV-OS payment type, volumes and equipment.
+    TDbEdit *DBNOMCLI, *DBDDDCLI, *DBTELCLI, *DB_EMAILC, *DBNUMVOL;
+    QLineEdit *ed_NOMGUI, *ed_NOMTRA;
+    TLookupComboBox *cb_EndDestino, *cb_EndCobranca, *cb_EndFatura, *DBCHVEND;
+    QLabel *lblRegiaoTexto, *lblRegiao2Texto, *lblRegiao3Texto;
+    std::map<std::string, TAcordoEscolhido> AcordosEscolhidos; // forgotten when a DAV is loaded or started
+    // The rate boxes of the header discount and surcharge, and the box of the installments' total.
+    QLineEdit *ed_DescontoPer = nullptr, *ed_DescontoPer2 = nullptr, *ed_AcrescimoPer = nullptr,
+              *ed_AcrescimoPer2 = nullptr, *DBVLRTOTPAR = nullptr;
+    // Entry result (1 when the last ed_CodigoExit produced an item); the code cell's exit is detached.
+    int ResultadoEntrada = 0;
+    bool SaidaCodigoDesligada = false;
+    // The shown-once marks LimpaAvisosFrete clears.
+    bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
+    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
+    bool LinhasFormula = false;
+    // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
+    std::unique_ptr<TStringList> ServicosAnteriores;
+    // The item note editor and its rich text box (CriaEditorObservacaoItem).
+    QDialog* frmObservacaoItem = nullptr;
+    class QTextEdit* re_Observ = nullptr;
+    // Items periphery: the read-only summary of the items' observations on "12 - Observações dos Itens".
+    QPlainTextEdit* re_ObservacoesItensGeral = nullptr;
+    QToolButton* bt_ExcluirSrvAdicional = nullptr;
+    // The data set of the items' print source; set only while a print runs.
+    TDataSet* ds_ImpItem = nullptr;
+    std::unique_ptr<TDataSet> TabelaVirtual;
+    // The report form of the preview window being shown.
+    std::unique_ptr<TFormularioRelatorio> FormularioImpressao;
+    // The number field shows the number the last save gave; typing in it clears the mark.
+    bool NumeroDaGravacao = false;
 };
 
 // Registers the DAV screen with the application's form registry.

@@ -1,16 +1,11 @@
-// The screen's side of the items' field rules (the document's, DocumentoPedix_Alteracoes.cpp): the current item
-// priced as its fields stand, and the window's answers to the rules: the main menu's preferences, the lot search,
-// the items grid's field event, its new rows and repaint, and the item's observation editor.
+// The screen's side of the items' field rules (the document's, DocumentoPedix_Alteracoes.cpp): the window's answers
+// to the rules: the lot search, the items grid's field event, its new rows and repaint.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 
 #include <utility>
-
-void TfrmPedix::AtualizaPreco() {
-    PrecificaItemAtual(false);
-}
 
 void TfrmPedix::EscolheLoteItem(bool pCampoLote) {
     EscolheLote(pCampoLote ? static_cast<QObject*>(db_NUMLOT) : gd_Item);

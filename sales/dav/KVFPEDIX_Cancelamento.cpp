@@ -369,16 +369,3 @@ void TfrmPedix::bt_DelSrvClick() {
         ExibeMensagem("Excluir o serviço?", "Confirmação", TTipoMensagem::SimNao) == idYes)
         servicos.Delete();
 }
-
-double TfrmPedix::SomaServicos() {
-    EscreveLogPedido("SomaServicos", "1");
-    TDataSet& servicos = dmPedix().qr_Servicos;
-    if (!servicos.Active())
-        return 0;
-    const bool filtrado = servicos.Filtered();
-    servicos.SetFiltered(false);
-    double soma = 0;
-    PercorreLinhas(servicos, [&](int) { soma += Numero(servicos, "VLRCUS"); });
-    servicos.SetFiltered(filtrado);
-    return soma;
-}

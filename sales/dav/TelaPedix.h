@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+class TDbConnection;
+class TDbDataSet;
+
 // The pages the DAV's rules bring forward: the main tabs, then the address tabs of the data page.
 enum class TPaginaPedix { Itens, Dados, Parcelas, Outros, Destino, Veiculo };
 
@@ -43,6 +46,12 @@ struct TRespostaAutorizacao {
     bool SolicitacaoRemota = false, EnviarTintasFila = false, ReservaSolicitada = false;
 };
 
+// The authorisation's cached rows of the DAV: its requests (KV_AUT) and its sellers (KV_VDD).
+struct TLinhasAutorizacao {
+    TDbDataSet& Solicitacoes;
+    TDbDataSet& Vendedores;
+};
+
 // What the DAV's rules ask of the screen that shows them; a test or another program answers it in the window's
 // place.
 class TTelaPedix {
@@ -61,8 +70,27 @@ public:
     virtual bool AutorizaPermissao(int pPermissao) = 0;
     // The lost-sale dialog of the DAV; true when it was closed with OK.
     virtual bool MostraVendasPerdidas() = 0;
+    // The authorisation's rows, and the connection the authorisation and the separation look-ups work on.
+    virtual TLinhasAutorizacao LinhasAutorizacao() = 0;
+    virtual TDbConnection& ConexaoAutorizacao() = 0;
+    // The user the authorisation identified last; the pending requests are written as his.
+    virtual void UltimoAutorizador(std::string& pFilial, std::string& pCodigo) = 0;
+    // The authorisation's notice of the customer's restriction cleared.
+    virtual void LimpaRestricaoAutorizacao() = 0;
+    // The text the delivery-period box shows for a period code.
+    virtual std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) = 0;
+    // The two observations within the configuration's limits, blank lines dropped; false once one was refused
+    // (its notice told).
+    virtual bool ConfereObservacoes() = 0;
+    // The product suggestion dialog (pModo: an item's NUMITE, 0 every item, < 0 every item without the filter);
+    // true when it was shown and closed with OK.
+    virtual bool MostraSugestaoProdutos(int pModo) = 0;
     // The price table box shows the table of that description; none when no table has it.
     virtual void MostraTabelaPreco(const std::string& pDescricao) = 0;
+    // The plan box shows the plan of that key (FILCODPLA).
+    virtual void MostraPlano(const std::string& pPlano) = 0;
+    // The services' total of the installments, shown with the services.
+    virtual void MostraTotalServicos(double pTotal) = 0;
     // The customer's commercial agreement for an item, as the agreement search finds or chooses it: 1 with an
     // agreement, then its kind, value and plan.
     virtual int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
@@ -87,4 +115,10 @@ public:
     virtual bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT,
                                             const std::string& CODTAM, const std::string& CODCOR,
                                             const std::string& QTDITE, std::vector<std::string>& pLista) = 0;
+    // The items grid's column of field pCampo becomes the current one.
+    virtual void SelecionaColunaItens(const std::string& pCampo) = 0;
+    // The cancel button of the additional services follows the current service (enabled on an active one); the
+    // services' total in the grid's footer follows the header's.
+    virtual void HabilitaCancelaServico(bool pHabilita) = 0;
+    virtual void MostraRodapeServicos() = 0;
 };

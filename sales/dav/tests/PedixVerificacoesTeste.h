@@ -1,8 +1,10 @@
 #pragma once
 
 // The pre-save checks' fixture: the demo DAV with a header that passes every rule, the requests the run leaves
-// in qrAUT and the refusal it raises.
+// in qrAUT and the refusal it raises. The rules run on the screen's document and answer the recording screen
+// (pages, fields, questions, the observation limits, the authorisation's rows and last user).
 #include "sales/dav/tests/PedixCalculoTeste.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
@@ -10,6 +12,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
 #include "sales/shell/Sessao.h"
@@ -21,14 +24,12 @@
 
 namespace korvel::test {
 
-// The observation limits and the items pass belong to other areas: accepted and counted here.
+// The items pass is counted here.
 class TPedixVerificacoes : public TPedixCalculo {
 public:
-    bool ObservacaoAceita = true;
     // With PassaItens the items pass and the closing rules run too.
     bool PassaItens = false;
     int PassesItens = 0;
-    bool CheckTamanhoObs(QPlainTextEdit*) override { return ObservacaoAceita; }
     void CheckPedidoItens() override {
         ++PassesItens;
         if (PassaItens)
@@ -53,6 +54,8 @@ inline std::string Mensagem(TRegraAutorizacao r, const std::vector<std::string>&
 
 class VerificacoesPedix : public korvel::test::TotaisPedix {
 public:
+    TTelaPedixRegistrada registrada;
+    // The window's own message boxes, for a fixture that gives the window its answers back.
     int Resposta = idOK;
     std::vector<std::string> Mensagens;
 
@@ -62,6 +65,7 @@ protected:
     void SetUp() override {
         TotaisPedix::SetUp();
         t = static_cast<TPedixVerificacoes*>(tela.get());
+        t->UsaTela(&registrada);
         Exec("SELECT carrega_demo_dav_verificacoes()");
         TSessao& s = Sessao();
         s.UsuarioNivel = 2;
@@ -76,7 +80,7 @@ protected:
         t->Precos.ChecaTabelaPreco = true;
         t->Precos.FilialPrecoTela = t->Precos.FilialPrecoComparar = "001";
         t->Precos.CodigoPrecoTela = t->Precos.CodigoPrecoComparar = "1";
-        t->EditFilial->SetValue("001");
+        Controle<TMappedComboBox>(*t, "EditFilial").SetValue("001");
         // A header that passes every rule: the consumer-sale customer, plan 000010 with wide limits.
         Define(H(), {{"FLGEST", Variant(std::string("A"))},
                      {"FILCLI", Variant(std::string("001"))},
@@ -128,6 +132,7 @@ protected:
         });
     }
     void TearDown() override {
+        t->UsaTela(nullptr);
         respostas_.reset();
         TotaisPedix::TearDown();
     }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/data/TDbDataSet.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "sales/dav/TelaPedix.h"
+#include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvfautor.h"
+#include "sales/foundation/KVDDB.h"
 
 #include <algorithm>
 #include <string>
@@ -9,10 +13,13 @@
 
 namespace korvel::test {
 
-// Answers the DAV's rules in a window's place: records the pages, fields, messages and price tables, answers
-// every question No, the authorisation with Resposta, a supervisor's permission (recorded) with Permite and the
-// lost-sale dialog with VendaPerdida, finds no commercial agreement and records what the items' field rules ask of
-// the items grid.
+// Answers the DAV's rules in a window's place: records the pages, fields, messages, price tables, plans and
+// services' totals, answers every question with RespostaPergunta (No), the authorisation with Resposta, a
+// supervisor's permission (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial
+// agreement, and records what it is told of the items grid (and what the items' field rules ask of it) and the
+// additional services. The authorisation's rows are the program's authorisation rows (never shown) on the test
+// database, its last user Autorizador; the observations pass with ObservacoesAceitas and a delivery period reads as
+// its code.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -22,15 +29,28 @@ public:
     // The price tables shown, by description; the commercial agreements looked up.
     std::vector<std::string> Tabelas;
     int BuscasAcordo = 0;
+    // The plans and services' totals shown.
+    std::vector<std::string> Planos;
+    std::vector<double> TotaisServicos;
+    // The items grid's columns selected; the services' cancel button as last told and the footer's repaints.
+    std::vector<std::string> Colunas;
+    bool CancelaServico = false;
+    int RodapesServicos = 0;
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
+    int RespostaPergunta = idNo;
+    bool ObservacoesAceitas = true;
+    std::string FilialAutorizador, CodigoAutorizador;
+    int RestricoesLimpas = 0;
+    // The suggestion dialogs asked for, by mode; none is ever taken.
+    std::vector<int> Sugestoes;
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
     int Pergunta(const std::string& pTexto, const std::string&, TTipoMensagem) override {
         Avisos.push_back("? " + pTexto);
-        return idNo;
+        return RespostaPergunta;
     }
     void Informa(const std::string& pTexto, const std::string&, TTipoMensagem) override { Avisos.push_back(pTexto); }
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override {
@@ -43,6 +63,24 @@ public:
     }
     bool MostraVendasPerdidas() override { return VendaPerdida; }
     void MostraTabelaPreco(const std::string& pDescricao) override { Tabelas.push_back(pDescricao); }
+    void MostraPlano(const std::string& pPlano) override { Planos.push_back(pPlano); }
+    void MostraTotalServicos(double pTotal) override { TotaisServicos.push_back(pTotal); }
+    TLinhasAutorizacao LinhasAutorizacao() override {
+        TfrmAutorizacao& autorizacao = JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao");
+        return {autorizacao.qrAUT, autorizacao.qr_Vdd};
+    }
+    TDbConnection& ConexaoAutorizacao() override { return dmGeral().Db; }
+    void UltimoAutorizador(std::string& pFilial, std::string& pCodigo) override {
+        pFilial = FilialAutorizador;
+        pCodigo = CodigoAutorizador;
+    }
+    void LimpaRestricaoAutorizacao() override { ++RestricoesLimpas; }
+    std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) override { return pPeriodo; }
+    bool ConfereObservacoes() override { return ObservacoesAceitas; }
+    bool MostraSugestaoProdutos(int pModo) override {
+        Sugestoes.push_back(pModo);
+        return false;
+    }
     int BuscaAcordoComercial(const std::string&, const std::string&, const std::string&, const std::string&,
                              const std::string&, double, const std::string&, const std::string&, const std::string&,
                              const std::string&, const std::string&, const std::string&, const std::string&,
@@ -51,6 +89,9 @@ public:
         ++BuscasAcordo;
         return 0;
     }
+    void SelecionaColunaItens(const std::string& pCampo) override { Colunas.push_back(pCampo); }
+    void HabilitaCancelaServico(bool pHabilita) override { CancelaServico = pHabilita; }
+    void MostraRodapeServicos() override { ++RodapesServicos; }
     // The main menu's preferences ticked; what the items' field rules asked of the grid, in their order: "lote do
     // campo", "lote da grade", "quantidade", "item", "observação".
     std::vector<std::string> Menus, Itens;

@@ -9,6 +9,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/KVUTipoEntrega.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using korvel::test::Autorizacao;
+using korvel::test::Controle;
 using korvel::test::Hoje;
 using korvel::test::Item;
 using korvel::test::Mensagem;
@@ -82,7 +84,7 @@ std::function<void(VerificacoesPedix&, TPedixVerificacoes&)> Placa(const char* u
                              "', vinculo_placa_orcamento = '" + vinculo + "'");
         dmPedix().qr_CFG.Close();
         dmPedix().qr_CFG.Open();
-        t.ed_Placas->setText(QString::fromUtf8(placa));
+        Controle<QLineEdit>(t, "ed_Placas").setText(QString::fromUtf8(placa));
     };
 }
 
@@ -145,7 +147,7 @@ const std::vector<TCaso>& Casos() {
          {},
          [](VerificacoesPedix& f, TPedixVerificacoes& t) {
              Placa("N", "F", "TRA1234")(f, t);
-             f.Resposta = idNo;
+             f.registrada.RespostaPergunta = idNo;
          },
          "",
          {}},
@@ -153,7 +155,7 @@ const std::vector<TCaso>& Casos() {
          {},
          [](VerificacoesPedix& f, TPedixVerificacoes& t) {
              Placa("N", "F", "TRA1234")(f, t);
-             f.Resposta = idYes;
+             f.registrada.RespostaPergunta = idYes;
          },
          std::nullopt,
          {}},
@@ -176,7 +178,7 @@ const std::vector<TCaso>& Casos() {
          {}},
         {"observação fora do limite",
          {},
-         [](VerificacoesPedix&, TPedixVerificacoes& t) { t.ObservacaoAceita = false; },
+         [](VerificacoesPedix& f, TPedixVerificacoes&) { f.registrada.ObservacoesAceitas = false; },
          "",
          {}},
         {"tinta reservada em outra filial",
@@ -270,8 +272,8 @@ const std::vector<TCaso>& Casos() {
              TStringList tipos;
              tipos.Add("Entrega Direta\t1");
              tipos.Add("Venda sob Encomenda\t7");
-             t.cb_Transpor->SetItems(tipos);
-             t.cb_Transpor->SetValue("7");
+             Controle<TMappedComboBox>(t, "cb_Transpor").SetItems(tipos);
+             Controle<TMappedComboBox>(t, "cb_Transpor").SetValue("7");
          },
          std::nullopt,
          {{71, Mensagem(R::VendaEncomendaSemPermissao), 0}}},
@@ -280,8 +282,8 @@ const std::vector<TCaso>& Casos() {
          [](VerificacoesPedix&, TPedixVerificacoes& t) {
              TStringList tipos;
              tipos.Add("Venda sob Encomenda\t7");
-             t.cb_Transpor->SetItems(tipos);
-             t.cb_Transpor->SetValue("7");
+             Controle<TMappedComboBox>(t, "cb_Transpor").SetItems(tipos);
+             Controle<TMappedComboBox>(t, "cb_Transpor").SetValue("7");
              Sessao().Permissoes[250] = true;
          },
          std::nullopt,
@@ -290,7 +292,7 @@ const std::vector<TCaso>& Casos() {
          {{"FILCODPLA", Variant(std::string("001000090"))},
           {"FILPGT", Variant(std::string("001"))},
           {"CODPGT", Variant(std::string("000090"))}},
-         [](VerificacoesPedix&, TPedixVerificacoes& t) { t.ck_Televendas->setChecked(true); },
+         [](VerificacoesPedix&, TPedixVerificacoes& t) { Controle<QCheckBox>(t, "ck_Televendas").setChecked(true); },
          "Não é permitido televendas com plano de pagamento que tenha valor à vista.",
          {}},
         {"plano de nível mais alto",
@@ -407,9 +409,8 @@ TEST_F(VerificacoesPedix, PedidoDecididoNaoVoltaEnquantoSeuTextoNaoMuda) {
                         {"FILUSU", Variant(std::string("001"))},
                         {"CODUSU", Variant(std::string("000041"))}});
     aut.Post();
-    TEstadoAutorizacao& estado = TfrmAutorizacao::Estado();
-    estado.UltimoFilial = "001";
-    estado.UltimoCodigo = "000042";
+    registrada.FilialAutorizador = "001";
+    registrada.CodigoAutorizador = "000042";
     t->ComplementaAutorizacao();
     EXPECT_EQ(Consulta(kLinhasAut), "2|001|000041|A|001|O|00000012|001|000001|5,03\n"
                                     "72|001|000042|P|001|O|00000012|001|000001|\n");
@@ -468,16 +469,17 @@ TEST_F(VerificacoesPedix, AdicionaErroFilaCadaFalhaDoPedidoEditavel) {
 
 TEST_F(VerificacoesPedix, PlacaDeOutroDonoPerguntaComAviso) {
     Placa("N", "F", "TRA1234")(*this, *t);
-    Resposta = idNo;
     EXPECT_EQ(Verifica(), "");
-    EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: " + kOutroDono + ". Deseja continuar mesmo assim?"});
-    Mensagens.clear();
+    EXPECT_EQ(registrada.Avisos, std::vector<std::string>{"? " + kOutroDono + ". Deseja continuar mesmo assim?"});
+    registrada.Avisos.clear();
     Placa("N", "F", "ZZZ9Z99")(*this, *t);
     EXPECT_EQ(Verifica(), "");
-    EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: Placa não cadastrada. Continuar mesmo assim?"});
+    EXPECT_EQ(registrada.Avisos, std::vector<std::string>{"? Placa não cadastrada. Continuar mesmo assim?"});
 }
 
+// The window's own answer clears the authorisation dialog's notice.
 TEST_F(VerificacoesPedix, MarcasDoPlanoDeCartaoEDoSaldoFicamParaAsRegrasFinais) {
+    t->UsaTela(nullptr);
     Autorizacao().lbRestricao->setText("restrição anterior");
     Define(H(), {{"FILCODPLA", Variant(std::string("001000090"))},
                  {"FILPGT", Variant(std::string("001"))},
@@ -511,19 +513,21 @@ TEST_F(VerificacoesPedix, ComplementaVendedoresCompletaOsVendedoresNovos) {
 
 namespace {
 
+// The window's own answer brings the field's page forward.
 TEST_F(VerificacoesPedix, RecusaTrazAPaginaDoCampo) {
-    t->Fichario->setCurrentWidget(t->FichaItens);
-    t->pgEndereco->setCurrentWidget(t->FichaDestino);
+    t->UsaTela(nullptr);
+    Controle<QTabWidget>(*t, "Fichario").setCurrentWidget(&Controle<QWidget>(*t, "FichaItens"));
+    Controle<QTabWidget>(*t, "pgEndereco").setCurrentWidget(&Controle<QWidget>(*t, "FichaDestino"));
     Placa("O", "N", "")(*this, *t);
     EXPECT_EQ(Verifica(), "Informe a placa do veículo");
-    EXPECT_EQ(t->Fichario->currentWidget(), t->FichaDados);
-    EXPECT_EQ(t->pgEndereco->currentWidget(), t->ts_Veiculo);
+    EXPECT_EQ(Controle<QTabWidget>(*t, "Fichario").currentWidget(), &Controle<QWidget>(*t, "FichaDados"));
+    EXPECT_EQ(Controle<QTabWidget>(*t, "pgEndereco").currentWidget(), &Controle<QWidget>(*t, "ts_Veiculo"));
 
-    t->Fichario->setCurrentWidget(t->FichaDados);
+    Controle<QTabWidget>(*t, "Fichario").setCurrentWidget(&Controle<QWidget>(*t, "FichaDados"));
     Define(H(), {{"DATENT", Variant::Null()}});
     H().Post();
     EXPECT_EQ(Verifica(), "A data de entrega não foi informada");
-    EXPECT_EQ(t->Fichario->currentWidget(), t->FichaItens);
+    EXPECT_EQ(Controle<QTabWidget>(*t, "Fichario").currentWidget(), &Controle<QWidget>(*t, "FichaItens"));
 }
 
 } // namespace
