@@ -24,7 +24,8 @@ namespace {
 
 using korvel::test::TTelaPedixRegistrada;
 
-// The write of the DAV typed so far, still the screen's, recorded.
+// The write of the DAV typed so far recorded: the stored item that stands for a new one here would be refused as
+// changed by another user.
 struct TDocumentoItens : TDocumentoPedix {
     using TDocumentoPedix::TDocumentoPedix;
     std::vector<std::string> Chamadas;
