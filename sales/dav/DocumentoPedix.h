@@ -498,6 +498,11 @@ public:
     void AjustaServicos(int pNumIte, bool pAjusta);
     // The item takes a lot: its product uses lots and it is not sold on order.
     static bool ItemUsaLote(TDataSet& pItem);
+    // The active tint manufacturing of a DAV item, pItens getting the item numbers of its rows; an item's additional
+    // services (all, or pServico's) cancelled, those never written removed.
+    virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                      int NumIte, TStringList& pItens);
+    virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
     // The stock of the current item's lot at its reserve branch against the lot's other items: kept in LOT_QTDEST,
     // or, refused, the last accepted quantity back and the lot cleared.
     virtual void VerificaEstoqueLote();
@@ -514,14 +519,10 @@ public:
     TSequence& SequenciaOrdem() { return *ordemItem_; }
     // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
     // naming the one reached. The DAV's number, a pre-sale's item replaced by a new one; the additional services chosen
-    // added to the item, one cancelled; the tint manufacturing of an item, its base's quantity, a new one
-    // and its write.
+    // added to the item; the base's quantity of a tint manufacturing, a new one and its write.
     virtual void PreencheNumPed();
     virtual void CriaNovoItem();
     virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
-    virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
-    virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                      int NumIte, TStringList& pItens);
     virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);
     virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
     virtual void AplicaAtualizacoesTinta();

@@ -800,13 +800,95 @@ void TDocumentoPedix::InsereServicosAdicionais(const std::vector<std::string>&) 
     NaTela("InsereServicosAdicionais");
 }
 
-void TDocumentoPedix::CancelaSrvAdicionalItem(int, const std::string&) {
-    NaTela("CancelaSrvAdicionalItem");
+void TDocumentoPedix::CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico) {
+    EscreveLogPedido("CancelaSrvAdicionalItem", "1");
+    TDataSet& q = Dados().qr_SrvAdicionais;
+    if (!q.Active())
+        return;
+    // Written ones are no longer counted.
+    CancelaServicos(q, "F", [&] {
+        return static_cast<int>(Numero(q, "NUMITE")) == pNumIte &&
+               (pServico.empty() || Trim(Texto(q, "CODSAD")) == Trim(pServico));
+    });
+    EscreveLogPedido("CancelaSrvAdicionalItem", "2");
 }
 
-TRetChecaTinta TDocumentoPedix::ChecaTinta(const std::string&, const std::string&, const std::string&, int,
-                                           TStringList&) {
-    NaTela("ChecaTinta");
+TRetChecaTinta TDocumentoPedix::ChecaTinta(const std::string& CodFil, const std::string& NumPed,
+                                           const std::string& TipPed, int NumIte, TStringList& pItens) {
+    EscreveLogPedido("ChecaTinta", "1");
+    TRetChecaTinta ret;
+    pItens.Clear();
+    TDbDataSet& q = Dados().qr_UsoGeral;
+    // Asked on every item change: its statements are planned once per session, then the shared dataset is as it was.
+    struct TFecha {
+        TDbDataSet& q;
+        bool prepara;
+        ~TFecha() {
+            q.Close();
+            q.SetAutoPrepare(prepara);
+        }
+    } fecha{q, q.AutoPrepare()};
+    q.SetAutoPrepare(true);
+    // The colourant search wins: an item of a machine manufacturing may hold both. One statement for both
+    // searches, its first row.
+    q.Close();
+    q.SQL().SetText(R"(SELECT B.CODFIL, B.ID, B.FLGORI, B.FILPED, B.NUMPED, B.TIPPED, B.ITEPED, B.FLGEST
+  FROM (SELECT 1 AS BUSCA, BSC.CODFIL, BSC.ID, BSC.FLGORI, BSC.FILPED, BSC.NUMPED, BSC.TIPPED, BSC.ITEPED,
+               BSC.FLGEST
+          FROM KV_CSC CSC
+          JOIN KV_BSC BSC ON BSC.CODFIL = CSC.CODFIL AND BSC.ID = CSC.ID
+         WHERE CSC.FILPED = :FILPED AND CSC.NUMPED = :NUMPED AND CSC.TIPPED = :TIPPED AND CSC.ITEPED = :ITEPED
+           AND NVL(BSC.FLGEST, ' ') <> 'C'
+        UNION ALL
+        SELECT 2 AS BUSCA, BSC.CODFIL, BSC.ID, BSC.FLGORI, BSC.FILPED, BSC.NUMPED, BSC.TIPPED, BSC.ITEPED,
+               BSC.FLGEST
+          FROM KV_BSC BSC
+         WHERE BSC.FILPED = :FILPED AND BSC.NUMPED = :NUMPED AND BSC.TIPPED = :TIPPED AND BSC.ITEPED = :ITEPED
+           AND NVL(BSC.FLGEST, ' ') <> 'C') B
+ ORDER BY B.BUSCA, B.CODFIL, B.ID
+ LIMIT 1)");
+    q.ParamByName("FILPED").SetAsString(CodFil);
+    q.ParamByName("NUMPED").SetAsString(NumPed);
+    q.ParamByName("TIPPED").SetAsString(TipPed);
+    q.ParamByName("ITEPED").SetAsInteger(NumIte);
+    q.Open();
+    const bool achou = !q.IsEmpty();
+    if (!achou)
+        return ret;
+    TRetChecaTinta m;
+    m.CODFIL = Campo(q, "CODFIL");
+    m.ID = q.FieldByName("ID").AsInteger();
+    m.FLGORI = Campo(q, "FLGORI");
+    m.FILPED = Campo(q, "FILPED");
+    m.NUMPED = Campo(q, "NUMPED");
+    m.TIPPED = Campo(q, "TIPPED");
+    m.ITEPED = q.FieldByName("ITEPED").AsInteger();
+    m.FLGEST = Campo(q, "FLGEST");
+    q.Close();
+    q.SQL().SetText(R"(SELECT L.ITEPED, IPR.REFPRO, IPR.DESMAT
+  FROM (SELECT BSC.ITEPED, 0 AS NUMITE, BSC.FILMAT, BSC.CODMAT, BSC.CODCOR, BSC.CODTAM
+          FROM KV_BSC BSC
+         WHERE BSC.CODFIL = :CODFIL AND BSC.ID = :ID
+        UNION ALL
+        SELECT CSC.ITEPED, CSC.NUMITE, CSC.FILMAT, CSC.CODMAT, CSC.CODCOR, CSC.CODTAM
+          FROM KV_CSC CSC
+         WHERE CSC.CODFIL = :CODFIL AND CSC.ID = :ID AND CSC.QTDITE > 0) L
+  LEFT JOIN TV_IPR_FAST IPR ON IPR.FILMAT = L.FILMAT AND IPR.CODMAT = L.CODMAT AND IPR.CODCOR = L.CODCOR
+                           AND IPR.CODTAM = L.CODTAM
+ ORDER BY L.ITEPED, L.NUMITE)");
+    q.ParamByName("CODFIL").SetAsString(m.CODFIL);
+    q.ParamByName("ID").SetAsInteger(m.ID);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const std::string itePed = Campo(q, "ITEPED");
+        pItens.Add(itePed);
+        m.Produtos += PadLeft(itePed, 4) + ": " + PadLeft(Campo(q, "REFPRO"), 15) + " - " +
+                      PadRight(Campo(q, "DESMAT"), 50) + "\r\n";
+    }
+    if (pItens.Count() == 0)
+        return ret;
+    m.Encontrou = true;
+    return m;
 }
 
 void TDocumentoPedix::ModificaTinta(const std::string&, int, double) {

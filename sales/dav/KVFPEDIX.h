@@ -418,9 +418,7 @@ public:
     // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
     bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                       const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
-    // The active tint manufacturing of a DAV item; pItens gets the item numbers of its rows.
-    TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                              int NumIte, TStringList& pItens) override;
+    // The tint manufacturing an item belongs to (found by the document's ChecaTinta) cancelled.
     virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
     // Stock checks (the lot check on a change of quantity or lot is the document's): the validation before saving
     // (Tipos: a sum of veItens, veLotes, veComponentes) and the balance panel's query.
@@ -671,7 +669,6 @@ public:
                             const std::string& pCodPre, const std::string& pFilIli = "",
                             const std::string& pSeqIli = "", const std::string& pNumIli = "");
     // Operations of the additional-services and DAV-OS areas.
-    void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico) override;
     virtual void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst);
     // The typed entry of the reference field: quantity, value, discount and code; true when it ends with a code.
     virtual bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,

@@ -242,19 +242,6 @@ void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field,
         Canvas.DrawPicture(ImagensFormularios16().GetBitmap(figura), clOlive);
 }
 
-void TfrmPedix::CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico) {
-    EscreveLogPedido("CancelaSrvAdicionalItem", "1");
-    TDataSet& q = dmPedix().qr_SrvAdicionais;
-    if (!q.Active())
-        return;
-    // Written ones are no longer counted.
-    CancelaServicos(q, "F", [&] {
-        return static_cast<int>(Numero(q, "NUMITE")) == pNumIte &&
-               (pServico.empty() || Trim(Texto(q, "CODSAD")) == Trim(pServico));
-    });
-    EscreveLogPedido("CancelaSrvAdicionalItem", "2");
-}
-
 void TfrmPedix::bt_ExcluirSrvAdicionalClick() {
     TDataSet& q = dmPedix().qr_SrvAdicionais;
     if (!q.Active() || q.IsEmpty())

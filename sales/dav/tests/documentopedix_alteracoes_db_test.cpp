@@ -133,8 +133,8 @@ TEST_F(DocumentoPedixAlteracoes, AQuantityThenAUnitValueRepriceTheItemAndItsTota
     EXPECT_EQ(tela.Avisos, std::vector<std::string>{natureza});
 }
 
-// A change the gates or a field's rule refuse is told through the document's screen and given up; on a document
-// without a screen a rule still on it is named.
+// A change the gates or a field's rule refuse is told through the document's screen and given up; a changed
+// quantity is taken and written.
 TEST_F(DocumentoPedixAlteracoes, TheGatesAnswerThroughTheDocumentsScreen) {
     TTelaPedixRegistrada tela;
     TDocumentoPedix doc(tela, dmGeral().Db);
@@ -165,13 +165,15 @@ TEST_F(DocumentoPedixAlteracoes, TheGatesAnswerThroughTheDocumentsScreen) {
                                         "Não é possível selecionar uma Filial Atacadista como Filial de Reserva."}));
     EXPECT_EQ(itens.FieldByName("FILRES").AsString(), "001");
 
+    // A changed quantity runs its whole line on the document alone, the item written with it.
+    tela.Avisos.clear();
     DefineValores(itens, {{"QTDITE", Variant(5.0)}, {"VALEST", Variant(std::string("F"))}});
-    try {
-        doc.gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
-        ADD_FAILURE() << "a changed quantity taken without a screen";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.ChecaTinta");
-    }
+    doc.gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
+    EXPECT_DOUBLE_EQ(itens.FieldByName("AUX_QTDITE").AsFloat(), 5);
+    EXPECT_EQ(korvel::test::Column(dmGeral().Db, "SELECT qtdite FROM kv_ior WHERE codfil = '001' AND tipped = 'O'"
+                                                 " AND numped = '00000030' AND numite = 2"),
+              std::vector<std::string>{"5"});
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{"Informe a natureza de Venda Ao Consumidor no KVConfig."});
 }
 
 } // namespace
