@@ -3,8 +3,7 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "sales/dav/TelaPedix.h"
-#include "sales/dialogs/PadraoPesquisa.h"
-#include "sales/dialogs/kvfautor.h"
+#include "sales/dialogs/DadosAutorizacao.h"
 #include "sales/foundation/KVDDB.h"
 
 #include <string>
@@ -16,7 +15,7 @@ namespace korvel::test {
 // services' totals, answers every question with RespostaPergunta (No), the authorisation with Resposta, a
 // supervisor's permission (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial
 // agreement, and records what it is told of the items grid and the additional services. The authorisation's rows
-// are the program's authorisation rows (never shown) on the test database, its last user Autorizador; the
+// are its own on the test database, no dialog, or those of Linhas when set; its last user is Autorizador; the
 // observations pass with ObservacoesAceitas and a delivery period reads as its code.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
@@ -43,6 +42,8 @@ public:
     int RestricoesLimpas = 0;
     // The suggestion dialogs asked for, by mode; none is ever taken.
     std::vector<int> Sugestoes;
+    // Other rows to answer with (the program's authorisation dialog's), in place of its own.
+    TDadosAutorizacao* Linhas = nullptr;
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
@@ -64,8 +65,8 @@ public:
     void MostraPlano(const std::string& pPlano) override { Planos.push_back(pPlano); }
     void MostraTotalServicos(double pTotal) override { TotaisServicos.push_back(pTotal); }
     TLinhasAutorizacao LinhasAutorizacao() override {
-        TfrmAutorizacao& autorizacao = JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao");
-        return {autorizacao.qrAUT, autorizacao.qr_Vdd};
+        TDadosAutorizacao& linhas = Linhas ? *Linhas : autorizacao_;
+        return {linhas.qrAUT, linhas.qr_Vdd};
     }
     TDbConnection& ConexaoAutorizacao() override { return dmGeral().Db; }
     void UltimoAutorizador(std::string& pFilial, std::string& pCodigo) override {
@@ -90,6 +91,9 @@ public:
     void SelecionaColunaItens(const std::string& pCampo) override { Colunas.push_back(pCampo); }
     void HabilitaCancelaServico(bool pHabilita) override { CancelaServico = pHabilita; }
     void MostraRodapeServicos() override { ++RodapesServicos; }
+
+private:
+    TDadosAutorizacao autorizacao_{&dmGeral().Db};
 };
 
 } // namespace korvel::test

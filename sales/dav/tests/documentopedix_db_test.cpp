@@ -501,8 +501,7 @@ TEST_F(DocumentoPedix, TheSavesRecalculationRunsOnTheDocumentAlone) {
     // The header holds no sale nature (a load's tax configuration): the taxes tell it through the document's screen.
     EXPECT_EQ(tela.Avisos, std::vector<std::string>{"Informe a natureza de Venda Ao Consumidor no KVConfig."});
 
-    // The double gives the authorisation's rows of the program's own (never shown) dialog.
-    korvel::test::TAmbienteShell ambiente;
+    // The double gives authorisation rows of its own: no dialog, no application object.
     TDocumentoPedix semTela(tela, dmGeral().Db);
     semTela.Dados().AbreQueryPedido("001", "O", "00000012");
     semTela.Dados().AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
