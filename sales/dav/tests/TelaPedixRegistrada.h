@@ -7,6 +7,7 @@
 #include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/KVDDB.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace korvel::test {
 // supervisor's permission (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial
 // agreement, and records what it is told of the items grid and the additional services. The authorisation's rows
 // are the program's authorisation rows (never shown) on the test database, its last user Autorizador; the
-// observations pass with ObservacoesAceitas and a delivery period reads as its code.
+// observations pass with ObservacoesAceitas, a delivery period reads as its code and a reserve branch as its name
+// in FiliaisReserva (its code when missing).
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -43,6 +45,8 @@ public:
     int RestricoesLimpas = 0;
     // The suggestion dialogs asked for, by mode; none is ever taken.
     std::vector<int> Sugestoes;
+    // The reserve-branch box's names by branch code.
+    std::map<std::string, std::string> FiliaisReserva;
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
@@ -74,6 +78,10 @@ public:
     }
     void LimpaRestricaoAutorizacao() override { ++RestricoesLimpas; }
     std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) override { return pPeriodo; }
+    std::string NomeFilialReserva(const std::string& pFilRes) override {
+        const auto f = FiliaisReserva.find(pFilRes);
+        return f == FiliaisReserva.end() ? pFilRes : f->second;
+    }
     bool ConfereObservacoes() override { return ObservacoesAceitas; }
     bool MostraSugestaoProdutos(int pModo) override {
         Sugestoes.push_back(pModo);
