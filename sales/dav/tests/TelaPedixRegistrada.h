@@ -6,6 +6,7 @@
 #include "sales/dialogs/DadosAutorizacao.h"
 #include "sales/foundation/KVDDB.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace korvel::test {
 // supervisor's permission (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial
 // agreement, and records what it is told of the items grid and the additional services. The authorisation's rows
 // are its own on the test database, no dialog, or those of Linhas when set; its last user is Autorizador; the
-// observations pass with ObservacoesAceitas and a delivery period reads as its code.
+// observations pass with ObservacoesAceitas, a delivery period reads as its code and a reserve branch as its name
+// in FiliaisReserva (its code when missing).
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -44,6 +46,8 @@ public:
     std::vector<int> Sugestoes;
     // Other rows to answer with (the program's authorisation dialog's), in place of its own.
     TDadosAutorizacao* Linhas = nullptr;
+    // The reserve-branch box's names by branch code.
+    std::map<std::string, std::string> FiliaisReserva;
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
@@ -75,6 +79,10 @@ public:
     }
     void LimpaRestricaoAutorizacao() override { ++RestricoesLimpas; }
     std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) override { return pPeriodo; }
+    std::string NomeFilialReserva(const std::string& pFilRes) override {
+        const auto f = FiliaisReserva.find(pFilRes);
+        return f == FiliaisReserva.end() ? pFilRes : f->second;
+    }
     bool ConfereObservacoes() override { return ObservacoesAceitas; }
     bool MostraSugestaoProdutos(int pModo) override {
         Sugestoes.push_back(pModo);
