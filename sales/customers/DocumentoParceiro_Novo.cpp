@@ -37,7 +37,7 @@ bool TDocumentoParceiro::btIncluiEnderecoClick() {
         e.Post();
     for (e.First(); !e.Eof(); e.Next())
         if (e.FieldByName("TIPEND").IsNull()) {
-            tela.Avisa("Informe os dados do endereço.", "Erro", TTipoMensagem::Erro);
+            tela.Avisa("Informe os dados do endereço.", "Aviso", TTipoMensagem::Erro);
             return false;
         }
     const bool primeiro = e.RecordCount() == 0;

@@ -378,6 +378,8 @@ TEST_F(DocumentoParceiroDb, ANewCustomerFollowsItsValidatedDocumentAndCountry) {
         EXPECT_FALSE(documento->btIncluiEnderecoClick());
         ASSERT_EQ(tela.Avisos.size(), 1u);
         EXPECT_EQ(tela.Avisos[0].Texto, "Informe os dados do endereço.");
+        EXPECT_EQ(tela.Avisos[0].Caption, "Aviso");
+        EXPECT_EQ(tela.Avisos[0].Tipo, TTipoMensagem::Erro);
         EXPECT_EQ(e.RecordCount(), 1);
         for (TDataSet* d : {&c, static_cast<TDataSet*>(&e), static_cast<TDataSet*>(&dm->SPC)}) {
             d->Cancel();
