@@ -213,11 +213,14 @@ public:
     bool LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli);
     TDateTime ChecaPrevisao(const std::string& TIPENT, TDateTime Base);
     bool TipoComPrazo = false;
-    // Rules the checks call whose bodies are still the screen's: a document without a screen raises an error
-    // naming the one reached. The stock validation (Tipos: a sum of TTipoValidacaoEstoque); the reservation branch of
-    // a delivery kind is the field rules' Obtem_FilRes.
+    // Stock (DocumentoPedix_Estoque.cpp): the reservation branch of a delivery kind (the DAV's branch, or the
+    // deposit's for a kind that leaves from it), the stock validation (Tipos: a sum of TTipoValidacaoEstoque; the
+    // shortages queued as requests, the refused lots' text in Resultado.Mensagem) and whether a product kind
+    // (TIPPRO) is material (1 and 2 are not).
+    virtual std::string Obtem_FilRes(const std::string& pTipEnt);
     enum TTipoValidacaoEstoque { veItens = 1, veLotes = 2, veComponentes = 4 };
     virtual void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado);
+    static bool Material(const std::string& pTipPro);
     // What the checks read of the screen's fields, kept by the screen: the vehicle plate typed, the delivery kind
     // box's value and whether the delivery panel is shown. The reprint of an invoiced DAV was asked already.
     std::string PlacaDigitada, TipoEntregaEscolhido;
@@ -492,8 +495,6 @@ public:
     double QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                                  const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
                                  double QTDITE, const std::string& FILLOT, const std::string& SEQLOT);
-    // The reserve branch of a delivery kind: the DAV's branch or the deposit.
-    virtual std::string Obtem_FilRes(const std::string& pTipEnt);
     // The services of an item follow its unit and line values.
     void AjustaServicos(int pNumIte, bool pAjusta);
     // The item takes a lot: its product uses lots and it is not sold on order.

@@ -731,24 +731,6 @@ double TDocumentoPedix::QuantidadeOutrosItens(const std::string& FILMAT, const s
     return quantidade;
 }
 
-std::string TDocumentoPedix::Obtem_FilRes(const std::string& pTipEnt) {
-    const TSessao& s = Sessao();
-    const std::string deposito = s.FilialDeposito.empty() ? s.FilialAtual : s.FilialDeposito;
-    const std::string filialDav = FilialPedido;
-    // 1. and 2.
-    if (!pTipEnt.empty()) {
-        EscreveLogPedido("Obtem_FilRes", "TipoEntrega = " + pTipEnt);
-        if (const TTipoEntrega* tipo = TiposEntrega ? TiposEntrega->Localiza(pTipEnt) : nullptr;
-            tipo && tipo->EntregaFilial != 0)
-            return tipo->EntregaFilial == 2 ? deposito : filialDav;
-    }
-    // 3. 1 Entrega Direta and 3 Retira no Depósito leave from the deposit.
-    if (pTipEnt.empty())
-        return filialDav;
-    const int codigo = StrToIntDef(Trim(pTipEnt), -1);
-    return codigo == 1 || codigo == 3 ? deposito : filialDav;
-}
-
 void TDocumentoPedix::AjustaServicos(int pNumIte, bool pAjusta) {
     EscreveLogPedido("AjustaServicos", "1");
     TdmPedix& dm = Dados();
@@ -914,8 +896,8 @@ void TDocumentoPedix::VerificaEstoqueLote() {
     if (!Trim(Texto(itens, "NUMLOT")).empty() && Texto(itens, "VALEST") == "T" && !sessao.VLDESTEXT &&
         sessao.VALIDA_ESTOQUE_PEDIX &&
         Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
-        Trim(Texto(itens, "TIPPRO")) != "1" && Trim(Texto(itens, "TIPPRO")) != "2" && sessao.SEMESTLOTE != 1 &&
-        !Trim(Texto(itens, "FILLOT")).empty() && !Trim(Texto(itens, "SEQLOT")).empty()) {
+        Material(Texto(itens, "TIPPRO")) && sessao.SEMESTLOTE != 1 && !Trim(Texto(itens, "FILLOT")).empty() &&
+        !Trim(Texto(itens, "SEQLOT")).empty()) {
         const std::string filRes = Texto(itens, "FILRES");
         if (Trim(filRes).empty()) {
             Tela().Informa("É necessário escolher a filial de reserva para realizar o cálculo do estoque.", "Aviso",

@@ -60,9 +60,6 @@ class TDbDataSet;
 class TSequence;
 class TdmPedix;
 class TCalculadorFrete;
-class TValidacaoEstoque;
-class TValidacaoEstoqueList;
-struct TValidacaoEstoqueRetorno;
 enum class TRegraAutorizacao;
 
 // The DAV screen: the window on which a salesperson builds a DAV, a DAV-OS or a pre-sale over the DAV data
@@ -88,6 +85,7 @@ public:
     void UltimoAutorizador(std::string& pFilial, std::string& pCodigo) override;
     void LimpaRestricaoAutorizacao() override;
     std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) override;
+    std::string NomeFilialReserva(const std::string& pFilRes) override;
     bool ConfereObservacoes() override;
     bool MostraSugestaoProdutos(int pModo) override;
     // The document's copy of the fields the save reads (TipoEscolhido, QuantidadeTotalDigitada…), taken at every
@@ -420,14 +418,10 @@ public:
                       const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
     // The tint manufacturing an item belongs to (found by the document's ChecaTinta) cancelled.
     virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
-    // Stock checks (the lot check on a change of quantity or lot is the document's): the validation before saving
-    // (Tipos: a sum of veItens, veLotes, veComponentes) and the balance panel's query.
-    void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado) override;
+    // Stock checks (the lot check on a change of quantity or lot is the document's): the balance panel's query.
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
     // The pre-save checks over the screen's fields as they stand.
     void CheckPedido() override;
-    // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
-    std::string NomeFilialReserva(const std::string& pFilRes) const;
     // The counter of the item numbers (NUMITE); the display positions' (ORDITE) is the document's.
     TSequence& SequenciaItem();
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
@@ -806,15 +800,6 @@ private:
     void AtualizaVendedorEEnderecos();
     void OferecePlanoPadraoCliente();
     void RecalculaSubstituicaoItens();
-    // The positions of each kind of the stock check, and the report of those short of stock.
-    std::unique_ptr<TValidacaoEstoque> NovaEntradaEstoque(const std::string& pChave, const std::string& pFilMat,
-                                                          const std::string& pCodMat, const std::string& pCodCor,
-                                                          const std::string& pCodTam);
-    void ListaEstoqueItens(TValidacaoEstoqueList& lista);
-    void ListaEstoqueLotes(TValidacaoEstoqueList& lista);
-    void ListaEstoqueComponentes(TValidacaoEstoqueList& lista);
-    void RelataFaltaEstoque(const TValidacaoEstoqueList& pLista, int pTipo, const TStringList& Autorizacoes,
-                            TValidacaoEstoqueRetorno& Resultado);
     void AbreComplementosLidos();
     void LiberaTipoPagamento(const std::string& pCliente);
     void MostraFalhaLeitura(const std::string& pFalha);
