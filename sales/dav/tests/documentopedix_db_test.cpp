@@ -12,8 +12,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/TelaPedixRegistrada.h"
-#include "sales/dialogs/PadraoPesquisa.h"
-#include "sales/dialogs/kvfautor.h"
+#include "sales/dialogs/DadosAutorizacao.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUValidacaoEstoque.h"
@@ -503,9 +502,9 @@ protected:
     void TearDown() override { dmGeral().Db.Close(); }
 
     static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
-    static TDbDataSet& Autorizacoes() { return JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao").qrAUT; }
+    TDbDataSet& Autorizacoes() { return linhas.qrAUT; }
     // Kind and text of every request queued.
-    static std::vector<std::string> Pedidos() {
+    std::vector<std::string> Pedidos() {
         std::vector<std::string> p;
         TDataSet& aut = Autorizacoes();
         for (aut.First(); !aut.Eof(); aut.Next())
@@ -543,6 +542,8 @@ protected:
 
     korvel::test::TAmbienteShell ambiente;
     korvel::test::PgTestDatabase db{DemoPedix()};
+    // The authorisation's rows the requests are queued in.
+    TDadosAutorizacao linhas{&dmGeral().Db};
 };
 
 // Each cell, reserve branch and location is a position of its own, named as the screen's reserve-branch box names
@@ -550,8 +551,7 @@ protected:
 TEST_F(DocumentoPedixEstoque, TheStockIsValidatedOnTheDocumentAloneWithTheScreensBranchNames) {
     TTelaPedixRegistrada tela;
     tela.FiliaisReserva = {{"001", "Loja Centro"}, {"002", "Loja Norte"}};
-    // the requests are queued in the rows the fixture opened
-    tela.Linhas = &JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao");
+    tela.Linhas = &linhas;
     TDocumentoPedix doc(tela, dmGeral().Db);
     doc.Editavel = true;
     TdmPedix& dm = doc.Dados();
