@@ -59,7 +59,6 @@ class TRBPopupMenu;
 class TDbDataSet;
 class TSequence;
 class TdmPedix;
-class TCalculadorFrete;
 class TValidacaoEstoque;
 class TValidacaoEstoqueList;
 struct TValidacaoEstoqueRetorno;
@@ -93,11 +92,14 @@ public:
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override;
     bool AutorizaPermissao(int pPermissao) override;
     // The document's copy of the fields the save reads (TipoEscolhido, QuantidadeTotalDigitada…), taken at every
-    // change of those fields (while LigaDocumento(true) holds) and before every save.
+    // change of those fields (while LigaDocumento(true) holds), before every save and before the freight.
     void SincronizaDocumento();
     void LigaDocumento(bool pLigar);
     void MostraTabelaPreco(const std::string& pDescricao) override;
     void MostraTotalServicos(double pTotal) override;
+    std::string Titulo() override;
+    void LimpaVeiculo() override;
+    void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) override;
     void SelecionaColunaItens(const std::string& pCampo) override;
     void HabilitaCancelaServico(bool pHabilita) override;
     void MostraRodapeServicos() override;
@@ -146,8 +148,6 @@ public:
     void HabilitaFarmacia(bool pVisivel);
 
     // Customer of the DAV.
-    // True when the DAV's customer is the configured consumer-sale customer.
-    bool EhClienteConsumidor();
     // True when sales are restricted to linked customers; never for the consumer-sale customer.
     bool RestricaoCliente(const std::string& FilCli, const std::string& CodCli);
     // Shows the debt label when the customer has open debts.
@@ -179,8 +179,6 @@ public:
     bool LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli);
     void VerificaEmitente();
     void GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail);
-    // The DAV's delivery type is 6 (only a quote).
-    bool EhApenasOrcamento();
     // The stored row version of an item; -1 when the item is not stored.
     int ObtemSignatItem(const std::string& CodFil, const std::string& NumPed, int NumIte, const std::string& TipPed);
     bool SignatItemAlterado(const std::string& CodFil, const std::string& NumPed, int Signat, int NumIte,
@@ -192,7 +190,7 @@ public:
     void LeParametroBaseIcmsProprio();
     // Blinks the product-suggestion button while it runs.
     QTimer* TmrPisca = nullptr;
-    void HabilitaEdicaoFrete();
+    void HabilitaEdicaoFrete() override;
 
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
     // The taxes (CalculaImpostos) are the document's.
@@ -359,7 +357,7 @@ public:
     virtual void ed_PriParChange();
     virtual void ed_PriParExit();
     virtual void ed_SegParExit();
-    virtual void ed_FreteExit();
+    void ed_FreteExit() override;
     virtual void ed_DescontoExit();
     virtual void ed_DescontoPerExit();
     virtual void ed_AcrescimoExit();
@@ -400,10 +398,8 @@ public:
     // Plan header fields and payment means.
     bool CheckEntrada(double Valor);
     bool CheckDesconto(double Taxa);
-    void DoMudouPlano() override;
     bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
     // Item pricing and tint operations the plan routines call.
-    void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) override;
     // The item's own pricing is the document's (AtualizaPreco with its cell and table).
     using TDocumentoPedix::AtualizaPreco;
     // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
@@ -424,6 +420,7 @@ public:
                       double pJuros) override;
     double PrazoMedio();
     double TotalPedidoSemJuros();
+    // The document's freight, with the screen's options and delivery type taken first.
     void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false) override;
     // The current item priced again after a field change (pLote: for its lot, with the lot's notice), and the totals.
     void PrecoDoCampo(bool pLote);
@@ -672,19 +669,12 @@ public:
     virtual void DoExcluiItem();
 
     // Freight and delivery types of the DAV and its items.
-    // A typed freight spread over the items that are delivered; without pForca only while no policy applies.
-    void RateiaFreteItens(bool pForca);
-    // The weight-limit warning, once per DAV.
-    void AvisaLimitePeso();
     // With per-item delivery, a material item to be delivered has no weight.
     bool PossuiItensSemPeso();
     // The header's policy is by region and an item to be delivered has no weight: the warning, and true.
     bool RecusaRegiaoSemPeso();
     // The freight-field handling; the field's exit passes the field, code passes no sender.
     void ed_FreteExit(QObject* Sender);
-    // The shown-once marks of the weight limit and of the freight in the installments, cleared per DAV.
-    void LimpaAvisosFrete();
-    bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
     // Sets the current item's stock location from the type chosen in pCombo, when the branch has all seven.
     void VerificaComboEstoque(TMappedComboBox& pCombo);
     // The branch's location columns per delivery type, into dmPedix().qrGeral.
@@ -949,12 +939,6 @@ private:
     void TabelaDoPedidoNaSessao();
     void AbreServicos(TDataSet& pCabecalho);
     void FimLePedido(const std::string& pFalha);
-    // The steps of the freight calculation.
-    void ZeraOuRateiaFrete(bool pPerguntaZerar);
-    bool CalculaFretePolitica(const std::string& codfre);
-    std::unique_ptr<TCalculadorFrete> MontaCalculadorFrete(const std::string& codfre, bool& temFaixa);
-    bool ConfereRegiaoFrete(const TCalculadorFrete& calculador, bool temFaixa);
-    void AplicaFreteCalculado(TCalculadorFrete& calculador);
     // The steps of a customer change.
     void EscreveParceiroNoCabecalho(const std::string& FilCli, const std::string& CodCli, bool temItens);
     std::string CopiaDadosCliente(const std::string& FilCli, const std::string& CodCli);

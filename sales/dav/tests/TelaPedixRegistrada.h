@@ -11,7 +11,7 @@ namespace korvel::test {
 // Answers the DAV's rules in a window's place: records the pages, fields, messages, price tables, plans and
 // services' totals, answers every question No, the authorisation with Resposta, a supervisor's permission
 // (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial agreement, and records
-// what it is told of the items grid and the additional services.
+// what it is told of the items grid, the additional services and the freight fields.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -28,6 +28,10 @@ public:
     std::vector<std::string> Colunas;
     bool CancelaServico = false;
     int RodapesServicos = 0;
+    // The freight field's repaints and the vehicle boxes' clearings.
+    int EdicoesFrete = 0, VeiculosLimpos = 0;
+    // The plan fields' enablings after a change of plan.
+    int CamposPlano = 0;
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
@@ -62,6 +66,10 @@ public:
     void SelecionaColunaItens(const std::string& pCampo) override { Colunas.push_back(pCampo); }
     void HabilitaCancelaServico(bool pHabilita) override { CancelaServico = pHabilita; }
     void MostraRodapeServicos() override { ++RodapesServicos; }
+    std::string Titulo() override { return "DAV"; }
+    void HabilitaEdicaoFrete() override { ++EdicoesFrete; }
+    void LimpaVeiculo() override { ++VeiculosLimpos; }
+    void HabilitaCamposPlano(bool, bool, bool) override { ++CamposPlano; }
 };
 
 } // namespace korvel::test
