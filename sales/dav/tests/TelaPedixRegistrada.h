@@ -16,10 +16,10 @@ namespace korvel::test {
 // Answers the DAV's rules in a window's place: records the pages, fields, messages, price tables, plans and
 // services' totals, answers every question with RespostaPergunta (No), the authorisation with Resposta, a
 // supervisor's permission (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial
-// agreement, and records what it is told of the items grid (and what the items' field rules ask of it) and the
-// additional services. The authorisation's rows are its own on the test database, no dialog, or those of Linhas when
-// set; its last user is Autorizador; the observations pass with ObservacoesAceitas, a delivery period reads as its code
-// and a reserve branch as its name in FiliaisReserva (its code when missing).
+// agreement, and records what it is told of the items grid (and what the items' field rules ask of it), the
+// additional services and the freight fields. The authorisation's rows are its own on the test database, no dialog,
+// or those of Linhas when set; its last user is Autorizador; the observations pass with ObservacoesAceitas, a
+// delivery period reads as its code and a reserve branch as its name in FiliaisReserva (its code when missing).
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -36,6 +36,10 @@ public:
     std::vector<std::string> Colunas;
     bool CancelaServico = false;
     int RodapesServicos = 0;
+    // The freight field's repaints and the vehicle boxes' clearings.
+    int EdicoesFrete = 0, VeiculosLimpos = 0;
+    // The plan fields' enablings after a change of plan.
+    int CamposPlano = 0;
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
@@ -119,6 +123,10 @@ public:
         pLista.clear();
         return false;
     }
+    std::string Titulo() override { return "DAV"; }
+    void HabilitaEdicaoFrete() override { ++EdicoesFrete; }
+    void LimpaVeiculo() override { ++VeiculosLimpos; }
+    void HabilitaCamposPlano(bool, bool, bool) override { ++CamposPlano; }
 
 private:
     TDadosAutorizacao autorizacao_{&dmGeral().Db};
