@@ -1,4 +1,4 @@
-// The DAV's totals, the plan recalculation and the sequences of steps on the document's datasets; the screen's handlers running their lines.
+// The DAV's totals, plan recalculation and chain on the document's datasets; the screen's handlers and their lines.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDataSet.h"
