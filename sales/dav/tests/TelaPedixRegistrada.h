@@ -17,6 +17,8 @@ public:
     std::vector<TPaginaPedix> Paginas;
     std::vector<TCampoPedix> Campos;
     std::vector<std::string> Avisos;
+    // The titles of the questions and messages, in their order.
+    std::vector<std::string> Titulos;
     std::vector<TPedidoAutorizacao> Pedidos;
     // The price tables shown, by description; the commercial agreements looked up.
     std::vector<std::string> Tabelas;
@@ -34,11 +36,15 @@ public:
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
-    int Pergunta(const std::string& pTexto, const std::string&, TTipoMensagem) override {
+    int Pergunta(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem) override {
         Avisos.push_back("? " + pTexto);
+        Titulos.push_back(pTitulo);
         return idNo;
     }
-    void Informa(const std::string& pTexto, const std::string&, TTipoMensagem) override { Avisos.push_back(pTexto); }
+    void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem) override {
+        Avisos.push_back(pTexto);
+        Titulos.push_back(pTitulo);
+    }
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override {
         Pedidos.push_back(pPedido);
         return Resposta;
