@@ -61,7 +61,7 @@ protected:
         AbreBancoDocumentoPedix(db);
         dmGeral().Db.ExecSQL("SELECT carrega_demo_planos()");
         Sessao().FilialAtual = "001";
-        doc = std::make_unique<TDocumentoCalculo>(tela, dmGeral().Db);
+        doc = NovoDocumento();
         TdmPedix& dm = Dm();
         dm.AbreQueryPedido("001", "O", "00000012");
         dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
@@ -76,6 +76,9 @@ protected:
         dmGeral().Db.Close();
     }
 
+    virtual std::unique_ptr<TDocumentoCalculo> NovoDocumento() {
+        return std::make_unique<TDocumentoCalculo>(tela, dmGeral().Db);
+    }
     TdmPedix& Dm() { return doc->Dados(); }
     // The installments of the header's DAV, their value read-only as the installments grid shows it.
     void AbreParcelas() {

@@ -11,6 +11,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
 #include "sales/dav/tests/ControleTela.h"
+#include "sales/dav/tests/DocumentoCalculoTeste.h"
 
 #include <gmock/gmock.h>
 
@@ -116,6 +117,28 @@ protected:
     std::string Armazenado() { return Texto("SELECT vlrdes || '|' || signat FROM kv_orc WHERE numped = '00000012'"); }
 
     TPedixDesconto* t = nullptr;
+};
+
+// The rules of the same areas on a document without a window; its plan is recorded.
+class TDocumentoDesconto : public korvel::test::TDocumentoCalculo {
+public:
+    using TDocumentoCalculo::TDocumentoCalculo;
+    void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
+};
+
+class DescontosDocumento : public korvel::test::TotaisDocumento {
+protected:
+    std::unique_ptr<korvel::test::TDocumentoCalculo> NovoDocumento() override {
+        return std::make_unique<TDocumentoDesconto>(tela, dmGeral().Db);
+    }
+    void SetUp() override {
+        TotaisDocumento::SetUp();
+        Dm().qr_Parcelas.Close();
+    }
+
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql); }
+    TDataSet& H() { return Dm().qr_Pedido; }
 };
 
 TEST_F(DescontosPedix, ADiscountValueGivesItsRateAndIsStoredWithTheNextVersion) {
@@ -246,20 +269,20 @@ TEST_F(DescontosPedix, TheDirectUpdateReadsTheBoxesAndChecksTheRowVersion) {
     EXPECT_EQ(Armazenado(), "-7.0000|3");
 }
 
-TEST_F(DescontosPedix, TheServicesTotalIsStoredOnceItChanges) {
+TEST_F(DescontosDocumento, TheServicesTotalIsStoredOnceItChanges) {
     Exec("INSERT INTO kv_sav (codfil, sequen, filped, numped, tipped, valsad, flgest, numite, somtot) VALUES"
          " ('001', '91', '001', '00000012', 'O', 10, 'A', 1, 'T'), ('001', '92', '001', '00000012', 'O', 5, 'A', 2, "
          "'T'),"
          " ('001', '93', '001', '00000012', 'O', 7, 'C', 3, 'T')");
-    tela->AbreQueryServicosAdicionais();
+    doc->AbreQueryServicosAdicionais();
     Define(H(), {{"VLRSAD", Variant(0.0)}});
-    tela->TotalizaServicosAdicionais();
+    doc->TotalizaServicosAdicionais();
     EXPECT_DOUBLE_EQ(Valor("VLRSAD"), 15);
-    EXPECT_EQ(t->Chamadas, std::vector<std::string>{"CalculaPlano"});
-    EXPECT_TRUE(tela->PedidoAlterado);
-    t->Chamadas.clear();
-    tela->TotalizaServicosAdicionais();
-    EXPECT_TRUE(t->Chamadas.empty());
+    EXPECT_EQ(doc->Chamadas, std::vector<std::string>{"CalculaPlano"});
+    EXPECT_TRUE(doc->PedidoAlterado);
+    doc->Chamadas.clear();
+    doc->TotalizaServicosAdicionais();
+    EXPECT_TRUE(doc->Chamadas.empty());
 }
 
 TEST_F(DescontosPedix, SeparationQuestionsOfTheDemoDav) {
@@ -298,7 +321,7 @@ TEST_F(DescontosPedix, SeparationQuestionsOfTheDemoDav) {
                                                               "\r\nItem \"8-Em relação ao DAV")));
 }
 
-TEST_F(DescontosPedix, PackageCostsBySettings) {
+TEST_F(DescontosDocumento, PackageCostsBySettings) {
     Exec("INSERT INTO td_sub (codtab, nomsub, codsal) VALUES (90, 'CAIXA', 'UN')");
     Exec("INSERT INTO kv_sub (codsub, codite, nomite, fatcon) VALUES (90, 'CX12', 'CAIXA 12', 12)");
     Exec("UPDATE kv_gra SET cusrep = 2.5, cusfre = 0.1, precom = 100, daccus = 10, ipicus = 5"
@@ -310,10 +333,10 @@ TEST_F(DescontosPedix, PackageCostsBySettings) {
          " ('001', '000020', '00', 'UN', localtimestamp + interval '2 days', '001', 9)");
     std::string codsal;
     double fator = 0;
-    tela->VerificaEmbalagem("CX12", codsal, fator);
+    doc->VerificaEmbalagem("CX12", codsal, fator);
     EXPECT_EQ(codsal, "UN");
     EXPECT_DOUBLE_EQ(fator, 12);
-    tela->VerificaEmbalagem("18L", codsal, fator);
+    doc->VerificaEmbalagem("18L", codsal, fator);
     EXPECT_EQ(codsal, "18L");
     EXPECT_DOUBLE_EQ(fator, 1);
 
@@ -325,13 +348,13 @@ TEST_F(DescontosPedix, PackageCostsBySettings) {
         {"0", "4", "CX12", 31.2, 115.6 * 12}, {"9", "X", "CX12", 7, 8},   {"0", "C", "UN", 7, 8},
         {"9", "B", "CX12", 7, 1200},
     };
-    TDataSet& item = dmPedix().qr_Item;
+    TDataSet& item = Dm().qr_Item;
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.Custo) + c.Base + c.CodTam);
         Exec(std::string("UPDATE kv_cfg SET custo_lucro_markup = '") + c.Custo + "', base_markup = '" + c.Base + "'");
-        dmPedix().qr_CFG.Close();
+        Dm().qr_CFG.Close();
         DefineItem(1, {{"CUSPRO", Variant(7.0)}, {"CUSMAR", Variant(8.0)}});
-        tela->CalculaCustoEmbalagem(item, "001", "001", "000020", "00", c.CodTam, "001", "1");
+        doc->CalculaCustoEmbalagem(item, "001", "001", "000020", "00", c.CodTam, "001", "1");
         EXPECT_NEAR(item.FieldByName("CUSPRO").AsFloat(), c.Cuspro, 1e-9);
         EXPECT_NEAR(item.FieldByName("CUSMAR").AsFloat(), c.Cusmar, 1e-9);
         item.Post();
@@ -340,22 +363,22 @@ TEST_F(DescontosPedix, PackageCostsBySettings) {
     // The managerial average of the saleable cell, times the factor.
     Exec("INSERT INTO tr_mov (codfil, filmat, codmat, codcor, codtam, datmov, salant, ger_financ) VALUES"
          " ('001', '001', '000020', '00', 'UN', localtimestamp - interval '1 day', 10, 25)");
-    EXPECT_DOUBLE_EQ(tela->VerificaCustoMedio("001", "5", "001", "000020", "00", "CX12"), 25 * 12);
-    EXPECT_DOUBLE_EQ(tela->VerificaCustoMedio("001", "5", "001", "000020", "00", "UN"), 25);
+    EXPECT_DOUBLE_EQ(doc->VerificaCustoMedio("001", "5", "001", "000020", "00", "CX12"), 25 * 12);
+    EXPECT_DOUBLE_EQ(doc->VerificaCustoMedio("001", "5", "001", "000020", "00", "UN"), 25);
 }
 
-TEST_F(DescontosPedix, MarginsAndOperatingExpenses) {
-    TDataSet& item = dmPedix().qr_Item;
+TEST_F(DescontosDocumento, MarginsAndOperatingExpenses) {
+    TDataSet& item = Dm().qr_Item;
     DefineItem(1, {{"QTDITE", Variant(4.0)}});
     TDbDataSet preco(&dmGeral().Db);
     preco.SQL().SetText("SELECT 10.5 AS PRECOV, 30.0 AS PERLUC, 20.0 AS PERLUCPRJ, 12.0 AS PEROPEFIX, 1.5 AS DESFIX,"
                         " 3.0 AS LUCPRJ FROM DUAL");
     preco.Open();
     // Outside edit mode nothing is written.
-    tela->CalculaMargemProjetada(item, &preco);
+    doc->CalculaMargemProjetada(item, &preco);
     EXPECT_NE(item.FieldByName("PERMCP").AsFloat(), 32);
     item.Edit();
-    tela->CalculaMargemProjetada(item, &preco);
+    doc->CalculaMargemProjetada(item, &preco);
     EXPECT_DOUBLE_EQ(item.FieldByName("PRE_PRECOV").AsFloat(), 10.5);
     EXPECT_DOUBLE_EQ(item.FieldByName("PRE_PERLUC").AsFloat(), 30);
     EXPECT_DOUBLE_EQ(item.FieldByName("PERMCP").AsFloat(), 32);
@@ -363,8 +386,8 @@ TEST_F(DescontosPedix, MarginsAndOperatingExpenses) {
 
     Exec("INSERT INTO kv_dop (filpre, codpre, codfil, class1, perfix, pervar) VALUES"
          " ('001', 1, '001', '5', 4.5, 1.25), (NULL, NULL, NULL, NULL, 9, 9)");
-    EXPECT_EQ(tela->ObtemDespesaOperacional("001", "1", "5", "", "", "", "", "001"), std::make_pair(4.5, 1.25));
-    EXPECT_EQ(tela->ObtemDespesaOperacional("001", "1", "6", "", "", "", "", "001"), std::make_pair(9.0, 9.0));
+    EXPECT_EQ(doc->ObtemDespesaOperacional("001", "1", "5", "", "", "", "", "001"), std::make_pair(4.5, 1.25));
+    EXPECT_EQ(doc->ObtemDespesaOperacional("001", "1", "6", "", "", "", "", "001"), std::make_pair(9.0, 9.0));
 }
 
 TEST_F(DescontosPedix, CommercialAgreementsByKind) {
@@ -436,15 +459,15 @@ TEST_F(DescontosPedix, CommercialAgreementsByKind) {
 }
 
 // The tax attributes of an item leave the package costs as CalculaCustoEmbalagem computes them.
-TEST_F(DescontosPedix, TaxAttributesKeepThePackageCosts) {
+TEST_F(DescontosDocumento, TaxAttributesKeepThePackageCosts) {
     Exec("SELECT carrega_demo_dav_impostos()");
     Exec("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro, cusrep, cusfre) VALUES"
          " ('001', '000010', '01', 'LT', 'TINTA-LT', 2.5, 0.1)");
     Exec("INSERT INTO td_sub (codtab, nomsub, codsal) VALUES (91, 'GALAO', 'LT')");
     Exec("INSERT INTO kv_sub (codsub, codite, nomite, fatcon) VALUES (91, '18L', 'GALAO 18L', 18)");
     Exec("UPDATE kv_cfg SET custo_lucro_markup = '0', base_markup = 'I'");
-    dmPedix().qr_CFG.Close();
-    TDbDataSet& d = dmPedix().qr_Detalhe;
+    Dm().qr_CFG.Close();
+    TDbDataSet& d = Dm().qr_Detalhe;
     d.Close();
     const std::pair<const char*, std::string> textos[] = {
         {"FILMAT", "001"},  {"CODMAT", "000010"}, {"CODCOR", "01"},    {"CODTAM", "18L"}, {"FILPRE", "001"},
@@ -456,9 +479,9 @@ TEST_F(DescontosPedix, TaxAttributesKeepThePackageCosts) {
     d.ParamByName("CODPRE").SetAsInteger(1);
     d.Open();
     ASSERT_FALSE(d.IsEmpty());
-    TDataSet& item = dmPedix().qr_Item;
+    TDataSet& item = Dm().qr_Item;
     ASSERT_TRUE(item.Locate("NUMITE", Variant(3)));
-    tela->AtualizaAtributosFiscaisItem(item, d);
+    doc->AtualizaAtributosFiscaisItem(item, d);
     EXPECT_NEAR(item.FieldByName("CUSPRO").AsFloat(), 2.6 * 18, 1e-9);
     EXPECT_NEAR(item.FieldByName("CUSMAR").AsFloat(), 2.5 * 18, 1e-9);
 }
