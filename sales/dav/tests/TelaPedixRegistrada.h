@@ -9,9 +9,9 @@
 namespace korvel::test {
 
 // Answers the DAV's rules in a window's place: records the pages, fields, messages, price tables, plans and
-// services' totals, answers every question No, the authorisation with Resposta, a supervisor's permission
-// (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial agreement, and records
-// what it is told of the items grid and the additional services.
+// services' totals, answers the questions with Respostas in their order (No once they run out), the authorisation
+// with Resposta, a supervisor's permission (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds
+// no commercial agreement, and records what it is told of the items grid and the additional services.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -19,6 +19,7 @@ public:
     std::vector<std::string> Avisos;
     // The titles of the questions and messages, in their order.
     std::vector<std::string> Titulos;
+    std::vector<int> Respostas;
     std::vector<TPedidoAutorizacao> Pedidos;
     // The price tables shown, by description; the commercial agreements looked up.
     std::vector<std::string> Tabelas;
@@ -39,7 +40,11 @@ public:
     int Pergunta(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem) override {
         Avisos.push_back("? " + pTexto);
         Titulos.push_back(pTitulo);
-        return idNo;
+        if (Respostas.empty())
+            return idNo;
+        const int resposta = Respostas.front();
+        Respostas.erase(Respostas.begin());
+        return resposta;
     }
     void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem) override {
         Avisos.push_back(pTexto);

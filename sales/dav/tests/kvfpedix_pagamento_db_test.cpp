@@ -9,6 +9,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/tests/ControleTela.h"
+#include "sales/dav/tests/DocumentoCalculoTeste.h"
 #include "sales/dav/tests/PlanosProdutoTeste.h"
 #include "sales/foundation/KVULogPedix.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -142,6 +143,57 @@ protected:
     TPedixPlano* t = nullptr;
 };
 
+// The same operations recorded on a document without a window.
+class TDocumentoPlano : public korvel::test::TDocumentoCalculo {
+public:
+    using TDocumentoCalculo::TDocumentoCalculo;
+    void AtualizaTodosPrecos(const std::string& CampoValor, bool, bool) override {
+        EscreveLogPedido("AtualizaTodosPrecos", "1");
+        Chamadas.push_back("AtualizaTodosPrecos " + CampoValor);
+    }
+    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override {
+        EscreveLogPedido("CalculaImpostos", "1");
+        Chamadas.push_back("CalculaImpostos");
+    }
+    void CalculaImpostos() override {
+        EscreveLogPedido("CalculaImpostos", "1");
+        Chamadas.push_back("CalculaImpostos");
+    }
+    void DoAlteraTabela(bool pReprecifica) override {
+        EscreveLogPedido("DoAlteraTabela", "1");
+        Chamadas.push_back(pReprecifica ? "DoAlteraTabela reprecifica" : "DoAlteraTabela");
+    }
+};
+
+// The plan rules of the header on a document without a window.
+class PagamentoDocumento : public korvel::test::TotaisDocumento {
+protected:
+    std::unique_ptr<korvel::test::TDocumentoCalculo> NovoDocumento() override {
+        return std::make_unique<TDocumentoPlano>(tela, dmGeral().Db);
+    }
+    void SetUp() override {
+        DefineConfig("Config", "Modulo", std::string("O"));
+        DefineConfig("Config", "ConfManual", false);
+        TotaisDocumento::SetUp();
+        Dm().qr_Parcelas.Close();
+    }
+
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    TDataSet& H() { return Dm().qr_Pedido; }
+    std::string Texto(const char* campo) { return H().FieldByName(campo).AsString(); }
+    // The header on plan pPlano, refreshed last for pCalculado with the item total pTotal.
+    void Cabecalho(const char* pPlano, const char* pCalculado, double pTotal, const char* pAnterior) {
+        Define(H(), {{"FILCODPLA", Variant(std::string(pPlano))},
+                     {"OLD_FILCODPLA", Variant(std::string(pAnterior))},
+                     {"PLA_CODIGO_CALC", Variant(std::string(pCalculado))},
+                     {"TOTITE", Variant(pTotal)},
+                     {"PLA_TOTITE_CALC", Variant(pTotal)},
+                     {"NUMLOT", Variant::Null()},
+                     {"NUMBLO", Variant::Null()},
+                     {"PLA_DESPGT", Variant(std::string("antes"))}});
+    }
+};
+
 TEST_F(PagamentoPedix, ChoosingTheSamePlanKeepsItsFieldsUnlessTheDavHasALotOrBlock) {
     Cabecalho("001000010", "001000010", 985, "001000010");
     t->cb_PlanoCloseUp(true);
@@ -187,11 +239,11 @@ TEST_F(PagamentoPedix, ANewPlanIsCopiedRepricedAndMarked) {
     EXPECT_EQ(Texto("PLA_DESPGT"), "Quinzenal 3 vezes");
 }
 
-TEST_F(PagamentoPedix, AnExpiredPlanIsConfirmed) {
+TEST_F(PagamentoDocumento, AnExpiredPlanIsConfirmed) {
     Exec("UPDATE KV_PLA SET DATMAX = NULL WHERE CODPGT = '000011'");
     Exec("UPDATE KV_PLA SET DATMAX = TRUNC(LOCALTIMESTAMP) WHERE CODPGT = '000012'");
     Exec("UPDATE KV_PLA SET DATMIN = NULL, DATMAX = TRUNC(LOCALTIMESTAMP) - 1 WHERE CODPGT = '000013'");
-    TDbDataSet& planos = dmPedix().qr_Plano;
+    TDbDataSet& planos = Dm().qr_Plano;
     planos.Close();
     planos.Open();
     struct Caso {
@@ -203,50 +255,51 @@ TEST_F(PagamentoPedix, AnExpiredPlanIsConfirmed) {
         // Declined: the header keeps its plan.
         Cabecalho(c.Plano, "001000010", 985, "001000010");
         Define(H(), {{"FILPGT", Variant(std::string("001"))}, {"CODPGT", Variant(std::string("000010"))}});
-        ambiente.Mensagens.clear();
-        ambiente.Respostas = {idNo};
-        const bool aceito = t->AtualizaPlano(true);
-        ASSERT_EQ(ambiente.Mensagens.size(), c.Pergunta ? 1u : 0u) << c.Plano;
+        tela.Avisos.clear();
+        tela.Titulos.clear();
+        tela.Respostas = {idNo};
+        const bool aceito = doc->AtualizaPlano(true);
+        ASSERT_EQ(tela.Avisos.size(), c.Pergunta ? 1u : 0u) << c.Plano;
         EXPECT_EQ(aceito, !c.Pergunta) << c.Plano;
         if (c.Pergunta) {
-            EXPECT_EQ(ambiente.Mensagens[0].Text, "Este plano expirou, Continuar?");
-            EXPECT_EQ(ambiente.Mensagens[0].Caption, "Confirmação");
+            EXPECT_EQ(tela.Avisos[0], "? Este plano expirou, Continuar?");
+            EXPECT_EQ(tela.Titulos[0], "Confirmação");
             EXPECT_EQ(Texto("FILCODPLA"), "001000010") << c.Plano;
             EXPECT_EQ(Texto("CODPGT"), "000010") << c.Plano;
             EXPECT_EQ(Texto("PLA_DESPGT"), "antes") << c.Plano;
             // Accepted: the plan is taken.
             Define(H(), {{"FILCODPLA", Variant(std::string(c.Plano))}});
-            ambiente.Respostas = {idYes};
-            EXPECT_TRUE(t->AtualizaPlano(true)) << c.Plano;
+            tela.Respostas = {idYes};
+            EXPECT_TRUE(doc->AtualizaPlano(true)) << c.Plano;
         }
         EXPECT_EQ(Texto("FILPGT") + Texto("CODPGT"), c.Plano);
     }
-    ambiente.Respostas.clear();
+    tela.Respostas.clear();
 }
 
-TEST_F(PagamentoPedix, OnlyTheOrderModuleRefreshesAndAStoredPlanOutsideTheListKeepsItsOwnValues) {
+TEST_F(PagamentoDocumento, OnlyTheOrderModuleRefreshesAndAStoredPlanOutsideTheListKeepsItsOwnValues) {
     DefineConfig("Config", "Modulo", std::string("S"));
     Cabecalho("001000015", "001000010", 985, "001000010");
-    EXPECT_TRUE(t->AtualizaPlano(false));
+    EXPECT_TRUE(doc->AtualizaPlano(false));
     EXPECT_EQ(Texto("PLA_DESPGT"), "antes");
     EXPECT_EQ(Texto("CODPGT"), "000001");
-    EXPECT_TRUE(t->Chamadas.empty());
+    EXPECT_TRUE(doc->Chamadas.empty());
 
     DefineConfig("Config", "Modulo", std::string("O"));
-    TDbDataSet& planos = dmPedix().qr_Plano;
+    TDbDataSet& planos = Dm().qr_Plano;
     planos.SetFilter("CATEG2 = 7");
     planos.SetFiltered(true);
     ASSERT_EQ(planos.RecordCount(), 1);
     Cabecalho("001000016", "001000010", 985, "001000010");
-    ASSERT_TRUE(t->AtualizaPlano(true));
+    ASSERT_TRUE(doc->AtualizaPlano(true));
     EXPECT_EQ(Texto("PLA_DESPGT"), "Quinzenal 3 vezes");
     EXPECT_EQ(H().FieldByName("PLA_PARMAX").AsInteger(), 3);
     // Its due dates follow its own period of 15 days.
-    EXPECT_DOUBLE_EQ(t->ProximoVencimento(EncodeDate(2027, 1, 10)).Val, EncodeDate(2027, 1, 25).Val);
+    EXPECT_DOUBLE_EQ(doc->ProximoVencimento(EncodeDate(2027, 1, 10)).Val, EncodeDate(2027, 1, 25).Val);
 
     Cabecalho("001999999", "001000010", 985, "001000010");
     try {
-        t->AtualizaPlano(true);
+        doc->AtualizaPlano(true);
         FAIL();
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Plano de pagamento 001999999 não encontrado.");
@@ -412,8 +465,8 @@ TEST_F(PagamentoPedix, LeavingTheItemsPageNeedsThePaymentTypeOfEveryEquipmentIte
     EXPECT_TRUE(ambiente.Mensagens.empty());
 }
 
-TEST_F(PagamentoPedix, PlanPriceRuleOfAnItem) {
-    TDataSet& itens = dmPedix().qr_Item;
+TEST_F(PagamentoDocumento, PlanPriceRuleOfAnItem) {
+    TDataSet& itens = Dm().qr_Item;
     DefineItem(1, {{"TAXDES", Variant(-5.0)},
                    {"LOT_PERABA", Variant(-2.0)},
                    {"PROMOC", Variant(std::string("N"))},
@@ -423,20 +476,20 @@ TEST_F(PagamentoPedix, PlanPriceRuleOfAnItem) {
     ASSERT_TRUE(itens.Locate("NUMITE", Variant(1)));
     std::string mensagem = "x";
     Define(H(), {{"PLA_PREINF", Variant(std::string("T"))}});
-    t->VerificaPrecosOrcamento(mensagem);
+    doc->VerificaPrecosOrcamento(mensagem);
     EXPECT_EQ(mensagem, "");
     Define(H(), {{"PLA_PREINF", Variant(std::string("M"))}});
-    t->VerificaPrecosOrcamento(mensagem);
+    doc->VerificaPrecosOrcamento(mensagem);
     EXPECT_EQ(mensagem, "Este plano não aceita descontos, os valores foram alterados para seus preços originais.");
     Define(H(), {{"PLA_PREINF", Variant(std::string("F"))}});
-    t->VerificaPrecosOrcamento(mensagem);
+    doc->VerificaPrecosOrcamento(mensagem);
     EXPECT_EQ(mensagem,
               "Este plano não aceita mudanças no preço, os valores foram alterados para seus preços originais.");
-    EXPECT_EQ(t->Chamadas, (std::vector<std::string>{"DoAlteraTabela reprecifica", "DoAlteraTabela reprecifica"}));
+    EXPECT_EQ(doc->Chamadas, (std::vector<std::string>{"DoAlteraTabela reprecifica", "DoAlteraTabela reprecifica"}));
     // The price of the table: nothing to say.
     DefineItem(1, {{"VLRITE", Variant(25.0)}});
     ASSERT_TRUE(itens.Locate("NUMITE", Variant(1)));
-    t->VerificaPrecosOrcamento(mensagem);
+    doc->VerificaPrecosOrcamento(mensagem);
     EXPECT_EQ(mensagem, "");
 }
 
