@@ -11,7 +11,8 @@ namespace korvel::test {
 // Answers the DAV's rules in a window's place: records the pages, fields, messages, price tables, plans and
 // services' totals, answers the questions with Respostas in their order (No once they run out), the authorisation
 // with Resposta, a supervisor's permission (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds
-// no commercial agreement, and records what it is told of the items grid and the additional services.
+// the commercial agreement Acordo (none unless told), and records what it is told of the items grid and the
+// additional services.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -21,9 +22,17 @@ public:
     std::vector<std::string> Titulos;
     std::vector<int> Respostas;
     std::vector<TPedidoAutorizacao> Pedidos;
-    // The price tables shown, by description; the commercial agreements looked up.
+    // The price tables shown, by description; the commercial agreements looked up, the customer of the last one, and
+    // the agreement found (none with Resultado 0).
     std::vector<std::string> Tabelas;
     int BuscasAcordo = 0;
+    std::string ClienteAcordo;
+    struct TAcordo {
+        int Resultado = 0;
+        std::string Tipo;
+        double Valor = 0;
+        std::string FilPgt, CodPgt;
+    } Acordo;
     // The plans and services' totals shown.
     std::vector<std::string> Planos;
     std::vector<double> TotaisServicos;
@@ -62,13 +71,21 @@ public:
     void MostraTabelaPreco(const std::string& pDescricao) override { Tabelas.push_back(pDescricao); }
     void MostraPlano(const std::string& pPlano) override { Planos.push_back(pPlano); }
     void MostraTotalServicos(double pTotal) override { TotaisServicos.push_back(pTotal); }
-    int BuscaAcordoComercial(const std::string&, const std::string&, const std::string&, const std::string&,
-                             const std::string&, double, const std::string&, const std::string&, const std::string&,
+    int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string&,
+                             const std::string&, const std::string&, double, const std::string&, const std::string&,
                              const std::string&, const std::string&, const std::string&, const std::string&,
                              const std::string&, const std::string&, const std::string&, const std::string&,
-                             std::string&, double&, std::string&, std::string&) override {
+                             const std::string&, std::string& Tipo, double& Valor, std::string& FilPgtAcordo,
+                             std::string& CodPgtAcordo) override {
         ++BuscasAcordo;
-        return 0;
+        ClienteAcordo = FilCli + CodCli;
+        if (Acordo.Resultado != 0) {
+            Tipo = Acordo.Tipo;
+            Valor = Acordo.Valor;
+            FilPgtAcordo = Acordo.FilPgt;
+            CodPgtAcordo = Acordo.CodPgt;
+        }
+        return Acordo.Resultado;
     }
     void SelecionaColunaItens(const std::string& pCampo) override { Colunas.push_back(pCampo); }
     void HabilitaCancelaServico(bool pHabilita) override { CancelaServico = pHabilita; }

@@ -24,7 +24,7 @@ using korvel::test::TPedixCalculo;
 using korvel::test::TValores;
 using ::testing::HasSubstr;
 
-// The taxes, the plan and the grid's reaction are recorded; the agreement search answers as scripted.
+// The taxes, the plan and the grid's reaction are recorded.
 class TPedixDesconto : public TPedixCalculo {
 public:
     void CalculaImpostos() override { Chamadas.push_back("CalculaImpostos"); }
@@ -34,30 +34,6 @@ public:
         return true;
     }
     void gd_ItemFieldChanged(TField& Field) override { Chamadas.push_back("Reacao " + UpperCase(Field.FieldName())); }
-
-    struct TAcordo {
-        int Resultado = 3;
-        std::string Tipo;
-        double Valor = 0;
-        std::string FilPgt, CodPgt;
-    } Acordo;
-    int Buscas = 0;
-    std::string ArgumentosBusca;
-    int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
-                             const std::string&, const std::string&, double VlrEnt, const std::string& FilMat,
-                             const std::string& CodMat, const std::string&, const std::string&, const std::string&,
-                             const std::string&, const std::string&, const std::string&, const std::string& CodFil,
-                             const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo, double& Valor,
-                             std::string& FilPgtAcordo, std::string& CodPgtAcordo) override {
-        ++Buscas;
-        ArgumentosBusca = FilCli + CodCli + "|" + RefPro + "|" + FloatToStr(VlrEnt) + "|" + FilMat + CodMat + "|" +
-                          CodFil + "|" + FilPgt + CodPgt;
-        Tipo = Acordo.Tipo;
-        Valor = Acordo.Valor;
-        FilPgtAcordo = Acordo.FilPgt;
-        CodPgtAcordo = Acordo.CodPgt;
-        return Acordo.Resultado;
-    }
 };
 
 class DescontosPedix : public korvel::test::TotaisPedix {
@@ -119,11 +95,17 @@ protected:
     TPedixDesconto* t = nullptr;
 };
 
-// The rules of the same areas on a document without a window; its plan is recorded.
+// The rules of the same areas on a document without a window; its taxes, plan and item field rules are recorded.
 class TDocumentoDesconto : public korvel::test::TDocumentoCalculo {
 public:
     using TDocumentoCalculo::TDocumentoCalculo;
+    void CalculaImpostos() override { Chamadas.push_back("CalculaImpostos"); }
     void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
+    bool AtualizaPlano(bool) override {
+        Chamadas.push_back("AtualizaPlano");
+        return true;
+    }
+    void gd_ItemFieldChanged(TField& Field) override { Chamadas.push_back("Reacao " + UpperCase(Field.FieldName())); }
 };
 
 class DescontosDocumento : public korvel::test::TotaisDocumento {
@@ -390,8 +372,8 @@ TEST_F(DescontosDocumento, MarginsAndOperatingExpenses) {
     EXPECT_EQ(doc->ObtemDespesaOperacional("001", "1", "6", "", "", "", "", "001"), std::make_pair(9.0, 9.0));
 }
 
-TEST_F(DescontosPedix, CommercialAgreementsByKind) {
-    TDataSet& item = dmPedix().qr_Item;
+TEST_F(DescontosDocumento, CommercialAgreementsByKind) {
+    TDataSet& item = Dm().qr_Item;
     TDataSet& cab = H();
     struct Caso {
         int Resultado;
@@ -414,43 +396,45 @@ TEST_F(DescontosPedix, CommercialAgreementsByKind) {
         DefineItem(
             3,
             {{"PERDXC", Variant(1.0)}, {"VLRDXC", Variant(1.0)}, {"FIXDXC", Variant(1.0)}, {"VLRITE", Variant(250.0)}});
-        t->Chamadas.clear();
-        t->Acordo = {c.Resultado, c.Tipo, c.Valor, "", ""};
-        tela->AplicaAcordoComercial(cab, item);
-        EXPECT_EQ(t->Chamadas, c.Reacao ? std::vector<std::string>{c.Reacao} : std::vector<std::string>{});
+        doc->Chamadas.clear();
+        tela.Acordo = {c.Resultado, c.Tipo, c.Valor, "", ""};
+        doc->AplicaAcordoComercial(cab, item);
+        EXPECT_EQ(doc->Chamadas, c.Reacao ? std::vector<std::string>{c.Reacao} : std::vector<std::string>{});
         EXPECT_DOUBLE_EQ(item.FieldByName("PERDXC").AsFloat(), c.Perdxc);
         EXPECT_DOUBLE_EQ(item.FieldByName("VLRDXC").AsFloat(), c.Vlrdxc);
         EXPECT_DOUBLE_EQ(item.FieldByName("FIXDXC").AsFloat(), c.Fixdxc);
         EXPECT_DOUBLE_EQ(item.FieldByName(c.Campo).AsFloat(), c.Esperado);
         item.Post();
     }
-    EXPECT_EQ(t->ArgumentosBusca.substr(0, 9), "001000100");
+    EXPECT_EQ(tela.ClienteAcordo, "001000100");
 
     // An item of quantity 0 is not looked up and keeps its agreement fields.
-    const int buscas = t->Buscas;
+    const int buscas = tela.BuscasAcordo;
     DefineItem(3, {{"QTDITE", Variant(0.0)}, {"VLRDXC", Variant(1.0)}});
-    tela->AplicaAcordoComercial(cab, item);
-    EXPECT_EQ(t->Buscas, buscas);
+    doc->AplicaAcordoComercial(cab, item);
+    EXPECT_EQ(tela.BuscasAcordo, buscas);
     EXPECT_DOUBLE_EQ(item.FieldByName("VLRDXC").AsFloat(), 1);
     item.Post();
 
     // The agreement's plan is offered only to a DAV without a plan.
     DefineItem(3, {{"QTDITE", Variant(1.0)}});
-    t->Acordo = {1, "V", -5, "002", "000077"};
-    t->Chamadas.clear();
-    ambiente.Mensagens.clear();
-    tela->AplicaAcordoComercial(cab, item);
-    EXPECT_TRUE(ambiente.Mensagens.empty());
+    tela.Acordo = {1, "V", -5, "002", "000077"};
+    doc->Chamadas.clear();
+    doc->AplicaAcordoComercial(cab, item);
+    EXPECT_TRUE(tela.Avisos.empty());
     Define(cab, {{"FILPGT", Variant::Null()}, {"CODPGT", Variant::Null()}});
-    ambiente.Respostas = {idYes};
-    tela->AplicaAcordoComercial(cab, item);
-    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Confirmação: Deseja informar o Plano do Acordo Comercial?"});
+    tela.Respostas = {idYes};
+    doc->AplicaAcordoComercial(cab, item);
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{"? Deseja informar o Plano do Acordo Comercial?"});
+    EXPECT_EQ(tela.Titulos, std::vector<std::string>{"Confirmação"});
     EXPECT_EQ(cab.FieldByName("FILCODPLA").AsString(), "002000077");
     EXPECT_EQ(cab.FieldByName("CODPGT").AsString(), "000077");
     EXPECT_EQ(cab.FieldByName("EXPIROU").AsString(), "T");
-    EXPECT_EQ(t->Chamadas.back(), "AtualizaPlano");
+    EXPECT_EQ(doc->Chamadas.back(), "AtualizaPlano");
+}
 
-    // The screen's own search is the agreement dialog's, which finds no agreement of this customer.
+// The screen's own search is the agreement dialog's, which finds no agreement of this customer.
+TEST_F(DescontosPedix, TheScreensAgreementSearchFindsNoAgreementOfThisCustomer) {
     std::string tipo, filpgt, codpgt;
     double valor = 0;
     EXPECT_EQ(t->TfrmPedix::BuscaAcordoComercial("001", "000100", "R", "", "", 0, "001", "000020", "00", "UN", "", "",
