@@ -137,12 +137,6 @@ protected:
 };
 
 // The routines of the taxes still on the screen, over the screen's datasets.
-class TPedixImpostos : public TfrmPedix {
-public:
-    // The grid's reaction to a row change belongs to another area.
-    void gd_ItemRowChanged() override {}
-};
-
 class ImpostosTelaPedix : public ImpostosPedix {
 protected:
     void TearDown() override {
@@ -156,13 +150,13 @@ protected:
     }
     void AbreBanco() override { AbreBancosPedix(db, frm); }
     TDocumentoPedix& Cria() override {
-        janela = std::make_unique<TPedixImpostos>();
+        janela = std::make_unique<TfrmPedix>();
         return *janela;
     }
 
     TDUMMY dummy;
     TfrmMenu frm;
-    std::unique_ptr<TPedixImpostos> janela;
+    std::unique_ptr<TfrmPedix> janela;
 };
 
 // The rows hold exactly what the engine returns for the same model, and the header totals follow from them; the
