@@ -24,17 +24,23 @@ using korvel::test::TPedixCalculo;
 using korvel::test::TValores;
 using ::testing::HasSubstr;
 
-// The taxes, the plan and the grid's reaction are recorded.
-class TPedixDesconto : public TPedixCalculo {
+// The taxes, the plan and the item field rules are recorded, on the screen or on a document without a window.
+template <class TBase> class TRegistraDesconto : public TBase {
 public:
-    void CalculaImpostos() override { Chamadas.push_back("CalculaImpostos"); }
-    void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
+    using TBase::TBase;
+    void CalculaImpostos() override { this->Chamadas.push_back("CalculaImpostos"); }
+    void CalculaPlano() override { this->Chamadas.push_back("CalculaPlano"); }
     bool AtualizaPlano(bool) override {
-        Chamadas.push_back("AtualizaPlano");
+        this->Chamadas.push_back("AtualizaPlano");
         return true;
     }
-    void gd_ItemFieldChanged(TField& Field) override { Chamadas.push_back("Reacao " + UpperCase(Field.FieldName())); }
+    void gd_ItemFieldChanged(TField& Field) override {
+        this->Chamadas.push_back("Reacao " + UpperCase(Field.FieldName()));
+    }
 };
+
+using TPedixDesconto = TRegistraDesconto<TPedixCalculo>;
+using TDocumentoDesconto = TRegistraDesconto<korvel::test::TDocumentoCalculo>;
 
 class DescontosPedix : public korvel::test::TotaisPedix {
 protected:
@@ -95,19 +101,7 @@ protected:
     TPedixDesconto* t = nullptr;
 };
 
-// The rules of the same areas on a document without a window; its taxes, plan and item field rules are recorded.
-class TDocumentoDesconto : public korvel::test::TDocumentoCalculo {
-public:
-    using TDocumentoCalculo::TDocumentoCalculo;
-    void CalculaImpostos() override { Chamadas.push_back("CalculaImpostos"); }
-    void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
-    bool AtualizaPlano(bool) override {
-        Chamadas.push_back("AtualizaPlano");
-        return true;
-    }
-    void gd_ItemFieldChanged(TField& Field) override { Chamadas.push_back("Reacao " + UpperCase(Field.FieldName())); }
-};
-
+// The rules of the same areas on a document without a window.
 class DescontosDocumento : public korvel::test::TotaisDocumento {
 protected:
     std::unique_ptr<korvel::test::TDocumentoCalculo> NovoDocumento() override {

@@ -38,26 +38,31 @@ using korvel::test::Controle;
 using korvel::test::TPedixCalculo;
 using korvel::test::TValores;
 
-// The pricing, tax and price-table operations of other areas write their trace line and are recorded.
-class TPedixPlano : public TPedixCalculo {
+// The pricing, tax and price-table operations of other areas write their trace line and are recorded, on the screen
+// or on a document without a window.
+template <class TBase> class TRegistraPlano : public TBase {
 public:
+    using TBase::TBase;
     void AtualizaTodosPrecos(const std::string& CampoValor, bool, bool) override {
-        EscreveLogPedido("AtualizaTodosPrecos", "1");
-        Chamadas.push_back("AtualizaTodosPrecos " + CampoValor);
+        this->EscreveLogPedido("AtualizaTodosPrecos", "1");
+        this->Chamadas.push_back("AtualizaTodosPrecos " + CampoValor);
     }
     void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override {
-        EscreveLogPedido("CalculaImpostos", "1");
-        Chamadas.push_back("CalculaImpostos");
+        this->EscreveLogPedido("CalculaImpostos", "1");
+        this->Chamadas.push_back("CalculaImpostos");
     }
     void CalculaImpostos() override {
-        EscreveLogPedido("CalculaImpostos", "1");
-        Chamadas.push_back("CalculaImpostos");
+        this->EscreveLogPedido("CalculaImpostos", "1");
+        this->Chamadas.push_back("CalculaImpostos");
     }
     void DoAlteraTabela(bool pReprecifica) override {
-        EscreveLogPedido("DoAlteraTabela", "1");
-        Chamadas.push_back(pReprecifica ? "DoAlteraTabela reprecifica" : "DoAlteraTabela");
+        this->EscreveLogPedido("DoAlteraTabela", "1");
+        this->Chamadas.push_back(pReprecifica ? "DoAlteraTabela reprecifica" : "DoAlteraTabela");
     }
 };
+
+using TPedixPlano = TRegistraPlano<TPedixCalculo>;
+using TDocumentoPlano = TRegistraPlano<korvel::test::TDocumentoCalculo>;
 
 using korvel::test::TPlanosTeste;
 
@@ -141,28 +146,6 @@ protected:
     }
 
     TPedixPlano* t = nullptr;
-};
-
-// The same operations recorded on a document without a window.
-class TDocumentoPlano : public korvel::test::TDocumentoCalculo {
-public:
-    using TDocumentoCalculo::TDocumentoCalculo;
-    void AtualizaTodosPrecos(const std::string& CampoValor, bool, bool) override {
-        EscreveLogPedido("AtualizaTodosPrecos", "1");
-        Chamadas.push_back("AtualizaTodosPrecos " + CampoValor);
-    }
-    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override {
-        EscreveLogPedido("CalculaImpostos", "1");
-        Chamadas.push_back("CalculaImpostos");
-    }
-    void CalculaImpostos() override {
-        EscreveLogPedido("CalculaImpostos", "1");
-        Chamadas.push_back("CalculaImpostos");
-    }
-    void DoAlteraTabela(bool pReprecifica) override {
-        EscreveLogPedido("DoAlteraTabela", "1");
-        Chamadas.push_back(pReprecifica ? "DoAlteraTabela reprecifica" : "DoAlteraTabela");
-    }
 };
 
 // The plan rules of the header on a document without a window.
