@@ -177,7 +177,7 @@ protected:
     }
 };
 
-TEST_F(PagamentoPedix, ChoosingTheSamePlanKeepsItsFieldsUnlessTheDavHasALotOrBlock) {
+TEST_F(PagamentoPedix, ChoosingTheSamePlanKeepsItsFields) {
     Cabecalho("001000010", "001000010", 985, "001000010");
     t->cb_PlanoCloseUp(true);
     EXPECT_EQ(Texto("PLA_DESPGT"), "antes");
@@ -185,19 +185,23 @@ TEST_F(PagamentoPedix, ChoosingTheSamePlanKeepsItsFieldsUnlessTheDavHasALotOrBlo
     EXPECT_TRUE(Rastreou("CalculaImpostos 1"));
     EXPECT_FALSE(Rastreou("AtualizaTodosPrecos 1"));
     EXPECT_EQ(t->Chamadas, std::vector<std::string>{"CalculaImpostos"});
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+}
 
+TEST_F(PagamentoDocumento, TheSamePlanIsTakenAgainWhenTheDavHasALotOrBlock) {
     for (const char* campo : {"NUMLOT", "NUMBLO"}) {
         Cabecalho("001000010", "001000010", 985, "001000010");
         Define(H(), {{campo, Variant(std::string("7"))}});
         for (int vez = 0; vez < 2; ++vez) {
             H().FieldByName("PLA_DESPGT").SetAsString("antes");
-            EXPECT_TRUE(t->AtualizaPlano(true)) << campo;
+            EXPECT_TRUE(doc->AtualizaPlano(true)) << campo;
             EXPECT_EQ(Texto("PLA_DESPGT"), "Entrada + 3 vezes") << campo;
         }
     }
     EXPECT_EQ(H().FieldByName("PLA_PARIDE").AsInteger(), 4);
     EXPECT_EQ(H().FieldByName("PLA_PRIIDE").AsInteger(), 25);
     EXPECT_EQ(Texto("PLA_DATMAX").substr(0, 10), "31/12/2099");
+    EXPECT_TRUE(tela.Avisos.empty());
     EXPECT_TRUE(ambiente.Mensagens.empty());
 }
 
@@ -569,7 +573,7 @@ TEST_F(PagamentoPedix, SmallRoutines) {
     EXPECT_EQ(refbas, "");
 }
 
-TEST_F(PagamentoPedix, RowVersionOfAnItemAndTintSystemOfTheDav) {
+TEST_F(PagamentoPedix, RowVersionOfAnItem) {
     const int signat = t->ObtemSignatItem("001", "00000012", 1, "O");
     EXPECT_GE(signat, 0);
     EXPECT_FALSE(t->SignatItemAlterado("001", "00000012", signat, 1, "O"));
@@ -585,8 +589,10 @@ TEST_F(PagamentoPedix, RowVersionOfAnItemAndTintSystemOfTheDav) {
     EXPECT_TRUE(t->SignatItemAlterado("001", "00000012", signat, 1, "O"));
     EXPECT_EQ(t->ObtemSignatItem("001", "00000012", 99, "O"), -1);
     EXPECT_FALSE(t->SignatItemAlterado("001", "00000012", -1, 99, "O"));
+}
 
-    EXPECT_EQ(t->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_Nenhum);
+TEST_F(PagamentoDocumento, TintSystemOfTheDav) {
+    EXPECT_EQ(doc->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_Nenhum);
     Exec("INSERT INTO KV_TIN (CODFIL, SEQUEN, DESMAT, SISTIN) VALUES ('001', 'T1', 'Azul', 1), ('001', 'T0', 'Verde', "
          "0),"
          " ('001', 'T2', 'Cinza', 2)");
@@ -599,13 +605,13 @@ TEST_F(PagamentoPedix, RowVersionOfAnItemAndTintSystemOfTheDav) {
     bsc(901, "T1", "A", "O");
     bsc(902, "T0", "C", "O");
     bsc(903, "T0", "A", "M");
-    EXPECT_EQ(t->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_ShotColor);
+    EXPECT_EQ(doc->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_ShotColor);
     bsc(904, "T0", "A", "O");
-    EXPECT_EQ(t->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_SelfColor);
+    EXPECT_EQ(doc->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_SelfColor);
     Exec("DELETE FROM KV_BSC WHERE ID IN (901, 904)");
     bsc(905, "T2", "A", "O");
     try {
-        t->ObtemSistemaTintometrico("001", "00000012", "O");
+        doc->ObtemSistemaTintometrico("001", "00000012", "O");
         FAIL();
     } catch (const EEnumeradorInvalido& e) {
         EXPECT_NE(std::string(e.what()).find("Valor de enumerador \"2\" inválido para TEnumTintometrico."),

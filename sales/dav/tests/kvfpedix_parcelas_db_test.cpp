@@ -395,22 +395,30 @@ TEST_F(ParcelasPedix, ThePlanCalculationDatesTheInstallmentsOfANewDav) {
     }
 }
 
-TEST_F(ParcelasPedix, AverageTermAndDueRows) {
+TEST_F(ParcelasDocumento, DueRowsAndSums) {
+    doc->ApagaParcelas();
+    doc->LiberaValorParcela(false);
+    EXPECT_TRUE(doc->ParcelasEmDia());
+    doc->IncluiParcela("001", "O", "00000012", "1", Date(), Date(), 100, 0);
+    doc->IncluiParcela("001", "O", "00000012", "2", Date() + 30, Date() + 30, 300, 0);
+    EXPECT_TRUE(doc->ParcelasEmDia());
+    TSomaParcelas somas;
+    doc->SomaParcelas(somas);
+    EXPECT_DOUBLE_EQ(somas.ValorParcelas, 400);
+    EXPECT_DOUBLE_EQ(somas.ValorSemPrimeira, 300);
+    doc->IncluiParcela("001", "O", "00000012", "10", Date() - 1, Date() - 1, 50, 0);
+    EXPECT_FALSE(doc->ParcelasEmDia());
+    EXPECT_EQ(Linhas().back().Numero, "10");
+}
+
+TEST_F(ParcelasPedix, AverageTermAndFooter) {
     tela->ApagaParcelas();
     tela->LiberaValorParcela(false);
     EXPECT_DOUBLE_EQ(tela->PrazoMedio(), 0);
-    EXPECT_TRUE(tela->ParcelasEmDia());
     tela->IncluiParcela("001", "O", "00000012", "1", Date(), Date(), 100, 0);
     tela->IncluiParcela("001", "O", "00000012", "2", Date() + 30, Date() + 30, 300, 0);
     EXPECT_DOUBLE_EQ(tela->PrazoMedio(), 22.5);
-    EXPECT_TRUE(tela->ParcelasEmDia());
-    TSomaParcelas somas;
-    tela->SomaParcelas(somas);
-    EXPECT_DOUBLE_EQ(somas.ValorParcelas, 400);
-    EXPECT_DOUBLE_EQ(somas.ValorSemPrimeira, 300);
     tela->IncluiParcela("001", "O", "00000012", "10", Date() - 1, Date() - 1, 50, 0);
-    EXPECT_FALSE(tela->ParcelasEmDia());
-    EXPECT_EQ(Linhas().back().Numero, "10");
     tela->UpdateFooterParcelas();
     EXPECT_EQ(Controle<TDbGrid>(*tela, "gd_Parcelas").FooterValue(vendalo::IdentificadorBanco("VLRPAR")), "450,00");
 }
