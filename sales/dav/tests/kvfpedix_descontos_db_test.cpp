@@ -281,20 +281,23 @@ TEST_F(DescontosPedix, SeparationQuestionsOfTheDemoDav) {
     EXPECT_FALSE(p.PossuiItensEmAberto("00000040", "O", "001"));
     EXPECT_FALSE(p.PossuiItensEmAberto("", "O", "001"));
 
-    // In the caller's transaction; a second run writes nothing.
-    dmGeral().Db.StartTransaction();
-    p.CancelaEncomendaItem("001", "O", "00000040", "3");
-    dmGeral().Db.Rollback();
-    EXPECT_EQ(Texto("SELECT flgest FROM kv_ivexipe WHERE numped = '00000040'"), "A");
-    p.CancelaEncomendaItem("001", "O", "00000040", "3");
-    const std::string versao = Texto("SELECT flgest || xmin::text FROM kv_ivexipe WHERE numped = '00000040'");
-    EXPECT_EQ(versao.substr(0, 1), "C");
-    p.CancelaEncomendaItem("001", "O", "00000040", "3");
-    EXPECT_EQ(Texto("SELECT flgest || xmin::text FROM kv_ivexipe WHERE numped = '00000040'"), versao);
-
     p.btAlteraEntregaClick();
     EXPECT_THAT(Mensagens(), ::testing::ElementsAre(HasSubstr("Aviso: Operação não permitida devido ao Requisito VI "
                                                               "\r\nItem \"8-Em relação ao DAV")));
+}
+
+// An item's order cancelled in the caller's transaction; a second run writes nothing.
+TEST_F(DescontosDocumento, TheOrderOfAnItemIsCancelledOnce) {
+    Exec("SELECT carrega_demo_separacao()");
+    dmGeral().Db.StartTransaction();
+    doc->CancelaEncomendaItem("001", "O", "00000040", "3");
+    dmGeral().Db.Rollback();
+    EXPECT_EQ(Texto("SELECT flgest FROM kv_ivexipe WHERE numped = '00000040'"), "A");
+    doc->CancelaEncomendaItem("001", "O", "00000040", "3");
+    const std::string versao = Texto("SELECT flgest || xmin::text FROM kv_ivexipe WHERE numped = '00000040'");
+    EXPECT_EQ(versao.substr(0, 1), "C");
+    doc->CancelaEncomendaItem("001", "O", "00000040", "3");
+    EXPECT_EQ(Texto("SELECT flgest || xmin::text FROM kv_ivexipe WHERE numped = '00000040'"), versao);
 }
 
 TEST_F(DescontosDocumento, PackageCostsBySettings) {
