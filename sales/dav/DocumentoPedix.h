@@ -238,6 +238,8 @@ public:
     double FTotalRodape = 0;
     // Plan state: the header keeps its number of installments; the last plan calculation wrote its values.
     bool FMantemQtdParcelas = false, FTotaisPlanoOk = false;
+    // The plan calculation is writing the header's installments and runs their change itself.
+    bool FEscreveParcelasCabecalho = false;
     // Request keys (kind|message) of the DAV already decided, for one run; the card-plan and quote-only marks
     // and the customer's balance of the run, for the closing rules.
     TStringList AutorizacoesPedido;
@@ -422,6 +424,12 @@ public:
     virtual void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano);
     // The due date after pData by the period of the header's plan (a month without one).
     TDateTime ProximoVencimento(TDateTime pData);
+    // The second due date: cleared without installments, the one after pPrimeiro when empty or with pForca; with
+    // pRedata the rows re-dated and the due dates taken as the accepted ones.
+    void DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro);
+    // A number of installments or a first due date written into the header: the second due date defaulted.
+    virtual void ed_VezesChange();
+    virtual void ed_PriParChange();
     void FormataCamposParcelas();
     void LiberaValorParcela(bool pPorPlano);
     void ApagaParcelas();

@@ -105,6 +105,7 @@ public:
     std::string Titulo() override;
     void LimpaVeiculo() override;
     void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) override;
+    void HabilitaSegundoVencimento(bool pHabilita) override;
     void SelecionaColunaItens(const std::string& pCampo) override;
     void HabilitaCancelaServico(bool pHabilita) override;
     void MostraRodapeServicos() override;
@@ -332,13 +333,12 @@ public:
     virtual void cb_PlanoCloseUp(bool Modified);
     virtual void cb_PlanoKeyDown(int& Key, Qt::KeyboardModifiers Shift);
     virtual void ed_EntradaExit();
-    virtual void ed_VezesChange();
     virtual void ed_VezesExit();
     virtual void ed_SaldoExit();
     // The end of the three exits above: when the field changed, pParcelas rebuilds the installments and splits
     // the discount as the exit does; then the grand total.
     void CamposPlanoAceitos(bool pMudou, const std::function<void()>& pParcelas);
-    virtual void ed_PriParChange();
+    void ed_PriParChange() override;
     virtual void ed_PriParExit();
     virtual void ed_SegParExit();
     void ed_FreteExit() override;
@@ -390,7 +390,6 @@ public:
     // Operations of the services area the pricing calls.
     // Installments: the second due date, the rebuild of the rows (the document's, with the grid's event away and
     // the footer after it) and their query.
-    void DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro);
     void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano) override;
     void AbreQueryParcelas();
     void IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,

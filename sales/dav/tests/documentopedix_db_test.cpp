@@ -13,6 +13,7 @@
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/dialogs/DadosAutorizacao.h"
+#include "sales/foundation/FuncoesDiversas.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUValidacaoEstoque.h"
@@ -315,6 +316,62 @@ TEST_F(DocumentoPedixPrecos, ThePlanIsCalculatedOnTheDocumentAlone) {
     EXPECT_DOUBLE_EQ(h.FieldByName("VLRTOTPAR").AsFloat(), 1000);
     EXPECT_DOUBLE_EQ(h.FieldByName("VLRTOT").AsFloat(), 1000);
     EXPECT_TRUE(tela.Avisos.empty());
+}
+
+// A new DAV's plan calculated on a document alone: the second due date defaulted after the first, and every
+// installment dated a month after the one before, as on the window.
+TEST_F(DocumentoPedixPrecos, ThePlanCalculationDatesTheInstallmentsOfANewDavOnTheDocumentAlone) {
+    struct TDocumentoPlano : TDocumentoPedix {
+        using TDocumentoPedix::TDocumentoPedix;
+        void TotaisProdutoPromocao(const std::string&, const std::string&, double&, double&, bool) override {}
+    };
+    TTelaPedixRegistrada tela;
+    TDocumentoPlano doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.AbreQueryPedido("001", "O", "00000012");
+    dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+    dm.qr_Plano.Open();
+    TDbDataSet& parcelas = dm.qr_Parcelas;
+    for (const char* chave : {"CODFIL", "TIPPED", "NUMPED"})
+        parcelas.ParamByName(chave).SetAsString(TDocumentoPedix::Campo(dm.qr_Pedido, chave));
+    parcelas.Open();
+    doc.FormataCamposParcelas();
+    TDataSet& h = dm.qr_Pedido;
+    for (const char* plano : {"001000011", "001000013"}) {
+        SCOPED_TRACE(plano);
+        const bool entrada = std::string(plano) == "001000013";
+        DefineValores(h, {{"FILCODPLA", T(plano)},
+                          {"QTDPAR", Variant::Null()},
+                          {"DATPRI", Variant::Null()},
+                          {"DATSEG", Variant::Null()},
+                          {"PLA_PRAIDE", Variant(30)},
+                          {"PLA_PARIDE", Variant(3)},
+                          {"PLA_PRIIDE", Variant(entrada ? -1.0 : 0.0)},
+                          {"PLA_DE1IDE", Variant(0.0)},
+                          {"PLA_JURTOT", Variant(0.0)},
+                          {"VLRFRE", Variant(0.0)},
+                          {"VLRSAD", Variant(0.0)}});
+        doc.ApagaParcelas();
+        doc.Precos.FRecalcula = true;
+        doc.FPlanoPendente = true;
+        doc.CalculaPlano();
+        const TDateTime primeira = Date() + 30;
+        EXPECT_EQ(h.FieldByName("DATPRI").AsDateTime(), primeira);
+        EXPECT_EQ(h.FieldByName("DATSEG").AsDateTime(), IncrementaMes(primeira));
+        EXPECT_TRUE(tela.SegundoVencimento);
+        std::vector<TDateTime> vencimentos, esperados;
+        double soma = 0;
+        for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
+            vencimentos.push_back(parcelas.FieldByName("DATVEN").AsDateTime());
+            soma += parcelas.FieldByName("VLRPAR").AsFloat();
+            EXPECT_GT(parcelas.FieldByName("DIAS").AsInteger(), 0);
+        }
+        esperados.push_back(primeira);
+        for (TDateTime d = IncrementaMes(primeira); esperados.size() < (entrada ? 4u : 3u); d = IncrementaMes(d))
+            esperados.push_back(d);
+        EXPECT_EQ(vencimentos, esperados);
+        EXPECT_NEAR(soma, h.FieldByName("VLRTOT").AsFloat(), 0.005);
+    }
 }
 
 // The header's plan brought up to date from its row of the plan list on a document alone: copied and shown, or an
