@@ -547,9 +547,19 @@ public:
     // over the items without one (asking first, with pPerguntaZerar, whether a typed freight is cleared), then the
     // freight field's exit (with pAplicaSaida, on the policy's path).
     virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
-    // The freight field's exit after a rule changed the freight: the plan, the installments, the items' shares and
-    // the header's write. Its body is the screen's: a document without a screen raises an error naming it.
+    // The freight field's exit after a rule changed the freight: the consumer sale's freight cleared, the discount
+    // checked against the plan, the plan, the installments, the items' shares and the header's write.
     virtual void ed_FreteExit();
+    // The same exit; pDigitado when the field itself was left (a consumer sale's typed freight is told cleared).
+    void SaiDoFrete(bool pDigitado);
+    // The header's discount, surcharge, installments' total and freight as they are shown (none for an empty one):
+    // the header's fields, or what a screen's boxes show.
+    struct TValoresCamposOrc {
+        std::optional<double> Desconto, Acrescimo, TotalParcelas, Frete;
+    };
+    virtual TValoresCamposOrc ValoresCamposOrc();
+    // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
+    void AtualizaCamposOrc();
     // A typed freight spread over the items that are delivered; without pForca only while no policy applies.
     void RateiaFreteItens(bool pForca);
     // The weight-limit warning, once per DAV.

@@ -474,8 +474,8 @@ public:
 
     // Header discount and surcharge, separation status, direct header update; costs, margins and agreements.
     bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
-    // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
-    virtual void AtualizaCamposOrc();
+    // The discount, surcharge, installments' total and freight boxes as they show their values.
+    TValoresCamposOrc ValoresCamposOrc() override;
     void UpdateFooterSrvAdicionais();
     // The commercial agreement of the customer for an item: the dialog's result (1 found) with the kind, the
     // value and the agreement's plan.
