@@ -388,8 +388,8 @@ public:
     void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE) override;
     void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
-    // Installments: the second due date, the rebuild of the rows (the document's, with the grid's event away and
-    // the footer after it) and their query.
+    // Installments: the rebuild of the rows (the document's, with the grid's event away and the footer after it)
+    // and their query.
     void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano) override;
     void AbreQueryParcelas();
     void IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
@@ -472,7 +472,8 @@ public:
     // The window's painting, frozen while a DAV is read.
     void CongelaPintura(bool pCongela);
 
-    // Header discount and surcharge, separation status, direct header update; costs, margins and agreements.
+    // Header discount and surcharge, separation status, the boxes the direct header update reads; costs, margins
+    // and agreements.
     bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
     // The discount, surcharge, installments' total and freight boxes as they show their values.
     TValoresCamposOrc ValoresCamposOrc() override;
