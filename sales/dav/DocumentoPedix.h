@@ -248,6 +248,8 @@ public:
     double FTotalRodape = 0;
     // Plan state: the header keeps its number of installments; the last plan calculation wrote its values.
     bool FMantemQtdParcelas = false, FTotaisPlanoOk = false;
+    // The plan calculation is writing the header's installments and runs their change itself.
+    bool FEscreveParcelasCabecalho = false;
     // Request keys (kind|message) of the DAV already decided, for one run; the card-plan and quote-only marks
     // and the customer's balance of the run, for the closing rules.
     TStringList AutorizacoesPedido;
@@ -432,6 +434,12 @@ public:
     virtual void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano);
     // The due date after pData by the period of the header's plan (a month without one).
     TDateTime ProximoVencimento(TDateTime pData);
+    // The second due date: cleared without installments, the one after pPrimeiro when empty or with pForca; with
+    // pRedata the rows re-dated and the due dates taken as the accepted ones.
+    void DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro);
+    // A number of installments or a first due date written into the header: the second due date defaulted.
+    virtual void ed_VezesChange();
+    virtual void ed_PriParChange();
     void FormataCamposParcelas();
     void LiberaValorParcela(bool pPorPlano);
     void ApagaParcelas();
@@ -600,9 +608,19 @@ public:
     // over the items without one (asking first, with pPerguntaZerar, whether a typed freight is cleared), then the
     // freight field's exit (with pAplicaSaida, on the policy's path).
     virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
-    // The freight field's exit after a rule changed the freight: the plan, the installments, the items' shares and
-    // the header's write. Its body is the screen's: a document without a screen raises an error naming it.
+    // The freight field's exit after a rule changed the freight: the consumer sale's freight cleared, the discount
+    // checked against the plan, the plan, the installments, the items' shares and the header's write.
     virtual void ed_FreteExit();
+    // The same exit; pDigitado when the field itself was left (a consumer sale's typed freight is told cleared).
+    void SaiDoFrete(bool pDigitado);
+    // The header's discount, surcharge, installments' total and freight as they are shown (none for an empty one):
+    // the header's fields, or what a screen's boxes show.
+    struct TValoresCamposOrc {
+        std::optional<double> Desconto, Acrescimo, TotalParcelas, Frete;
+    };
+    virtual TValoresCamposOrc ValoresCamposOrc();
+    // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
+    void AtualizaCamposOrc();
     // A typed freight spread over the items that are delivered; without pForca only while no policy applies.
     void RateiaFreteItens(bool pForca);
     // The weight-limit warning, once per DAV.

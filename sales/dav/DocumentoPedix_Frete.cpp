@@ -1,10 +1,13 @@
 // The DAV document's freight: the calculation by the reference vehicle's policy, the typed freight spread over the
-// items, the weight-limit warning and the customer and delivery queries the freight reads.
+// items, the freight field's exit with the direct update of the header in KV_ORC, the weight-limit warning and the
+// customer and delivery queries the freight reads.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
+#include "platform/db/TDbConnection.h"
+#include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
@@ -12,7 +15,7 @@
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/Recusa.h"
+#include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TLinhaLembrada.h"
 #include "sales/dav/TiposEntrega.h"
@@ -23,12 +26,15 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 using cabecalho::TemLinha;
 using campos_linha::Numero;
+using campos_linha::R2;
+using campos_linha::R4;
 
 void Grava(TDataSet& d, const char* campo, double valor) {
     EscreveCampo(d, campo, Variant(valor));
@@ -36,6 +42,15 @@ void Grava(TDataSet& d, const char* campo, double valor) {
 
 void GravaTexto(TDataSet& d, const char* campo, const std::string& valor) {
     EscreveCampo(d, campo, valor.empty() ? Variant::Null() : Variant(valor));
+}
+
+bool Ligado(TField& f) {
+    return !f.IsNull() && (f.IsNumeric() ? f.AsFloat() != 0 : f.AsString() == "T");
+}
+
+// 'T' in EMIDES while the DAV carries freight.
+void GravaEmides(TDataSet& cab, bool comFrete) {
+    GravaTexto(cab, "EMIDES", comFrete ? "T" : "F");
 }
 
 } // namespace
@@ -57,7 +72,160 @@ void TDocumentoPedix::LimpaAvisosFrete() {
 }
 
 void TDocumentoPedix::ed_FreteExit() {
-    verificacoes_pedix::NaTela("ed_FreteExit");
+    SaiDoFrete(false);
+}
+
+void TDocumentoPedix::SaiDoFrete(bool pDigitado) {
+    EscreveLogPedido("ed_FreteExit", "1");
+    TDataSet& cab = Dados().qr_Pedido;
+    // 1.
+    if (!cab.Active() || !IsEditing(cab))
+        return;
+    bool replaneja = false, rateia = false;
+    const auto diferem = [&] {
+        return std::fabs(ArredondaValor(Numero(cab, "OLD_VLRFRE") - Numero(cab, "VLRFRE"), 4)) > 0.001;
+    };
+    // 2.
+    const bool apenasOrcamento = ConfigLogico("Config", "FreteApenasOrcamento");
+    if (EhClienteConsumidor() && !(EhApenasOrcamento() && apenasOrcamento)) {
+        if (pDigitado && ArredondaValor(Numero(cab, "VLRFRE"), 4) > 0)
+            Tela().Informa(apenasOrcamento ? "É permitido informar frete para cliente Venda ao Consumidor apenas para "
+                                             "o tipo de entrega \"Apenas Orçamento\".\r\nO valor será zerado."
+                                           : "Não é permitido informar frete para cliente Venda ao Consumidor.\r\nO "
+                                             "valor será zerado.",
+                           "Informação", TTipoMensagem::Informacao);
+        Grava(cab, "VLRFRE", 0);
+        Grava(cab, "VLRFRE_CALC", 0);
+        GravaEmides(cab, false);
+        if (diferem()) {
+            Grava(cab, "OLD_VLRFRE", 0);
+            replaneja = rateia = true;
+        }
+    }
+    // 3.
+    bool aceito = false;
+    double taxa = 0;
+    if (diferem()) {
+        const double totite = Numero(cab, "TOTITE"), priide = Numero(cab, "PLA_PRIIDE");
+        const double entradaIdeal = Ligado(cab.FieldByName("PLA_JURTOT"))           ? 0
+                                    : ArredondaValor(priide * totite / 100, 4) != 0 ? priide * totite / 100
+                                                                                    : 0;
+        const double divisor = totite - Numero(cab, "TOTPRM") - entradaIdeal;
+        const double vlrdes = Numero(cab, "VLRDES");
+        taxa = ArredondaValor(vlrdes, 4) != 0 && divisor != 0 ? vlrdes * 100 / divisor : 0;
+        aceito = ArredondaValor(Numero(cab, "VLRFRE"), 4) >= 0 &&
+                 (CheckDesconto(taxa) || Tela().Pergunta("O valor do desconto/acréscimo (incluindo itens) \restá fora "
+                                                         "dos limites para este plano, Continuar?",
+                                                         "Confirmação", TTipoMensagem::SimNao) == idYes);
+        if (aceito) {
+            replaneja = true;
+        } else {
+            EnsureEditing(cab);
+            Grava(cab, "VLRFRE", Numero(cab, "OLD_VLRFRE"));
+        }
+    }
+    // The accepted freight: 3. the plan and the installments; 4. and 5. the freight spread over the items;
+    // 6. the totals, the plan when the freight changed it, the taxes.
+    const auto proprio = [&](TPassoCalculo pPasso) {
+        switch (pPasso) {
+        case TPassoCalculo::CalculeTotaisPlano:
+            CalculeTotaisPlano(cab, false, false, cab.FieldByName("PLA_PRAIDE").AsInteger(),
+                               cab.FieldByName("QTDPAR").AsInteger() + 1, Numero(cab, "PLA_PRIIDE"), taxa,
+                               Ligado(cab.FieldByName("PLA_JURTOT")), Ligado(cab.FieldByName("PLA_ENTVLR")), "QTDPAR",
+                               "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
+                               Precos.FRecalcula, false, true, {});
+            EnsureEditing(cab);
+            for (const char* c : {"SINAL", "VLRPAR", "VLRDES", "TAXDES"})
+                EscreveCampo(cab, (std::string("OLD_") + c).c_str(), cab.FieldByName(c).Value());
+            return;
+        case TPassoCalculo::GeraParcelas: {
+            EnsureEditing(cab);
+            if (ArredondaValor(Numero(cab, "VLRFRE"), 4) == 0 && ArredondaValor(Numero(cab, "OLD_VLRFRE"), 4) > 0)
+                rateia = true;
+            Grava(cab, "OLD_VLRFRE", Numero(cab, "VLRFRE"));
+            const bool comFrete = ArredondaValor(Numero(cab, "VLRFRE"), 4) > 0;
+            if (comFrete && !AvisouFreteParcelamento) {
+                Tela().Informa("Frete incluído no parcelamento.", "Aviso", TTipoMensagem::Aviso);
+                AvisouFreteParcelamento = true;
+            }
+            GravaEmides(cab, comFrete);
+            GeraParcelas(true, false, false, false);
+            return;
+        }
+        default: {
+            AtualizaCamposOrc();
+            const double frete = ArredondaValor(Numero(cab, "VLRFRE"), 2),
+                         calculado = ArredondaValor(Numero(cab, "VLRFRE_CALC"), 2);
+            if ((replaneja && frete != calculado) || calculado == 0 || rateia)
+                RateiaFreteItens(true);
+        }
+        }
+    };
+    ExecutaCadeia(TGatilhoCalculo::ed_FreteExit, "ed_FreteExit", proprio,
+                  [&](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::FreteAceito ? aceito : replaneja; });
+    EscreveLogPedido("ed_FreteExit", "2");
+}
+
+TDocumentoPedix::TValoresCamposOrc TDocumentoPedix::ValoresCamposOrc() {
+    TDataSet& h = Dados().qr_Pedido;
+    const auto valor = [&](const char* campo) -> std::optional<double> {
+        TField& f = h.FieldByName(campo);
+        return f.IsNull() ? std::nullopt : std::optional<double>(f.AsFloat());
+    };
+    return {valor("VLRDES_DESC"), valor("VLRDES_ACRE"), valor("VLRTOTPAR"), valor("VLRFRE")};
+}
+
+void TDocumentoPedix::AtualizaCamposOrc() {
+    const TLogPedixLido log;
+    EscreveLogPedido("AtualizaCamposOrc", "1");
+    TDataSet& h = Dados().qr_Pedido;
+    if (!h.Active())
+        return;
+    // As they are shown. The header's signed discount or surcharge: a surcharge in force is stored too.
+    const TValoresCamposOrc v = ValoresCamposOrc();
+    const double desconto = v.Desconto.value_or(0);
+    const double acrescimo = v.Acrescimo.value_or(0);
+    const double vlrdes = R4(desconto) != 0 ? -desconto : acrescimo;
+    const std::optional<double> total = v.TotalParcelas;
+    const bool comTotal = total && R4(*total) != 0;
+    const double frete = v.Frete.value_or(0);
+    const int signat = h.FieldByName("SIGNAT").AsInteger();
+
+    TDbConnection& db = Dados().Conexao();
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    bool gravou = false;
+    try {
+        TDbQuery q(&db);
+        q.SQL().SetText(std::string("UPDATE KV_ORC SET VLRDES = :VLRDES") + (comTotal ? ", VLRTOT = :VLRTOT" : "") +
+                        ", VLRFRE = :VLRFRE, EMIDES = :EMIDES, SIGNAT = :SIGNAT"
+                        " WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
+        q.ParamByName("VLRDES").SetAsFloat(R2(vlrdes));
+        if (comTotal)
+            q.ParamByName("VLRTOT").SetAsFloat(R2(*total));
+        q.ParamByName("VLRFRE").SetAsFloat(R2(frete));
+        q.ParamByName("EMIDES").SetAsString(Campo(h, "EMIDES") == "T" ? "T" : "F");
+        q.ParamByName("SIGNAT").SetAsInteger(signat);
+        q.ParamByName("CODFIL").SetAsString(Campo(h, "CODFIL"));
+        q.ParamByName("TIPPED").SetAsString(Campo(h, "TIPPED"));
+        q.ParamByName("NUMPED").SetAsString(Campo(h, "NUMPED"));
+        q.ExecSQL();
+        gravou = q.RowsAffected() > 0;
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    // The database moved its version on; the copy follows only once the row was written.
+    if (gravou) {
+        if (!IsEditing(h))
+            h.Edit();
+        EscreveCampo(h, "SIGNAT", Variant(ProximoSignat(signat)));
+    }
+    EscreveLogPedido("AtualizaCamposOrc", "2");
 }
 
 void TDocumentoPedix::CalculeFrete(bool pAplicaSaida, bool pPerguntaZerar) {

@@ -59,6 +59,37 @@ TDateTime TDocumentoPedix::ProximoVencimento(TDateTime pData) {
     return Seguinte(pData, Periodo(PlanoDoPedido()));
 }
 
+void TDocumentoPedix::DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro) {
+    EscreveLogPedido("DefaultDatseg", "1");
+    TDataSet& h = Dados().qr_Pedido;
+    const int qtdpar = h.Active() ? h.FieldByName("QTDPAR").AsInteger() : 0;
+    Tela().HabilitaSegundoVencimento(qtdpar > 0);
+    if (!IsEditing(h))
+        return;
+    if (qtdpar < 1) {
+        h.FieldByName("DATSEG").Clear();
+        return;
+    }
+    if (h.FieldByName("DATSEG").IsNull() || pForca)
+        h.FieldByName("DATSEG").SetAsDateTime(DateOf(ProximoVencimento(pPrimeiro)));
+    if (pRedata) {
+        GeraParcelas(true, true, false, false);
+        EnsureEditing(h);
+        h.FieldByName("OLD_DATPRI").SetValue(h.FieldByName("DATPRI").Value());
+        h.FieldByName("OLD_DATSEG").SetValue(h.FieldByName("DATSEG").Value());
+    }
+}
+
+void TDocumentoPedix::ed_VezesChange() {
+    EscreveLogPedido("ed_VezesChange", "1");
+    DefaultDatseg(false, false, Dados().qr_Pedido.FieldByName("DATPRI").AsDateTime());
+}
+
+void TDocumentoPedix::ed_PriParChange() {
+    EscreveLogPedido("ed_PriParChange", "1");
+    DefaultDatseg(true, true, Dados().qr_Pedido.FieldByName("DATPRI").AsDateTime());
+}
+
 int TDocumentoPedix::DiasParcela(TDateTime pVencimento) const {
     return hojeParcelas_ ? DiasEntre(*hojeParcelas_, pVencimento) : DiasDeHoje(pVencimento);
 }

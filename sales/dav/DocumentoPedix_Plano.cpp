@@ -6,6 +6,7 @@
 #include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ScopedValue.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "sales/dav/CamposLinha.h"
@@ -240,9 +241,27 @@ bool TDocumentoPedix::CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool 
         Grava(Destino, Campos.Desconto, 0.0);
         Grava(Destino, Campos.Acrescimo, 0.0);
     }
-    Grava(Destino, Campos.QtdParcelas, Variant(v.Parcelas));
+    // The header's number of installments and first due date, each followed by its change when what it shows
+    // changed, as the screen's boxes run it (with the header's controls off, when they come back).
+    const auto segue = [&](const TCampoPlano& pCampo, const Variant& pValor, const char* pNome,
+                           void (TDocumentoPedix::*pMudou)()) {
+        TField* f = &Destino == &h && !h.ControlsDisabled() ? CampoDoPlano(Destino, pCampo) : nullptr;
+        if (!f || !SameText(f->FieldName(), pNome)) {
+            Grava(Destino, pCampo, pValor);
+            return;
+        }
+        const std::string antes = f->DisplayText();
+        {
+            const TScopedValue escreve(FEscreveParcelasCabecalho, true);
+            Grava(Destino, pCampo, pValor);
+        }
+        if (f->DisplayText() != antes)
+            (this->*pMudou)();
+    };
+    segue(Campos.QtdParcelas, Variant(v.Parcelas), "QTDPAR", &TDocumentoPedix::ed_VezesChange);
     Grava(Destino, Campos.Entrada, ArredondaValor(entrada, 2));
-    Grava(Destino, Campos.PrimeiroVencimento, Variant(TDateTime(DateOf(vencimento))));
+    segue(Campos.PrimeiroVencimento, Variant(TDateTime(DateOf(vencimento))), "DATPRI",
+          &TDocumentoPedix::ed_PriParChange);
     Grava(Destino, Campos.ValorParcela, ArredondaValor(v.Parcela, 2));
     Grava(Destino, Campos.DescAcr, ArredondaValor(v.DescAcr, 2));
     Grava(Destino, Campos.Taxa, ArredondaValor(taxa, 2));

@@ -96,6 +96,7 @@ public:
     std::string Titulo() override;
     void LimpaVeiculo() override;
     void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) override;
+    void HabilitaSegundoVencimento(bool pHabilita) override;
     void SelecionaColunaItens(const std::string& pCampo) override;
     void HabilitaCancelaServico(bool pHabilita) override;
     void MostraRodapeServicos() override;
@@ -319,13 +320,12 @@ public:
     virtual void cb_PlanoCloseUp(bool Modified);
     virtual void cb_PlanoKeyDown(int& Key, Qt::KeyboardModifiers Shift);
     virtual void ed_EntradaExit();
-    virtual void ed_VezesChange();
     virtual void ed_VezesExit();
     virtual void ed_SaldoExit();
     // The end of the three exits above: when the field changed, pParcelas rebuilds the installments and splits
     // the discount as the exit does; then the grand total.
     void CamposPlanoAceitos(bool pMudou, const std::function<void()>& pParcelas);
-    virtual void ed_PriParChange();
+    void ed_PriParChange() override;
     virtual void ed_PriParExit();
     virtual void ed_SegParExit();
     void ed_FreteExit() override;
@@ -374,9 +374,8 @@ public:
     // back.
     void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
-    // Installments: the second due date, the rebuild of the rows (the document's, with the grid's event away and
-    // the footer after it) and their query.
-    void DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro);
+    // Installments: the rebuild of the rows (the document's, with the grid's event away and the footer after it)
+    // and their query.
     void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano) override;
     void AbreQueryParcelas();
     void IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
@@ -443,10 +442,11 @@ public:
     // The window's painting, frozen while a DAV is read.
     void CongelaPintura(bool pCongela);
 
-    // Header discount and surcharge, separation status, direct header update; costs, margins and agreements.
+    // Header discount and surcharge, separation status, the boxes the direct header update reads; costs, margins
+    // and agreements.
     bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
-    // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
-    virtual void AtualizaCamposOrc();
+    // The discount, surcharge, installments' total and freight boxes as they show their values.
+    TValoresCamposOrc ValoresCamposOrc() override;
     void UpdateFooterSrvAdicionais();
     // The commercial agreement of the customer for an item: the dialog's result (1 found) with the kind, the
     // value and the agreement's plan.

@@ -1,6 +1,6 @@
 // The header discount and surcharge of the DAV screen: the four exits of its entry boxes as one algorithm over a
-// table of what differs between them, the additional-services total the exits refresh, and the direct update
-// of the header totals in KV_ORC.
+// table of what differs between them, the additional-services total the exits refresh, and the boxes' values the
+// direct update of the header totals in KV_ORC reads.
 #include "sales/dav/ChavePlano.h"
 #include "sales/dav/KVFPEDIX.h"
 
@@ -339,56 +339,9 @@ void TfrmPedix::UpdateFooterSrvAdicionais() {
                                      FloatToStrF(vlrsad, TFloatFormat::ffNumber, 10, 2));
 }
 
-void TfrmPedix::AtualizaCamposOrc() {
-    const TLogPedixLido log;
-    EscreveLogPedido("AtualizaCamposOrc", "1");
-    TDataSet& h = dmPedix().qr_Pedido;
-    if (!h.Active())
-        return;
-    // As the screen shows them. The header's signed discount or surcharge: a surcharge in force is stored too.
-    const double desconto = NumeroExibido(ed_Desconto).value_or(0);
-    const double acrescimo = NumeroExibido(ed_Acrescimo).value_or(0);
-    const double vlrdes = R4(desconto) != 0 ? -desconto : acrescimo;
-    const std::optional<double> total = NumeroExibido(DBVLRTOTPAR);
-    const bool comTotal = total && R4(*total) != 0;
-    const double frete = NumeroExibido(ed_Frete).value_or(0);
-    const int signat = h.FieldByName("SIGNAT").AsInteger();
-
-    TDbConnection& db = dmGeral().Db;
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    bool gravou = false;
-    try {
-        TDbQuery q(&db);
-        q.SQL().SetText(std::string("UPDATE KV_ORC SET VLRDES = :VLRDES") + (comTotal ? ", VLRTOT = :VLRTOT" : "") +
-                        ", VLRFRE = :VLRFRE, EMIDES = :EMIDES, SIGNAT = :SIGNAT"
-                        " WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
-        q.ParamByName("VLRDES").SetAsFloat(R2(vlrdes));
-        if (comTotal)
-            q.ParamByName("VLRTOT").SetAsFloat(R2(*total));
-        q.ParamByName("VLRFRE").SetAsFloat(R2(frete));
-        q.ParamByName("EMIDES").SetAsString(Campo(h, "EMIDES") == "T" ? "T" : "F");
-        q.ParamByName("SIGNAT").SetAsInteger(signat);
-        q.ParamByName("CODFIL").SetAsString(Campo(h, "CODFIL"));
-        q.ParamByName("TIPPED").SetAsString(Campo(h, "TIPPED"));
-        q.ParamByName("NUMPED").SetAsString(Campo(h, "NUMPED"));
-        q.ExecSQL();
-        gravou = q.RowsAffected() > 0;
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
-    // The database moved its version on; the copy follows only once the row was written.
-    if (gravou) {
-        if (!Editando(h))
-            h.Edit();
-        EscreveCampo(h, "SIGNAT", Variant(ProximoSignat(signat)));
-    }
-    EscreveLogPedido("AtualizaCamposOrc", "2");
+TDocumentoPedix::TValoresCamposOrc TfrmPedix::ValoresCamposOrc() {
+    return {NumeroExibido(ed_Desconto), NumeroExibido(ed_Acrescimo), NumeroExibido(DBVLRTOTPAR),
+            NumeroExibido(ed_Frete)};
 }
 
 void TfrmPedix::CriaDescontos() {

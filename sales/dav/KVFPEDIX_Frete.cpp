@@ -1,5 +1,5 @@
-// Freight of the DAV screen: the freight field's handling with the plan and the direct header update, the vehicle
-// and carrier fields. The calculation and the spreading over the items are the document's (DocumentoPedix_Frete.cpp).
+// Freight of the DAV screen: the freight field's exit, the vehicle and carrier fields. The calculation, the exit's
+// rule and the spreading over the items are the document's (DocumentoPedix_Frete.cpp).
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TSaidaCaixa.h"
 
@@ -42,19 +42,6 @@ void Grava(TDataSet& d, const char* campo, double valor) {
     EscreveCampo(d, campo, Variant(valor));
 }
 
-void GravaTexto(TDataSet& d, const char* campo, const std::string& valor) {
-    EscreveCampo(d, campo, valor.empty() ? Variant::Null() : Variant(valor));
-}
-
-bool Ligado(TField& f) {
-    return !f.IsNull() && (f.IsNumeric() ? f.AsFloat() != 0 : f.AsString() == "T");
-}
-
-// 'T' in EMIDES while the DAV carries freight.
-void GravaEmides(TDataSet& cab, bool comFrete) {
-    GravaTexto(cab, "EMIDES", comFrete ? "T" : "F");
-}
-
 const char* const kSemPesoRegiao =
     "A política de frete \"Valor por Região\" usada por esse veículo só aceita itens com peso.\r\nCancele os itens sem "
     "peso e informe o peso do produto no Korvel Lojane Backoffice\r\nem \"Principal >> Produto >> Cadastro >>> Grade "
@@ -72,96 +59,7 @@ void TfrmPedix::ed_FreteExit() {
 }
 
 void TfrmPedix::ed_FreteExit(QObject* Sender) {
-    EscreveLogPedido("ed_FreteExit", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& cab = dm.qr_Pedido;
-    // 1.
-    if (!cab.Active() || !IsEditing(cab))
-        return;
-    bool replaneja = false, rateia = false;
-    const auto diferem = [&] {
-        return std::fabs(ArredondaValor(Numero(cab, "OLD_VLRFRE") - Numero(cab, "VLRFRE"), 4)) > 0.001;
-    };
-    // 2.
-    const bool apenasOrcamento = ConfigLogico("Config", "FreteApenasOrcamento");
-    if (EhClienteConsumidor() && !(EhApenasOrcamento() && apenasOrcamento)) {
-        if (Sender && ArredondaValor(Numero(cab, "VLRFRE"), 4) > 0)
-            ExibeMensagem(apenasOrcamento ? "É permitido informar frete para cliente Venda ao Consumidor apenas para o "
-                                            "tipo de entrega \"Apenas Orçamento\".\r\nO valor será zerado."
-                                          : "Não é permitido informar frete para cliente Venda ao Consumidor.\r\nO "
-                                            "valor será zerado.",
-                          "Informação", TTipoMensagem::Informacao);
-        Grava(cab, "VLRFRE", 0);
-        Grava(cab, "VLRFRE_CALC", 0);
-        GravaEmides(cab, false);
-        if (diferem()) {
-            Grava(cab, "OLD_VLRFRE", 0);
-            replaneja = rateia = true;
-        }
-    }
-    // 3.
-    bool aceito = false;
-    double taxa = 0;
-    if (diferem()) {
-        const double totite = Numero(cab, "TOTITE"), priide = Numero(cab, "PLA_PRIIDE");
-        const double entradaIdeal = Ligado(cab.FieldByName("PLA_JURTOT"))           ? 0
-                                    : ArredondaValor(priide * totite / 100, 4) != 0 ? priide * totite / 100
-                                                                                    : 0;
-        const double divisor = totite - Numero(cab, "TOTPRM") - entradaIdeal;
-        const double vlrdes = Numero(cab, "VLRDES");
-        taxa = ArredondaValor(vlrdes, 4) != 0 && divisor != 0 ? vlrdes * 100 / divisor : 0;
-        aceito =
-            ArredondaValor(Numero(cab, "VLRFRE"), 4) >= 0 &&
-            (CheckDesconto(taxa) || ExibeMensagem("O valor do desconto/acréscimo (incluindo itens) \restá fora dos "
-                                                  "limites para este plano, Continuar?",
-                                                  "Confirmação", TTipoMensagem::SimNao) == idYes);
-        if (aceito) {
-            replaneja = true;
-        } else {
-            EnsureEditing(cab);
-            Grava(cab, "VLRFRE", Numero(cab, "OLD_VLRFRE"));
-        }
-    }
-    // The accepted freight: 3. the plan and the installments; 4. and 5. the freight spread over the items;
-    // 6. the totals, the plan when the freight changed it, the taxes.
-    const auto proprio = [&](TPassoCalculo pPasso) {
-        switch (pPasso) {
-        case TPassoCalculo::CalculeTotaisPlano:
-            CalculeTotaisPlano(cab, false, false, cab.FieldByName("PLA_PRAIDE").AsInteger(),
-                               cab.FieldByName("QTDPAR").AsInteger() + 1, Numero(cab, "PLA_PRIIDE"), taxa,
-                               Ligado(cab.FieldByName("PLA_JURTOT")), Ligado(cab.FieldByName("PLA_ENTVLR")), "QTDPAR",
-                               "SINAL", "DATPRI", "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD",
-                               Precos.FRecalcula, false, true, {});
-            EnsureEditing(cab);
-            for (const char* c : {"SINAL", "VLRPAR", "VLRDES", "TAXDES"})
-                EscreveCampo(cab, (std::string("OLD_") + c).c_str(), cab.FieldByName(c).Value());
-            return;
-        case TPassoCalculo::GeraParcelas: {
-            EnsureEditing(cab);
-            if (ArredondaValor(Numero(cab, "VLRFRE"), 4) == 0 && ArredondaValor(Numero(cab, "OLD_VLRFRE"), 4) > 0)
-                rateia = true;
-            Grava(cab, "OLD_VLRFRE", Numero(cab, "VLRFRE"));
-            const bool comFrete = ArredondaValor(Numero(cab, "VLRFRE"), 4) > 0;
-            if (comFrete && !AvisouFreteParcelamento) {
-                ExibeMensagem("Frete incluído no parcelamento.", "Aviso", TTipoMensagem::Aviso);
-                AvisouFreteParcelamento = true;
-            }
-            GravaEmides(cab, comFrete);
-            GeraParcelas(true, false, false, false);
-            return;
-        }
-        default: {
-            AtualizaCamposOrc();
-            const double frete = ArredondaValor(Numero(cab, "VLRFRE"), 2),
-                         calculado = ArredondaValor(Numero(cab, "VLRFRE_CALC"), 2);
-            if ((replaneja && frete != calculado) || calculado == 0 || rateia)
-                RateiaFreteItens(true);
-        }
-        }
-    };
-    ExecutaCadeia(TGatilhoCalculo::ed_FreteExit, "ed_FreteExit", proprio,
-                  [&](TCondicaoPasso pSe) { return pSe == TCondicaoPasso::FreteAceito ? aceito : replaneja; });
-    EscreveLogPedido("ed_FreteExit", "2");
+    SaiDoFrete(Sender != nullptr);
 }
 
 bool TfrmPedix::PossuiItensSemPeso() {

@@ -184,13 +184,13 @@ void TfrmPedix::LigaPagamento() {
     }
     // The boxes follow their fields: a number of installments written gives the second due date when it is
     // empty; a first due date written by the plan arithmetic (its values not yet complete) resets it and
-    // re-dates the rows. A date typed is taken at the box's exit.
+    // re-dates the rows. A date typed is taken at the box's exit. The plan calculation runs both itself.
     connect(ed_Vezes, &QLineEdit::textChanged, this, [this] {
-        if (!ed_Vezes->isModified())
+        if (!ed_Vezes->isModified() && !FEscreveParcelasCabecalho)
             RunGuarded([this] { ed_VezesChange(); });
     });
     connect(ed_PriPar, &QLineEdit::textChanged, this, [this] {
-        if (!ed_PriPar->isModified() && !FTotaisPlanoOk)
+        if (!ed_PriPar->isModified() && !FTotaisPlanoOk && !FEscreveParcelasCabecalho)
             RunGuarded([this] { ed_PriParChange(); });
     });
     // Before the tab changes: the change is refused (the event swallowed) when FicharioChanging clears its flag.

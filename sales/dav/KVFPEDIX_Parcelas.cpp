@@ -1,4 +1,4 @@
-// The DAV's installments on the screen: the second due date, the rebuild of the rows with the grid's event away
+// The DAV's installments on the screen: the rebuild of the rows with the grid's event away
 // and the footer after it, their editing in the grid within the plan's limits, and the footer and average term of
 // the rows.
 #include "platform/data/EditMode.h"
@@ -64,27 +64,6 @@ int DiaFlx(TfrmPedix& t) {
 
 } // namespace
 
-void TfrmPedix::DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro) {
-    EscreveLogPedido("DefaultDatseg", "1");
-    TDataSet& h = dmPedix().qr_Pedido;
-    const int qtdpar = h.Active() ? h.FieldByName("QTDPAR").AsInteger() : 0;
-    ed_SegPar->setEnabled(qtdpar > 0);
-    if (!IsEditing(h))
-        return;
-    if (qtdpar < 1) {
-        h.FieldByName("DATSEG").Clear();
-        return;
-    }
-    if (h.FieldByName("DATSEG").IsNull() || pForca)
-        h.FieldByName("DATSEG").SetAsDateTime(DateOf(ProximoVencimento(pPrimeiro)));
-    if (pRedata) {
-        GeraParcelas(true, true, false, false);
-        EnsureEditing(h);
-        h.FieldByName("OLD_DATPRI").SetValue(h.FieldByName("DATPRI").Value());
-        h.FieldByName("OLD_DATSEG").SetValue(h.FieldByName("DATSEG").Value());
-    }
-}
-
 void TfrmPedix::GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano) {
     // The footer is written again after a rebuild, whatever happens in it.
     struct TRodape {
@@ -111,15 +90,9 @@ bool TfrmPedix::RefazParcela(const std::string& CodFil, const std::string& TipPe
     return TDocumentoPedix::RefazParcela(CodFil, TipPed, NumPed, pNumero, pOriginal, pVencimento, pValor, pJuros);
 }
 
-void TfrmPedix::ed_VezesChange() {
-    EscreveLogPedido("ed_VezesChange", "1");
-    DefaultDatseg(false, false, dmPedix().qr_Pedido.FieldByName("DATPRI").AsDateTime());
-}
-
 void TfrmPedix::ed_PriParChange() {
-    EscreveLogPedido("ed_PriParChange", "1");
     TSemEventoGrade semEvento(*gd_Parcelas);
-    DefaultDatseg(true, true, dmPedix().qr_Pedido.FieldByName("DATPRI").AsDateTime());
+    TDocumentoPedix::ed_PriParChange();
 }
 
 void TfrmPedix::ed_PriParExit() {

@@ -133,6 +133,10 @@ void TfrmPedix::LimpaVeiculo() {
     DBCODFRE->setCurrentIndex(-1);
 }
 
+void TfrmPedix::HabilitaSegundoVencimento(bool pHabilita) {
+    ed_SegPar->setEnabled(pHabilita);
+}
+
 void TfrmPedix::HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) {
     const bool financeira = !pPlanoConsumidor && cb_Financeira->count() > 0;
     lb_Financeira->setVisible(financeira);

@@ -133,4 +133,6 @@ public:
     // The plan's fields after a change of plan: the finance company unless the plan is the consumer sale's, the
     // payment fields unless the DAV is invoiced, the instalments and the installments grid only on a special plan.
     virtual void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) = 0;
+    // The second due date's field, enabled only while the DAV has installments.
+    virtual void HabilitaSegundoVencimento(bool pHabilita) = 0;
 };

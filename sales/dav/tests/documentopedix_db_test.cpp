@@ -13,6 +13,7 @@
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/dialogs/DadosAutorizacao.h"
+#include "sales/foundation/FuncoesDiversas.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUValidacaoEstoque.h"
@@ -315,6 +316,62 @@ TEST_F(DocumentoPedixPrecos, ThePlanIsCalculatedOnTheDocumentAlone) {
     EXPECT_DOUBLE_EQ(h.FieldByName("VLRTOTPAR").AsFloat(), 1000);
     EXPECT_DOUBLE_EQ(h.FieldByName("VLRTOT").AsFloat(), 1000);
     EXPECT_TRUE(tela.Avisos.empty());
+}
+
+// A new DAV's plan calculated on a document alone: the second due date defaulted after the first, and every
+// installment dated a month after the one before, as on the window.
+TEST_F(DocumentoPedixPrecos, ThePlanCalculationDatesTheInstallmentsOfANewDavOnTheDocumentAlone) {
+    struct TDocumentoPlano : TDocumentoPedix {
+        using TDocumentoPedix::TDocumentoPedix;
+        void TotaisProdutoPromocao(const std::string&, const std::string&, double&, double&, bool) override {}
+    };
+    TTelaPedixRegistrada tela;
+    TDocumentoPlano doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.AbreQueryPedido("001", "O", "00000012");
+    dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+    dm.qr_Plano.Open();
+    TDbDataSet& parcelas = dm.qr_Parcelas;
+    for (const char* chave : {"CODFIL", "TIPPED", "NUMPED"})
+        parcelas.ParamByName(chave).SetAsString(TDocumentoPedix::Campo(dm.qr_Pedido, chave));
+    parcelas.Open();
+    doc.FormataCamposParcelas();
+    TDataSet& h = dm.qr_Pedido;
+    for (const char* plano : {"001000011", "001000013"}) {
+        SCOPED_TRACE(plano);
+        const bool entrada = std::string(plano) == "001000013";
+        DefineValores(h, {{"FILCODPLA", T(plano)},
+                          {"QTDPAR", Variant::Null()},
+                          {"DATPRI", Variant::Null()},
+                          {"DATSEG", Variant::Null()},
+                          {"PLA_PRAIDE", Variant(30)},
+                          {"PLA_PARIDE", Variant(3)},
+                          {"PLA_PRIIDE", Variant(entrada ? -1.0 : 0.0)},
+                          {"PLA_DE1IDE", Variant(0.0)},
+                          {"PLA_JURTOT", Variant(0.0)},
+                          {"VLRFRE", Variant(0.0)},
+                          {"VLRSAD", Variant(0.0)}});
+        doc.ApagaParcelas();
+        doc.Precos.FRecalcula = true;
+        doc.FPlanoPendente = true;
+        doc.CalculaPlano();
+        const TDateTime primeira = Date() + 30;
+        EXPECT_EQ(h.FieldByName("DATPRI").AsDateTime(), primeira);
+        EXPECT_EQ(h.FieldByName("DATSEG").AsDateTime(), IncrementaMes(primeira));
+        EXPECT_TRUE(tela.SegundoVencimento);
+        std::vector<TDateTime> vencimentos, esperados;
+        double soma = 0;
+        for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
+            vencimentos.push_back(parcelas.FieldByName("DATVEN").AsDateTime());
+            soma += parcelas.FieldByName("VLRPAR").AsFloat();
+            EXPECT_GT(parcelas.FieldByName("DIAS").AsInteger(), 0);
+        }
+        esperados.push_back(primeira);
+        for (TDateTime d = IncrementaMes(primeira); esperados.size() < (entrada ? 4u : 3u); d = IncrementaMes(d))
+            esperados.push_back(d);
+        EXPECT_EQ(vencimentos, esperados);
+        EXPECT_NEAR(soma, h.FieldByName("VLRTOT").AsFloat(), 0.005);
+    }
 }
 
 // The header's plan brought up to date from its row of the plan list on a document alone: copied and shown, or an
@@ -831,10 +888,12 @@ TEST_F(DocumentoPedix, AKitsDetailRowsAreMadeAndRecomputedOnTheDocumentAlone) {
 // field told and its exit run (still the screen's: this document records it). A region policy without a band for
 // the customer's region stops with the vehicle's box focused; without the delivery option nothing is calculated.
 TEST_F(DocumentoPedix, TheFreightIsCalculatedOnTheDocumentAlone) {
+    // The plan and the taxes are recorded: their own tests cover them.
     struct TDocumentoFrete : TDocumentoPedix {
         using TDocumentoPedix::TDocumentoPedix;
-        int Saidas = 0;
-        void ed_FreteExit() override { ++Saidas; }
+        std::vector<std::string> Chamadas;
+        void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
+        void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Chamadas.push_back("CalculaImpostos"); }
     };
     korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_frete()");
     TTelaPedixRegistrada tela;
@@ -866,6 +925,10 @@ TEST_F(DocumentoPedix, TheFreightIsCalculatedOnTheDocumentAlone) {
     }
     DefineValores(cab, {{"FLGEST", T("A")},
                         {"TIPENT", T("1")},
+                        {"PLA_DE1MIN", Variant(-100.0)},
+                        {"PLA_DE1MAX", Variant(100.0)},
+                        {"PLA_PRIIDE", Variant(0.0)},
+                        {"VLRDES", Variant(0.0)},
                         {"VLRFRE", Variant(0.0)},
                         {"OLD_VLRFRE", Variant(0.0)},
                         {"VLRFRE_CALC", Variant(0.0)},
@@ -882,37 +945,95 @@ TEST_F(DocumentoPedix, TheFreightIsCalculatedOnTheDocumentAlone) {
         }
         return v;
     };
-    const std::string limite = "Limite de peso para 3 carga(s) atingido. Será necessário outro pedido.";
+    const auto gravado = [] {
+        return korvel::test::Scalar(dmGeral().Db,
+                                    "SELECT vlrfre || '|' || emides FROM kv_orc WHERE numped = '00000012'");
+    };
+    const std::string limite = "Limite de peso para 3 carga(s) atingido. Será necessário outro pedido.",
+                      parcelamento = "Frete incluído no parcelamento.";
 
+    // The calculated freight and its exit: the plan, the installments, the header straight to the database.
     doc.CalculeFrete(true, false);
-    EXPECT_EQ(tela.Avisos, std::vector<std::string>{limite});
+    EXPECT_EQ(tela.Avisos, (std::vector<std::string>{limite, parcelamento}));
     EXPECT_EQ(cab.FieldByName("QTDENT").AsInteger(), 3);
     EXPECT_DOUBLE_EQ(cab.FieldByName("VLRFRE").AsFloat(), 300);
+    EXPECT_DOUBLE_EQ(cab.FieldByName("OLD_VLRFRE").AsFloat(), 300);
     EXPECT_DOUBLE_EQ(cab.FieldByName("VLRFRE_CALC").AsFloat(), 300);
     EXPECT_EQ(TDocumentoPedix::Campo(cab, "EMIDES"), "T");
     EXPECT_EQ(fretes(), (std::vector<double>{300, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(gravado(), "300.0000|T");
+    EXPECT_EQ(doc.Chamadas, (std::vector<std::string>{"CalculaPlano", "CalculaImpostos"}));
+    EXPECT_TRUE(doc.FPlanoPendente);
     EXPECT_EQ(tela.EdicoesFrete, 1);
-    EXPECT_EQ(doc.Saidas, 1);
-    // Again without the exit: the warning is not repeated.
+    // Again without the exit: the warnings are not repeated.
+    doc.Chamadas.clear();
     doc.CalculeFrete(false, false);
-    EXPECT_EQ(tela.Avisos.size(), 1u);
-    EXPECT_EQ(doc.Saidas, 1);
+    EXPECT_EQ(tela.Avisos.size(), 2u);
+    EXPECT_TRUE(doc.Chamadas.empty());
 
     DefineValores(
         cab,
         {{"CODVEI", Variant(4)}, {"CODFRE", Variant(4)}, {"PESMAX", Variant(1000.0)}, {"EENT_REGIAO", Variant(2)}});
     doc.CalculeFrete(true, false);
-    ASSERT_EQ(tela.Avisos.size(), 2u);
-    EXPECT_NE(tela.Avisos[1].find("mas não foram encontradas faixas de frete para a região do cliente."),
+    ASSERT_EQ(tela.Avisos.size(), 3u);
+    EXPECT_NE(tela.Avisos[2].find("mas não foram encontradas faixas de frete para a região do cliente."),
               std::string::npos);
     EXPECT_EQ(tela.Campos, std::vector<TCampoPedix>{TCampoPedix::Veiculo});
     EXPECT_EQ(TDocumentoPedix::Campo(cab, "CODVEI"), "4");
     EXPECT_DOUBLE_EQ(cab.FieldByName("VLRFRE").AsFloat(), 300);
-    EXPECT_EQ(doc.Saidas, 1);
+    EXPECT_TRUE(doc.Chamadas.empty());
 
     doc.UsaEntrega = false;
     const int edicoes = tela.EdicoesFrete;
     doc.CalculeFrete(true, false);
     EXPECT_EQ(tela.EdicoesFrete, edicoes);
-    EXPECT_EQ(tela.Avisos.size(), 2u);
+    EXPECT_EQ(tela.Avisos.size(), 3u);
+
+    // A typed freight left in its field: spread by value over the delivered items; a negative one goes back to
+    // the last accepted one, and the notice is not shown again.
+    for (int n = 1; n <= 6; ++n) {
+        ASSERT_TRUE(itens.Locate("NUMITE", Variant(n)));
+        DefineValores(itens, {{"FLGEST", T(n <= 2 ? "A" : "C")},
+                              {"TIPENT", T(n == 1 ? "1" : "2")},
+                              {"QTDITE", Variant(n == 1 ? 2.0 : 1.0)},
+                              {"VLRITE", Variant(n == 1 ? 30.0 : 40.0)},
+                              {"PESBRU", Variant(1.0)},
+                              {"VLRFRE", Variant(5.0)},
+                              {"VLRFREORI", Variant(5.0)}});
+        itens.Post();
+    }
+    DefineValores(cab, {{"CODVEI", Variant::Null()},
+                        {"CODFRE", Variant::Null()},
+                        {"PESMAX", Variant(0.0)},
+                        {"VLRFRE", Variant(0.0)},
+                        {"OLD_VLRFRE", Variant(0.0)},
+                        {"VLRFRE_CALC", Variant(0.0)}});
+    doc.CalculeTotal();
+    doc.LimpaAvisosFrete();
+    tela.Avisos.clear();
+    doc.Chamadas.clear();
+    DefineValores(cab, {{"VLRFRE", Variant(40.0)}});
+    doc.SaiDoFrete(true);
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{parcelamento});
+    EXPECT_EQ(gravado(), "40.0000|T");
+    EXPECT_DOUBLE_EQ(cab.FieldByName("OLD_VLRFRE").AsFloat(), 40);
+    EXPECT_EQ(fretes(), (std::vector<double>{24, 16, 0, 0, 0, 0}));
+    EXPECT_EQ(doc.Chamadas, (std::vector<std::string>{"CalculaPlano", "CalculaImpostos"}));
+    tela.Avisos.clear();
+    DefineValores(cab, {{"VLRFRE", Variant(-5.0)}});
+    doc.SaiDoFrete(true);
+    EXPECT_DOUBLE_EQ(cab.FieldByName("VLRFRE").AsFloat(), 40);
+    DefineValores(cab, {{"VLRFRE", Variant(60.0)}});
+    doc.SaiDoFrete(true);
+    EXPECT_TRUE(tela.Avisos.empty());
+
+    // The consumer-sale customer carries no freight outside a quote: a typed one is told cleared.
+    DefineConfig("Config", "FreteApenasOrcamento", false);
+    DefineValores(cab, {{"FILCLI", T("001")}, {"CODCLI", T("000001")}, {"VLRFRE", Variant(50.0)}});
+    doc.SaiDoFrete(true);
+    EXPECT_DOUBLE_EQ(cab.FieldByName("VLRFRE").AsFloat(), 0);
+    EXPECT_EQ(TDocumentoPedix::Campo(cab, "EMIDES"), "F");
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{
+                               "Não é permitido informar frete para cliente Venda ao Consumidor.\r\nO valor será "
+                               "zerado."});
 }
