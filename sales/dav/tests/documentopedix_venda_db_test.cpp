@@ -99,10 +99,10 @@ protected:
     }
 
     // The rows of a table for the DAV, in the order given, each without the columns that differ between two DAVs
-    // saved at other moments: the DAV's key, the timestamps, the row versions and the sale sequence number.
+    // saved at other moments: the DAV's key, the row versions, the sale sequence number and the clock's times.
     std::vector<TLinha> Linhas(const char* pTabela, const std::string& pNumero, const char* pOrdem) {
-        static const std::set<std::string> fora = {"codfil", "tipped", "numped", "numped2", "signat", "codseq",
-                                                   "ped_em", "atu_em", "datinc", "inc_em",  "datapr"};
+        static const std::set<std::string> fora = {"codfil", "tipped", "numped", "signat", "codseq",
+                                                   "ped_em", "atu_em", "datinc", "datapr"};
         TDbQuery q(&dmGeral().Db);
         q.SQL().SetText(std::string("SELECT * FROM ") + pTabela + " WHERE " + Chave(pNumero) + " ORDER BY " + pOrdem);
         q.Open();
@@ -123,6 +123,7 @@ protected:
     // by its code, the plan chosen in its list and the delivery date; saved with "Salva Pré-Venda e Imprime", the
     // authorisation answered by the recording screen. Gives the DAV's number.
     std::string VendaNaJanela() {
+        Dialogos.clear();
         TPedixVenda janela;
         janela.show();
         QApplication::processEvents();
@@ -173,6 +174,12 @@ protected:
         janela.btnOkClick(&salva);
         janela.UsaTela(nullptr);
         EXPECT_EQ(autoriza.Pedidos.size(), 1u) << ::testing::PrintToString(autoriza.Avisos);
+        // the customer's agreements offered and given up: when an item was priced for the customer, and again
+        // only when the plan changed its conditions
+        EXPECT_LE(Dialogos.size(), 2u);
+        EXPECT_EQ(std::count(Dialogos.begin(), Dialogos.end(), "frmAchaAcordoComercial"),
+                  static_cast<long>(Dialogos.size()))
+            << ::testing::PrintToString(Dialogos);
         EXPECT_EQ(janela.Impressoes.size(), 1u);
         const std::string impressa = janela.Impressoes.empty() ? std::string() : janela.Impressoes.front();
         EXPECT_EQ(impressa.substr(0, 3), "PA ");
@@ -334,15 +341,29 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
                 0.005);
     EXPECT_TRUE(tela.Paginas.empty());
 
-    // The save runs on the document until the first rule still on the window.
+    // The save runs on the document until the first rule still on the window; once it runs through, the stored
+    // rows are the window's, column by column.
+    const std::string parada = "Operação não disponível sem a tela do DAV: TDocumentoPedix.CalculaPlano";
+    std::string falha;
     try {
         doc.GravaPedido();
-        ADD_FAILURE() << "saved without a screen";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.CalculaPlano");
+        falha = e.what();
     }
+    EXPECT_EQ(falha, parada);
     EXPECT_FALSE(dmGeral().Db.InTransaction());
-    EXPECT_EQ(Texto("SELECT count(*) FROM kv_orc WHERE " + Chave(numero)), "0");
+    if (!falha.empty()) {
+        EXPECT_EQ(Texto("SELECT count(*) FROM kv_orc WHERE " + Chave(numero)), "0");
+        return;
+    }
+    for (const auto& [tabela, ordem] : {std::pair{"kv_orc", "numped"}, {"kv_ior", "numite"}, {"kv_por", "numpar"}}) {
+        SCOPED_TRACE(tabela);
+        const std::vector<TLinha> esperadas = Linhas(tabela, janela, ordem), gravadas = Linhas(tabela, numero, ordem);
+        ASSERT_EQ(gravadas.size(), esperadas.size());
+        for (size_t i = 0; i < esperadas.size(); ++i)
+            for (const auto& [coluna, valor] : esperadas[i])
+                EXPECT_EQ(gravadas[i].at(coluna), valor) << "row " << i + 1 << " column " << coluna;
+    }
 }
 
 } // namespace
