@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rtl/TDateTime.h"
 #include "platform/rtl/TStringList.h"
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,8 +141,6 @@ public:
     // Product suggestions of an item (0: of the DAV) and their inclusion.
     virtual bool ExisteSugestao(int pNumIte);
     virtual void SugereProdutos(int pNumIte);
-    // The plan's calculation; it works only while FPlanoPendente is set.
-    virtual void CalculaPlano();
     // The pre-save checks and the completion of the request and seller rows.
     virtual void CheckPedido();
     virtual void ComplementaAutorizacao();
@@ -271,6 +271,111 @@ public:
 
     // Plan values (DocumentoPedix_Plano.cpp): the current item under the two reference plans of the workstation.
     void CalculaPlan1Plan2();
+    // The plan's recalculation, only while FPlanoPendente is set: the item totals, every row of the plan list, the
+    // header's own plan and its installments; then the grand total, which also follows an error.
+    virtual void CalculaPlano();
+    // Payment-plan arithmetic: writes the plan's entry, installments, first due date and discount or surcharge
+    // into the current row of Destino (in edit mode); an empty field name is not written. False when the
+    // installment value would be negative: nothing is written then.
+    bool CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal, int ParcelasIdeal,
+                            double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
+                            const std::string& CampoQtdParcelas, const std::string& CampoEntrada,
+                            const std::string& CampoPrimeiroVencimento, const std::string& CampoValorParcela,
+                            const std::string& CampoDescAcr, const std::string& CampoTaxa,
+                            const std::string& CampoDesconto, const std::string& CampoAcrescimo,
+                            const std::string& CampoServicos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
+                            const TSomasPlano& Totais);
+    // A field CalculeTotaisPlano writes: its name (empty for none) and the field found by it, null when not found
+    // (then looked up by name where it is used, as the names do).
+    struct TCampoPlano {
+        std::string Nome;
+        TField* Campo = nullptr;
+    };
+    struct TCamposPlano {
+        TCampoPlano QtdParcelas, Entrada, PrimeiroVencimento, ValorParcela, DescAcr, Taxa, Desconto, Acrescimo, FilPgt,
+            CodPgt;
+    };
+    // The fields of Destino by these names, found once for many rows of it.
+    static TCamposPlano CamposPlano(TDataSet& Destino, const std::string& CampoQtdParcelas,
+                                    const std::string& CampoEntrada, const std::string& CampoPrimeiroVencimento,
+                                    const std::string& CampoValorParcela, const std::string& CampoDescAcr,
+                                    const std::string& CampoTaxa, const std::string& CampoDesconto,
+                                    const std::string& CampoAcrescimo);
+    // The same with the fields already found.
+    bool CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal, int ParcelasIdeal,
+                            double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
+                            const TCamposPlano& Campos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
+                            const TSomasPlano& Totais);
+    // A row of the plan list as CalculaPlano reads it, and the values it was last found or made to show (none
+    // when its installment came out negative).
+    struct TPlanoLido {
+        int Praide = 0, Paride = 0;
+        double ParideValor = 0, Priide = 0, De1ide = 0;
+        bool Jurtot = false, Entvlr = false;
+        bool Mostra = false;
+        int QtdPar = 0;
+        double VlrEnt = 0, VlrPar = 0;
+        TDateTime DatPri;
+    };
+    // The same for row pLinha (from 1) of the plan list, from its values read once: the row is made current and
+    // written only when a value it shows changes.
+    bool CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Plano, const TCamposPlano& Campos,
+                            const TSomasPlano& Totais);
+    // The split of a plan for the DAV's totals, the promoted part read for Destino's plan (CalculaTotais with
+    // UsaPromocao); n installments, the plan's own number with DoPlano.
+    TValoresPlano ValoresPlano(TDataSet& Destino, const TCamposPlano& Campos, bool Desconto, bool UsaPromocao, int n,
+                               bool DoPlano, double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
+                               bool EntradaArredondada, bool CalculaTotais, const TSomasPlano& Totais, int Divisor);
+    // The split the DAV's plan gives for its totals (its ideal values), as the header calculation makes it.
+    TValoresPlano ValoresIdeaisPedido();
+    // The DAV holds its plan's ideal split: entry, installments, first due date as the plan gives them, and the
+    // installments as built from them.
+    bool DivisaoIdealDoPlano();
+    // Divisor for equal payments from the current row of qr_Plano.
+    int FazDivide(int n);
+    double CalcJuros(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
+                     double PercEntrada);
+    double CalcJuros_II(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
+                        double PercEntrada);
+    // Entry the DAV's plan foresees for the header totals, not rounded.
+    double EntradaIdeal();
+    // The header's plan brought up to date from its row of the plan list (with the items repriced and the plan's
+    // change run unless SemRecalculo), the plan box told; false when an expired plan is refused.
+    virtual bool AtualizaPlano(bool SemRecalculo);
+    // Rules AtualizaPlano calls whose bodies are still the screen's: a document without a screen raises an error
+    // naming the one reached. Every item priced again; the plan's change (its fields enabled, then its chain).
+    virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
+    virtual void DoMudouPlano();
+    // The items' total and promoted total for a plan (Precos.TotaisProdutoPromocao).
+    virtual void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
+                                       double& TotalPromocao, bool Recalcula);
+
+    // Installments (DocumentoPedix_Parcelas.cpp). The rows rebuilt from the header's plan (pExecuta, after a plan
+    // calculation that wrote its values): only their due dates, only their values, or all of them (with the plan
+    // brought up to date first when pAtualizaPlano); then the grand total.
+    virtual void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano);
+    // The due date after pData by the period of the header's plan (a month without one).
+    TDateTime ProximoVencimento(TDateTime pData);
+    void FormataCamposParcelas();
+    void LiberaValorParcela(bool pPorPlano);
+    void ApagaParcelas();
+    virtual void IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
+                               const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
+                               double pJuros);
+    // The same installment written over the current row (put in edit only when a value differs), then the next row;
+    // true when a value was written.
+    virtual bool RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
+                              const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
+                              double pJuros);
+    // Whether regenerating pLinhas installments can write over the rows in place: as many rows, all appended since the
+    // last save, and no field besides those IncluiParcela writes; the result is then the one deleting and appending
+    // them gives, with the same pending changes.
+    bool ParcelasNoLugar(int pLinhas);
+    // The fields of the installment rows IncluiParcela writes, in its order.
+    TField* const* CamposParcela();
+    // The flexible interest of the current installment's moved due date, and that due date kept or put back.
+    void CalculaJurosFlexiveis();
+    void ConfirmaVencimento(bool pAceita);
 
     // Taxes (DocumentoPedix_Impostos.cpp).
     // The tax attributes, package costs and margin of an item or detail row from its product detail; the row stays
@@ -302,8 +407,6 @@ public:
     // The items priced in a new table through the recalculation chain, and the additional services again.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
     virtual void RecalculaServicosAdicionais(bool pTodos);
-    // The header's plan brought up to date from its row of the plan list; false when it is refused.
-    virtual bool AtualizaPlano(bool SemRecalculo);
     // The detail rows of an item recomputed from its values.
     virtual void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                                      int ItePed, const std::string& FilMat, const std::string& CodMat,
@@ -326,11 +429,12 @@ public:
     virtual void Aplica_PromocaoQuantidadeMinima();
     // The DAV's taxes over the document's datasets.
     virtual void CalculaImpostos();
-    // Steps of the chain whose bodies are still the screen's: a document without a screen raises an error naming
-    // the one reached. The current item priced as its fields stand; the grand total; the freight (with the
-    // freight field's exit, asking before it is cleared).
+    // The current item priced again from its own cell, price, lot and tint with the header's table, plan and
+    // branch; pAvisaLote shows the lot-promotion notice. Without it, the chain's step.
+    void PrecificaItemAtual(bool pAvisaLote);
     virtual void AtualizaPreco();
-    virtual void TotalGeralPedido();
+    // A step of the chain whose body is still the screen's: a document without a screen raises an error naming
+    // it. The freight (with the freight field's exit, asking before it is cleared).
     virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
 
     // Totals (DocumentoPedix_Totais.cpp). The items summed into the header; Repetida tells whether Referencia stands
@@ -342,6 +446,11 @@ public:
     // With pSoma, the sum a walk of the items already took.
     void CalculaValorTotalSemDesconto(std::optional<double> pSoma = std::nullopt);
     void CalculaQuantidadeTotal(std::optional<double> pSoma = std::nullopt);
+    // The grand total of the header from its totals, the installments and, with services, their sum (told to the
+    // screen); the header's discount rate.
+    virtual void TotalGeralPedido();
+    // The cost sum of the DAV's services.
+    virtual double SomaServicos();
 
 protected:
     // A logical value into a numeric, boolean or "T"/"F" field.
@@ -382,6 +491,48 @@ protected:
     // The additional services of pEscolhido's choice: those never written are removed, the others cancelled with
     // the given SOMTOT; back on the first row.
     static void CancelaServicos(TDataSet& q, const char* pSomtot, const std::function<bool()>& pEscolhido);
+    // Fields found by name once per set of fields of their dataset, in the order of the names.
+    static TField* const* Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes);
+    // The rows of the plan list read once, kept while the list gives no notice.
+    struct TPlanosLidos {
+        std::vector<TPlanoLido> Planos;
+        std::weak_ptr<int> Lista;
+        unsigned long Conta = 0;
+        unsigned Versao = 0;
+    };
+    std::optional<TPlanosLidos> planosLidos_;
+    // The header fields CalculaPlano's own plan is written into, found once per set of fields of the header.
+    struct TCamposCabecalhoPlano {
+        std::weak_ptr<int> DataSet;
+        unsigned Versao = 0;
+        TCamposPlano Campos;
+    };
+    std::optional<TCamposCabecalhoPlano> camposCabecalhoPlano_;
+    // Set while the plan list is computed: the header does not change meanwhile.
+    const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
+    // Set with it: the day the plans' first due dates count from.
+    const TDateTime* hojePlano_ = nullptr;
+    // What the last rebuild of the installments in place, which changed no value, was made from, and the rows'
+    // change count after it: the same rebuild over rows that did not change since would change nothing either.
+    struct TParcelasRefeitas {
+        std::weak_ptr<int> Parcelas;
+        unsigned long Conta = 0;
+        unsigned Versao = 0;
+        std::string CodFil, TipPed, NumPed;
+        TDateTime DatPri, DatSeg, Hoje;
+        double Sinal = 0, VlrPar = 0;
+        int QtdPar = 0, Periodo = 0;
+        bool Entrada = false;
+        bool MesmaOrigem(const TParcelasRefeitas& o) const;
+    };
+    std::optional<TParcelasRefeitas> parcelasRefeitas_;
+    // Set while the installments are rebuilt: the day their terms count from.
+    const TDateTime* hojeParcelas_ = nullptr;
+    // Days from that day (today outside a rebuild) to a due date.
+    int DiasParcela(TDateTime pVencimento) const;
+    // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads; the header fields
+    // TotalGeralPedido reads and writes.
+    TCamposLembrados camposParcela_, camposDivisor_, camposTotalGeral_;
 
 private:
     void RegravaItens();

@@ -4,6 +4,7 @@
 
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Exception.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/Recusa.h"
 
@@ -113,12 +114,21 @@ void TDocumentoPedix::CalculaImpostos() {
     CalculaImpostos(dm.qr_Pedido, dm.qr_Item, dm.qr_Plano, true);
 }
 
-void TDocumentoPedix::AtualizaPreco() {
-    NaTela("AtualizaPreco");
+void TDocumentoPedix::PrecificaItemAtual(bool pAvisaLote) {
+    using campos_linha::Numero;
+    using campos_linha::Texto;
+    TdmPedix& dm = Dados();
+    TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
+    AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
+                  Texto(cabecalho, "FILPRE"), Texto(cabecalho, "CODPRE"), Texto(cabecalho, "FILPGT"),
+                  Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, "PRECOV"),
+                  Texto(itens, "PROMOC"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
+                  ArredondaValor(Numero(itens, "DESIDE"), 4), ArredondaValor(Numero(cabecalho, "PLA_INDDES"), 4),
+                  pAvisaLote, Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), false, Numero(itens, "QTDITE"));
 }
 
-void TDocumentoPedix::TotalGeralPedido() {
-    NaTela("TotalGeralPedido");
+void TDocumentoPedix::AtualizaPreco() {
+    PrecificaItemAtual(false);
 }
 
 void TDocumentoPedix::CalculeFrete(bool, bool) {

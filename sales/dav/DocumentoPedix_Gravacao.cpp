@@ -1047,10 +1047,6 @@ void TDocumentoPedix::SugereProdutos(int) {
     NaTela("SugereProdutos");
 }
 
-void TDocumentoPedix::CalculaPlano() {
-    NaTela("CalculaPlano");
-}
-
 void TDocumentoPedix::CheckPedido() {
     NaTela("CheckPedido");
 }

@@ -221,10 +221,6 @@ void TDocumentoPedix::RecalculaServicosAdicionais(bool) {
     NaTela("RecalculaServicosAdicionais");
 }
 
-bool TDocumentoPedix::AtualizaPlano(bool) {
-    NaTela("AtualizaPlano");
-}
-
 void TDocumentoPedix::ModificaDetalheItem(const std::string&, const std::string&, const std::string&, int,
                                           const std::string&, const std::string&, const std::string&,
                                           const std::string&, const std::string&, const std::string&, double, double,

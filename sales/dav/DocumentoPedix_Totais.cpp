@@ -1,5 +1,5 @@
-// The DAV document's item totals: the sums of the items written into the header, the item sums the plan
-// arithmetic works on, the total without discount and the total quantity.
+// The DAV document's totals: the sums of the items written into the header, the item sums the plan arithmetic
+// works on, the total without discount and the total quantity, the grand total and the services' sum.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
@@ -246,4 +246,93 @@ void TDocumentoPedix::CalculaQuantidadeTotal(std::optional<double> pSoma) {
     EscreveLogPedido("CalculaQuantidadeTotal", "1");
     TotalQuantidade = pSoma ? *pSoma : SomaItens(Dados().qr_Item, "QTDITE");
     EscreveLogPedido("CalculaQuantidadeTotal", "2");
+}
+
+namespace {
+
+// The header fields TotalGeralPedido reads and writes, in the order of the enum below.
+constexpr const char* kCamposTotalGeral[] = {"JURPAR",      "VLRTOT",      "VLRTOT_BRU",   "VLRTOTPAR",  "TOTITE",
+                                             "VLRDES",      "TOTSUB",      "TOTVLRIPIFRE", "VLRFRE",     "VLRSAD",
+                                             "PLA_DE1IDE",  "TOTPRM",      "TAXDES",       "OLD_TAXDES", "TAXDES_ACRE",
+                                             "TAXDES_DESC", "VLRDES_DESC", "VLRDES_ACRE"};
+enum TCampoTotalGeral {
+    tgJURPAR,
+    tgVLRTOT,
+    tgVLRTOT_BRU,
+    tgVLRTOTPAR,
+    tgTOTITE,
+    tgVLRDES,
+    tgTOTSUB,
+    tgTOTVLRIPIFRE,
+    tgVLRFRE,
+    tgVLRSAD,
+    tgPLA_DE1IDE,
+    tgTOTPRM,
+    tgTAXDES,
+    tgOLD_TAXDES,
+    tgTAXDES_ACRE,
+    tgTAXDES_DESC,
+    tgVLRDES_DESC,
+    tgVLRDES_ACRE
+};
+
+} // namespace
+
+void TDocumentoPedix::TotalGeralPedido() {
+    const TLogPedixLido log;
+    EscreveLogPedido("TotalGeralPedido", "1");
+    TDataSet& h = Dados().qr_Pedido;
+    TSomaParcelas somas;
+    SomaParcelas(somas);
+    EnsureEditing(h);
+    TField* const* c = Lembra(camposTotalGeral_, h, kCamposTotalGeral);
+    const auto valor = [c](TCampoTotalGeral i) { return c[i]->AsFloat(); };
+    EscreveSeMudou(*c[tgJURPAR], somas.JurosParcelas);
+    const double totite = valor(tgTOTITE), vlrdes = valor(tgVLRDES), totsub = valor(tgTOTSUB),
+                 totipi = valor(tgTOTVLRIPIFRE);
+    EscreveSeMudou(*c[tgVLRTOT],
+                   totite + totsub + totipi + valor(tgJURPAR) + valor(tgVLRFRE) + vlrdes + valor(tgVLRSAD));
+    EscreveSeMudou(*c[tgVLRTOT_BRU], totite + totsub + totipi + vlrdes - totite * valor(tgPLA_DE1IDE) / 100);
+    double vlrtotpar = somas.ValorParcelas;
+    if (UsaServicos) {
+        vlrtotpar += SomaServicos();
+        Tela().MostraTotalServicos(vlrtotpar);
+    }
+    EscreveSeMudou(*c[tgVLRTOTPAR], vlrtotpar);
+    if (ArredondaValor(vlrdes, 4) != 0) {
+        double base = vlrdes > 0 ? totite - EntradaIdeal() : totite - valor(tgTOTPRM) - EntradaIdeal();
+        if (ArredondaValor(base, 4) == 0)
+            base = 1;
+        const double taxa = ArredondaValor(vlrdes * 100 / base, 4);
+        EscreveSeMudou(*c[tgTAXDES], taxa);
+        EscreveSeMudou(*c[tgOLD_TAXDES], taxa);
+        if (ArredondaValor(taxa, 4) >= 0)
+            EscreveSeMudou(*c[tgTAXDES_ACRE], taxa);
+        else
+            EscreveSeMudou(*c[tgTAXDES_DESC], -taxa);
+    } else {
+        if (TField& taxdes = *c[tgTAXDES]; !taxdes.IsNull())
+            taxdes.Clear();
+        for (TCampoTotalGeral campo : {tgTAXDES_DESC, tgTAXDES_ACRE, tgVLRDES_DESC, tgVLRDES_ACRE})
+            EscreveSeMudou(*c[campo], 0.0);
+    }
+    FTotalRodape = valor(tgVLRTOT);
+    // The footer sums over the items not cancelled, known from the last walk while the rows stay the same.
+    const bool somadas = SomasItensValidas() && !Dados().qr_Item.IsEmpty();
+    CalculaValorTotalSemDesconto(somadas ? std::optional<double>(somasItens_->TotPgt) : std::nullopt);
+    CalculaQuantidadeTotal(somadas ? std::optional<double>(somasItens_->TotQtdAtivos) : std::nullopt);
+    EscreveLogPedido("TotalGeralPedido", "2");
+}
+
+double TDocumentoPedix::SomaServicos() {
+    EscreveLogPedido("SomaServicos", "1");
+    TDataSet& servicos = Dados().qr_Servicos;
+    if (!servicos.Active())
+        return 0;
+    const bool filtrado = servicos.Filtered();
+    servicos.SetFiltered(false);
+    double soma = 0;
+    PercorreLinhas(servicos, [&](int) { soma += servicos.FieldByName("VLRCUS").AsFloat(); });
+    servicos.SetFiltered(filtrado);
+    return soma;
 }

@@ -97,6 +97,7 @@ public:
     void SincronizaDocumento();
     void LigaDocumento(bool pLigar);
     void MostraTabelaPreco(const std::string& pDescricao) override;
+    void MostraTotalServicos(double pTotal) override;
 
     // The datasets whose error events the start-up binds.
     std::vector<TDataSet*> DataSets();
@@ -429,22 +430,19 @@ public:
     virtual void re_ObservMenuSaveAndExitClick();
     virtual void bt_frete_explicacaoClick();
     virtual void ck_FreteManualClick();
-    // Totals of the DAV: the plan recalculation (only while FPlanoPendente is set) and the grand total; the
-    // item sums, the chain (ExecutaCadeia, ExecutaParte) and the taxes are the document's.
-    void CalculaPlano() override;
-    // The totals shown after the document's sums.
+    // Totals of the DAV: the totals shown after the document's item sums and grand total; the plan recalculation,
+    // the chain (ExecutaCadeia, ExecutaParte) and the taxes are the document's.
     void CalculeTotal(const std::string& Referencia, bool& Repetida) override;
     using TDocumentoPedix::CalculeTotal;
     void TotalGeralPedido() override;
     using TDocumentoPedix::CalculaImpostos;
-    bool AtualizaPlano(bool SemRecalculo) override;
     // Plan header fields and payment means.
     bool CheckEntrada(double Valor);
     bool CheckDesconto(double Taxa);
-    virtual void DoMudouPlano();
+    void DoMudouPlano() override;
     bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
     // Item pricing and tint operations the plan routines call.
-    virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
+    void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) override;
     // The item's own pricing is the document's (AtualizaPreco with its cell and table).
     using TDocumentoPedix::AtualizaPreco;
     // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
@@ -453,38 +451,20 @@ public:
     void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
     void RecalculaServicosAdicionais(bool pTodos) override;
-    virtual double SomaServicos();
-    // Installments.
-    TDateTime ProximoVencimento(TDateTime pData);
+    // Installments: the second due date, the rebuild of the rows (the document's, with the grid's event away and
+    // the footer after it) and their query.
     void DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro);
-    void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano);
+    void GeraParcelas(bool pExecuta, bool pSomenteDatas, bool pSomenteValores, bool pAtualizaPlano) override;
     void AbreQueryParcelas();
-    void FormataCamposParcelas();
-    void LiberaValorParcela(bool pPorPlano);
-    void ApagaParcelas();
     void IncluiParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
                        const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
-                       double pJuros);
-    // The same installment written over the current row (put in edit only when a value differs), then the next row;
-    // true when a value was written.
+                       double pJuros) override;
     bool RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
                       const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
-                      double pJuros);
-    // Whether regenerating pLinhas installments can write over the rows in place: as many rows, all appended since the
-    // last save, and no field besides those IncluiParcela writes; the result is then the one deleting and appending
-    // them gives, with the same pending changes.
-    bool ParcelasNoLugar(int pLinhas);
-    // The fields of the installment rows IncluiParcela writes, in its order.
-    TField* const* CamposParcela();
+                      double pJuros) override;
     double PrazoMedio();
     double TotalPedidoSemJuros();
-    void CalculaJurosFlexiveis();
-    void ConfirmaVencimento(bool pAceita);
     void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false) override;
-    // The current item priced again from its own cell, price, lot and tint with the header's table, plan and
-    // branch; pAvisaLote shows the lot-promotion notice.
-    void AtualizaPreco() override;
-    void PrecificaItemAtual(bool pAvisaLote);
     // The current item priced again after a field change (pLote: for its lot, with the lot's notice), and the totals.
     void PrecoDoCampo(bool pLote);
     virtual void BloqueiaOrcamento();
@@ -502,88 +482,6 @@ public:
     virtual void gd_SrvAdicionaisCalcCellColors(TField& Field, TCellStyle& Estilo, bool Highlight,
                                                 TGridDrawState State);
     virtual void gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
-    // Payment-plan arithmetic: writes the plan's entry, installments, first due date and discount or surcharge
-    // into the current row of Destino (in edit mode); an empty field name is not written. False when the
-    // installment value would be negative: nothing is written then.
-    bool CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal, int ParcelasIdeal,
-                            double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
-                            const std::string& CampoQtdParcelas, const std::string& CampoEntrada,
-                            const std::string& CampoPrimeiroVencimento, const std::string& CampoValorParcela,
-                            const std::string& CampoDescAcr, const std::string& CampoTaxa,
-                            const std::string& CampoDesconto, const std::string& CampoAcrescimo,
-                            const std::string& CampoServicos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
-                            const TSomasPlano& Totais);
-    // A field CalculeTotaisPlano writes: its name (empty for none) and the field found by it, null when not found
-    // (then looked up by name where it is used, as the names do).
-    struct TCampoPlano {
-        std::string Nome;
-        TField* Campo = nullptr;
-    };
-    struct TCamposPlano {
-        TCampoPlano QtdParcelas, Entrada, PrimeiroVencimento, ValorParcela, DescAcr, Taxa, Desconto, Acrescimo, FilPgt,
-            CodPgt;
-    };
-    // The fields of Destino by these names, found once for many rows of it.
-    static TCamposPlano CamposPlano(TDataSet& Destino, const std::string& CampoQtdParcelas,
-                                    const std::string& CampoEntrada, const std::string& CampoPrimeiroVencimento,
-                                    const std::string& CampoValorParcela, const std::string& CampoDescAcr,
-                                    const std::string& CampoTaxa, const std::string& CampoDesconto,
-                                    const std::string& CampoAcrescimo);
-    // The same with the fields already found.
-    bool CalculeTotaisPlano(TDataSet& Destino, bool Desconto, bool UsaPromocao, int PrazoIdeal, int ParcelasIdeal,
-                            double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
-                            const TCamposPlano& Campos, bool Ideal, bool EntradaArredondada, bool CalculaTotais,
-                            const TSomasPlano& Totais);
-    // A row of the plan list as CalculaPlano reads it, and the values it was last found or made to show (none
-    // when its installment came out negative).
-    struct TPlanoLido {
-        int Praide = 0, Paride = 0;
-        double ParideValor = 0, Priide = 0, De1ide = 0;
-        bool Jurtot = false, Entvlr = false;
-        bool Mostra = false;
-        int QtdPar = 0;
-        double VlrEnt = 0, VlrPar = 0;
-        TDateTime DatPri;
-    };
-    // The rows of the plan list read once, kept while the list gives no notice.
-    struct TPlanosLidos {
-        std::vector<TPlanoLido> Planos;
-        std::weak_ptr<int> Lista;
-        unsigned long Conta = 0;
-        unsigned Versao = 0;
-    };
-    std::optional<TPlanosLidos> planosLidos_;
-    // The header fields CalculaPlano's own plan is written into, found once per set of fields of the header.
-    struct TCamposCabecalhoPlano {
-        std::weak_ptr<int> DataSet;
-        unsigned Versao = 0;
-        TCamposPlano Campos;
-    };
-    std::optional<TCamposCabecalhoPlano> camposCabecalhoPlano_;
-    // The same for row pLinha (from 1) of the plan list, from its values read once: the row is made current and
-    // written only when a value it shows changes.
-    bool CalculeTotaisPlano(TDataSet& Destino, int pLinha, TPlanoLido& Plano, const TCamposPlano& Campos,
-                            const TSomasPlano& Totais);
-    // The split of a plan for the DAV's totals, the promoted part read for Destino's plan (CalculaTotais with
-    // UsaPromocao); n installments, the plan's own number with DoPlano.
-    TValoresPlano ValoresPlano(TDataSet& Destino, const TCamposPlano& Campos, bool Desconto, bool UsaPromocao, int n,
-                               bool DoPlano, double PercEntrada, double PercDescAcr, bool JurosTotal, bool EntradaValor,
-                               bool EntradaArredondada, bool CalculaTotais, const TSomasPlano& Totais, int Divisor);
-    // The split the DAV's plan gives for its totals (its ideal values), as the header calculation makes it.
-    TValoresPlano ValoresIdeaisPedido();
-    // The DAV holds its plan's ideal split: entry, installments, first due date as the plan gives them, and the
-    // installments as built from them.
-    bool DivisaoIdealDoPlano();
-    // Divisor for equal payments from the current row of qr_Plano.
-    int FazDivide(int n);
-    double CalcJuros(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
-                     double PercEntrada);
-    double CalcJuros_II(bool pEntrada, double F, int d, double pPromocao, int n, bool JurosTotal, bool EntradaValor,
-                        double PercEntrada);
-    // Entry the DAV's plan foresees for the header totals, not rounded.
-    double EntradaIdeal();
-    virtual void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
-                                       double& TotalPromocao, bool Recalcula);
     virtual void VerificaEstadoImp();
     virtual void PreencheNumPed();
     virtual void IniciaItem();
@@ -1152,7 +1050,7 @@ private:
     // the screen's activation.
     void LigaPagamento();
     // The drop-down on the plan, its list refreshed when the plan list changed.
-    void MostraPlano(const std::string& pPlano);
+    void MostraPlano(const std::string& pPlano) override;
     // The header's own components and their events.
     void CriaCabecalho();
     void CriaClienteEGuiaOutros();
@@ -1209,33 +1107,6 @@ private:
     void Nada() {}
 
     std::unique_ptr<TSequence> numeroItem_, ordemItem_;
-    // Set while the plan list is computed: the header does not change meanwhile.
-    const TCabecalhoPlano* cabecalhoPlano_ = nullptr;
-    // Set with it: the day the plans' first due dates count from.
-    const TDateTime* hojePlano_ = nullptr;
-    // What the last rebuild of the installments in place, which changed no value, was made from, and the rows'
-    // change count after it: the same rebuild over rows that did not change since would change nothing either.
-    struct TParcelasRefeitas {
-        std::weak_ptr<int> Parcelas;
-        unsigned long Conta = 0;
-        unsigned Versao = 0;
-        std::string CodFil, TipPed, NumPed;
-        TDateTime DatPri, DatSeg, Hoje;
-        double Sinal = 0, VlrPar = 0;
-        int QtdPar = 0, Periodo = 0;
-        bool Entrada = false;
-        bool MesmaOrigem(const TParcelasRefeitas& o) const;
-    };
-    std::optional<TParcelasRefeitas> parcelasRefeitas_;
-    // Set while the installments are rebuilt: the day their terms count from.
-    const TDateTime* hojeParcelas_ = nullptr;
-    // Days from that day (today outside a rebuild) to a due date.
-    int DiasParcela(TDateTime pVencimento) const;
-    static TField* const* Lembra(TCamposLembrados& pLembrados, TDataSet& pDados, std::span<const char* const> pNomes);
-    // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads.
-    TCamposLembrados camposParcela_, camposDivisor_;
-    // The header fields TotalGeralPedido reads and writes.
-    TCamposLembrados camposTotalGeral_;
     // The last numbers of the items grid footer and their texts: a number formatted again only when it changed.
     struct TNumeroRodape {
         std::uint64_t Bits = 0;

@@ -260,21 +260,6 @@ bool PrecosLivres(TDataSet& itens, TDataSet& cabecalho) {
 
 } // namespace
 
-void TfrmPedix::PrecificaItemAtual(bool pAvisaLote) {
-    TdmPedix& dm = dmPedix();
-    TDataSet &itens = dm.qr_Item, &cabecalho = dm.qr_Pedido;
-    AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"),
-                  Texto(cabecalho, "FILPRE"), Texto(cabecalho, "CODPRE"), Texto(cabecalho, "FILPGT"),
-                  Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"), Numero(itens, "PRECOV"),
-                  Texto(itens, "PROMOC"), Texto(itens, "FILLOT"), Texto(itens, "SEQLOT"),
-                  ArredondaValor(Numero(itens, "DESIDE"), 4), ArredondaValor(Numero(cabecalho, "PLA_INDDES"), 4),
-                  pAvisaLote, Texto(itens, "FILTIN"), Texto(itens, "SEQTIN"), false, Numero(itens, "QTDITE"));
-}
-
-void TfrmPedix::AtualizaPreco() {
-    PrecificaItemAtual(false);
-}
-
 void TfrmPedix::PrecoDoCampo(bool pLote) {
     ExecutaCadeia(TGatilhoCalculo::CampoItemPreco, "TfrmPedix.gd_ItemFieldChanged",
                   [&](TPassoCalculo) { PrecificaItemAtual(pLote); });

@@ -389,16 +389,3 @@ void TfrmPedix::AjustaServicos(int pNumIte, bool pAjusta) {
     }
     servicos.First();
 }
-
-double TfrmPedix::SomaServicos() {
-    EscreveLogPedido("SomaServicos", "1");
-    TDataSet& servicos = dmPedix().qr_Servicos;
-    if (!servicos.Active())
-        return 0;
-    const bool filtrado = servicos.Filtered();
-    servicos.SetFiltered(false);
-    double soma = 0;
-    PercorreLinhas(servicos, [&](int) { soma += Numero(servicos, "VLRCUS"); });
-    servicos.SetFiltered(filtrado);
-    return soma;
-}

@@ -1,5 +1,5 @@
-// The DAV screen's choice of payment plan: the plan drop-down, the copy of the chosen plan into the header with
-// its expiry question, and the window of the current item's values under every plan.
+// The DAV screen's choice of payment plan: the plan drop-down (the copy of the chosen plan into the header is the
+// document's AtualizaPlano) and the window of the current item's values under every plan.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/EditMode.h"
@@ -20,32 +20,6 @@
 
 #include <QTimer>
 #include <QToolButton>
-
-namespace {
-
-// Plan columns and the header fields AtualizaPlano copies them into, in its sequence.
-constexpr std::pair<const char*, const char*> kCopiaPlano[] = {
-    {"FILPGT", "FILPGT"},     {"CODPGT", "CODPGT"},     {"CATEG1", "PLACT1"},     {"CATEG2", "PLACT2"},
-    {"CATEG3", "PLACT3"},     {"DESPGT", "PLA_DESPGT"}, {"PRAIDE", "PLA_PRAIDE"}, {"PARIDE", "PLA_PARIDE"},
-    {"PRIIDE", "PLA_PRIIDE"}, {"DE1IDE", "PLA_DE1IDE"}, {"JURTOT", "PLA_JURTOT"}, {"PREINF", "PLA_PREINF"},
-    {"FLGESP", "PLA_FLGESP"}, {"ENTVLR", "PLA_ENTVLR"}, {"PRIMIN", "PLA_PRIMIN"}, {"PRIMAX", "PLA_PRIMAX"},
-    {"PARMIN", "PLA_PARMIN"}, {"PARMAX", "PLA_PARMAX"}, {"DE1MIN", "PLA_DE1MIN"}, {"DE1MAX", "PLA_DE1MAX"},
-    {"VLRMIN", "PLA_VLRMIN"}, {"VLRMAX", "PLA_VLRMAX"}, {"DATMIN", "PLA_DATMIN"}, {"DATMAX", "PLA_DATMAX"},
-    {"PRAMIN", "PLA_PRAMIN"}, {"PRAMAX", "PLA_PRAMAX"}, {"PZOMAX", "PLA_PZOMAX"}, {"PZOMIN", "PLA_PZOMIN"},
-    {"JURFLX", "PLA_JURFLX"}, {"INDDES", "PLA_INDDES"},
-};
-
-double R4(TDataSet& d, const char* campo) {
-    return ArredondaValor(d.FieldByName(campo).AsFloat(), 4);
-}
-
-// An empty limit is the zero date; the limits count by whole days.
-TDateTime Limite(TDataSet& plano, const char* campo) {
-    TField& f = plano.FieldByName(campo);
-    return f.IsNull() ? TDateTime(0) : DateOf(f.AsDateTime());
-}
-
-} // namespace
 
 void TfrmPedix::CriaPlano() {
     cb_Plano->Selected().SetText("APEPGT\t10\tApelido\tF\r\nDESPGT\t35\tDescrição\tF\r\nPED_DATPRI\t18\tData 1ª "
@@ -80,60 +54,6 @@ void TfrmPedix::MostraPlano(const std::string& pPlano) {
     if (planos.Active() && cb_Plano->count() != planos.RecordCount())
         cb_Plano->Refresh();
     cb_Plano->SetKeyValue(Variant(pPlano));
-}
-
-bool TfrmPedix::AtualizaPlano(bool SemRecalculo) {
-    EscreveLogPedido("AtualizaPlano", "1");
-    FJurosFlexRecusado = false;
-    if (ConfigTexto("Config", "Modulo") != "O")
-        return true;
-    TDataSet& h = dmPedix().qr_Pedido;
-    if (!h.Active() || h.IsEmpty())
-        return true;
-    const std::string plano = Campo(h, "FILCODPLA");
-    EscreveLogPedido("AtualizaPlano: " + plano, "2");
-    TDataSet* linha = PlanoDoPedido();
-    // 4. Nothing changed since the last refresh.
-    const double calculado = R4(h, "PLA_TOTITE_CALC");
-    if (calculado != 0 && Campo(h, "PLA_CODIGO_CALC") == plano && calculado == R4(h, "TOTITE") &&
-        Campo(h, "NUMLOT").empty() && Campo(h, "NUMBLO").empty() && !FMantemQtdParcelas)
-        return true;
-    if (!linha) {
-        if (plano.empty())
-            return true;
-        throw Exception("Plano de pagamento " + plano + " não encontrado.");
-    }
-    // 5. Expiry of a plan other than the last refreshed one.
-    if (Campo(h, "PLA_CODIGO_CALC") != plano) {
-        const TDateTime hoje = Date();
-        const bool vigente = Limite(*linha, "DATMIN") <= hoje && hoje <= Limite(*linha, "DATMAX");
-        if (!vigente &&
-            ExibeMensagem("Este plano expirou, Continuar?", "Confirmação", TTipoMensagem::SimNao) != idYes) {
-            EnsureEditing(h);
-            h.FieldByName("FILCODPLA").SetValue(h.FieldByName("OLD_FILCODPLA").Value());
-            MostraPlano(Campo(h, "FILCODPLA"));
-            return false;
-        }
-    }
-    // 6.
-    EnsureEditing(h);
-    for (auto [coluna, campo] : kCopiaPlano)
-        h.FieldByName(campo).SetValue(linha->FieldByName(coluna).Value());
-    // 7.
-    if (!SemRecalculo) {
-        AtualizaTodosPrecos("VLRITE", true, true);
-        DoMudouPlano();
-    }
-    // 8. A DAV without item value is refreshed in full every time.
-    EnsureEditing(h);
-    if (R4(h, "TOTITE") != 0) {
-        h.FieldByName("PLA_CODIGO_CALC").SetAsString(plano);
-        h.FieldByName("PLA_TOTITE_CALC").SetValue(h.FieldByName("TOTITE").Value());
-    }
-    // 9.
-    h.FieldByName("OLD_FILCODPLA").SetAsString(plano);
-    MostraPlano(plano);
-    return true;
 }
 
 void TfrmPedix::cb_PlanoCloseUp(bool Modified) {

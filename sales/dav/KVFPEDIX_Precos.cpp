@@ -99,11 +99,6 @@ void TfrmPedix::FichaItensExit() {
     EscreveLogPedido("FichaItensExit", "2");
 }
 
-void TfrmPedix::TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
-                                      double& TotalPromocao, bool Recalcula) {
-    Precos.TotaisProdutoPromocao(FILPGT, CODPGT, TotalItens, TotalPromocao, Recalcula);
-}
-
 void TfrmPedix::AtualizaSignatPedido() {
     EscreveLogPedido("AtualizaSignatPedido", "1");
     TdmPedix& dm = dmPedix();

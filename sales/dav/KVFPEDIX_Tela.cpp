@@ -2,6 +2,7 @@
 // authorisation dialog.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/rtl/Format.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/QtText.h"
@@ -15,7 +16,9 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -98,6 +101,17 @@ void TfrmPedix::Informa(const std::string& pTexto, const std::string& pTitulo, T
 
 void TfrmPedix::MostraTabelaPreco(const std::string& pDescricao) {
     cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(pDescricao)));
+}
+
+void TfrmPedix::MostraTotalServicos(double pTotal) {
+    auto* total = gbServicos->findChild<QLabel*>("lbTotalServicos");
+    if (!total) {
+        total = new QLabel(gbServicos);
+        total->setObjectName("lbTotalServicos");
+        if (QLayout* caixa = gbServicos->layout())
+            caixa->addWidget(total);
+    }
+    total->setText(QString::fromStdString(FormatFloat("#,###,##0.00", pTotal)));
 }
 
 TRespostaAutorizacao TfrmPedix::PedeAutorizacao(const TPedidoAutorizacao& pPedido) {

@@ -62,6 +62,10 @@ public:
     virtual bool MostraVendasPerdidas() = 0;
     // The price table box shows the table of that description; none when no table has it.
     virtual void MostraTabelaPreco(const std::string& pDescricao) = 0;
+    // The plan box shows the plan of that key (FILCODPLA).
+    virtual void MostraPlano(const std::string& pPlano) = 0;
+    // The services' total of the installments, shown with the services.
+    virtual void MostraTotalServicos(double pTotal) = 0;
     // The customer's commercial agreement for an item, as the agreement search finds or chooses it: 1 with an
     // agreement, then its kind, value and plan.
     virtual int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,

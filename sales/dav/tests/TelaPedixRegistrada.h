@@ -8,9 +8,9 @@
 
 namespace korvel::test {
 
-// Answers the DAV's rules in a window's place: records the pages, fields, messages and price tables, answers
-// every question No, the authorisation with Resposta, a supervisor's permission (recorded) with Permite and the
-// lost-sale dialog with VendaPerdida, and finds no commercial agreement.
+// Answers the DAV's rules in a window's place: records the pages, fields, messages, price tables, plans and
+// services' totals, answers every question No, the authorisation with Resposta, a supervisor's permission
+// (recorded) with Permite and the lost-sale dialog with VendaPerdida, and finds no commercial agreement.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -20,6 +20,9 @@ public:
     // The price tables shown, by description; the commercial agreements looked up.
     std::vector<std::string> Tabelas;
     int BuscasAcordo = 0;
+    // The plans and services' totals shown.
+    std::vector<std::string> Planos;
+    std::vector<double> TotaisServicos;
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
@@ -41,6 +44,8 @@ public:
     }
     bool MostraVendasPerdidas() override { return VendaPerdida; }
     void MostraTabelaPreco(const std::string& pDescricao) override { Tabelas.push_back(pDescricao); }
+    void MostraPlano(const std::string& pPlano) override { Planos.push_back(pPlano); }
+    void MostraTotalServicos(double pTotal) override { TotaisServicos.push_back(pTotal); }
     int BuscaAcordoComercial(const std::string&, const std::string&, const std::string&, const std::string&,
                              const std::string&, double, const std::string&, const std::string&, const std::string&,
                              const std::string&, const std::string&, const std::string&, const std::string&,

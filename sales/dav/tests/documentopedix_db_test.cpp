@@ -2,6 +2,8 @@
 // and its pricing answered by a recording screen.
 #include "sales/dav/DocumentoPedix.h"
 
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
@@ -237,10 +239,119 @@ TEST_F(DocumentoPedixPrecos, TheTableChangeReadsTheDocumentsDescriptionOfTheBox)
     EXPECT_EQ(tela.Tabelas, std::vector<std::string>{""});
 }
 
+// The plan recalculation on a document alone, as the window's does it: the DAV's plan (four instalments, 25% down,
+// the first in 30 days) over one open item of 1000, the promoted totals left as the items give them.
+TEST_F(DocumentoPedixPrecos, ThePlanIsCalculatedOnTheDocumentAlone) {
+    struct TDocumentoPlano : TDocumentoPedix {
+        using TDocumentoPedix::TDocumentoPedix;
+        void TotaisProdutoPromocao(const std::string&, const std::string&, double&, double&, bool) override {}
+    };
+    TTelaPedixRegistrada tela;
+    TDocumentoPlano doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.AbreQueryPedido("001", "O", "00000012");
+    dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+    dm.qr_Plano.Open();
+    TDbDataSet& parcelas = dm.qr_Parcelas;
+    for (const char* chave : {"CODFIL", "TIPPED", "NUMPED"})
+        parcelas.ParamByName(chave).SetAsString(TDocumentoPedix::Campo(dm.qr_Pedido, chave));
+    parcelas.Open();
+    doc.FormataCamposParcelas();
+    TDataSet& h = dm.qr_Pedido;
+    DefineValores(h, {{"VLRSAD", Variant(0.0)},
+                      {"VLRFRE", Variant(0.0)},
+                      {"FILCODPLA", T("001000010")},
+                      {"FILPGT", T("001")},
+                      {"CODPGT", T("000010")},
+                      {"TOTSUB", Variant(0.0)},
+                      {"TOTVLRIPIFRE", Variant(0.0)},
+                      {"VLRDES", Variant(0.0)},
+                      {"PLA_PRAIDE", Variant(30)},
+                      {"PLA_PARIDE", Variant(4)},
+                      {"PLA_PRIIDE", Variant(25)},
+                      {"PLA_DE1IDE", Variant(0.0)},
+                      {"PLA_JURTOT", Variant(0.0)},
+                      {"PLA_ENTVLR", T("F")},
+                      {"PLA_FLGESP", T("F")}});
+    TDataSet& itens = dm.qr_Item;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        DefineValores(itens, {{"FLGEST", T(itens.FieldByName("NUMITE").AsInteger() == 1 ? "A" : "C")},
+                              {"QTDITE", Variant(1.0)},
+                              {"VLRITE", Variant(1000.0)},
+                              {"PROMOC", T("N")},
+                              {"VLRSUB", Variant(0.0)},
+                              {"VLRIPIFRE", Variant(0.0)}});
+        itens.Post();
+    }
+
+    doc.FPlanoPendente = true;
+    doc.Precos.FRecalcula = true;
+    doc.CalculaPlano();
+    EXPECT_FALSE(doc.FPlanoPendente);
+    // three payments without an entry: the first, with the remainder, in the entry's place
+    TDataSet& planos = dm.qr_Plano;
+    ASSERT_TRUE(planos.Locate("FILCODPLA", T("001000011")));
+    EXPECT_EQ(planos.FieldByName("PED_QTDPAR").AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(planos.FieldByName("PED_VLRPAR").AsFloat(), 333.33);
+    EXPECT_DOUBLE_EQ(planos.FieldByName("PED_VLRENT").AsFloat(), 333.34);
+    // The header takes its plan's ideal values, and the installments are rebuilt from them: the entry on the first
+    // due date, then three more.
+    EXPECT_EQ(h.FieldByName("QTDPAR").AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(h.FieldByName("SINAL").AsFloat(), 250);
+    EXPECT_DOUBLE_EQ(h.FieldByName("OLD_SINAL").AsFloat(), 250);
+    EXPECT_DOUBLE_EQ(h.FieldByName("VLRPAR").AsFloat(), 250);
+    EXPECT_DOUBLE_EQ(h.FieldByName("DATPRI").AsDateTime(), Date() + 30);
+    std::vector<std::string> numeros;
+    for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
+        numeros.push_back(Trim(parcelas.FieldByName("NUMPAR").AsString()));
+        EXPECT_DOUBLE_EQ(parcelas.FieldByName("VLRPAR").AsFloat(), 250);
+    }
+    EXPECT_EQ(numeros, (std::vector<std::string>{"1", "2", "3", "4"}));
+    parcelas.First();
+    EXPECT_DOUBLE_EQ(parcelas.FieldByName("DATVEN").AsDateTime(), Date() + 30);
+    EXPECT_DOUBLE_EQ(h.FieldByName("VLRTOTPAR").AsFloat(), 1000);
+    EXPECT_DOUBLE_EQ(h.FieldByName("VLRTOT").AsFloat(), 1000);
+    EXPECT_TRUE(tela.Avisos.empty());
+}
+
+// The header's plan brought up to date from its row of the plan list on a document alone: copied and shown, or an
+// expired plan refused (the screen answers No) and the plan before it put back.
+TEST_F(DocumentoPedixPrecos, TheHeadersPlanIsTakenFromThePlanListOnTheDocumentAlone) {
+    DefineConfig("Config", "Modulo", std::string("O"));
+    for (const bool expirado : {false, true}) {
+        SCOPED_TRACE(expirado ? "expired" : "in force");
+        TTelaPedixRegistrada tela;
+        TDocumentoPedix doc(tela, dmGeral().Db);
+        TdmPedix& dm = doc.Dados();
+        dm.AbreQueryPedido("001", "O", "00000012");
+        dm.qr_Plano.Open();
+        TDataSet &h = dm.qr_Pedido, &planos = dm.qr_Plano;
+        ASSERT_TRUE(planos.Locate("FILCODPLA", T("001000011")));
+        DefineValores(planos, {{"DATMIN", Variant(Date() - 10)}, {"DATMAX", Variant(Date() + (expirado ? -1 : 10))}});
+        planos.Post();
+        DefineValores(h, {{"FILCODPLA", T("001000011")},
+                          {"OLD_FILCODPLA", T("001000010")},
+                          {"PLA_CODIGO_CALC", T("")},
+                          {"PLA_TOTITE_CALC", Variant(0.0)}});
+        EXPECT_EQ(doc.AtualizaPlano(true), !expirado);
+        if (expirado) {
+            EXPECT_EQ(tela.Avisos, std::vector<std::string>{"? Este plano expirou, Continuar?"});
+            EXPECT_EQ(TDocumentoPedix::Campo(h, "FILCODPLA"), "001000010");
+            EXPECT_EQ(tela.Planos, std::vector<std::string>{"001000010"});
+        } else {
+            EXPECT_TRUE(tela.Avisos.empty());
+            EXPECT_EQ(TDocumentoPedix::Campo(h, "CODPGT"), TDocumentoPedix::Campo(planos, "CODPGT"));
+            EXPECT_EQ(h.FieldByName("PLA_PARIDE").AsInteger(), planos.FieldByName("PARIDE").AsInteger());
+            EXPECT_EQ(TDocumentoPedix::Campo(h, "OLD_FILCODPLA"), "001000011");
+            EXPECT_EQ(tela.Planos, std::vector<std::string>{"001000011"});
+        }
+    }
+}
+
 } // namespace
 
 // The save's recalculation on a document alone: the minimum-quantity promotions, the item totals into the header,
-// the plan asked for and the taxes; a headless save stops at the plan, still the screen's.
+// the plan asked for and the taxes; a headless save stops at the pre-save checks, still the screen's.
 TEST_F(DocumentoPedix, TheSavesRecalculationRunsOnTheDocumentAlone) {
     struct TDocumentoPlano : TDocumentoPedix {
         using TDocumentoPedix::TDocumentoPedix;
@@ -280,6 +391,6 @@ TEST_F(DocumentoPedix, TheSavesRecalculationRunsOnTheDocumentAlone) {
         semTela.GravaPedido();
         ADD_FAILURE() << "saved without a screen";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.CalculaPlano");
+        EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.CheckPedido");
     }
 }
