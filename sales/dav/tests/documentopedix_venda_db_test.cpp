@@ -1,6 +1,6 @@
 // The road's three-item pre-sale built twice over the demo rows the road loads: typed and saved through the DAV
 // window, and built on a document alone answered by a recording screen; the stored rows of the window's DAV hold
-// what the road asserts, and the document prices and sums its items as the window did.
+// what the road asserts, and the document prices and sums its items and calculates its plan as the window did.
 #include "sales/dav/DocumentoPedix.h"
 #include "sales/dav/KVFPEDIX.h"
 
@@ -93,6 +93,12 @@ protected:
         return "codfil = '001' AND tipped = 'P' AND numped = '" + pNumero + "'";
     }
 
+    static TFormatSettings Ponto() {
+        TFormatSettings fs;
+        fs.DecimalSeparator = '.';
+        fs.ThousandSeparator = '\0';
+        return fs;
+    }
     static std::string Minusculas(std::string pTexto) {
         std::transform(pTexto.begin(), pTexto.end(), pTexto.begin(), ::tolower);
         return pTexto;
@@ -198,7 +204,11 @@ protected:
         doc.NovoPedido = doc.Editavel = true;
         doc.TipoEscolhido = "P";
         doc.FilialPedido = "001";
+        // the recalculation on, as a DAV's load leaves it
+        doc.Precos.FRecalcula = true;
         dm.qr_CFG.Open();
+        dm.qr_TabPre.ParamByName("CODFIL").SetAsString("001");
+        dm.qr_TabPre.Open();
         dm.qr_Plano.Open();
         ASSERT_TRUE(dm.qr_Plano.Locate("FILCODPLA", Variant(std::string(kPlano))));
         dm.AbreQueryPedido("001", "P", pNumero);
@@ -221,6 +231,14 @@ protected:
                             {"FILPGT", T("001")},
                             {"CODPGT", T(std::string(kPlano).substr(3))},
                             {"DATENT", Variant(EncodeDate(previsao.year(), previsao.month(), previsao.day()))}});
+        // the plan's row into the header, as the plan box's choice does; the items are priced under it below
+        ASSERT_TRUE(doc.AtualizaPlano(true));
+        TDbDataSet& parcelas = dm.qr_Parcelas;
+        parcelas.Close();
+        for (const char* c : {"CODFIL", "TIPPED", "NUMPED"})
+            parcelas.ParamByName(c).SetAsString(TDocumentoPedix::Campo(cab, c));
+        parcelas.Open();
+        doc.FormataCamposParcelas();
         dm.AbreQueryItens("001", "P", pNumero, "001", "1", "001", "IOR.NUMITE", true);
         TDataSet& itens = dm.qr_Item;
         TDbDataSet& detalhe = dm.qr_Detalhe;
@@ -275,6 +293,8 @@ protected:
             EnsureEditing(itens);
             itens.Post();
         }
+        // an item entered leaves the plan to be calculated again
+        doc.FPlanoPendente = true;
         doc.CalculeTotal();
     }
 
@@ -343,7 +363,7 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
 
     // The save runs on the document until the first rule still on the window; once it runs through, the stored
     // rows are the window's, column by column.
-    const std::string parada = "Operação não disponível sem a tela do DAV: TDocumentoPedix.CalculaPlano";
+    const std::string parada = "Operação não disponível sem a tela do DAV: TDocumentoPedix.CheckPedido";
     std::string falha;
     try {
         doc.GravaPedido();
@@ -352,6 +372,25 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
     }
     EXPECT_EQ(falha, parada);
     EXPECT_FALSE(dmGeral().Db.InTransaction());
+    // What the save's recalculation left on the document before it stopped: the plan's discount, the grand total
+    // and the installments, as the window stored them.
+    for (const char* c : {"VLRDES", "SINAL", "VLRTOT"})
+        EXPECT_NEAR(
+            cab.FieldByName(c).AsFloat(),
+            korvel::test::ScalarFloat(dmGeral().Db, std::string("SELECT ") + c + " FROM kv_orc WHERE " + Chave(janela)),
+            0.005)
+            << c;
+    {
+        TDataSet& parcelas = dm.qr_Parcelas;
+        std::vector<std::string> doDocumento;
+        for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
+            doDocumento.push_back(Trim(parcelas.FieldByName("NUMPAR").AsString()) + " " +
+                                  FormatDateTime("yyyymmdd", parcelas.FieldByName("DATVEN").AsDateTime()) + " " +
+                                  FormatFloat("0.00", parcelas.FieldByName("VLRPAR").AsFloat(), Ponto()));
+        EXPECT_EQ(doDocumento, korvel::test::Rows(dmGeral().Db, "SELECT trim(numpar) || ' ' || to_char(datven,"
+                                                                " 'YYYYMMDD') || ' ' || vlrpar FROM kv_por WHERE " +
+                                                                    Chave(janela) + " ORDER BY numpar"));
+    }
     if (!falha.empty()) {
         EXPECT_EQ(Texto("SELECT count(*) FROM kv_orc WHERE " + Chave(numero)), "0");
         return;
