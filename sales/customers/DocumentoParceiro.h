@@ -67,6 +67,11 @@ public:
         std::string Relacoes, DocumentoAoEntrar;
     };
     TCarga Carga;
+    // Whether NOMCLI holds the name and surname joined, as the screen's full-name edit shows them.
+    bool NomeUnido = false;
+    // Whether the credit score is in use (CREDIT_SCORE of the configuration row), read when the screen is created.
+    void LeCreditScore();
+    bool CreditScoreAtivo() const { return FCreditScoreAtivo; }
 
     // The save's checks, in the order the save runs them; each phase false (or EAbort) when the save is refused.
     // Step 1: the address being edited posted, before the screen checks the bearers.
@@ -154,6 +159,23 @@ public:
     // The insert, modify and delete statements of a free-field table over the dataset's columns.
     static void PreencheUpdate(TKORVELUpdateSQL& pUpdate, TDataSet& pDados, const std::string& pTabela);
 
+    // The save: the checks in order with the screen's own between them (the bearers, step 2; the characterisation
+    // frames, step 36), then GravaTransacao and DepoisDaGravacao; false when nothing was saved. A silent refusal
+    // raises EAbort.
+    bool ExecutaGravacao(const TEscolhas& pEscolhas);
+    // Steps 1-19 in one transaction; on failure everything is rolled back and the rows keep what was typed.
+    void GravaTransacao();
+    // Steps 20-26, after the commit: the partner read again, the screen back to browsing, the callers told.
+    void DepoisDaGravacao();
+    // Step 6: the current vehicle posted, the rows taken from other customers deleted, then every vehicle written.
+    void GravaVeiculos();
+    // Step 10: the relation of letter pIndice (in kLetrasRelacoes) written or removed as the choices hold it.
+    void GravaRelacao(int pIndice);
+    // Step 16: the score's limits into the customer pFilial, pCodigo when its credit follows the score.
+    void AtualizaLimiteCreditScore(const std::string& pFilial, const std::string& pCodigo);
+    // The surname joined to the name in NOMCLI, or NOMCLI split again into name and surname.
+    void UnirNome(bool pUnir);
+
     // Surname (pSobreNome) or first names of pTexto split at pSeparador.
     static std::string SeparaNomeSobreNome(const std::string& pTexto, char pSeparador, bool pSobreNome,
                                            bool pExigeDuasPalavras);
@@ -169,6 +191,7 @@ private:
     TdmParceiro& dm;
     TTelaParceiro& tela;
     bool FPodeAlterarFinanceiro = false, FSomenteConsulta = false;
+    bool FCreditScoreAtivo = false;
     std::vector<TDataSet*> FAplicados;
     std::vector<TVinRel> FTabelasRelacao;
 

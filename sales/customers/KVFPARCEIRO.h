@@ -79,7 +79,7 @@ public:
 
     // The screen's state.
     bool EmEdicao() const { return FEmEdicao; }
-    bool CreditScoreAtivo() const { return FCreditScoreAtivo; }
+    bool CreditScoreAtivo() const { return FDocumento.CreditScoreAtivo(); }
     bool ImprimeAposGravar() const { return FImprimeAposGravar; }
     bool CaracterizacaoParceiro() const { return FCaracterizacaoParceiro; }
     bool CaracterizacaoCarregada() const { return FCaracterizacaoCarregada; }
@@ -125,8 +125,6 @@ public:
     // The save: every check, then one transaction; false when nothing was saved. A silent refusal raises EAbort.
     bool GravaParceiro();
     void OKBtnClick();
-    // The relation of box pIndice (in kLetrasRelacoes) written or removed.
-    void GravaRelacao(int pIndice);
 
     // Field rules.
     void DBFLGTIPChange();
@@ -153,7 +151,6 @@ public:
     void MostraSituacaoParceiro();
     void CarregaMotivosDesativacao();
     std::string ValidaPortadoresFilial();
-    void AtualizaLimiteCreditScore(const std::string& pFilial, const std::string& pCodigo);
     void AjustaModoEdicao(bool pEdicao);
     void AplicaConsultaDocumento(const TConsultaCNPJ* pCnpj, const TConsultaCPF* pCpf);
     void HabilitaObservacoes(bool pPode);
@@ -175,7 +172,6 @@ public:
     void ConfiguraPersonalizadoEndereco(bool pSoTela);
     void cBoxFornecedorClick();
     void btIncluiEnderecoClick();
-    void UnirNome(bool pUnir);
 
     // Addresses.
     void MontaFichaEnderecos(QWidget* pPagina);
@@ -248,8 +244,6 @@ public:
     // The nine column operations: the column NACION, TRAFEG or VEIATI inverted, set or cleared on every vehicle.
     enum TOperacaoColuna { ocInverte, ocMarca, ocDesmarca };
     void OperaColunaVeiculos(const char* pCampo, TOperacaoColuna pOperacao);
-    // The save's vehicles, inside its transaction: the other customer's transferred rows, then every vehicle.
-    void GravaVeiculos();
 
     // Contacts of the relatives page.
     void CarregaGrausContato();
@@ -327,7 +321,7 @@ public:
     void PaginaContaCorrente();
     void PaginaVeiculos();
     // The characterisation frames written after the save's commit.
-    void GravaCaracterizacoes();
+    void GravaCaracterizacoes() override;
 
     // Roles: the supplier options and the carrier's registration.
     void MontaPapeis();
@@ -355,7 +349,7 @@ public:
     // The edits set from the row's month counts.
     void MostraTemposSPC();
     // The row's month counts set from the edits (years x 12 + months).
-    void PassaTemposSPC();
+    void PassaTemposSPC() override;
     void MontaCompras();
 
     // Notes, prospecting and the CNAE code.
@@ -483,8 +477,6 @@ private:
     TDbRichEdit* DBOBSERV;
     // Screen state.
     bool FEmEdicao = false;
-    bool NomeUnido = false;
-    bool FCreditScoreAtivo = false;
     std::string DocumentoValidado;
     int MaiorNumeroEndereco = 1;
     bool ParceiroEhUsuario = false;
@@ -642,13 +634,15 @@ private:
     // The save's checks that need the screen: what it shows, the bearers' names of its editors, the postal code
     // through the address search, the characterisation frames (a refusal raises EAbort).
     TDocumentoParceiro::TEscolhas EscolhasGravacao() const;
-    bool ConferePortadores();
+    bool ConferePortadores() override;
     bool ConfereCep() override;
-    void ConfereCaracterizacoes();
-    // The writing phase and what follows the commit.
+    void ConfereCaracterizacoes() override;
+    // The save handed to the document; what it shows of the save.
     bool ExecutaGravacao();
-    void GravaTransacao();
-    void DepoisDaGravacao();
+    void MostraNomeUnido(bool pUnido) override;
+    void TerminaGravacao() override;
+    void ImprimeFichaGravada() override;
+    void RespondeQuestionario(const std::string& pFilial, const std::string& pCodigo) override;
 
     bool TeclaFormulario(QKeyEvent* pEvento, QWidget* pControle);
     void MontaCabecalho();

@@ -76,15 +76,15 @@ void TfrmParceiro::DBFLGTIPChange() {
 // 3.
 void TfrmParceiro::TipoJuridico(int pTipo) {
     TDataSet& c = dm.Clientes;
-    Fichario->setTabVisible(pgCreditScore, FCreditScoreAtivo);
+    Fichario->setTabVisible(pgCreditScore, FDocumento.CreditScoreAtivo());
     Fichario->setTabText(pgSPC, "&Livre");
     Fichario->setTabText(pgParentes, "Cont&atos");
     if (FDocumento.Cfg("UNE_NOME_SOBRENOME") == "T") {
         DBNOMCLI->resize(328, DBNOMCLI->height());
         Mostra({DBULTNOM, lbSobrenome}, true);
-        if (NomeUnido) {
-            UnirNome(false);
-            NomeUnido = false;
+        if (FDocumento.NomeUnido) {
+            FDocumento.UnirNome(false);
+            FDocumento.NomeUnido = false;
         }
     }
     EditaCliente();
@@ -138,9 +138,9 @@ void TfrmParceiro::TipoFisico() {
         lbNome->setText("Nome completo (Nome/Sobrenome):");
         DBNOMCLI->resize(526, DBNOMCLI->height());
         Mostra({DBULTNOM, lbSobrenome}, false);
-        if (!NomeUnido)
-            UnirNome(true);
-        NomeUnido = true;
+        if (!FDocumento.NomeUnido)
+            FDocumento.UnirNome(true);
+        FDocumento.NomeUnido = true;
     }
     Fichario->setTabText(pgSPC, "S&PC");
     Fichario->setTabText(pgParentes, "P&arentes");

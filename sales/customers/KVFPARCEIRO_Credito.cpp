@@ -568,14 +568,14 @@ void TfrmParceiro::CreditScoreShow() {
 }
 
 void TfrmParceiro::DBLIMMAXChange() {
-    if (IsEditing(dm.Clientes) && DBLIMMAX->isEnabled() && FCreditScoreAtivo) {
+    if (IsEditing(dm.Clientes) && DBLIMMAX->isEnabled() && FDocumento.CreditScoreAtivo()) {
         dm.Clientes.FieldByName("EDICRE").SetAsString("T");
         DBEDICRE->setChecked(true);
     }
 }
 
 void TfrmParceiro::DBPREMAXChange() {
-    if (IsEditing(dm.Clientes) && DBPREMAX->isEnabled() && FCreditScoreAtivo) {
+    if (IsEditing(dm.Clientes) && DBPREMAX->isEnabled() && FDocumento.CreditScoreAtivo()) {
         dm.Clientes.FieldByName("EDICRE").SetAsString("T");
         DBEDICRE->setChecked(true);
     }
@@ -596,31 +596,7 @@ void TfrmParceiro::DBPREMAXExit() {
 }
 
 std::string TfrmParceiro::CreditoManualPadrao() {
-    return FCreditScoreAtivo ? "F" : "T";
-}
-
-// The score's limits into the customer when the credit follows the score; inside the save's transaction.
-void TfrmParceiro::AtualizaLimiteCreditScore(const std::string& pFilial, const std::string& pCodigo) {
-    auto item = [&](const char* pItem) {
-        TDbQuery q(dm.Clientes.Connection());
-        q.SQL().Add(std::string("SELECT CREDITSCORE_PONTOS(:FILCLI, :CODCLI, :ITEM) AS ") + pItem + " FROM DUAL");
-        q.ParamByName("FILCLI").SetAsString(pFilial);
-        q.ParamByName("CODCLI").SetAsString(pCodigo);
-        q.ParamByName("ITEM").SetAsString(pItem);
-        q.Open();
-        const double v = q.IsEmpty() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsFloat();
-        return v < 0 ? 0.0 : v;
-    };
-    const double premax = item("PREMAX");
-    const double limmax = item("LIMMAX");
-    if (dm.Clientes.FieldByName("EDICRE").AsString() != "F")
-        return;
-    dm.qrAtuValor1.Close();
-    dm.qrAtuValor1.ParamByName("VALOR1").SetAsFloat(limmax);
-    dm.qrAtuValor1.ParamByName("VALOR2").SetAsFloat(premax);
-    dm.qrAtuValor1.ParamByName("FILCLI").SetAsString(pFilial);
-    dm.qrAtuValor1.ParamByName("CODCLI").SetAsString(pCodigo);
-    dm.qrAtuValor1.ExecSQL();
+    return FDocumento.CreditScoreAtivo() ? "F" : "T";
 }
 
 void TfrmParceiro::MontaArvorePontos(TDataSet& pPontos) {
@@ -650,7 +626,7 @@ void TfrmParceiro::MontaArvorePontos(TDataSet& pPontos) {
 
 void TfrmParceiro::CarregaCreditScore() {
     TDbDataSet& c = dm.Clientes;
-    if (!c.Active() || c.IsEmpty() || c.FieldByName("FLGTIP").AsString() != "0" || !FCreditScoreAtivo)
+    if (!c.Active() || c.IsEmpty() || c.FieldByName("FLGTIP").AsString() != "0" || !FDocumento.CreditScoreAtivo())
         return;
     std::string codcli = Trim(c.FieldByName("CODCLI").AsString());
     if (codcli.size() < 6)

@@ -117,8 +117,8 @@ void TfrmParceiro::FormCreate() {
     TravaControles(DBNOMCLI->parentWidget(), 0);
     for (QToolButton* b : {BtnDesfaz, OKBtn, BtnHistorico, BtnDesativa})
         b->setEnabled(false);
-    FCreditScoreAtivo = FDocumento.Cfg("CREDIT_SCORE") == "T";
-    Fichario->setTabVisible(pgCreditScore, FCreditScoreAtivo);
+    FDocumento.LeCreditScore();
+    Fichario->setTabVisible(pgCreditScore, FDocumento.CreditScoreAtivo());
     cbRegiao->clear();
     for (dm.Regiao.First(); !dm.Regiao.Eof(); dm.Regiao.Next())
         cbRegiao->addItem(QString::fromStdString(dm.Regiao.FieldByName("REGIAO").AsString()));
@@ -241,7 +241,7 @@ void TfrmParceiro::EditCodigoExit() {
     LeCliente(false);
     const bool consumidor =
         Filial() + Codigo() == FDocumento.Cfg("VC_FILCLI") + dm.Cfg.FieldByName("VC_CODCLI").AsString();
-    Fichario->setTabVisible(pgCreditScore, !consumidor && FCreditScoreAtivo);
+    Fichario->setTabVisible(pgCreditScore, !consumidor && FDocumento.CreditScoreAtivo());
     Fichario->setTabVisible(pgVeiculos, !consumidor);
     cBoxFornecedorClick();
     if (!P(Permissao::CadastroParceiros)) {
@@ -336,14 +336,14 @@ void TfrmParceiro::LeCliente(bool pNovo) {
 
 // 2, new row.
 void TfrmParceiro::InsereNovo(const std::string& pCodigo) {
-    NomeUnido = false;
-    FDocumento.PreencheNovo(Filial(), pCodigo, DocumentoValidado, FCreditScoreAtivo);
+    FDocumento.NomeUnido = false;
+    FDocumento.PreencheNovo(Filial(), pCodigo, DocumentoValidado, FDocumento.CreditScoreAtivo());
     IMGCLI->clear();
 }
 
 // 2, existing partner: false when the code is not on file.
 bool TfrmParceiro::AbreExistente(const std::string& pCodigo) {
-    NomeUnido = false;
+    FDocumento.NomeUnido = false;
     TDbDataSet& c = dm.Clientes;
     const bool achou = FDocumento.AbreParceiro(Filial(), pCodigo);
     MostraDescricaoCNAE(achou ? c.FieldByName("CODNAE").AsString() : std::string());
@@ -352,7 +352,7 @@ bool TfrmParceiro::AbreExistente(const std::string& pCodigo) {
         return false;
     }
     MostraDividas();
-    FDocumento.CompletaExistente(FCreditScoreAtivo);
+    FDocumento.CompletaExistente(FDocumento.CreditScoreAtivo());
     const std::string pedele = c.FieldByName("PEDELE").AsString();
     cbUsaReferencia->setEnabled(!pedele.empty() && pedele != "F" && FDocumento.PodeAlterarParceiro());
     const std::string tipdoc = UpperCase(Trim(c.FieldByName("TIPDOC").AsString()));
@@ -425,7 +425,7 @@ void TfrmParceiro::ConcluiLeitura() {
     const bool prospeccao = P(Permissao::Prospeccao) && FDocumento.PodeAlterarParceiro();
     gbProspeccao->setEnabled(prospeccao);
     cbProspeccao->setEnabled(prospeccao);
-    Fichario->setTabVisible(pgCreditScore, FCreditScoreAtivo && c.FieldByName("FLGTIP").AsInteger() == 0);
+    Fichario->setTabVisible(pgCreditScore, FDocumento.CreditScoreAtivo() && c.FieldByName("FLGTIP").AsInteger() == 0);
     HabilitaRelacoes();
     if (c.FieldByName("EDICRE").IsNull()) {
         EditaCliente();
@@ -578,13 +578,13 @@ void TfrmParceiro::BtnDesfazClick() {
     if (!FDocumento.HaAlteracoes() ||
         ExibeMensagem("Foram alterados dados deste parceiro. Deseja abandonar estas alterações?",
                       "Abandono de alteração", TTipoMensagem::SimNao) == idYes) {
-        if (NomeUnido && TipoPessoa() == 0) {
+        if (FDocumento.NomeUnido && TipoPessoa() == 0) {
             lbNome->setText("Nome:");
             lbSobrenome->setText("Sobrenome:");
             DBNOMCLI->resize(328, DBNOMCLI->height());
             lbSobrenome->setVisible(true);
             DBULTNOM->setVisible(true);
-            NomeUnido = false;
+            FDocumento.NomeUnido = false;
         }
         DefineModoEdicao(false);
         if (dm.Clientes.Active())

@@ -605,32 +605,6 @@ void TfrmParceiro::DBE_MCONExit() {
         Mensagem("O endereço de e-mail digitado não é válido.", "Aviso", TTipoMensagem::Erro);
 }
 
-// Names -------------------------------------------------------------------------------------------------------
-
-void TfrmParceiro::UnirNome(bool pUnir) {
-    TDataSet& c = dm.Clientes;
-    if (!c.Active())
-        return;
-    EditaCliente();
-    TField &nome = c.FieldByName("NOMCLI"), &sobrenome = c.FieldByName("ULTNOM");
-    if (pUnir) {
-        const std::string junto = nome.AsString() + " " + sobrenome.AsString();
-        nome.Clear();
-        sobrenome.Clear();
-        nome.SetAsString(junto);
-        return;
-    }
-    const std::string completo = nome.AsString();
-    nome.Clear();
-    sobrenome.Clear();
-    if (TDocumentoParceiro::SeparaNomeSobreNome(completo, ' ', true, true).empty()) {
-        nome.SetAsString(completo);
-        return;
-    }
-    sobrenome.SetAsString(Trim(TDocumentoParceiro::SeparaNomeSobreNome(completo, ' ', true, false)));
-    nome.SetAsString(Trim(TDocumentoParceiro::SeparaNomeSobreNome(completo, ' ', false, false)));
-}
-
 // Deactivation ------------------------------------------------------------------------------------------------
 
 std::string TfrmParceiro::DescricaoMotivoDesativacao(int pCodigo) {

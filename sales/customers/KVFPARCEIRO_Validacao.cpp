@@ -1,6 +1,5 @@
-// The customer save as the screen runs it: the edits linked to the postal-code search, the document's checks in
-// the order the save runs them with the screen's own (the bearers' names, the characterisation frames), then the
-// transaction.
+// The customer save as the screen runs it: the edits linked to the postal-code search, what the screen shows handed
+// to the document's save, and the screen's own checks the document asks for (the bearers' names, the postal code).
 #include "sales/customers/KVFPARCEIRO.h"
 
 #include "platform/data/TDbDataSet.h"
@@ -108,13 +107,6 @@ bool TfrmParceiro::GravaParceiro() {
 }
 
 bool TfrmParceiro::ExecutaGravacao() {
-    TDbDataSet& c = dm.Clientes;
-    if (!c.Active() || c.IsEmpty())
-        return false;
-    if (!FDocumento.PodeAlterarParceiro()) {
-        Mensagem(TDocumentoParceiro::MensagemGravacao(1), "Aviso", TTipoMensagem::Erro);
-        return false;
-    }
     if (!KorvelBuscaCep->Cep) {
         KorvelBuscaCep->SetCep(DBCODCEPCli);
         KorvelBuscaCep->SetCodLog(DBCODLOGCli);
@@ -122,23 +114,5 @@ bool TfrmParceiro::ExecutaGravacao() {
         KorvelBuscaCep->SetComplemento(DBCOMPLECli);
         KorvelBuscaCep->SetBairro(DBBAIRROCli);
     }
-    TDocumentoParceiro& d = FDocumento;
-    d.IniciaValidacao(EscolhasGravacao());
-    if (!ConferePortadores() || !d.ValidaInicio())
-        return false;
-    d.ValidaFinanceiro();
-    d.ValidaPessoa();
-    if (d.ValidaConfiguraveisAtivo()) {
-        d.ValidaConfiguraveis();
-        d.ValidaEnderecos();
-    }
-    d.ValidaCamposLivres();
-    d.ValidaRelacoes();
-    d.ValidaListas();
-    ConfereCaracterizacoes();
-    if (!d.Decide() || !d.SegundaFase())
-        return false;
-    GravaTransacao();
-    DepoisDaGravacao();
-    return true;
+    return FDocumento.ExecutaGravacao(EscolhasGravacao());
 }

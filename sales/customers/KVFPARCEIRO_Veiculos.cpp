@@ -413,22 +413,3 @@ void TfrmParceiro::OperaColunaVeiculos(const char* pCampo, TOperacaoColuna pOper
     }
     v.EnableControls();
 }
-
-// Step 6 of the save: the current vehicle posted, the rows taken from other customers deleted, then every vehicle
-// written by its own state.
-void TfrmParceiro::GravaVeiculos() {
-    TDbDataSet& v = dm.Veiculo;
-    if (v.Active() && !v.IsEmpty()) {
-        EnsureEditing(v);
-        v.Post();
-    }
-    TDbDataSet& d = dm.qrDinVei;
-    if (d.Active()) {
-        if (IsEditing(d))
-            d.Post();
-        if (d.UpdatesPending())
-            d.ApplyUpdates();
-    }
-    if (v.Active() && v.UpdatesPending())
-        v.ApplyUpdates();
-}

@@ -38,4 +38,20 @@ public:
     // The current address's postal code looked up in the street register (its dialog when the code is not
     // complete); false when it is not found.
     virtual bool ConfereCep() = 0;
+    // The save's steps that are the screen's: the bearers named as its editors list them (step 2; false refuses the
+    // save, told), the characterisation frames checked (step 36; a refusal raises EAbort) and written after the
+    // commit (step 20), the credit-bureau times typed passed into their row (step 7).
+    virtual bool ConferePortadores() = 0;
+    virtual void ConfereCaracterizacoes() = 0;
+    virtual void GravaCaracterizacoes() = 0;
+    virtual void PassaTemposSPC() = 0;
+    // The name's captions as NOMCLI holds the name and surname joined (true) or split.
+    virtual void MostraNomeUnido(bool pUnido) = 0;
+    // After a save's commit, the partner read again: browse mode, and the credit-score page refreshed when it is
+    // shown, else the first page.
+    virtual void TerminaGravacao() = 0;
+    // After a save: the registration sheet printed when the screen asks for it (step 24), and the registration's
+    // questionnaire for the customer (step 26; an error when there is none).
+    virtual void ImprimeFichaGravada() = 0;
+    virtual void RespondeQuestionario(const std::string& pFilial, const std::string& pCodigo) = 0;
 };

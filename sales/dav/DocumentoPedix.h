@@ -148,9 +148,30 @@ public:
     // An item of the DAV (all at 0) is in a closed separation list.
     virtual bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
                                     int NumIte);
-    // The writes: the additional services pending, the items, the item services, the DAV typed so far.
-    virtual void PersisteServicosAdicionais();
+
+    // The DAV written while it is typed (DocumentoPedix_GravacaoParcial.cpp): the header when marked, new items once
+    // (checked first), changed items, removed items and the additional services, in the open transaction or in one
+    // of its own; errors come out as the business exception. Nothing on a printed or read-only DAV.
     virtual void GravaDavPreVenda(const std::string& pChamador);
+    // Its pass over the item rows, with the items' controls off and back on the current item; the window keeps its
+    // grid's field event away meanwhile.
+    virtual void GravaItensDigitados(bool pTransacaoPropria);
+    // A stored DAV saved as another type takes its rows along (before its header is written).
+    void SegueTipoGravado();
+    // Writing of the current item row of pItens (its modify statement is PersisteItem): its delete statement, its
+    // supplier-purchase links deleted, the check of its required columns (shown in one box, the grid on the last
+    // one missing).
+    void ApagaItem(TDataSet& pItens);
+    void ApagaEncomendaItem(TDataSet& pItens);
+    bool TodosItensPreenchidos(TDataSet& pItens);
+    // KV_CFG.TIPSUGPRO is 1: a new item opens its suggestions.
+    bool SugestaoProdutosAtiva();
+    // The suggestion button blinks (stopped, it is unmarked); the window blinks it.
+    virtual void PiscaBotaoSugestao(bool pPisca);
+    bool PiscaSugestao = false;
+    // The delivery panel of the items page is hidden, as the window keeps it before each write: a new item without
+    // a delivery kind takes the workstation's carrier.
+    bool EntregaOculta = true;
 
     // The DAV's state the rules share.
     // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).
@@ -406,13 +427,48 @@ public:
     virtual void gd_ItemFieldChanged(TField& Field);
     // The items priced in a new table through the recalculation chain, and the additional services again.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
+    // Additional services (DocumentoPedix_Servicos.cpp). Field, width, title ("~" breaks it) and read-only flag of
+    // each column of the services grid.
+    static const std::vector<std::string>& ColunasGradeServicos();
+    // The DAV's services read again: only the grid's columns may be typed, the value with the permission.
+    void AbreQueryServicosAdicionais();
+    // Writes the cached additional services inside the open transaction and reads them again.
+    virtual void PersisteServicosAdicionais();
+    // The services priced as a percentage of their item take its value again (of the current item unless
+    // pTodos), then their total.
     virtual void RecalculaServicosAdicionais(bool pTodos);
-    // The detail rows of an item recomputed from its values.
+    // The services not cancelled summed into the header's VLRSAD; a new sum runs its recalculation chain.
+    virtual void TotalizaServicosAdicionais();
+
+    // Kit and tint detail rows (DocumentoPedix_Detalhes.cpp): the component queries, the rows' creation and
+    // recomputation from the item's values, the apportioning of an item's values over its rows, a row's own values
+    // and the removal of an item's rows (written by the next PersisteDetalheItem).
+    bool EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+               const std::string& CODTAM);
+    void AbreComponentesTinta(const std::string& FILTIN, const std::string& SEQTIN);
+    void AbreComponentesKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                            const std::string& CODTAM);
+    // Opens qr_KITXGRA with the components of a kit or of the default tint product's formula; true when it
+    // has rows. With pSomenteVerifica the query is closed again.
+    virtual bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
+                                     const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
+                                     const std::string& pCodCor);
+    virtual void IncluirDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                    int ItePed, const std::string& FilMat, const std::string& CodMat,
+                                    const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
+                                    const std::string& SeqTin, const std::string& DesMat, double VlrDes, double DesRat,
+                                    double VlrFre, double VlrSeg, double VlrCus, double VlrEnt);
     virtual void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                                      int ItePed, const std::string& FilMat, const std::string& CodMat,
                                      const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
                                      const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre,
                                      double VlrSeg, double VlrCus, double VlrEnt);
+    void RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
+                                       double VlrCus, double VlrEnt, double Base);
+    void CalculaValorDetalheItem();
+    void ApagaDetalheItem(TDataSet& pItens);
+    // The eighteen tax columns of an item dataset read-only (the grid) or writable.
+    void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
 
     // The recalculation chain (DocumentoPedix_Cadeia.cpp). Runs a trigger's steps in their order; the steps of the
     // trigger's own go to pProprio, a step that waits for an answer runs when pSe gives it (every step without
@@ -536,6 +592,15 @@ protected:
 
 private:
     void RegravaItens();
+    // The two passes of GravaDavPreVenda over the items.
+    void GravaLinhasItens(bool pTransacaoPropria);
+    // Detail rows: the component query's item parameters, the product detail of the components' cells (read
+    // at once, positioned on a row's cell) and the row's weight (QTDITE × PRECOV, kept in PRE_PRECOV).
+    void ParametrosComponentes();
+    void ParametrosDetalhe(TDbDataSet& pDetalhe);
+    void AbreDetalhesComponentes(bool pTinta);
+    TDataSet& DetalheComponente(TDataSet& pLinha);
+    double PrecoDetalheComponente(TDataSet& pLinha, TDataSet& pDetalhe);
     // The plan key of the header and of the plan list; the header's plan read from KV_PLA when the plan list
     // leaves it out.
     TCamposLembrados chavePedido_, chavePlano_;

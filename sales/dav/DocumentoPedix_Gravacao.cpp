@@ -15,6 +15,7 @@
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/ItensGravados.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/LinhaItemPedido.h"
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/ProximoNSU.h"
 #include "sales/dav/Recusa.h"
@@ -862,15 +863,6 @@ std::unique_ptr<TDbQuery> Consulta(TDbConnection& pConexao, const std::string& s
 // Savepoint of one item write, so that a refused item leaves the transaction's other writes intact.
 const std::string kPontoItem = "kv_pedix_item";
 
-// Parameters of the item modify statement bound as texts; ENTREG and ATU_EM are date-times, OLD_NUMITE and
-// SIGNAT whole numbers, every other one an exact decimal.
-constexpr std::string_view kParametrosTexto[] = {
-    "CODFIL", "TIPPED", "NUMPED", "CONCLU",     "FILMAT",     "CODMAT",    "FLGEST", "FILFOR", "CODFOR", "NUMFOR",
-    "MONTAR", "FILRES", "SEQIVE", "FILIVE",     "FILPAR",     "CODPAR",    "TIPPAR", "FILUSU", "CODUSU", "PROMOC",
-    "PERIOD", "FILDOU", "SEQDOU", "FILEQP",     "SEQEQP",     "FILORI",    "TIPORI", "NUMORI", "TIPPGT", "FILRCT",
-    "SEQRCT", "TIPENT", "PERENT", "DUMMY",      "FILEND",     "FLGENC",    "FILLOT", "SEQLOT", "ICMTIP", "PROSUG",
-    "FILILI", "SEQILI", "TIPDET", "OLD_CODFIL", "OLD_TIPPED", "OLD_NUMPED"};
-
 } // namespace
 
 TResultadoGravacao TDocumentoPedix::GravaPedido() {
@@ -1063,14 +1055,6 @@ bool TDocumentoPedix::ItemEmCargaFechada(const std::string&, const std::string&,
     NaTela("ItemEmCargaFechada");
 }
 
-void TDocumentoPedix::PersisteServicosAdicionais() {
-    NaTela("PersisteServicosAdicionais");
-}
-
-void TDocumentoPedix::GravaDavPreVenda(const std::string&) {
-    NaTela("GravaDavPreVenda");
-}
-
 void TDocumentoPedix::GeraTarefas() {
     EscreveLogPedido("GeraTarefas", "1");
     TdmPedix& dm = Dados();
@@ -1191,50 +1175,8 @@ bool TDocumentoPedix::PersisteItem(TDataSet& pItens, std::string* pErro) {
     // A refused statement aborts a PostgreSQL transaction: the savepoint keeps the rest of it.
     const bool ponto = db.InTransaction();
     try {
-        // The update object's own modify statement, whose parameters are read once per session; another
-        // connection gets a query of its own.
-        TDbQuery* q = &dm.upItem.GetQuery(ukModify);
-        std::unique_ptr<TDbQuery> outra;
-        if (q->Connection() != &db) {
-            outra = TFuncoesUniDAC::CriaQuery(&db);
-            outra->SetAutoPrepare(true);
-            outra->SQL().SetText(dm.upItem.ModifySQL().Text());
-            q = outra.get();
-        }
-        TDbParams& params = q->Params();
-        for (int i = 0; i < params.Count(); ++i) {
-            TDbParam& p = params[i];
-            const std::string& nome = p.Name();
-            if (nome == "ATU_EM") {
-                p.SetAsDateTime(ObtemDataHoraServidor(db));
-                continue;
-            }
-            if (nome == "OLD_NUMPED") {
-                p.SetAsString(FormataNumPed(pItens.FieldByName("NUMPED").AsString()));
-                continue;
-            }
-            const std::string campo = nome == "PERIPI"             ? std::string("IPI_RESIPI")
-                                      : nome.rfind("OLD_", 0) == 0 ? nome.substr(4)
-                                                                   : nome;
-            // The dataset's own name index: no copy of the 300 names per write.
-            TField& f = pItens.FieldByName(campo);
-            const bool texto =
-                std::find(std::begin(kParametrosTexto), std::end(kParametrosTexto), nome) != std::end(kParametrosTexto);
-            if (nome == "OBSERV_ITEM") {
-                p.SetAsString(RtfParaTexto(f.AsString()));
-            } else if (f.IsNull()) {
-                p.Clear();
-            } else if (nome == "ENTREG") {
-                p.SetAsDateTime(f.AsDateTime());
-            } else if (nome == "OLD_NUMITE" || nome == "SIGNAT") {
-                p.SetAsInteger(f.AsInteger());
-            } else if (texto || f.DataType() == ftString || f.DataType() == ftMemo) {
-                // Codes kept as texts (colour and size cells) go as they are, not as numbers.
-                p.SetAsString(f.AsString());
-            } else {
-                p.SetAsCurrency(f.AsCurrency());
-            }
-        }
+        std::unique_ptr<TDbQuery> propria;
+        TDbQuery* q = &linha_item::Regravacao(dm.upItem, ukModify, pItens, db, propria);
         if (ponto)
             db.Savepoint(kPontoItem);
         try {

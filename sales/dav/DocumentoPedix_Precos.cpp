@@ -216,14 +216,3 @@ void TDocumentoPedix::gd_ItemFieldChanged(TField&) {
 void TDocumentoPedix::TrocaTabela(const std::string&, const std::string&) {
     NaTela("TrocaTabela");
 }
-
-void TDocumentoPedix::RecalculaServicosAdicionais(bool) {
-    NaTela("RecalculaServicosAdicionais");
-}
-
-void TDocumentoPedix::ModificaDetalheItem(const std::string&, const std::string&, const std::string&, int,
-                                          const std::string&, const std::string&, const std::string&,
-                                          const std::string&, const std::string&, const std::string&, double, double,
-                                          double, double, double, double) {
-    NaTela("ModificaDetalheItem");
-}

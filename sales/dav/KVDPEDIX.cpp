@@ -3,6 +3,8 @@
 
 #include "platform/data/EditMode.h"
 #include "platform/rtl/StrUtils.h"
+#include "sales/dav/ComandosTabela.h"
+#include "sales/dav/LinhaItemPedido.h"
 #include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
@@ -23,47 +25,10 @@
 
 namespace {
 
-using TColunas = std::initializer_list<std::string_view>;
-
-// A column written from another field of the row.
-struct TOrigem {
-    std::string_view coluna, campo;
-};
-
-std::string Campo(std::string_view coluna, std::initializer_list<TOrigem> origens) {
-    for (const TOrigem& o : origens)
-        if (o.coluna == coluna)
-            return std::string(o.campo);
-    return std::string(coluna);
-}
-
-std::string Insercao(std::string_view tabela, TColunas colunas, std::initializer_list<TOrigem> origens = {}) {
-    std::string nomes, valores;
-    for (std::string_view c : colunas) {
-        nomes += (nomes.empty() ? "" : ", ") + std::string(c);
-        valores += (valores.empty() ? ":" : ", :") + Campo(c, origens);
-    }
-    return "INSERT INTO " + std::string(tabela) + " (" + nomes + ")\nVALUES (" + valores + ")";
-}
-
-std::string Chave(TColunas chave) {
-    std::string sql;
-    for (std::string_view c : chave)
-        sql += (sql.empty() ? "\nWHERE " : " AND ") + std::string(c) + " = :OLD_" + std::string(c);
-    return sql;
-}
-
-std::string Alteracao(std::string_view tabela, TColunas colunas, TColunas chave,
-                      std::initializer_list<TOrigem> origens = {}) {
-    std::string sets;
-    for (std::string_view c : colunas)
-        sets += (sets.empty() ? "" : ",\n    ") + std::string(c) + " = :" + Campo(c, origens);
-    return "UPDATE " + std::string(tabela) + " SET\n    " + sets + Chave(chave);
-}
-
-std::string Exclusao(std::string_view tabela, TColunas chave) {
-    return "DELETE FROM " + std::string(tabela) + Chave(chave);
-}
+using comandos_tabela::Alteracao;
+using comandos_tabela::Exclusao;
+using comandos_tabela::Insercao;
+using comandos_tabela::TOrigem;
 
 #define KV_ORC_COLUNAS                                                                                                 \
     "CODFIL", "TIPPED", "NUMPED", "FILCLI", "CODCLI", "PED_EM", "DATENT", "FLGEST", "NUMECF", "CUPFIS", "ATU_EM",      \
@@ -77,23 +42,6 @@ std::string Exclusao(std::string_view tabela, TColunas chave) {
     "NOMCLI", "DDDCLI", "TELCLI", "VLRADI", "VLRSAD", "CODVEI", "FILTRA", "CODTRA", "CODFRE", "PESBRU_ENT", "JURPAR",  \
         "NUMVOL", "DESVOL", "PLACAT", "PERMCPTOT", "VLRMCPTOT", "PERMCOTOT", "VLRMCOTOT", "PERLUCTOT", "VLRLUCTOT",    \
         "EMAILC"
-
-#define KV_IOR_COLUNAS                                                                                                 \
-    "CODFIL", "TIPPED", "NUMPED", "NUMITE", "FILMAT", "CODMAT", "CODCOR", "CODTAM", "FLGEST", "ATU_EM", "QTDITE",      \
-        "VLRITE", "FILFOR", "CODFOR", "QTDENT", "PREUNI", "ENTREG", "RESULT", "VLRENT", "NUMFOR", "VLRCUS", "VLRPGT",  \
-        "MONTAR", "PHOMAR", "PHOTIP", "PHOISO", "PHOOUT", "FILRES", "SEQIVE", "NUMIVE", "FILIVE", "FILPAR", "CODPAR",  \
-        "TIPPAR", "FILUSU", "CODUSU", "PROMOC", "ORDITE", "APLICA", "REPETE", "PERIOD", "DIADUR", "CODMUL", "CODAMB",  \
-        "FILDOU", "SEQDOU", "FILEQP", "SEQEQP", "FILORI", "TIPORI", "NUMORI", "ITEORI", "TIPPGT", "FILRCT", "SEQRCT",  \
-        "QTDPRE", "PERIPI", "TIPENT", "PERENT", "FILEND", "NUMEND", "FLGENC", "QTDORI", "CONCLU", "OBSERV", "ISEICM",  \
-        "VLRFRE", "SUBFRE", "ICMTIP", "BASICM", "VLRICM", "BASIPI", "VLRIPI", "BASSUB", "VLRSUB", "BASSTC", "VLRSTC",  \
-        "MVAVEN", "DESRAT", "VLRSEG", "TAXICM", "TAXSUB", "REDICM", "REDSUB", "VLRIPIFRE", "VLRFREORI", "VLRABA",      \
-        "PROSUG", "FILILI", "SEQILI", "NUMILI", "CUSPRO", "BASPIS", "BASCOF", "VLRPIS", "VLRCOF", "VLRIRR", "VLRSOC",  \
-        "VLRCOM", "VLROPE", "VLROPEFIX", "VLRLUC", "PERLUC", "CUSMAR", "TIPDET", "SUBTSF", "PEROPEFIX", "PERMCP",      \
-        "VLRMCP", "PERMCO", "VLRMCO"
-
-#define SERVICOS_COLUNAS                                                                                               \
-    "CODFIL", "TIPPED", "NUMPED", "NUMITE", "FLGEST", "PROMOC", "FILMAT", "FILRES", "CODMAT", "QTDENT", "QTDITE",      \
-        "VLRCUS", "VLRENT", "VLRITE", "VLRPGT", "ORDITE", "CODTAM", "MONTAR", "CODMUL", "CODCOR", "SERITE", "ATU_EM"
 
 // The task's key is CODFIL and SEQUEN; the database gives a new task its SEQUEN.
 #define TAREFAS_COLUNAS                                                                                                \
@@ -213,18 +161,13 @@ void TdmPedix::LigaGravacoes() {
     for (TDbDataSet* ds : {&qr_UsoGeral, &qr_UsoGeral2, &qr_ind_cli})
         ds->SetCachedUpdates(true);
 
-    const std::initializer_list<TOrigem> origensPedido = {kOrigensPedido[0], kOrigensPedido[1]};
+    const comandos_tabela::TOrigens origensPedido = {kOrigensPedido[0], kOrigensPedido[1]};
     DefineSQL(upPedido, Insercao("KV_ORC", {KV_ORC_COLUNAS, "PREDAV", KV_ORC_COLUNAS_FIM}, origensPedido),
               Alteracao("KV_ORC", {KV_ORC_COLUNAS, KV_ORC_COLUNAS_FIM, "DATAPR"}, {"CODFIL", "TIPPED", "NUMPED"},
                         origensPedido),
               Exclusao("KV_ORC", {"CODFIL", "TIPPED", "NUMPED"}));
-    DefineSQL(upItem, Insercao("KV_IOR", {KV_IOR_COLUNAS}, {{"OBSERV", "OBSERV_ITEM"}}),
-              Alteracao("KV_IOR", {KV_IOR_COLUNAS, "DUMMY", "FILLOT", "SEQLOT", "SIGNAT"},
-                        {"CODFIL", "TIPPED", "NUMPED", "NUMITE"}, {{"OBSERV", "OBSERV_ITEM"}}),
-              Exclusao("KV_IOR", {"CODFIL", "TIPPED", "NUMPED", "NUMITE"}));
-    DefineSQL(up_Servicos, Insercao("KV_IOR", {SERVICOS_COLUNAS}),
-              Alteracao("KV_IOR", {SERVICOS_COLUNAS}, {"CODFIL", "TIPPED", "NUMPED", "NUMITE", "SERITE"}),
-              Exclusao("KV_IOR", {"CODFIL", "TIPPED", "NUMPED", "NUMITE", "SERITE"}));
+    linha_item::DefineSQL(upItem, linha_item::TGravacao::Pedido);
+    linha_item::DefineSQL(up_Servicos, linha_item::TGravacao::Servico);
     DefineSQL(up_Tarefas, Insercao("KV_WOR", {"CODFIL", TAREFAS_COLUNAS}),
               Alteracao("KV_WOR", {TAREFAS_COLUNAS}, {"CODFIL", "SEQUEN"}), Exclusao("KV_WOR", {"CODFIL", "SEQUEN"}));
     DefineSQL(upParcelas, Insercao("KV_POR", {PARCELAS_COLUNAS}),

@@ -98,6 +98,9 @@ public:
     void LigaDocumento(bool pLigar);
     void MostraTabelaPreco(const std::string& pDescricao) override;
     void MostraTotalServicos(double pTotal) override;
+    void SelecionaColunaItens(const std::string& pCampo) override;
+    void HabilitaCancelaServico(bool pHabilita) override;
+    void MostraRodapeServicos() override;
 
     // The datasets whose error events the start-up binds.
     std::vector<TDataSet*> DataSets();
@@ -129,8 +132,6 @@ public:
     void btnObservacaoClick();
     // The observation text of a grade reference, as the observation window shows it.
     std::string ObservacaoProduto(const std::string& pRefPro);
-    // Shows the observation window; unset, it runs modally.
-    std::function<void(QDialog&)> ObservacaoMostrada;
     void ExisteComanda(const std::string& CodFil, const std::string& TipPed, const std::string& NumBlo,
                        std::string& NumPed);
 
@@ -187,15 +188,11 @@ public:
     static double CalculaPercentual(double Valor, double Percentual);
     // Reads BASE_ICMSPROPRIO_MARJ of the DAV's branch into MajorarBaseICMSProprioPart.
     void LeParametroBaseIcmsProprio();
-    // Blinks the product-suggestion button while it runs.
-    QTimer* TmrPisca = nullptr;
     void HabilitaEdicaoFrete();
 
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
     // The taxes (CalculaImpostos) are the document's.
     virtual void AtualizaImpostosDestino();
-    // The eighteen tax columns of an item dataset read-only (the grid) or writable.
-    void ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura);
     // The tax configuration columns of a new DAV's header.
     virtual void AbreQueryConfigImpostos();
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
@@ -211,7 +208,6 @@ public:
     void GravaObservacaoPadrao();
     void AbreQueryBSC();
     void AbreQueryCSC();
-    void AbreQueryServicosAdicionais();
     void LeProdutoPadraoTinta();
 
     // Operations of other areas with their arguments.
@@ -229,62 +225,21 @@ public:
                                    const std::string& pEspMatTinta, const std::string& pFilTin,
                                    const std::string& pSeqTin, const std::string& pNumLot, const std::string& pFilIli,
                                    const std::string& pSeqIli, const std::string& pNumIli);
-    // Opens qr_KITXGRA with the components of a kit or of the default tint product's formula; true when it
-    // has rows. With pSomenteVerifica the query is closed again.
-    virtual bool AbreComponentesItem(const std::string& pFilMat, const std::string& pCodMat, bool pSomenteVerifica,
-                                     const std::string& pSeqTin, const std::string& pFilTin, const std::string& pCodTam,
-                                     const std::string& pCodCor);
-    // Writes the pending changes of the DAV: the header when marked, new, changed and removed items, in the
-    // open transaction or in one of its own. Errors come out as the business exception.
+    // The typed DAV's write with the delivery panel's state taken into the document, and its pass over the items
+    // with the items grid's field event kept away; the document's rewrite of every item likewise.
     void GravaDavPreVenda(const std::string& pChamador) override;
-    // Writing of the current item row of pItens (its modify statement is the document's PersisteItem): its
-    // delete statement, the check of its required columns (shown in one box); they raise.
-    void ApagaItem(TDataSet& pItens);
-    bool TodosItensPreenchidos(TDataSet& pItens);
-    // The document's rewrite of every item with the items grid's field event kept away.
+    void GravaItensDigitados(bool pTransacaoPropria) override;
     void GravaItens() override;
-    // Writes the cached additional services inside the open transaction and reopens them.
-    void PersisteServicosAdicionais() override;
-    // Deletes the supplier-purchase links of the current item row inside the open transaction.
-    void ApagaEncomendaItem(TDataSet& pItens);
-    // Detail rows (kit and tint components) of an item: created, recomputed and written.
-    virtual void IncluirDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                    int ItePed, const std::string& FilMat, const std::string& CodMat,
-                                    const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
-                                    const std::string& SeqTin, const std::string& DesMat, double VlrDes, double DesRat,
-                                    double VlrFre, double VlrSeg, double VlrCus, double VlrEnt);
-    void ModificaDetalheItem(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                             int ItePed, const std::string& FilMat, const std::string& CodMat,
-                             const std::string& CodCor, const std::string& CodTam, const std::string& FilTin,
-                             const std::string& SeqTin, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
-                             double VlrCus, double VlrEnt) override;
-    // Kit and tint detail rows: the component queries, the apportioning of an item's values over its rows, a
-    // row's own values and the removal of an item's rows (written by the next PersisteDetalheItem).
-    bool EhKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-               const std::string& CODTAM);
-    void AbreComponentesTinta(const std::string& FILTIN, const std::string& SEQTIN);
-    void AbreComponentesKit(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                            const std::string& CODTAM);
-    void RateioSimplificadoDetalheItem(int ItePed, double VlrDes, double DesRat, double VlrFre, double VlrSeg,
-                                       double VlrCus, double VlrEnt, double Base);
-    void CalculaValorDetalheItem();
-    void ApagaDetalheItem(TDataSet& pItens);
     // Product suggestions of the DAV's items that are not cancelled (of one item when pNumIte > 0), and the
     // suggestion dialog for them.
     bool ExisteSugestao(int pNumIte) override;
     void SugereProdutos(int pNumIte) override;
-    // KV_CFG.TIPSUGPRO is 1: a new item opens its suggestions.
-    bool SugestaoProdutosAtiva();
     // The stored print lock (ORCIMP) of the header's DAV; untouched while the header is closed.
     void VerificaEstadoImp(std::string& pEstado);
-    // The suggestion button blinks.
-    bool PiscaSugestao = false;
     // Product suggestions: the blinking of the suggestion button (stopped, it is unmarked), and the suggestion
     // dialog over this screen, made on first use and kept.
-    void PiscaBotaoSugestao(bool pPisca);
+    void PiscaBotaoSugestao(bool pPisca) override;
     TfrmSugPro& frmSugPro();
-    std::unique_ptr<TTelaSugestaoProdutos> telaSugestao_;
-    std::unique_ptr<TfrmSugPro> frmSugPro_;
     // True when the memo's text fits the series' limits.
     virtual bool CheckTamanhoObs(QPlainTextEdit* pMemo);
 
@@ -308,9 +263,6 @@ public:
     bool ExisteListaPresente();
     // The customer restriction check of a new DAV: true with the accepted customer.
     virtual bool VerificacaoRestricoes(std::string& FilCli, std::string& CodCli);
-    // The state picture.
-    int FiguraEstado = -1;
-    QCheckBox* ck_FreteManual = nullptr;
     virtual void FicharioChange();
     virtual void cb_FilCliEnter();
     virtual void cb_FilCliCloseUp();
@@ -450,7 +402,6 @@ public:
     void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE) override;
     void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
-    void RecalculaServicosAdicionais(bool pTodos) override;
     // Installments: the second due date, the rebuild of the rows (the document's, with the grid's event away and
     // the footer after it) and their query.
     void DefaultDatseg(bool pForca, bool pRedata, TDateTime pPrimeiro);
@@ -530,14 +481,11 @@ public:
     void CheckRestricoesCredito(double pValor, bool pConsumidor);
     // The condition of the medication-duration query over pProdutos grade cells, as bound parameters.
     static std::string SqlProdutosDuracao(int pProdutos, bool pOracle);
-    bool MarcaReimpressao = false;
     // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
     std::string NomeFilialReserva(const std::string& pFilRes) const;
     // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).
     TSequence& SequenciaItem();
     TSequence& SequenciaOrdem();
-    // Picture name and lot number the last product finder handed over to the code entry.
-    std::string TextoFigura, LoteEntregue;
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
     struct TTecla {
         int Key;
@@ -554,55 +502,8 @@ public:
     // The entry a key selects now; null when none does.
     const TTecla* EntradaTecla(int Key, Qt::KeyboardModifiers Shift);
 
-    // Screen state.
-    std::string TextoCaption = "DAV/Pré-Venda";
-    // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
-    TRetratoPedido RetratoGravado;
+    // The DAV as it is now becomes the stored one (RetratoGravado).
     void RetratoConcluido();
-    bool SuspendeImagem = false;
-    std::string UltimaImagem;
-    QWidget* MemoriaF3 = nullptr;
-    bool Repassando = false;
-
-    // Components.
-    TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
-        *cbTecnico, *cb_IorTipent, *cbSitTar, *DBCODVEI, *DBCODFRE, *db_SUBTRI, *cb_PERENT;
-    QComboBox *cb_TabPre, *CB_SERIE;
-    TLookupComboBox *cb_PesDescricao, *lc_Estoque, *lc_ambiente, *cb_Plano;
-    // Editors of the items grid's cells: code, equipment, doctor, prescription, lot and phonetic description.
-    TComboDlg *ed_Codigo, *cdEquipamento, *dbCODCRM, *dbNUMRCT, *db_NUMLOT, *dbDESFON;
-    TMappedComboBox* cbTipPgt;
-    TDbMappedComboBox* dbPeriod2;
-    QLineEdit *edHorCob, *edHorPre;
-    QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete, *ed_Adiantamento,
-        *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo, *ed_Desconto2,
-        *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *DBTOTQTDITE, *DBCODGUI, *DBCODTRA,
-        *DBPLACAT;
-    QLabel *FlagPed, *lbComanda, *lbTotal, *lb_Produto, *IMGPRO, *lb_spc, *lbNFP, *lb_Transpor, *lb_Financeira,
-        *lb_HorarioEntrega, *Label120, *DBText2, *Label121, *DBText3, *qtdItems, *lbTotalItens;
-    QToolButton *btnBusca, *BtnNovo, *BtnDesfaz, *btnCopia, *btnBuscaHistoricoVendaSimplificado, *btnOk, *BtnInserir,
-        *bt_MarcarTodos, *bt_DesmarcarTodos, *bt_InverteSelecao, *bt_Replicar, *BtnCancela, *BtnHistorico, *BtnRef,
-        *BtnSugPro, *BtnSelfColor, *BtnLuc, *btnObservacao, *btPlano, *btAlteraEntrega, *bt_SrvAdicional, *btnDETKIT,
-        *btnInserirTinta, *btnInserirItemListaPresente, *bt_InsSrv, *bt_DelSrv, *bt_frete_explicacao;
-    TRBPopupMenu* PopupMenuPrincipal;
-    QTabWidget *Fichario, *pgEndereco, *pcObservacoes;
-    QWidget *FichaItens, *ts_SrvAdicionais, *FichaDados, *FichaParcelas, *FichaOutros, *ts_Alteracoes, *FichaDestino,
-        *FichaCobranca, *FichaFatura, *ts_Veiculo, *tsObsVenda, *atObsOrc, *tsObsCliente, *tsObsItens;
-    TDbGrid *gd_Item, *gd_Servicos, *gd_Saldo, *gd_Parcelas, *gd_Alteracoes, *gd_SrvAdicionais;
-    QFrame *pnlFarmacia, *pnItens, *pnImage, *pnRef, *pnReferencia, *pnEnt, *pnSaldo, *pn_Banner, *ShapeBanner,
-        *sp_Servicos, *pn_Servicos, *Bevel2, *Bevel3;
-    QGroupBox *grbCliente, *gbnfp, *gbServicos, *gb_Frete, *gb_Adiantamento, *gb_VendaP;
-    QRadioButton *rbEnviar, *rbNaoEnviar;
-    QDateEdit* ed_Entrega;
-    QTimeEdit* dt_HORENT;
-    QCheckBox *ck_Televendas, *ch_AltSit;
-    QPlainTextEdit *meObs, *meObsOrc;
-    // Header components: the consumer-sale customer, referrer and carrier names, addresses, item delivery
-    // address, DAV-OS payment type, volumes and equipment.
-    TDbEdit *DBNOMCLI, *DBDDDCLI, *DBTELCLI, *DB_EMAILC, *DBNUMVOL;
-    QLineEdit *ed_NOMGUI, *ed_NOMTRA;
-    TLookupComboBox *cb_EndDestino, *cb_EndCobranca, *cb_EndFatura, *DBCHVEND;
-    QLabel *lblRegiaoTexto, *lblRegiao2Texto, *lblRegiao3Texto;
 
     // The window's painting, frozen while a DAV is read.
     void CongelaPintura(bool pCongela);
@@ -613,7 +514,6 @@ public:
     bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
     // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
     virtual void AtualizaCamposOrc();
-    virtual void TotalizaServicosAdicionais();
     void UpdateFooterSrvAdicionais();
     // The commercial agreement of the customer for an item: the dialog's result (1 found) with the kind, the
     // value and the agreement's plan.
@@ -623,7 +523,6 @@ public:
         double Valor = 0;
         std::string FilPgt, CodPgt;
     };
-    std::map<std::string, TAcordoEscolhido> AcordosEscolhidos; // forgotten when a DAV is loaded or started
     int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
                              const std::string& DesMat, const std::string& EspMat, double VlrEnt,
                              const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
@@ -631,9 +530,6 @@ public:
                              const std::string& Class3, const std::string& Class4, const std::string& CodFil,
                              const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo, double& Valor,
                              std::string& FilPgtAcordo, std::string& CodPgtAcordo) override;
-    // The rate boxes of the header discount and surcharge, and the box of the installments' total.
-    QLineEdit *ed_DescontoPer = nullptr, *ed_DescontoPer2 = nullptr, *ed_AcrescimoPer = nullptr,
-              *ed_AcrescimoPer2 = nullptr, *DBVLRTOTPAR = nullptr;
     // What differs between the four exits of the header discount and surcharge boxes.
     struct TSaidaDesconto;
     void SaidaDescontoAcrescimo(const TSaidaDesconto& pSaida);
@@ -677,13 +573,6 @@ public:
     static const std::vector<TRegraCorItem>& RegrasCorItem();
     // The picture of a state, promotion or gift-item cell; -1 leaves the cell empty.
     int FiguraCelulaItem(TDataSet& Item, const std::string& Campo);
-    // Entry result (1 when the last ed_CodigoExit produced an item); the finder's lot supplier and lot reserve
-    // branch (its lot number and picture are LoteEntregue and TextoFigura); the current item is a tint item;
-    // the code cell's exit is detached.
-    int ResultadoEntrada = 0;
-    std::string LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
-    bool ItemTinta = false;
-    bool SaidaCodigoDesligada = false;
     // Operations of the product-search, stock, tint, delivery and item-removal areas the entry and the grid
     // call. The finder answers 1 with a chosen grid cell (the code becomes its reference).
     virtual int LocalizaProduto(std::string& pCodigo, std::string& pFigura, bool pMostraNaoEncontrado, bool pTinta,
@@ -725,7 +614,6 @@ public:
     void ed_FreteExit(QObject* Sender);
     // The shown-once marks of the weight limit and of the freight in the installments, cleared per DAV.
     void LimpaAvisosFrete();
-    bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
     // Sets the current item's stock location from the type chosen in pCombo, when the branch has all seven.
     void VerificaComboEstoque(TMappedComboBox& pCombo);
     // The branch's location columns per delivery type, into dmPedix().qrGeral.
@@ -733,7 +621,6 @@ public:
     void AplicaEstoqueItem(int CODMUL);
     // The delivery forecast of a type from Base; sets TipoComPrazo when the type has a deadline.
     TDateTime ChecaPrevisao(const std::string& TIPENT, TDateTime Base);
-    bool TipoComPrazo = false;
     // The web-store and bonus locks (with their warnings), and the permission to change to type 6.
     bool TipoEntregaBloqueado();
     bool PermiteTipoEntrega(TMappedComboBox& pCombo, const std::string& pTipoAtual);
@@ -777,8 +664,6 @@ public:
     bool RecusaBuscaItem(bool pEcommerce);
     // The warning of the current item's stock at its reserving branch; empty when it suffices or is not checked.
     std::string FaltaEstoqueItem();
-    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
-    bool LinhasFormula = false;
 
     // Tint dispensing queue: the hand-over of a saved DAV's tints to the tint web application.
     // Sends the DAV (branch, number) to the queue of tint system 1 or 2 when the origin is "O", with retries and
@@ -808,10 +693,6 @@ public:
 
     // Item changes: the field rules of the items grid, the removal of items, the item services, the reference
     // entry and the lot choice.
-    // The rule message of the items grid's field event; empty when no rule refused the change.
-    std::string MensagemRegra;
-    // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
-    std::unique_ptr<TStringList> ServicosAnteriores;
     // The checks of a typed quantity; false when the event ends there.
     bool ConfereQuantidade(TField& Field);
     bool AplicaQuantidade(bool& pAbreObservacao);
@@ -836,11 +717,7 @@ public:
     // The plan-suggestion dialog's view of this screen: its datasets and CalculeTotaisPlano.
     std::unique_ptr<class TDavSugestao> DavSugestao();
     // The item note editor (caption "Observação do Item") over the rich text box re_Observ, made on first use.
-    QDialog* frmObservacaoItem = nullptr;
-    class QTextEdit* re_Observ = nullptr;
     void CriaEditorObservacaoItem();
-    // Items periphery: the read-only summary of the items' observations on "12 - Observações dos Itens".
-    QPlainTextEdit* re_ObservacoesItensGeral = nullptr;
     // The DAV search of the search and copy buttons; false without a choice.
     virtual bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed);
     // Copies the items of a DAV (and its header into a new DAV) and saves; true when the items hold rows then.
@@ -863,8 +740,6 @@ public:
     virtual bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,
                                           std::string& Desconto, std::string& Codigo);
     // Additional services of the DAV.
-    // Field, width, title ("~" breaks it) and read-only flag of each column of the services grid.
-    static const std::vector<std::string>& ColunasGradeServicos();
     void ConfiguraGradeServicos();
     void HabilitaCancelaSrvAdicional();
     // Every service cancelled: never written ones removed, the others kept counted as cancelled.
@@ -877,7 +752,6 @@ public:
                                             const std::string& QTDITE, std::vector<std::string>& pLista);
     // The observation of the current service in a multi-line dialog; written back when confirmed.
     void EditaObservacaoServico();
-    QToolButton* bt_ExcluirSrvAdicional = nullptr;
 
     // DAV printing: the report of the save mode over the print copy of the items.
     // The report, its preview and the print lock afterwards, for a printing save mode (ImprimeOrcamento).
@@ -888,13 +762,36 @@ public:
     TDataSet& CopiaParaTabelaVirtual(TDataSet& pOrigem, const std::string& pIndice, bool pSoVivos = false);
     // The payment suggestion dialog, shown modally before the preview of a quote or an order sale.
     virtual void MostraSugestaoPagamento();
-    // The data set of the items' print source; set only while a print runs.
-    TDataSet* ds_ImpItem = nullptr;
-    std::unique_ptr<TDataSet> TabelaVirtual;
-    // The report form of the preview window being shown.
-    std::unique_ptr<TFormularioRelatorio> FormularioImpressao;
+    // The phonetic description field's text, as the product dialogs read it.
+    std::string TextoFonetico() const;
+    // The items grid takes new rows again (an entry of the suggestion dialog).
+    void PermiteInserirItens();
+    // The screen's state as the last operations left it: the code entry's result (1 when it produced an item),
+    // the lot and its supplier the product finder handed over, the detached exit of the code cell, the deadline
+    // of the delivery type (ChecaPrevisao), the state picture, the blinking of the suggestion button, the formula
+    // lines of the last formula item, the item's services when the services dialog opened, and the print's source
+    // of the items, its memory copy and its report form (set only while a print runs).
+    int ResultadoDaEntrada() const { return ResultadoEntrada; }
+    const std::string& LoteDaEntrada() const { return LoteEntregue; }
+    const std::string& FornecedorDoLote() const { return LoteCodigoFornecedor; }
+    bool SaidaDoCodigoDesligada() const { return SaidaCodigoDesligada; }
+    bool EntregaComPrazo() const { return TipoComPrazo; }
+    int FiguraDoEstado() const { return FiguraEstado; }
+    bool SugestaoPiscando() const { return PiscaSugestao; }
+    bool FormulaComLinhas() const { return LinhasFormula; }
+    const TStringList* ServicosAoAbrir() const { return ServicosAnteriores.get(); }
+    TDataSet* ItensDaImpressao() const { return ds_ImpItem; }
+    const TDataSet* CopiaDaImpressao() const { return TabelaVirtual.get(); }
+    const TFormularioRelatorio* RelatorioDaImpressao() const { return FormularioImpressao.get(); }
 
 protected:
+    // What a derived screen sets: the code entry's result (an override of ed_CodigoExit gives it), the hand-over
+    // of the next HabilitaDados to the partner screen, the item's services when the services dialog opened, and
+    // how the observation window is shown (unset, it runs modally).
+    void DefineResultadoEntrada(int pResultado) { ResultadoEntrada = pResultado; }
+    void DefineRepassando(bool pRepassando) { Repassando = pRepassando; }
+    void DefineServicosAnteriores(std::unique_ptr<TStringList> pServicos) { ServicosAnteriores = std::move(pServicos); }
+    void DefineObservacaoMostrada(std::function<void(QDialog&)> pMostra) { ObservacaoMostrada = std::move(pMostra); }
     void showEvent(QShowEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
@@ -905,15 +802,6 @@ protected:
     static bool ItemUsaLote(TDataSet& pItem);
 
 private:
-    // Detail rows: the component query's item parameters, the product detail of the components' cells (read
-    // at once, positioned on a row's cell) and the row's weight (QTDITE × PRECOV, kept in PRE_PRECOV).
-    void ParametrosComponentes();
-    void ParametrosDetalhe(TDbDataSet& pDetalhe);
-    void AbreDetalhesComponentes(bool pTinta);
-    TDataSet& DetalheComponente(TDataSet& pLinha);
-    double PrecoDetalheComponente(TDataSet& pLinha, TDataSet& pDetalhe);
-    // The two passes of GravaDavPreVenda over the items, and the loop of GravaItens.
-    void GravaLinhasItens(bool pTransacaoPropria);
     // The first checks of CheckPedido, in their order.
     void PreparaSolicitacoesPedido();
     void ConfereEnderecosPedido();
@@ -984,8 +872,6 @@ private:
     void TitulosColunasPlano();
     void MostraTabela(const std::string& pFilial, const std::string& pCodigo);
     bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre);
-    // A stored DAV saved as another type takes its rows along (before its header is written).
-    void SegueTipoGravado();
     void MostraDataInclusao();
     void CancelaPedidoAbandonado(const std::string& pCodFil, const std::string& pTipPed, const std::string& pNumPed);
     // False when the price-table question was cancelled; Falha holds the message of a failed load.
@@ -1039,11 +925,6 @@ private:
     QObject* saidaCodigo_ = nullptr;
     bool lendo_ = false;
 
-public:
-    // The number field shows the number the last save gave; typing in it clears the mark.
-    bool NumeroDaGravacao = false;
-
-private:
     // The plan drop-down's columns and events, and the suggestion button's blinking.
     void CriaPlano();
     // Payment fields: the three edits bound to the header with their exits, the guard before a tab change and
@@ -1122,6 +1003,102 @@ private:
     std::map<std::string, TRBMenuItem*> itensSalvar_;
     bool mostrado_ = false;
     bool areaLigada_ = false; // activation followed through the main window's area
+
+    // The screen's state and components.
+    // Shows the observation window; unset, it runs modally.
+    std::function<void(QDialog&)> ObservacaoMostrada;
+    // Blinks the product-suggestion button while it runs.
+    QTimer* TmrPisca = nullptr;
+    // The suggestion dialog over this screen (frmSugPro) and its view of the screen.
+    std::unique_ptr<TTelaSugestaoProdutos> telaSugestao_;
+    std::unique_ptr<TfrmSugPro> frmSugPro_;
+    // The state picture.
+    int FiguraEstado = -1;
+    QCheckBox* ck_FreteManual = nullptr;
+    bool MarcaReimpressao = false;
+    // Picture name and lot number the last product finder handed over to the code entry.
+    std::string TextoFigura, LoteEntregue;
+    // Screen state.
+    std::string TextoCaption = "DAV/Pré-Venda";
+    // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
+    TRetratoPedido RetratoGravado;
+    bool SuspendeImagem = false;
+    std::string UltimaImagem;
+    QWidget* MemoriaF3 = nullptr;
+    bool Repassando = false;
+    // Components.
+    TMappedComboBox *EditFilial, *cbTipOrc, *cb_Transpor, *cb_Financeira, *DBFILGUI, *cb_FilCli, *cb_Filres, *DBFILTRA,
+        *cbTecnico, *cb_IorTipent, *cbSitTar, *DBCODVEI, *DBCODFRE, *db_SUBTRI, *cb_PERENT;
+    QComboBox *cb_TabPre, *CB_SERIE;
+    TLookupComboBox *cb_PesDescricao, *lc_Estoque, *lc_ambiente, *cb_Plano;
+    // Editors of the items grid's cells: code, equipment, doctor, prescription, lot and phonetic description.
+    TComboDlg *ed_Codigo, *cdEquipamento, *dbCODCRM, *dbNUMRCT, *db_NUMLOT, *dbDESFON;
+    TMappedComboBox* cbTipPgt;
+    TDbMappedComboBox* dbPeriod2;
+    QLineEdit *edHorCob, *edHorPre;
+    QLineEdit *EditCodigo, *edNumBlo, *edReferencia, *cb_CodCli, *ed_Placas, *ed_KmAtu, *ed_Frete, *ed_Adiantamento,
+        *ed_Entrada, *ed_Vezes, *ed_Saldo, *ed_PriPar, *ed_SegPar, *ed_Desconto, *ed_Acrescimo, *ed_Desconto2,
+        *ed_Acrescimo2, *DBDOCNFP, *DBPED_EM, *dbQTDITE, *dbAPLICA, *dbREPETE, *DBTOTQTDITE, *DBCODGUI, *DBCODTRA,
+        *DBPLACAT;
+    QLabel *FlagPed, *lbComanda, *lbTotal, *lb_Produto, *IMGPRO, *lb_spc, *lbNFP, *lb_Transpor, *lb_Financeira,
+        *lb_HorarioEntrega, *Label120, *DBText2, *Label121, *DBText3, *qtdItems, *lbTotalItens;
+    QToolButton *btnBusca, *BtnNovo, *BtnDesfaz, *btnCopia, *btnBuscaHistoricoVendaSimplificado, *btnOk, *BtnInserir,
+        *bt_MarcarTodos, *bt_DesmarcarTodos, *bt_InverteSelecao, *bt_Replicar, *BtnCancela, *BtnHistorico, *BtnRef,
+        *BtnSugPro, *BtnSelfColor, *BtnLuc, *btnObservacao, *btPlano, *btAlteraEntrega, *bt_SrvAdicional, *btnDETKIT,
+        *btnInserirTinta, *btnInserirItemListaPresente, *bt_InsSrv, *bt_DelSrv, *bt_frete_explicacao;
+    TRBPopupMenu* PopupMenuPrincipal;
+    QTabWidget *Fichario, *pgEndereco, *pcObservacoes;
+    QWidget *FichaItens, *ts_SrvAdicionais, *FichaDados, *FichaParcelas, *FichaOutros, *ts_Alteracoes, *FichaDestino,
+        *FichaCobranca, *FichaFatura, *ts_Veiculo, *tsObsVenda, *atObsOrc, *tsObsCliente, *tsObsItens;
+    TDbGrid *gd_Item, *gd_Servicos, *gd_Saldo, *gd_Parcelas, *gd_Alteracoes, *gd_SrvAdicionais;
+    QFrame *pnlFarmacia, *pnItens, *pnImage, *pnRef, *pnReferencia, *pnEnt, *pnSaldo, *pn_Banner, *ShapeBanner,
+        *sp_Servicos, *pn_Servicos, *Bevel2, *Bevel3;
+    QGroupBox *grbCliente, *gbnfp, *gbServicos, *gb_Frete, *gb_Adiantamento, *gb_VendaP;
+    QRadioButton *rbEnviar, *rbNaoEnviar;
+    QDateEdit* ed_Entrega;
+    QTimeEdit* dt_HORENT;
+    QCheckBox *ck_Televendas, *ch_AltSit;
+    QPlainTextEdit *meObs, *meObsOrc;
+    // Header components: the consumer-sale customer, referrer and carrier names, addresses, item delivery
+    // address, DAV-OS payment type, volumes and equipment.
+    TDbEdit *DBNOMCLI, *DBDDDCLI, *DBTELCLI, *DB_EMAILC, *DBNUMVOL;
+    QLineEdit *ed_NOMGUI, *ed_NOMTRA;
+    TLookupComboBox *cb_EndDestino, *cb_EndCobranca, *cb_EndFatura, *DBCHVEND;
+    QLabel *lblRegiaoTexto, *lblRegiao2Texto, *lblRegiao3Texto;
+    std::map<std::string, TAcordoEscolhido> AcordosEscolhidos; // forgotten when a DAV is loaded or started
+    // The rate boxes of the header discount and surcharge, and the box of the installments' total.
+    QLineEdit *ed_DescontoPer = nullptr, *ed_DescontoPer2 = nullptr, *ed_AcrescimoPer = nullptr,
+              *ed_AcrescimoPer2 = nullptr, *DBVLRTOTPAR = nullptr;
+    // Entry result (1 when the last ed_CodigoExit produced an item); the finder's lot supplier and lot reserve
+    // branch (its lot number and picture are LoteEntregue and TextoFigura); the current item is a tint item;
+    // the code cell's exit is detached.
+    int ResultadoEntrada = 0;
+    std::string LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
+    bool ItemTinta = false;
+    bool SaidaCodigoDesligada = false;
+    // The shown-once marks LimpaAvisosFrete clears.
+    bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
+    // Set by ChecaPrevisao.
+    bool TipoComPrazo = false;
+    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
+    bool LinhasFormula = false;
+    // The rule message of the items grid's field event; empty when no rule refused the change.
+    std::string MensagemRegra;
+    // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
+    std::unique_ptr<TStringList> ServicosAnteriores;
+    // The item note editor and its rich text box (CriaEditorObservacaoItem).
+    QDialog* frmObservacaoItem = nullptr;
+    class QTextEdit* re_Observ = nullptr;
+    // Items periphery: the read-only summary of the items' observations on "12 - Observações dos Itens".
+    QPlainTextEdit* re_ObservacoesItensGeral = nullptr;
+    QToolButton* bt_ExcluirSrvAdicional = nullptr;
+    // The data set of the items' print source; set only while a print runs.
+    TDataSet* ds_ImpItem = nullptr;
+    std::unique_ptr<TDataSet> TabelaVirtual;
+    // The report form of the preview window being shown.
+    std::unique_ptr<TFormularioRelatorio> FormularioImpressao;
+    // The number field shows the number the last save gave; typing in it clears the mark.
+    bool NumeroDaGravacao = false;
 };
 
 // Registers the DAV screen with the application's form registry.

@@ -90,14 +90,11 @@ struct TfrmPedix::TSaidaDesconto {
     // Step 13.1 clears the other kind's rate; step 15 clears the rate when the value is 0.
     bool LimpaOutraTaxa;
     bool TestaValorAcrescimo;
+    // In the order of the handlers: ed_DescontoExit, ed_DescontoPerExit, ed_AcrescimoExit, ed_AcrescimoPerExit.
+    static const TSaidaDesconto Todas[4];
 };
 
-namespace {
-
-using TSaida = TfrmPedix::TSaidaDesconto;
-
-// In the order of the handlers: ed_DescontoExit, ed_DescontoPerExit, ed_AcrescimoExit, ed_AcrescimoPerExit.
-const TSaida kSaidas[] = {
+const TfrmPedix::TSaidaDesconto TfrmPedix::TSaidaDesconto::Todas[] = {
     {"ed_DescontoExit", "VLRDES_DESC", &TfrmPedix::ed_Desconto, &TfrmPedix::ed_Desconto2, true, true, true,
      "Produto em Promoção não aceita desconto. ", false, false, false},
     {"ed_DescontoPerExit", "TAXDES_DESC", &TfrmPedix::ed_DescontoPer, &TfrmPedix::ed_DescontoPer2, true, false, false,
@@ -108,22 +105,20 @@ const TSaida kSaidas[] = {
      false, "Produto em Promoção não aceita desconto.", true, true, true},
 };
 
-} // namespace
-
 void TfrmPedix::ed_DescontoExit() {
-    SaidaDescontoAcrescimo(kSaidas[0]);
+    SaidaDescontoAcrescimo(TSaidaDesconto::Todas[0]);
 }
 
 void TfrmPedix::ed_DescontoPerExit() {
-    SaidaDescontoAcrescimo(kSaidas[1]);
+    SaidaDescontoAcrescimo(TSaidaDesconto::Todas[1]);
 }
 
 void TfrmPedix::ed_AcrescimoExit() {
-    SaidaDescontoAcrescimo(kSaidas[2]);
+    SaidaDescontoAcrescimo(TSaidaDesconto::Todas[2]);
 }
 
 void TfrmPedix::ed_AcrescimoPerExit() {
-    SaidaDescontoAcrescimo(kSaidas[3]);
+    SaidaDescontoAcrescimo(TSaidaDesconto::Todas[3]);
 }
 
 // The fields one exit works on: the header, the sign, the field typed and its pair, the other kind's fields.
@@ -334,47 +329,6 @@ void TfrmPedix::AcertaCamposDesconto(TEntradaDesconto& e, bool pMantem) {
         Define(h, "OLD_VLRDES", s * Numero(h, e.V));
         Define(h, "OLD_TAXDES", s * Numero(h, e.R));
     }
-}
-
-void TfrmPedix::TotalizaServicosAdicionais() {
-    EscreveLogPedido("TotalizaServicosAdicionais", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet &servicos = dm.qr_SrvAdicionais, &h = dm.qr_Pedido;
-    if (!servicos.Active() || !h.Active())
-        return;
-    double soma = 0;
-    {
-        TControlesDesligados desligados(servicos);
-        const bool editando = Editando(servicos);
-        if (editando)
-            servicos.Post();
-        const int posicao = servicos.RecNo();
-        TField &flgest = servicos.FieldByName("FLGEST"), &valsad = servicos.FieldByName("VALSAD"),
-               &ultimo = servicos.FieldByName("ULT_VALSAD");
-        for (servicos.First(); !servicos.Eof(); servicos.Next()) {
-            if (flgest.AsString() == "C")
-                continue;
-            if (R2(valsad.AsFloat()) != R2(ultimo.AsFloat())) {
-                servicos.Edit();
-                EscreveCampo(servicos, "ULT_VALSAD", valsad.Value());
-                servicos.Post();
-            }
-            soma += valsad.AsFloat();
-        }
-        if (posicao > 0)
-            servicos.SetRecNo(posicao);
-        if (editando)
-            servicos.Edit();
-    }
-    if (R2(soma) != R2(Numero(h, "VLRSAD"))) {
-        if (!Editando(h))
-            h.Edit();
-        Define(h, "VLRSAD", soma);
-        UpdateFooterSrvAdicionais();
-        PedidoAlterado = true;
-        ExecutaCadeia(TGatilhoCalculo::ServicosAdicionais, "TotalizaServicosAdicionais");
-    }
-    EscreveLogPedido("TotalizaServicosAdicionais", "2");
 }
 
 void TfrmPedix::UpdateFooterSrvAdicionais() {

@@ -43,6 +43,7 @@ void TfrmPedix::CriaPlano() {
         RunGuarded([&] { cb_PlanoKeyDown(tecla, shift); });
     };
     TmrPisca = new QTimer(this);
+    TmrPisca->setObjectName("TmrPisca");
     TmrPisca->setInterval(1000);
     connect(TmrPisca, &QTimer::timeout, this, [this] { RunGuarded([this] { TmrPiscaTimer(); }); });
     BtnSugPro->setCheckable(true);

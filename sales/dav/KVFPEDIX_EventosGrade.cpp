@@ -436,3 +436,7 @@ void TfrmPedix::BtnCancelaClick() {
     }
     EscreveLogPedido("BtnCancelaClick", "2");
 }
+
+void TfrmPedix::PermiteInserirItens() {
+    gd_Item->AllowInsert = true;
+}

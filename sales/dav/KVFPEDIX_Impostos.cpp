@@ -40,7 +40,6 @@ namespace {
 
 using campos_linha::Numero;
 using colunas_impostos::ColunasSomenteLeitura;
-using colunas_impostos::kColunasSomenteLeitura;
 using colunas_impostos::TImpostosGravaveis;
 
 std::string Texto(TDataSet& d, const char* c) {
@@ -48,12 +47,6 @@ std::string Texto(TDataSet& d, const char* c) {
 }
 
 } // namespace
-
-void TfrmPedix::ImpostosSomenteLeitura(TDataSet& Itens, bool SomenteLeitura) {
-    for (const char* c : kColunasSomenteLeitura)
-        if (TField* f = Itens.FindField(c))
-            f->SetReadOnly(SomenteLeitura);
-}
 
 void TfrmPedix::AbreQueryConfigImpostos() {
     TdmPedix& dm = dmPedix();

@@ -16,6 +16,7 @@
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
+#include "sales/dav/ServicosAdicionais.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dialogs/KVFSUGSAD.h"
 #include "sales/foundation/ArrayVariant.h"
@@ -41,46 +42,9 @@
 #include <vector>
 
 using namespace campos_linha;
+using namespace servicos_adicionais;
 
 namespace {
-
-constexpr int kPermissaoValorServico = 363;
-
-bool PodeAlterarValor() {
-    return Sessao().Permitido(kPermissaoValorServico);
-}
-
-bool EhCampo(const TField& f, const char* nome) {
-    return f.FieldName() == vendalo::IdentificadorBanco(nome);
-}
-
-bool EhUmDos(const TField& f, std::initializer_list<const char*> nomes) {
-    for (const char* n : nomes)
-        if (EhCampo(f, n))
-            return true;
-    return false;
-}
-
-TField& CampoServico(TDataSet& d, const char* nome) {
-    return d.FieldByName(vendalo::IdentificadorBanco(nome));
-}
-
-// IOF contained in a value that includes it.
-double IofContido(double valor, double periof) {
-    return R2(valor - valor / (periof / 100 + 1));
-}
-
-double Comissao(double percom, double valor) {
-    return R4(percom) != 0 ? R2(percom * valor / 100) : 0;
-}
-
-// Columns typed by the seller on an active service; the value also needs the permission.
-constexpr std::initializer_list<const char*> kCamposDigitados = {"NUMSER", "CDIMEI", "OBSERV"};
-
-// Columns the seller never edits.
-constexpr std::initializer_list<const char*> kCamposFixosGrade = {"VALSAD", "VALIDADE",   "VALSADORI", "PERSADORI",
-                                                                  "NUMSEQ", "FLGEST",     "NUMITE",    "PERIOF",
-                                                                  "FLGPES", "DOM_FLGPES", "VLRIOF"};
 
 // A text of the suggestion list split into its 17 fields (1 to 17; 0 unused).
 struct TServicoSugerido {
@@ -131,42 +95,7 @@ void EscreveTexto(TDataSet& d, const char* coluna, const std::string& texto) {
     f.SetReadOnly(somenteLeitura);
 }
 
-// Grid controls switched off, and VALSAD writable, for the life of the object; VALSAD read-only again
-// without the permission.
-class TValorServicoLiberado {
-public:
-    explicit TValorServicoLiberado(TDataSet& d) : desligados_(d), valor_(CampoServico(d, "VALSAD")) {
-        valor_.SetReadOnly(false);
-    }
-    ~TValorServicoLiberado() { valor_.SetReadOnly(!PodeAlterarValor()); }
-    TValorServicoLiberado(const TValorServicoLiberado&) = delete;
-    TValorServicoLiberado& operator=(const TValorServicoLiberado&) = delete;
-
-private:
-    TControlesDesligados desligados_;
-    TField& valor_;
-};
-
 } // namespace
-
-const std::vector<std::string>& TfrmPedix::ColunasGradeServicos() {
-    static const std::vector<std::string> colunas = {
-        "FLGEST\t2\tSit.\tF",
-        "VALIDADE\t30\tServiço - Validade\tF",
-        "VALSAD\t10\tValor~total\tF",
-        "VALSADORI\t10\tValor~do Serviço\tF",
-        "PERSADORI\t10\t%~do Serviço\tF",
-        "PERIOF\t10\t%~de IOF\tF",
-        "VLRIOF\t10\tValor~do IOF\tF",
-        "NUMSER\t10\tNúmero~de série\tF",
-        "CDIMEI\t20\tCódigo IMEI\tF",
-        "OBSERV\t20\tObservação\tF",
-        "NUMITE\t10\tItem a que~se refere\tF",
-        "NUMSEQ\t10\tNúmero~Seq. Contrato\tF",
-        "DOM_FLGPES\t10\tTipo de ~Pessoa\tF",
-    };
-    return colunas;
-}
 
 void TfrmPedix::ConfiguraGradeServicos() {
     std::string linhas;
@@ -215,53 +144,6 @@ void TfrmPedix::EditaObservacaoServico() {
         return;
     EnsureEditing(q);
     observ.SetAsString(texto->toPlainText().toStdString());
-}
-
-void TfrmPedix::AbreQueryServicosAdicionais() {
-    EscreveLogPedido("AbreQueryServicosAdicionais", "1");
-    TdmPedix& dm = dmPedix();
-    TDbDataSet& q = dm.qr_SrvAdicionais;
-    q.Close();
-    q.SetFiltered(false);
-    q.SQL().SetText(R"(SELECT SAV.FLGEST,
-       CAST(NVL(DSAD.DESSAD, '') || ' - ' || NVL(TO_CHAR(SAV.VALIDA), '') ||
-            CASE SAV.TIPVAL WHEN 0 THEN 'Sem Garantia' WHEN 1 THEN ' dia(s)' WHEN 2 THEN ' mês(es)' ELSE ' ano(s)' END
-            AS VARCHAR(254)) AS VALIDADE,
-       SAV.VALSAD, SAV.VALSADORI, SAV.PERSADORI, SAV.NUMSER, SAV.OBSERV, SAV.NUMITE, SAV.NUMSEQ,
-       DOM.DESDOM AS DOM_FLGPES, SAV.CODFIL, SAV.SEQUEN, DSAD.DESMIN, DSAD.ACRMAX, SAV.VALSAD AS ULT_VALSAD,
-       SAV.CODSAD, SAV.VALIDA, SAV.TIPVAL, SAV.FILPED, SAV.TIPPED, SAV.NUMPED, SAV.DATINI, SAV.DATFIM,
-       SAV.FLGEST AS OLD_FLGEST, SAV.SOMTOT, SAV.PERIOF, SAV.VLRIOF, SAV.FILSAD, SAV.SEQSAD, DSAD.FLGPES,
-       SAV.VLRCOM, DSAD.PERCOM_DSAD, SAV.CDIMEI, PRO.OBIMEI, SAD.CODSEG AS DSAD_CODSEG, SAV.CODSEG
-  FROM KV_SAV SAV
-  LEFT JOIN KV_SAD SAD ON SAD.CODFIL = SAV.FILSAD AND SAD.SEQUEN = SAV.SEQSAD
-  LEFT JOIN KV_PRO PRO ON PRO.FILMAT = SAD.FILMAT AND PRO.CODMAT = SAD.CODMAT
-  LEFT JOIN TD_SAD DSAD ON DSAD.CODTAB = SAV.CODSAD
-  LEFT JOIN KV_DOM DOM ON DOM.CODARQ = 'DSAD' AND DOM.NOMCPO = 'FLGPES' AND DOM.CODCHR = DSAD.FLGPES
- WHERE SAV.FILPED = :FILPED AND SAV.NUMPED = :NUMPED AND SAV.TIPPED = :TIPPED AND SAV.SOMTOT = 'T'
- ORDER BY SAV.NUMITE, SAV.CODFIL, SAV.SEQUEN)");
-    q.ParamByName("FILPED").SetAsString(Campo(dm.qr_Pedido, "CODFIL"));
-    q.ParamByName("NUMPED").SetAsString(Campo(dm.qr_Pedido, "NUMPED"));
-    q.ParamByName("TIPPED").SetAsString(Campo(dm.qr_Pedido, "TIPPED"));
-    q.Open();
-    for (const char* c : {"VALSAD", "VALSADORI", "VLRIOF"})
-        DefineFormatoCampo(CampoServico(q, c), 12, 2, false, 0);
-    for (const char* c : {"PERSADORI", "PERIOF"})
-        DefineFormatoCampo(CampoServico(q, c), 5, 2, false, 0);
-    // Only the grid's columns may be typed: the value with the permission, the others outside the fixed list.
-    std::vector<std::string> colunas;
-    for (const std::string& c : ColunasGradeServicos())
-        colunas.push_back(vendalo::IdentificadorBanco(c.substr(0, c.find('\t'))));
-    const bool valor = PodeAlterarValor();
-    for (int i = 0; i < q.FieldCount(); ++i) {
-        TField& f = q.Fields(i);
-        bool naGrade = false;
-        for (const std::string& c : colunas)
-            naGrade = naGrade || f.FieldName() == c;
-        const bool editavel = naGrade && (EhCampo(f, "VALSAD") ? valor : !EhUmDos(f, kCamposFixosGrade));
-        f.SetReadOnly(!editavel);
-    }
-    HabilitaCancelaSrvAdicional();
-    EscreveLogPedido("AbreQueryServicosAdicionais", "2");
 }
 
 void TfrmPedix::HabilitaCancelaSrvAdicional() {
@@ -358,39 +240,6 @@ void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field,
     const int figura = estado == "A" ? 24 : estado == "F" ? 55 : estado == "C" ? 9 : -1;
     if (figura >= 0)
         Canvas.DrawPicture(ImagensFormularios16().GetBitmap(figura), clOlive);
-}
-
-void TfrmPedix::RecalculaServicosAdicionais(bool pTodos) {
-    TdmPedix& dm = dmPedix();
-    TDataSet &q = dm.qr_SrvAdicionais, &itens = dm.qr_Item;
-    if (!q.Active() || q.IsEmpty() || !itens.Active())
-        return;
-    const int atual = static_cast<int>(Numero(itens, "NUMITE"));
-    try {
-        TControlesDesligados desligados(q);
-        for (q.First(); !q.Eof(); q.Next()) {
-            const int numite = static_cast<int>(Numero(q, "NUMITE"));
-            if (!pTodos && numite != atual)
-                continue;
-            if (CampoServico(q, "PERSADORI").IsNull() || !itens.Locate("NUMITE", Variant(numite)))
-                continue;
-            const double vlrent = R2(Numero(itens, "VLRENT")), persad = R2(Numero(q, "PERSADORI"));
-            const double valor = vlrent != 0 && persad != 0 ? R2(vlrent * persad / 100) : 0;
-            TValorServicoLiberado liberado(q);
-            EnsureEditing(q);
-            Escreve(q, "VALSAD", valor);
-            Escreve(q, "ULT_VALSAD", valor);
-            const double periof = Numero(q, "PERIOF");
-            if (R4(periof) > 0)
-                Escreve(q, "VLRIOF", IofContido(valor, periof));
-            Escreve(q, "VLRCOM", Comissao(Numero(q, "PERCOM_DSAD"), valor));
-            q.Post();
-        }
-    } catch (...) {
-        TotalizaServicosAdicionais();
-        throw;
-    }
-    TotalizaServicosAdicionais();
 }
 
 void TfrmPedix::CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico) {

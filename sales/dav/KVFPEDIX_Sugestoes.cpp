@@ -292,8 +292,8 @@ public:
     void DefineInserindoSugestao(bool pInserindo) override { tela_.MarcaSugestao = pInserindo; }
     void IniciaItem() override { tela_.IniciaItem(); }
     void EntradaCodigo(QObject* pOrigem) override { tela_.ed_CodigoExit(pOrigem); }
-    void PermiteInserirItens() override { tela_.gd_Item->AllowInsert = true; }
-    int ResultadoBuscaReferencia() override { return tela_.ResultadoEntrada; }
+    void PermiteInserirItens() override { tela_.PermiteInserirItens(); }
+    int ResultadoBuscaReferencia() override { return tela_.ResultadoDaEntrada(); }
     void AtualizaGridItens(const std::string& REFPRO, const std::string& FILMAT, const std::string& CODMAT, int CODCOR,
                            int CODTAM, const std::string& FILPRE, const std::string& CODPRE, double QTDITE) override {
         tela_.AtualizaGridItens(REFPRO, FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, QTDITE, false, 0, 0, 0, "", "",

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 void TfrmPedix::MostraPagina(TPaginaPedix pPagina) {
     using verificacoes_pedix::MostraPagina;
@@ -112,6 +113,19 @@ void TfrmPedix::MostraTotalServicos(double pTotal) {
             caixa->addWidget(total);
     }
     total->setText(QString::fromStdString(FormatFloat("#,###,##0.00", pTotal)));
+}
+
+void TfrmPedix::SelecionaColunaItens(const std::string& pCampo) {
+    gd_Item->SetSelectedField(pCampo);
+}
+
+void TfrmPedix::HabilitaCancelaServico(bool pHabilita) {
+    if (bt_ExcluirSrvAdicional)
+        bt_ExcluirSrvAdicional->setEnabled(pHabilita);
+}
+
+void TfrmPedix::MostraRodapeServicos() {
+    UpdateFooterSrvAdicionais();
 }
 
 TRespostaAutorizacao TfrmPedix::PedeAutorizacao(const TPedidoAutorizacao& pPedido) {

@@ -23,7 +23,7 @@ class TValoresPedixTela final : public IValoresPedix {
 public:
     std::string TextoFonetico() override {
         TfrmPedix* t = TelaLigada();
-        return t && t->dbDESFON ? t->dbDESFON->text().toStdString() : std::string();
+        return t ? t->TextoFonetico() : std::string();
     }
     TDataSet* ItensKit() override { return TelaLigada() ? &dmPedix().qr_KITXGRA : nullptr; }
     std::string TituloPlano1() override { return TelaLigada() ? TituloColuna("VLRPGT1") : std::string(); }
@@ -47,6 +47,10 @@ public:
 };
 
 } // namespace
+
+std::string TfrmPedix::TextoFonetico() const {
+    return dbDESFON ? dbDESFON->text().toStdString() : std::string();
+}
 
 void TfrmPedix::LigaValoresProdutos(bool pLiga) {
     if (pLiga)

@@ -75,4 +75,10 @@ public:
                                      const std::string& Class3, const std::string& Class4, const std::string& CodFil,
                                      const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo,
                                      double& Valor, std::string& FilPgtAcordo, std::string& CodPgtAcordo) = 0;
+    // The items grid's column of field pCampo becomes the current one.
+    virtual void SelecionaColunaItens(const std::string& pCampo) = 0;
+    // The cancel button of the additional services follows the current service (enabled on an active one); the
+    // services' total in the grid's footer follows the header's.
+    virtual void HabilitaCancelaServico(bool pHabilita) = 0;
+    virtual void MostraRodapeServicos() = 0;
 };

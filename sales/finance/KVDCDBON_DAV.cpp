@@ -1,8 +1,9 @@
 // The bonus DAV's row sets of the bonus redemption's data module: header, items, product detail and the ICMS
-// apportioning, with the header and item statements.
+// apportioning, with the header's statements and the items' (the DAV's item row, sales/dav/LinhaItemPedido.h).
 #include "sales/finance/KVDCDBON.h"
 
 #include "platform/db/TDbConnection.h"
+#include "sales/dav/LinhaItemPedido.h"
 #include "sales/foundation/KVDPEDIX_SQL.h"
 
 #include <set>
@@ -24,40 +25,22 @@ constexpr const char* kColunasCabecalho[] = {
 const std::set<std::string> kCabecalhoSemAtualizar = {"CODFIL", "TIPPED", "NUMPED", "PREDAV",
                                                       "NOMCLI", "FLGBON", "CODSEQ", "SIGNAT"};
 
-constexpr const char* kColunasItem[] = {
-    "CODFIL", "TIPPED", "NUMPED", "NUMITE", "FILMAT", "CODMAT",    "CODCOR", "CODTAM", "FLGEST", "ATU_EM", "QTDITE",
-    "VLRITE", "FILFOR", "CODFOR", "QTDENT", "PREUNI", "ENTREG",    "RESULT", "VLRENT", "NUMFOR", "VLRCUS", "VLRPGT",
-    "MONTAR", "PHOMAR", "PHOTIP", "PHOISO", "PHOOUT", "FILRES",    "SEQIVE", "NUMIVE", "FILIVE", "FILPAR", "CODPAR",
-    "TIPPAR", "FILUSU", "CODUSU", "PROMOC", "ORDITE", "APLICA",    "REPETE", "PERIOD", "DIADUR", "CODMUL", "CODAMB",
-    "FILDOU", "SEQDOU", "FILEQP", "SEQEQP", "FILORI", "TIPORI",    "NUMORI", "ITEORI", "TIPPGT", "FILRCT", "SEQRCT",
-    "QTDPRE", "PERIPI", "FILEND", "NUMEND", "FLGENC", "QTDORI",    "CONCLU", "OBSERV", "ISEICM", "VLRFRE", "SUBFRE",
-    "ICMTIP", "BASICM", "VLRICM", "BASIPI", "VLRIPI", "BASSUB",    "VLRSUB", "BASSTC", "VLRSTC", "MVAVEN", "DESRAT",
-    "VLRSEG", "TAXICM", "TAXSUB", "REDICM", "REDSUB", "VLRIPIFRE", "TIPENT"};
-const std::set<std::string> kChavesItem = {"CODFIL", "TIPPED", "NUMPED", "NUMITE"};
-
-// A column's parameter: OBSERV of an item comes from OBSERV_ITEM.
-std::string Parametro(const std::string& pColuna, bool pItem) {
-    return ":" + std::string(pItem && pColuna == "OBSERV" ? "OBSERV_ITEM" : pColuna);
-}
-
-template <size_t N> std::string Insercao(const char* pTabela, const char* const (&pColunas)[N], bool pItem) {
+template <size_t N> std::string Insercao(const char* pTabela, const char* const (&pColunas)[N]) {
     std::string colunas, valores;
     for (const char* c : pColunas) {
         colunas += (colunas.empty() ? "" : ", ") + std::string(c);
-        valores += (valores.empty() ? "" : ", ") + Parametro(c, pItem);
+        valores += (valores.empty() ? ":" : ", :") + std::string(c);
     }
     return "INSERT INTO " + std::string(pTabela) + " (" + colunas + ") VALUES (" + valores + ")";
 }
 
 template <size_t N>
 std::string Atualizacao(const char* pTabela, const char* const (&pColunas)[N], const std::set<std::string>& pFora,
-                        const std::vector<const char*>& pMais, const std::vector<const char*>& pChaves, bool pItem) {
+                        const std::vector<const char*>& pChaves) {
     std::string sets;
     for (const char* c : pColunas)
         if (!pFora.count(c))
-            sets += (sets.empty() ? "" : ", ") + std::string(c) + " = " + Parametro(c, pItem);
-    for (const char* c : pMais)
-        sets += ", " + std::string(c) + " = :" + c;
+            sets += (sets.empty() ? "" : ", ") + std::string(c) + " = :" + c;
     std::string onde;
     for (const char* c : pChaves)
         onde += (onde.empty() ? "" : " AND ") + std::string(c) + " = :OLD_" + c;
@@ -70,15 +53,13 @@ void TdmResgateBonus::PreparaDAV() {
     qrDAV.SQL().Add(pedix_sql::Pedido());
     qrDAV.SetCachedUpdates(true);
     updDAV.SetDataSet(&qrDAV);
-    updDAV.InsertSQL().Add(Insercao("KV_ORC", kColunasCabecalho, false));
+    updDAV.InsertSQL().Add(Insercao("KV_ORC", kColunasCabecalho));
     updDAV.ModifySQL().Add(
-        Atualizacao("KV_ORC", kColunasCabecalho, kCabecalhoSemAtualizar, {}, {"CODFIL", "TIPPED", "NUMPED"}, false));
+        Atualizacao("KV_ORC", kColunasCabecalho, kCabecalhoSemAtualizar, {"CODFIL", "TIPPED", "NUMPED"}));
 
     qrItemDAV.SetCachedUpdates(true);
     updItemDAV.SetDataSet(&qrItemDAV);
-    updItemDAV.InsertSQL().Add(Insercao("KV_IOR", kColunasItem, true));
-    updItemDAV.ModifySQL().Add(Atualizacao("KV_IOR", kColunasItem, kChavesItem, {"DUMMY", "FILLOT", "SEQLOT"},
-                                           {"CODFIL", "TIPPED", "NUMPED", "NUMITE"}, true));
+    linha_item::DefineSQL(updItemDAV, linha_item::TGravacao::Bonus);
 
     qrDetalhe.SQL().Add(pedix_sql::Detalhe());
     // The detail is read for every item of the DAV and its planning outweighs its rows; the header, the items,

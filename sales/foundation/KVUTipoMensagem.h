@@ -14,6 +14,7 @@ enum class TTipoMensagem {
     SimNao = 3,        // Yes/No question
     SimNaoCancela = 4, // Yes/No/Cancel question
     OkCancela = 5,     // OK/Cancel question
+    ErroSemLog = 6,    // error, not written to the error log
 };
 
 inline int ExibeMensagem(const std::string& pMensagem, const std::string& pCaption, TTipoMensagem pTipo,

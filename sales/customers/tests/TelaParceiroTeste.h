@@ -1,7 +1,7 @@
 #pragma once
 
-// A screen for the partner document without a window: it records what the document asks and answers the
-// authorisation prompt as the test sets it.
+// A screen for the partner document without a window: it records what the document asks, answers the
+// authorisation prompt as the test sets it, and records the save's screen steps.
 #include "sales/customers/TelaParceiro.h"
 
 #include <functional>
@@ -28,6 +28,11 @@ public:
     // The postal codes' answer, and how many were asked.
     bool CepValido = true;
     int CepsConferidos = 0;
+    // The bearers' answer; the save's screen steps as they were asked, by name ("TerminaGravacao"…), and the
+    // questionnaires asked as branch|code.
+    bool PortadoresValidos = true;
+    std::vector<std::string> Passos;
+    std::vector<std::string> Questionarios;
 
     void MostraPagina(TPaginaParceiro pPagina) override { Paginas.push_back(pPagina); }
     void FocaCampo(const std::string& pControle) override { Focos.push_back(pControle); }
@@ -49,6 +54,19 @@ public:
     bool ConfereCep() override {
         ++CepsConferidos;
         return CepValido;
+    }
+    bool ConferePortadores() override {
+        Passos.push_back("ConferePortadores");
+        return PortadoresValidos;
+    }
+    void ConfereCaracterizacoes() override { Passos.push_back("ConfereCaracterizacoes"); }
+    void GravaCaracterizacoes() override { Passos.push_back("GravaCaracterizacoes"); }
+    void PassaTemposSPC() override { Passos.push_back("PassaTemposSPC"); }
+    void MostraNomeUnido(bool pUnido) override { Passos.push_back(pUnido ? "NomeUnido" : "NomeSeparado"); }
+    void TerminaGravacao() override { Passos.push_back("TerminaGravacao"); }
+    void ImprimeFichaGravada() override { Passos.push_back("ImprimeFichaGravada"); }
+    void RespondeQuestionario(const std::string& pFilial, const std::string& pCodigo) override {
+        Questionarios.push_back(pFilial + "|" + pCodigo);
     }
 };
 

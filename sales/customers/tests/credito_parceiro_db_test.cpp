@@ -265,8 +265,8 @@ TEST_F(CreditoParceiroDb, TheScoresLimitsReachCustomerAndSpouseAndANegativeOneIs
     const std::string limite = Valor("SELECT CreditScore_Pontos('001', '  7001', 'LIMMAX')");
     ASSERT_LT(std::stod(Valor("SELECT CreditScore_Pontos('001', '  7003', 'LIMMAX')")), 0);
     dmGeral().Db.StartTransaction();
-    t.AtualizaLimiteCreditScore("001", "  7001");
-    t.AtualizaLimiteCreditScore("001", "  7003");
+    t.Documento().AtualizaLimiteCreditScore("001", "  7001");
+    t.Documento().AtualizaLimiteCreditScore("001", "  7003");
     dmGeral().Db.Commit();
     EXPECT_DOUBLE_EQ(std::stod(Valor("SELECT valor1 FROM kv_cli WHERE codcli = '  7001'")), std::stod(limite));
     EXPECT_EQ(std::stod(Valor("SELECT valor1 FROM kv_cli WHERE codcli = '  7003'")), 0);
@@ -275,7 +275,7 @@ TEST_F(CreditoParceiroDb, TheScoresLimitsReachCustomerAndSpouseAndANegativeOneIs
     // a manual credit is left alone
     Exec("UPDATE kv_cli SET edicre = 'T', valor1 = 1234 WHERE codcli = '  7001'");
     TfrmParceiro& m = Carrega("7001");
-    m.AtualizaLimiteCreditScore("001", "  7001");
+    m.Documento().AtualizaLimiteCreditScore("001", "  7001");
     EXPECT_EQ(std::stod(Valor("SELECT valor1 FROM kv_cli WHERE codcli = '  7001'")), 1234);
 }
 

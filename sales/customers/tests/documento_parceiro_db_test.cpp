@@ -3,11 +3,16 @@
 // focuses and messages the rules ask for.
 #include "sales/customers/DocumentoParceiro.h"
 
+#include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
 #include "sales/customers/KVDPARCEIRO.h"
 #include "sales/customers/tests/PesquisaTesteBanco.h"
+#include "sales/customers/tests/ServicosParceiroTeste.h"
 #include "sales/customers/tests/TelaParceiroTeste.h"
+#include "sales/foundation/KVUNovoCodigo.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/Sessao.h"
 
@@ -32,6 +37,7 @@ protected:
     void TearDown() override {
         documento.reset();
         dm.reset();
+        korvel::test::LimpaServicosParceiro();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         DefineParceiroAtual("", "");
         PesquisaBanco::TearDown();
@@ -221,6 +227,130 @@ TEST_F(DocumentoParceiroDb, TheCreditBureauFlagsAreNormalised) {
     EXPECT_EQ(dm->SPC.FieldByName("TEM_TC").AsString(), "F");
     EXPECT_EQ(dm->SPC.FieldByName("TEM_CC").AsString(), "F");
     EXPECT_EQ(dm->SPC.FieldByName("CARLOJ").AsString(), "T");
+}
+
+// A customer created as the registration screen creates one and saved by the document alone: a missing surname and
+// an invalid CPF refuse the save and write nothing, then the customer and its address are stored and read again.
+TEST_F(DocumentoParceiroDb, ANewCustomerIsCreatedAndSavedWithoutAWindow) {
+    Permite({1, 2, 45, 148, 152, 159, 222});
+    // as the demo store: the partner's document required, an invalid one refused
+    Exec("UPDATE KV_CFG SET VLDCLIEXT = 'F', USADOC = 'T', VALIDA_NUMDOC = 'T'");
+    std::vector<std::string> davs;
+    int simulacoes = 0;
+    korvel::test::ParceiroTeste().AtualizaSimulacao = [&] { ++simulacoes; };
+    korvel::test::ParceiroTeste().ParceiroDAV = [&](const std::string& f, const std::string& c) {
+        davs.push_back(f + "|" + c);
+    };
+    dm->Cfg.Close();
+    dm->Cfg.Open();
+    documento->LeCreditScore();
+    const double numero = NovoCodigo(true, "CLI", "Parceiro", "", true, 6, "001", "CODCLI", "FILCLI", dm->Clientes);
+    ASSERT_GT(numero, 0);
+    const std::string codigo = PadLeft(std::to_string(static_cast<long long>(numero)), 6);
+
+    // the new row with its defaults, its credit-bureau row, a first address, its relatives and accounts
+    documento->PreencheNovo("001", codigo, "", documento->CreditScoreAtivo());
+    TDataSet& c = dm->Clientes;
+    TDocumentoParceiro::AbreDoParceiro(dm->SPC, "001", codigo);
+    dm->SPC.Append();
+    dm->SPC.FieldByName("FILCLI").SetAsString("001");
+    dm->SPC.FieldByName("CODCLI").SetAsString(codigo);
+    for (const char* campo : {"CONSPC", "CON_TC", "CON_LT", "CON_LR", "TEM_TC", "TEM_CC", "CARLOJ", "TEMAUT"})
+        dm->SPC.FieldByName(campo).SetAsString("F");
+    TDocumentoParceiro::AbreDoParceiro(dm->Enderecos, "001", codigo);
+    TDocumentoParceiro::AbreDoParceiro(dm->Parentes, "001", codigo);
+    documento->AbreContas("001", codigo);
+    using TValores = std::initializer_list<std::pair<const char*, std::string>>;
+    const auto poe = [](TDataSet& pDados, TValores pValores) {
+        for (const auto& [campo, valor] : pValores)
+            pDados.FieldByName(campo).SetAsString(valor);
+    };
+    poe(c, {{"ESTRAN", "F"}, {"CODPAI", "1058"}, {"ATUCUS", "T"}, {"NAODIV", "F"}, {"CALL_C", "F"}});
+    TDataSet& e = dm->Enderecos;
+    e.Append();
+    poe(e, {{"FILCLI", "001"},
+            {"CODCLI", codigo},
+            {"CODFIL", "001"},
+            {"NUMEND", "1"},
+            {"NOVO", "T"},
+            {"CODPAI", "1058"},
+            {"FLGNAC", "F"},
+            {"TIPEND", "11"},
+            {"ENDCOB", "T"},
+            {"ENDCOR", "T"},
+            {"USA_NF", "T"}});
+
+    // typed: the name, a CPF whose check digits are wrong, the address the postal code finds and its number
+    c.FieldByName("NOMCLI").SetAsString("CLIENTE");
+    c.FieldByName("NUMDOC").SetAsString("12345678900");
+    poe(e, {{"CODCEP", "29010"},
+            {"CODLOG", "130"},
+            {"ENDERE", "SETE DE SETEMBRO"},
+            {"BAIRRO", "CENTRO"},
+            {"NOMCID", "Vitória"},
+            {"SIGEST", "ES"},
+            {"CODIBG", "3205309"},
+            {"NUMERO", "77"}});
+    const auto grava = [&] {
+        TDocumentoParceiro::TEscolhas es;
+        es.TipoPessoa = 0;
+        es.Filial = "001";
+        es.Nome = c.FieldByName("NOMCLI").AsString();
+        es.Sobrenome = c.FieldByName("ULTNOM").AsString();
+        es.Documento = c.FieldByName("NUMDOC").AsString();
+        es.Pais = es.PaisEndereco = "1058";
+        es.NomePaisEndereco = "BRASIL";
+        tela = {};
+        try {
+            return documento->ExecutaGravacao(es);
+        } catch (const EAbort&) {
+            return false;
+        }
+    };
+    const auto textos = [&] {
+        std::vector<std::string> t;
+        for (const auto& a : tela.Avisos)
+            t.push_back(a.Texto);
+        return t;
+    };
+    const std::string chave = "FILCLI = '001' AND CODCLI = '" + codigo + "'";
+    const auto valor = [&](const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nenhum>"); };
+
+    EXPECT_FALSE(grava());
+    EXPECT_EQ(textos(), std::vector<std::string>{"\n\rPreencha o Sobrenome do Parceiro."});
+    EXPECT_EQ(c.FieldByName("NOMCLI").AsString(), "CLIENTE");
+    EXPECT_EQ(e.FieldByName("NUMERO").AsString(), "77");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KV_CLI WHERE " + chave), "0");
+
+    c.FieldByName("ULTNOM").SetAsString("DA ESTRADA");
+    EXPECT_FALSE(grava());
+    EXPECT_EQ(textos(), std::vector<std::string>{"Número de Identificação inválido. Verifique!"});
+    ASSERT_FALSE(tela.Focos.empty());
+    EXPECT_EQ(tela.Focos.back(), "DBNUMDOC");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KV_CLI WHERE " + chave), "0");
+
+    if (!IsEditing(c))
+        c.Edit();
+    c.FieldByName("NUMDOC").SetAsString("73190562830");
+    ASSERT_TRUE(grava()) << ::testing::PrintToString(textos());
+    EXPECT_TRUE(textos().empty()) << ::testing::PrintToString(textos());
+    EXPECT_EQ(valor("SELECT NOMCLI || '|' || ULTNOM || '|' || NUMDOC || '|' || SIGNAT FROM KV_CLI WHERE " + chave),
+              "CLIENTE|DA ESTRADA|73190562830|2");
+    EXPECT_EQ(valor("SELECT ENDERE || ',' || NUMERO || ' ' || CODCEP || CODLOG FROM KV_END WHERE " + chave),
+              "SETE DE SETEMBRO,77 29010130");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KV_SPC WHERE " + chave), "1");
+    // read again, the screen back to browsing, the callers told
+    EXPECT_FALSE(documento->Carga.Novo);
+    EXPECT_EQ(c.FieldByName("CODCLI").AsString(), codigo);
+    EXPECT_FALSE(IsEditing(c));
+    EXPECT_EQ(e.RecordCount(), 1);
+    EXPECT_EQ(tela.Passos,
+              (std::vector<std::string>{"ConferePortadores", "ConfereCaracterizacoes", "PassaTemposSPC",
+                                        "GravaCaracterizacoes", "TerminaGravacao", "ImprimeFichaGravada"}));
+    EXPECT_EQ(tela.Questionarios, std::vector<std::string>{"001|" + codigo});
+    EXPECT_EQ(simulacoes, 1);
+    EXPECT_EQ(davs, std::vector<std::string>{"001|" + codigo});
+    EXPECT_TRUE(ambiente.Mensagens.empty());
 }
 
 } // namespace

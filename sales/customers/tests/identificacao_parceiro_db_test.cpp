@@ -100,7 +100,7 @@ TEST_F(IdentificacaoParceiroDb, NamesAreSplitAtTheSurnameWithItsSuffixAndJoinedA
     for (const TCasoNome& c : casos) {
         dm->Clientes.FieldByName("NOMCLI").SetAsString(c.Completo);
         dm->Clientes.FieldByName("ULTNOM").SetAsString("X");
-        t.UnirNome(false);
+        t.Documento().UnirNome(false);
         EXPECT_EQ(Campo("NOMCLI"), c.Nome) << c.Completo;
         EXPECT_EQ(Campo("ULTNOM"), c.Sobrenome) << c.Completo;
     }
@@ -115,12 +115,12 @@ TEST_F(IdentificacaoParceiroDb, NamesAreSplitAtTheSurnameWithItsSuffixAndJoinedA
 
     dm->Clientes.FieldByName("NOMCLI").SetAsString("Maria da");
     dm->Clientes.FieldByName("ULTNOM").SetAsString("Silva");
-    t.UnirNome(true);
+    t.Documento().UnirNome(true);
     EXPECT_EQ(Campo("NOMCLI"), "Maria da Silva");
     EXPECT_EQ(Campo("ULTNOM"), "");
     dm->Clientes.FieldByName("NOMCLI").SetAsString("Maria");
     dm->Clientes.FieldByName("ULTNOM").Clear();
-    t.UnirNome(true);
+    t.Documento().UnirNome(true);
     EXPECT_EQ(Campo("NOMCLI"), "Maria ");
 }
 

@@ -89,13 +89,13 @@ TEST_F(VeiculosContatosDb, AnotherCustomersVehicleMovesOnlyWhenTheSaveCommits) {
     // a failure before the commit leaves both customers as they were
     TDbConnection& db = dmGeral().Db;
     db.StartTransaction();
-    t.GravaVeiculos();
+    t.Documento().GravaVeiculos();
     EXPECT_EQ(Dono("LIV4321"), "1:  7001");
     db.Rollback();
     EXPECT_EQ(Dono("LIV4321"), "1:  7002");
 
     db.StartTransaction();
-    t.GravaVeiculos();
+    t.Documento().GravaVeiculos();
     db.Commit();
     dm->Veiculo.CommitUpdates();
     dm->qrDinVei.CommitUpdates();
@@ -113,7 +113,7 @@ TEST_F(VeiculosContatosDb, TwoTransfersInOneEditAreBothWritten) {
     EXPECT_EQ(Campo("CODCLI"), "  7001");
     TDbConnection& db = dmGeral().Db;
     db.StartTransaction();
-    t.GravaVeiculos();
+    t.Documento().GravaVeiculos();
     db.Commit();
     EXPECT_EQ(Dono("LIV4321"), "1:  7001");
     EXPECT_EQ(Dono("VXP2022"), "1:  7001");

@@ -10,6 +10,7 @@
 #include "platform/testsupport/PgHandle.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/bench/PedixBench.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 
 #include <QLineEdit>
@@ -20,6 +21,8 @@
 #include <string>
 
 namespace {
+
+using korvel::test::Controle;
 
 // The additional-services and delivery routines of their own areas are left out.
 class TPedixAlteracaoBench : public TfrmPedix {
@@ -52,8 +55,8 @@ void Prepara() {
     gRespostas = std::make_unique<TMessageAnswererScope>([](const TMessageRequest&) { return idYes; });
     gTela->show();
     gTela->CarregaComboTipped();
-    gTela->cbTipOrc->SetValue("O");
-    gTela->EditCodigo->setText("150");
+    Controle<TMappedComboBox>(*gTela, "cbTipOrc").SetValue("O");
+    Controle<QLineEdit>(*gTela, "EditCodigo").setText("150");
     gTela->EditCodigoExit();
     dmPedix().qr_Item.Locate("NUMITE", Variant(25));
     // One change as the run makes it; the floor writes a copy of item 25.

@@ -12,6 +12,7 @@
 #include "platform/db/StatementObserver.h"
 #include "platform/testsupport/PgHandle.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/tests/ControleTela.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using korvel::test::Controle;
 
 constexpr int kLinhas = 10;
 
@@ -162,7 +165,7 @@ void Prepara() {
     db.ExecSQL("ANALYZE");
     Sessao().UsuarioFilial = "001";
     Sessao().UsuarioCodigo = "000011";
-    gTela->EditFilial->SetValue("001");
+    Controle<TMappedComboBox>(*gTela, "EditFilial").SetValue("001");
     gTela->Precos.FilialPrecoTela = "001";
     gTela->Precos.CodigoPrecoTela = "1";
     gTela->LeProdutoPadraoTinta();

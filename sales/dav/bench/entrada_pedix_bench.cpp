@@ -10,6 +10,7 @@
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/bench/PedixBench.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include <string>
 
 namespace {
+
+using korvel::test::Controle;
 
 // The grade reference typed is found by the finder's first look-up (KV_GRA.REFPRO, a bound parameter); the
 // delivery-date, delivery-type and manual-freight routines of their own area are left out.
@@ -53,14 +56,15 @@ void Prepara() {
     });
     gTela->show();
     gTela->CarregaComboTipped();
-    gTela->cbTipOrc->SetValue("O");
-    gTela->EditCodigo->setText("150");
+    Controle<TMappedComboBox>(*gTela, "cbTipOrc").SetValue("O");
+    Controle<QLineEdit>(*gTela, "EditCodigo").setText("150");
     gTela->EditCodigoExit();
 }
 
 // One product typed, its quantity set and the DAV saved; the item is taken out again outside the timing.
 void Entra(benchmark::State& state, int pProdutos) {
     TDataSet& itens = dmPedix().qr_Item;
+    TComboDlg& codigo = Controle<TComboDlg>(*gTela, "ed_Codigo");
     int n = 0;
     for (auto _ : state) {
         const int produto = 1 + (n * 7919) % pProdutos;
@@ -69,7 +73,7 @@ void Entra(benchmark::State& state, int pProdutos) {
         ++n;
         itens.Append();
         DefineValores(itens, {{"REFPRO", Variant(ref)}});
-        gTela->ed_CodigoExit(gTela->ed_Codigo);
+        gTela->ed_CodigoExit(&codigo);
         DefineValores(itens, {{"QTDITE", Variant(1.0)}});
         itens.Post();
         gTela->GravaDavPreVenda("bench");

@@ -10,6 +10,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
 #include "sales/shell/Sessao.h"
@@ -76,7 +77,7 @@ protected:
         t->Precos.ChecaTabelaPreco = true;
         t->Precos.FilialPrecoTela = t->Precos.FilialPrecoComparar = "001";
         t->Precos.CodigoPrecoTela = t->Precos.CodigoPrecoComparar = "1";
-        t->EditFilial->SetValue("001");
+        Controle<TMappedComboBox>(*t, "EditFilial").SetValue("001");
         // A header that passes every rule: the consumer-sale customer, plan 000010 with wide limits.
         Define(H(), {{"FLGEST", Variant(std::string("A"))},
                      {"FILCLI", Variant(std::string("001"))},

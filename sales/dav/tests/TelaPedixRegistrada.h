@@ -10,7 +10,8 @@ namespace korvel::test {
 
 // Answers the DAV's rules in a window's place: records the pages, fields, messages, price tables, plans and
 // services' totals, answers every question No, the authorisation with Resposta, a supervisor's permission
-// (recorded) with Permite and the lost-sale dialog with VendaPerdida, and finds no commercial agreement.
+// (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial agreement, and records
+// what it is told of the items grid and the additional services.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -23,6 +24,10 @@ public:
     // The plans and services' totals shown.
     std::vector<std::string> Planos;
     std::vector<double> TotaisServicos;
+    // The items grid's columns selected; the services' cancel button as last told and the footer's repaints.
+    std::vector<std::string> Colunas;
+    bool CancelaServico = false;
+    int RodapesServicos = 0;
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
@@ -54,6 +59,9 @@ public:
         ++BuscasAcordo;
         return 0;
     }
+    void SelecionaColunaItens(const std::string& pCampo) override { Colunas.push_back(pCampo); }
+    void HabilitaCancelaServico(bool pHabilita) override { CancelaServico = pHabilita; }
+    void MostraRodapeServicos() override { ++RodapesServicos; }
 };
 
 } // namespace korvel::test

@@ -3,6 +3,7 @@
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/PgTestConnection.h"
@@ -393,4 +394,188 @@ TEST_F(DocumentoPedix, TheSavesRecalculationRunsOnTheDocumentAlone) {
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.CheckPedido");
     }
+}
+
+// The DAV written while it is typed, on a document alone: its header and complete new items go to KV_ORC and KV_IOR,
+// an incomplete item is told to the document's screen with its column and waits, a changed item is written again
+// with its next version. The suggestions are still the screen's: the document is given none.
+TEST_F(DocumentoPedix, TheTypedDavIsWrittenOnTheDocumentAlone) {
+    struct TDocumentoSemSugestoes : TDocumentoPedix {
+        using TDocumentoPedix::TDocumentoPedix;
+        bool ExisteSugestao(int) override { return false; }
+    };
+    const auto texto = [](const std::string& pSql) { return korvel::test::Scalar(dmGeral().Db, pSql, "<nada>"); };
+    const std::string itensGravados = "SELECT STRING_AGG(NUMITE || ':' || VLRITE || ':' || SIGNAT, ',' ORDER BY NUMITE)"
+                                      " FROM KV_IOR WHERE CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '00000090'";
+    ASSERT_EQ(texto("SELECT COUNT(*) FROM KV_ORC WHERE NUMPED = '00000090'"), "0");
+    TTelaPedixRegistrada tela;
+    TDocumentoSemSugestoes doc(tela, dmGeral().Db);
+    doc.Editavel = true;
+    TdmPedix& dm = doc.Dados();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    dm.AbreQueryPedido("001", "O", "");
+    cab.Append();
+    DefineValores(cab, {{"CODFIL", T("001")},
+                        {"TIPPED", T("O")},
+                        {"NUMPED", T("00000090")},
+                        {"FILCLI", T("001")},
+                        {"CODCLI", T("000100")},
+                        {"FILUSU", T("001")},
+                        {"CODUSU", T("000011")},
+                        {"FLGEST", T("A")},
+                        {"VLRTOT", Variant(30.0)},
+                        {"SIGNAT", Variant(7)},
+                        {"DAV_GRAVAR", T("T")},
+                        {"INSERINDO", T("T")}});
+    cab.Post();
+    dm.AbreQueryItens("001", "O", "00000090", "001", "1", "001", "IOR.NUMITE", true);
+    for (const auto& [numite, vlrite] : {std::pair{1, 10.0}, std::pair{2, 20.0}, std::pair{3, 0.004}}) {
+        itens.Append();
+        DefineValores(itens, {{"CODFIL", T("001")},        {"TIPPED", T("O")},          {"NUMPED", T("00000090")},
+                              {"NUMITE", Variant(numite)}, {"ORDITE", Variant(numite)}, {"FLGEST", T("A")},
+                              {"PROMOC", T("N")},          {"FILMAT", T("001")},        {"CODMAT", T("000020")},
+                              {"CODCOR", T("00")},         {"CODTAM", T("UN")},         {"FILRES", T("001")},
+                              {"QTDITE", Variant(1.0)},    {"QTDENT", Variant(0.0)},    {"VLRITE", Variant(vlrite)},
+                              {"VLRENT", Variant(vlrite)}, {"VLRPGT", Variant(vlrite)}, {"VLRCUS", Variant(vlrite)},
+                              {"TAXDES", Variant(0.0)},    {"MONTAR", T("F")},          {"CODMUL", Variant(0)},
+                              {"TIPENT", T("1")},          {"FLGENC", T("F")},          {"PROSUG", T("F")},
+                              {"ITEM_INSERIR", T("T")},    {"ITEM_EXCLUIR", T("F")},    {"SIGNAT", Variant(0)}});
+        itens.Post();
+    }
+
+    doc.GravaDavPreVenda("teste");
+    EXPECT_FALSE(dmGeral().Db.InTransaction());
+    EXPECT_EQ(texto("SELECT FILCLI || CODCLI || '/' || FLGEST || '/' || SIGNAT FROM KV_ORC"
+                    " WHERE CODFIL = '001' AND TIPPED = 'O' AND NUMPED = '00000090'"),
+              "001000100/A/7");
+    EXPECT_EQ(texto(itensGravados), "1:10.0000:0,2:20.0000:0");
+    EXPECT_EQ(TDocumentoPedix::Campo(cab, "DAV_GRAVAR") + TDocumentoPedix::Campo(cab, "INSERINDO"), "FF");
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{"Valor unitário não pode ser zero.\r\n"});
+    EXPECT_EQ(tela.Colunas, std::vector<std::string>{"VLRITE"});
+
+    // The changed item goes with its next version, the completed one is inserted; the header, not marked, stays.
+    for (const auto& [numite, vlrite] : {std::pair{2, 21.5}, std::pair{3, 5.0}}) {
+        ASSERT_TRUE(itens.Locate("NUMITE", Variant(numite)));
+        DefineValores(itens, {{"VLRITE", Variant(vlrite)}});
+        itens.Post();
+    }
+    tela.Avisos.clear();
+    doc.GravaDavPreVenda("teste");
+    EXPECT_EQ(texto(itensGravados), "1:10.0000:0,2:21.5000:1,3:5.0000:0");
+    EXPECT_EQ(texto("SELECT SIGNAT FROM KV_ORC WHERE NUMPED = '00000090'"), "7");
+    EXPECT_TRUE(tela.Avisos.empty());
+}
+
+// The additional services on a document alone: read again with the cancel button told, the warranty of 10 % of its
+// item repriced from the item's value, the total into the header with its footer told and the plan asked for, and
+// the services written inside the transaction.
+TEST_F(DocumentoPedix, TheAdditionalServicesAreRepricedTotalledAndWrittenOnTheDocumentAlone) {
+    struct TDocumentoPlano : TDocumentoPedix {
+        using TDocumentoPedix::TDocumentoPedix;
+        int Planos = 0;
+        void CalculaPlano() override { ++Planos; }
+    };
+    korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_dav_servicos()");
+    korvel::test::Exec(
+        dmGeral().Db,
+        "INSERT INTO kv_sav (codfil, sequen, filped, numped, tipped, valsad, valsadori, persadori, periof,"
+        " flgest, numite, codsad, filsad, seqsad, somtot, tipval, valida) VALUES"
+        " ('001', 'S1', '001', '00000012', 'O', 20, NULL, 10, NULL, 'A', 1, 901, '001', '901', 'T', 2,"
+        " 12), ('001', 'S2', '001', '00000012', 'O', 100, 100, NULL, 6.38, 'A', 3, 902, '001', '902',"
+        " 'T', 3, 1)");
+    TTelaPedixRegistrada tela;
+    TDocumentoPlano doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item, &servicos = dm.qr_SrvAdicionais;
+    dm.AbreQueryPedido("001", "O", "00000012");
+    dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+    doc.AbreQueryServicosAdicionais();
+    ASSERT_EQ(servicos.RecordCount(), 2);
+    EXPECT_TRUE(tela.CancelaServico);
+    // without the permission the value is not typed, the serial number is
+    EXPECT_TRUE(servicos.FieldByName("VALSAD").ReadOnly());
+    EXPECT_FALSE(servicos.FieldByName("NUMSER").ReadOnly());
+
+    ASSERT_TRUE(itens.Locate("NUMITE", Variant(1)));
+    DefineValores(itens, {{"VLRENT", Variant(250.0)}});
+    itens.Post();
+    DefineValores(cab, {{"VLRSAD", Variant(0.0)}});
+    doc.RecalculaServicosAdicionais(true);
+    ASSERT_TRUE(servicos.Locate("SEQUEN", T("S1")));
+    EXPECT_DOUBLE_EQ(servicos.FieldByName("VALSAD").AsFloat(), 25);
+    EXPECT_DOUBLE_EQ(servicos.FieldByName("VLRCOM").AsFloat(), 1.25);
+    EXPECT_DOUBLE_EQ(cab.FieldByName("VLRSAD").AsFloat(), 125);
+    EXPECT_EQ(tela.RodapesServicos, 1);
+    EXPECT_EQ(doc.Planos, 1);
+    EXPECT_TRUE(doc.PedidoAlterado);
+
+    dmGeral().Db.StartTransaction();
+    doc.PersisteServicosAdicionais();
+    dmGeral().Db.Commit();
+    EXPECT_EQ(korvel::test::Scalar(dmGeral().Db,
+                                   "SELECT STRING_AGG(TRIM(sequen) || ':' || CAST(valsad AS NUMERIC(12, 2)) || ':' ||"
+                                   " CAST(NVL(vlrcom, 0) AS NUMERIC(12, 2)), ',' ORDER BY sequen) FROM kv_sav"
+                                   " WHERE numped = '00000012'",
+                                   "<nada>"),
+              "S1:25.00:1.25,S2:100.00:0.00");
+    EXPECT_FALSE(servicos.UpdatesPending());
+    EXPECT_EQ(servicos.RecordCount(), 2);
+}
+
+// A kit item's detail rows on a document alone: one per component, their values apportioned over the components'
+// prices in the table in use, then recomputed from the item's new quantity and value; the rows' taxes after each.
+TEST_F(DocumentoPedix, AKitsDetailRowsAreMadeAndRecomputedOnTheDocumentAlone) {
+    struct TDocumentoDetalhes : TDocumentoPedix {
+        using TDocumentoPedix::TDocumentoPedix;
+        std::vector<std::string> Impostos;
+        void CalculaImpostos(TDataSet&, TDataSet& pItens, TDataSet&, bool) override { Impostos.push_back(pItens.Name); }
+    };
+    korvel::test::TAmbienteShell ambiente;
+    Sessao().UsuarioFilial = "001";
+    Sessao().UsuarioCodigo = "000011";
+    DefineConfig("Preco", "FilialPreco", std::string("001"));
+    DefineConfig("Preco", "CodigoPreco", std::string("1"));
+    korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_dav_tintas()");
+    korvel::test::Exec(dmGeral().Db,
+                       "INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM,"
+                       " QTDITE, VLRITE, VLRENT, VLRCUS, FLGEST, PROMOC, TIPENT, FILRES, CODMUL, TIPDET, SIGNAT) VALUES"
+                       " ('001', 'O', '00000018', 2, 2, '001', '000150', '00', 'UN', 1, 40, 40, 40, 'A', 'N', '1',"
+                       " '001', 0, 'K', 0)");
+    TTelaPedixRegistrada tela;
+    TDocumentoDetalhes doc(tela, dmGeral().Db);
+    doc.FilialPedido = "001";
+    doc.Precos.FilialPrecoTela = "001";
+    doc.Precos.CodigoPrecoTela = "1";
+    TdmPedix& dm = doc.Dados();
+    TDataSet &itens = dm.qr_Item, &detalhes = dm.qr_IORXDET;
+    dm.AbreQueryPedido("001", "O", "00000018");
+    dm.AbreQueryItens("001", "O", "00000018", "001", "1", "001", "IOR.NUMITE", false);
+    ASSERT_TRUE(detalhes.Active());
+    ASSERT_TRUE(itens.Locate("NUMITE", Variant(2)));
+    const auto coluna = [&detalhes](const char* pCampo) {
+        std::vector<std::string> v;
+        double soma = 0;
+        for (detalhes.First(); !detalhes.Eof(); detalhes.Next()) {
+            v.push_back(detalhes.FieldByName(pCampo).AsString());
+            soma += detalhes.FieldByName("VLRTOT").AsFloat();
+        }
+        v.push_back(FloatToStr(ArredondaValor(soma, 2)));
+        return v;
+    };
+
+    doc.IncluirDetalheItem("001", "00000018", "O", 2, "001", "000150", "00", "UN", "", "", "Kit Pintura", 0, 0, 0, 0,
+                           40, 40);
+    EXPECT_EQ(coluna("CODMAT"), (std::vector<std::string>{"000151", "000152", "000020", "40"}));
+    EXPECT_EQ(coluna("QTDITE"), (std::vector<std::string>{"1", "2", "1", "40"}));
+    EXPECT_EQ(doc.Impostos, std::vector<std::string>{"qr_IORXDET"});
+    EXPECT_TRUE(tela.Avisos.empty());
+
+    // Two kits for 70.00: twice each component, the rows' values over the new total.
+    DefineValores(itens, {{"QTDITE", Variant(2.0)}, {"VLRCUS", Variant(70.0)}});
+    itens.Post();
+    doc.ModificaDetalheItem("001", "00000018", "O", 2, "001", "000150", "00", "UN", "", "", 0, 0, 0, 0, 70, 35);
+    EXPECT_EQ(coluna("QTDITE"), (std::vector<std::string>{"2", "4", "2", "70"}));
+    EXPECT_EQ(doc.Impostos, (std::vector<std::string>{"qr_IORXDET", "qr_IORXDET"}));
+    EXPECT_FALSE(detalhes.Filtered());
+    EXPECT_TRUE(tela.Avisos.empty());
 }

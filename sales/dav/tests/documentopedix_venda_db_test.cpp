@@ -15,6 +15,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
@@ -134,7 +135,7 @@ protected:
         janela.show();
         QApplication::processEvents();
         janela.CarregaComboTipped();
-        janela.cbTipOrc->SetValue("P");
+        korvel::test::Controle<TMappedComboBox>(janela, "cbTipOrc").SetValue("P");
         janela.BtnNovoClick();
         TdmPedix& dm = dmPedix();
         EXPECT_TRUE(dm.qr_Item.Active());
@@ -144,15 +145,16 @@ protected:
         // in its cell, as the road enters them
         for (const TItemVenda& i : kItens) {
             if (&i != &kItens[2]) {
-                janela.edReferencia->setText(QString::fromStdString(
-                    (i.Quantidade == 1 ? "" : FloatToStr(i.Quantidade) + "*") + std::string(i.Referencia)));
+                korvel::test::Controle<QLineEdit>(janela, "edReferencia")
+                    .setText(QString::fromStdString((i.Quantidade == 1 ? "" : FloatToStr(i.Quantidade) + "*") +
+                                                    std::string(i.Referencia)));
                 janela.edReferenciaExit();
                 continue;
             }
             TDataSet& itens = dm.qr_Item;
             itens.Append();
             DefineValores(itens, {{"REFPRO", T(i.Referencia)}});
-            janela.ed_CodigoExit(janela.ed_Codigo);
+            janela.ed_CodigoExit(&korvel::test::Controle<TComboDlg>(janela, "ed_Codigo"));
             EnsureEditing(itens);
             DefineValores(itens, {{"QTDITE", Variant(i.Quantidade)}});
             janela.gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
@@ -163,13 +165,14 @@ protected:
         for (const TMessageRequest& m : ambiente.Mensagens)
             ADD_FAILURE() << "message: " << m.Text;
         EXPECT_TRUE(Dialogos.empty()) << ::testing::PrintToString(Dialogos);
-        janela.cb_FilCli->SetValue("001");
-        janela.cb_CodCli->setText("000100");
+        korvel::test::Controle<TMappedComboBox>(janela, "cb_FilCli").SetValue("001");
+        korvel::test::Controle<QLineEdit>(janela, "cb_CodCli").setText("000100");
         janela.cb_CodCliExit();
         EXPECT_EQ(TDocumentoPedix::Campo(dm.qr_Pedido, "NOMCLI"), "Ana");
-        janela.cb_Plano->SetKeyValue(Variant(std::string(kPlano)));
-        janela.cb_Plano->OnCloseUp(*janela.cb_Plano, true);
-        janela.ed_Entrega->setDate(previsao);
+        auto& plano = korvel::test::Controle<TLookupComboBox>(janela, "cb_Plano");
+        plano.SetKeyValue(Variant(std::string(kPlano)));
+        plano.OnCloseUp(plano, true);
+        korvel::test::Controle<QDateEdit>(janela, "ed_Entrega").setDate(previsao);
         EXPECT_EQ(DateOf(dm.qr_Pedido.FieldByName("DATENT").AsDateTime()).Val,
                   EncodeDate(previsao.year(), previsao.month(), previsao.day()).Val);
         TTelaPedixRegistrada autoriza;

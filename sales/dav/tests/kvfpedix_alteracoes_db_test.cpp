@@ -15,6 +15,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFckaut.h"
@@ -43,12 +44,14 @@
 
 namespace {
 
+using korvel::test::Controle;
 using korvel::test::TVigiaModal;
 
 // The neighbours of the item changes are recorded; the finders answer from KV_GRA, the fill copies the cell into
 // the row, the tint manufacturing is the one the case sets up and is released by its unlinking or cancelling.
 class TPedixAlteracao : public TPedixSemCustos {
 public:
+    using TfrmPedix::DefineServicosAnteriores;
     std::vector<std::string> Chamadas;
     bool GravaReal = false;
     TRetChecaTinta Tinta;
@@ -160,7 +163,7 @@ protected:
         tela->show();
         QApplication::processEvents();
         tela->CarregaComboTipped();
-        tela->cbTipOrc->SetValue("O");
+        Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
     }
     void TearDown() override {
         TListaEscolha::Resposta() = {};
@@ -178,8 +181,8 @@ protected:
     }
     // Opens a stored DAV on the editable screen.
     void Abre(const std::string& tipo, const std::string& numero) {
-        tela->cbTipOrc->SetValue(tipo);
-        tela->EditCodigo->setText(QString::fromStdString(numero));
+        Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue(tipo);
+        Controle<QLineEdit>(*tela, "EditCodigo").setText(QString::fromStdString(numero));
         tela->EditCodigoExit();
         ASSERT_FALSE(itens().IsEmpty());
         tela->Editavel = true;
@@ -636,17 +639,22 @@ TEST_F(AlteracoesPedix, ItemServices) {
         return l;
     };
     auto adiciona = [&](TStringList l) { tela->AdicionaServicos(l); };
+    // The services of the item when the services dialog opened.
+    auto escolhaAnterior = [] {
+        auto l = std::make_unique<TStringList>();
+        l->Add("001000040");
+        return l;
+    };
     adiciona(escolha());
     ASSERT_EQ(servicos.RecordCount(), 1);
     EXPECT_NEAR(servicos.FieldByName("VLRCUS").AsFloat(), 25, 1e-9);
     EXPECT_NEAR(servicos.FieldByName("VLRITE").AsFloat(), 12.5, 1e-9);
     EXPECT_EQ(servicos.FieldByName("SERITE").AsInteger(), 5);
     EXPECT_EQ(servicos.FieldByName("QTDITE").AsFloat(), 1);
-    EXPECT_EQ(tela->ServicosAnteriores, nullptr);
+    EXPECT_EQ(tela->ServicosAoAbrir(), nullptr);
 
     // The same choice again neither adds nor deletes.
-    tela->ServicosAnteriores = std::make_unique<TStringList>();
-    tela->ServicosAnteriores->Add("001000040");
+    tela->DefineServicosAnteriores(escolhaAnterior());
     adiciona(escolha());
     EXPECT_EQ(servicos.RecordCount(), 1);
 
@@ -665,8 +673,7 @@ TEST_F(AlteracoesPedix, ItemServices) {
     EXPECT_EQ(servicosDe(5), 1);
 
     // Nothing ticked: the item's services go.
-    tela->ServicosAnteriores = std::make_unique<TStringList>();
-    tela->ServicosAnteriores->Add("001000040");
+    tela->DefineServicosAnteriores(escolhaAnterior());
     adiciona(TStringList());
     EXPECT_EQ(servicos.RecordCount(), 0);
     EXPECT_EQ(servicosDe(6), 1);
@@ -712,7 +719,7 @@ TEST_F(AlteracoesPedix, RowChangeInsertButtonAndLots) {
              {"FLGEST", Variant(std::string("A"))},
              {"VALEST", Variant(std::string("T"))},
              {"TIPPRO", Variant(std::string("0"))}});
-    tela->EscolheLote(tela->db_NUMLOT);
+    tela->EscolheLote(&Controle<TComboDlg>(*tela, "db_NUMLOT"));
     EXPECT_EQ(listas, 1);
     EXPECT_EQ(Texto("NUMLOT"), "L0001");
     EXPECT_EQ(Texto("FILLOT") + "/" + Texto("SEQLOT"), "001/1");
@@ -720,16 +727,16 @@ TEST_F(AlteracoesPedix, RowChangeInsertButtonAndLots) {
     EXPECT_NEAR(Valor("LOT_PERABA"), 5, 1e-9);
     EXPECT_NEAR(Valor("LOT_QTDEST"), 50, 1e-9);
     Item(2, {{"QTDITE", Variant(1.0)}, {"FLGEST", Variant(std::string("A"))}});
-    tela->EscolheLote(tela->db_NUMLOT);
+    tela->EscolheLote(&Controle<TComboDlg>(*tela, "db_NUMLOT"));
     EXPECT_EQ(listas, 2);
     EXPECT_EQ(Texto("NUMLOT"), "L0003");
 
     // Half a unit takes no lot; erasing the lot in the grid clears it with its supplier.
     Item(1, {{"QTDITE", Variant(0.5)}});
-    tela->EscolheLote(tela->db_NUMLOT);
+    tela->EscolheLote(&Controle<TComboDlg>(*tela, "db_NUMLOT"));
     EXPECT_EQ(Texto("NUMLOT"), "L0001");
     Item(1, {{"QTDITE", Variant(1.0)}, {"NUMLOT", Variant::Null()}});
-    tela->EscolheLote(tela->gd_Item);
+    tela->EscolheLote(&Controle<TDbGrid>(*tela, "gd_Item"));
     for (const char* c : {"NUMLOT", "FILLOT", "SEQLOT", "LOT_CODFOR", "LOT_NOMFOR", "LOT_PERABA"})
         EXPECT_TRUE(itens().FieldByName(c).IsNull()) << c;
     EXPECT_EQ(listas, 2);
@@ -757,14 +764,14 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
     auto digita = [&](const std::string& texto) {
         mensagens.clear();
         tela->Chamadas.clear();
-        tela->edReferencia->setText(QString::fromStdString(texto));
+        Controle<QLineEdit>(*tela, "edReferencia").setText(QString::fromStdString(texto));
         tela->edReferenciaExit();
     };
     // Another item waits for its quantity.
     tela->ItemSemQuantidade = "3";
     digita("3*RL23");
     EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: Obrigatório informar a quantidade do item: 3"});
-    EXPECT_EQ(tela->edReferencia->text().toStdString(), "3*RL23");
+    EXPECT_EQ(Controle<QLineEdit>(*tela, "edReferencia").text().toStdString(), "3*RL23");
     tela->ItemSemQuantidade.clear();
 
     // Three units without permission 398: the supervisor is asked; cancelled, one unit.
@@ -780,7 +787,7 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
     EXPECT_NE(std::find(mensagens.begin(), mensagens.end(), "Aviso: Será informada \"1\" para quantidade do Item!"),
               mensagens.end());
     EXPECT_TRUE(tela->Chamou("GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged1"));
-    EXPECT_EQ(tela->edReferencia->text().toStdString(), "");
+    EXPECT_EQ(Controle<QLineEdit>(*tela, "edReferencia").text().toStdString(), "");
 
     // A grid reference of 16 with a quantity in hundredths; an unknown one is taken whole.
     digita("RL230000000000010250");

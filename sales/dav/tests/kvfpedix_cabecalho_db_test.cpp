@@ -16,6 +16,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFLCVEI.h"
 #include "sales/foundation/KVDDB.h"
@@ -43,6 +44,8 @@
 #include <optional>
 
 namespace {
+
+using korvel::test::Controle;
 
 // Records the calls into the pricing, tax and freight areas.
 class TPedixCabecalho : public TfrmPedix {
@@ -131,8 +134,8 @@ protected:
         cab.FieldByName("TIPPED").SetAsString("O");
         cab.FieldByName("NUMPED").SetAsString("00000099");
         cab.FieldByName("DFIL_UFLOJA").SetAsString("SP");
-        tela->EditFilial->SetValue("001");
-        tela->btnOk->setEnabled(true);
+        Controle<TMappedComboBox>(*tela, "EditFilial").SetValue("001");
+        Controle<QToolButton>(*tela, "btnOk").setEnabled(true);
         return cab;
     }
     void Itens(const char* pNumPed) {
@@ -148,7 +151,7 @@ protected:
                     return a;
             return nullptr;
         };
-        const TRBMenuItem* item = acha(tela->PopupMenuPrincipal->Items());
+        const TRBMenuItem* item = acha(Controle<TRBPopupMenu>(*tela, "PopupMenuPrincipal").Items());
         EXPECT_TRUE(item) << pNome;
         return item && item->Visible;
     }
@@ -169,8 +172,8 @@ TEST_F(CabecalhoPedix, CustomerKeyPaddedUnchangedAndCleared) {
     TPedixCabecalho& t = *tela;
     TDataSet& cab = NovoDav();
     // The digits 123 are searched as three blanks and 123.
-    t.cb_FilCli->SetValue("001");
-    t.cb_CodCli->setText("123");
+    Controle<TMappedComboBox>(t, "cb_FilCli").SetValue("001");
+    Controle<QLineEdit>(t, "cb_CodCli").setText("123");
     t.cb_CodCliExit();
     EXPECT_EQ(buscas, (std::vector<std::string>{"Parceiro 001|   123"}));
 
@@ -180,7 +183,7 @@ TEST_F(CabecalhoPedix, CustomerKeyPaddedUnchangedAndCleared) {
     EXPECT_EQ(Campo("ORC_CHAVEPARCEIRO"), "001000100");
     EXPECT_EQ(Campo("NOME_COMPLETO"), "Ana Souza");
     EXPECT_EQ(Campo("CLI_NUMDOC"), "12345678909");
-    EXPECT_EQ(t.cb_CodCli->text().toStdString(), "000100");
+    EXPECT_EQ(Controle<QLineEdit>(t, "cb_CodCli").text().toStdString(), "000100");
     cab.FieldByName("FILGUI").SetAsString("001");
     cab.FieldByName("CODGUI").SetAsString("    12");
     buscas.clear();
@@ -190,7 +193,7 @@ TEST_F(CabecalhoPedix, CustomerKeyPaddedUnchangedAndCleared) {
     EXPECT_TRUE(t.Chamadas.empty());
 
     // Left empty: the customer, its name and tax copies go; the referrer stays.
-    t.cb_CodCli->setText("  ");
+    Controle<QLineEdit>(t, "cb_CodCli").setText("  ");
     t.cb_CodCliExit();
     EXPECT_TRUE(buscas.empty());
     for (const char* c : {"FILCLI", "CODCLI", "NOMCLI", "ULTNOM", "CLI_NUMDOC", "CLI_FLGTIP", "CATEG1"})
@@ -273,24 +276,26 @@ TEST_F(CabecalhoPedix, ConsumerSaleCustomerFieldsAndItemPaymentType) {
     cab.FieldByName("TELCLI").SetAsString("99999-0000");
     t.AtualizaParceiro("001", "000001");
     t.VerificaVendaConsumidor();
-    for (TDbEdit* e : {t.DBNOMCLI, t.DBTELCLI, t.DBDDDCLI, t.DB_EMAILC}) {
+    for (TDbEdit* e : {&Controle<TDbEdit>(t, "DBNOMCLI"), &Controle<TDbEdit>(t, "DBTELCLI"),
+                       &Controle<TDbEdit>(t, "DBDDDCLI"), &Controle<TDbEdit>(t, "DB_EMAILC")}) {
         EXPECT_TRUE(Habilitado(e)) << e->objectName().toStdString();
         EXPECT_EQ(ControlColor(e), clWindow);
     }
-    EXPECT_EQ(t.DBNOMCLI->text().toStdString(), "JOSE");
+    EXPECT_EQ(Controle<TDbEdit>(t, "DBNOMCLI").text().toStdString(), "JOSE");
     EXPECT_TRUE(tipPgt.ReadOnly());
-    EXPECT_FALSE(t.cbTipPgt->isEnabled());
+    EXPECT_FALSE(Controle<TMappedComboBox>(t, "cbTipPgt").isEnabled());
 
     t.AtualizaParceiro("001", "000100");
     t.VerificaVendaConsumidor();
-    for (TDbEdit* e : {t.DBNOMCLI, t.DBTELCLI, t.DBDDDCLI, t.DB_EMAILC}) {
+    for (TDbEdit* e : {&Controle<TDbEdit>(t, "DBNOMCLI"), &Controle<TDbEdit>(t, "DBTELCLI"),
+                       &Controle<TDbEdit>(t, "DBDDDCLI"), &Controle<TDbEdit>(t, "DB_EMAILC")}) {
         EXPECT_FALSE(Habilitado(e)) << e->objectName().toStdString();
         EXPECT_TRUE(e->text().isEmpty());
         EXPECT_EQ(ControlColor(e), clBtnFace);
     }
     EXPECT_TRUE(cab.FieldByName("CLI_SEM_CADASTRO").IsNull());
     EXPECT_FALSE(tipPgt.ReadOnly());
-    EXPECT_TRUE(t.cbTipPgt->isEnabled());
+    EXPECT_TRUE(Controle<TMappedComboBox>(t, "cbTipPgt").isEnabled());
     // The RJ destination of this customer re-reads the items' taxes; its items lose their delivery address.
     EXPECT_NE(std::find(t.Chamadas.begin(), t.Chamadas.end(), "AtualizaImpostosDestino"), t.Chamadas.end());
     EXPECT_TRUE(dmPedix().qr_Item.FieldByName("FILEND").IsNull());
@@ -312,17 +317,17 @@ TEST_F(CabecalhoPedix, CreditBalanceByDocument) {
 
 TEST_F(CabecalhoPedix, VehiclePlatePointsToItsOwner) {
     TPedixCabecalho& t = *tela;
-    t.Fichario->setCurrentWidget(t.FichaDados);
-    t.pgEndereco->setCurrentWidget(t.ts_Veiculo);
+    Controle<QTabWidget>(t, "Fichario").setCurrentWidget(&Controle<QWidget>(t, "FichaDados"));
+    Controle<QTabWidget>(t, "pgEndereco").setCurrentWidget(&Controle<QWidget>(t, "ts_Veiculo"));
     TDataSet& cab = NovoDav();
     cab.FieldByName("FILCLI").SetAsString("001");
     cab.FieldByName("CODCLI").SetAsString("000100");
     // Typed in lower case, upper-cased by the edit and accepted: the customer's own car.
-    for (QWidget* w = t.ed_Placas; w; w = w->parentWidget())
+    for (QWidget* w = &Controle<QLineEdit>(t, "ed_Placas"); w; w = w->parentWidget())
         w->setEnabled(true);
-    t.ed_Placas->setFocus();
-    QTest::keyClicks(t.ed_Placas, "ana2024x");
-    EXPECT_EQ(t.ed_Placas->text().toStdString(), "ANA2024");
+    Controle<QLineEdit>(t, "ed_Placas").setFocus();
+    QTest::keyClicks(&Controle<QLineEdit>(t, "ed_Placas"), "ana2024x");
+    EXPECT_EQ(Controle<QLineEdit>(t, "ed_Placas").text().toStdString(), "ANA2024");
     t.ed_PlacasExit();
     EXPECT_TRUE(mensagens.empty());
 
@@ -348,13 +353,13 @@ TEST_F(CabecalhoPedix, VehiclePlatePointsToItsOwner) {
         mensagens.clear();
         Resposta = c.Resposta;
         t.UltimaPlaca.clear();
-        t.ed_Placas->setText(c.Placa);
+        Controle<QLineEdit>(t, "ed_Placas").setText(c.Placa);
         t.ed_PlacasExit();
         EXPECT_EQ(mensagens, c.Mensagem ? std::vector<std::string>{c.Mensagem} : std::vector<std::string>{}) << c.Placa;
         EXPECT_EQ(Campo("FILCLI") + Campo("CODCLI"), c.Cliente) << c.Placa;
         EXPECT_FALSE(dmPedix().qr_ValidaPlaca.Active());
     }
-    EXPECT_EQ(t.cb_CodCli->text().toStdString(), "000300");
+    EXPECT_EQ(Controle<QLineEdit>(t, "cb_CodCli").text().toStdString(), "000300");
     // The consumer-sale customer takes the owner without a question; the same plate again does nothing.
     cab.FieldByName("CODCLI").SetAsString("000001");
     mensagens.clear();
@@ -388,24 +393,27 @@ TEST_F(CabecalhoPedix, AddressesDefaultedAndChosen) {
     EXPECT_EQ(Campo("ENDCOB"), "");
     EXPECT_EQ(Campo("EENT_ENDERE"), "Rua A");
     EXPECT_EQ(Campo("NUMENT"), "1");
-    EXPECT_EQ(t.cb_EndDestino->itemText(0).toStdString(), "Residencial - DESATIVADO");
-    EXPECT_EQ(t.cb_EndDestino->itemText(1).toStdString(), "Comercial");
-    for (TLookupComboBox* c : {t.cb_EndDestino, t.cb_EndCobranca, t.cb_EndFatura})
+    EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_EndDestino").itemText(0).toStdString(), "Residencial - DESATIVADO");
+    EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_EndDestino").itemText(1).toStdString(), "Comercial");
+    for (TLookupComboBox* c :
+         {&Controle<TLookupComboBox>(t, "cb_EndDestino"), &Controle<TLookupComboBox>(t, "cb_EndCobranca"),
+          &Controle<TLookupComboBox>(t, "cb_EndFatura")})
         EXPECT_TRUE(Habilitado(c));
-    for (QLabel* l : {t.lblRegiaoTexto, t.lblRegiao2Texto, t.lblRegiao3Texto})
+    for (QLabel* l : {&Controle<QLabel>(t, "lblRegiaoTexto"), &Controle<QLabel>(t, "lblRegiao2Texto"),
+                      &Controle<QLabel>(t, "lblRegiao3Texto")})
         EXPECT_FALSE(l->isHidden());
     EXPECT_EQ(ObtemFilialParceiroAtual() + ObtemCodigoParceiroAtual(), "001000400");
 
     // Another destination recalculates the freight; another billing or invoice address does not.
     t.Fretes = 0;
-    t.cb_EndDestino->setCurrentIndex(1);
+    Controle<TLookupComboBox>(t, "cb_EndDestino").setCurrentIndex(1);
     dm.qr_Endereco.SetRecNo(2);
     t.cb_EndDestinoCloseUp();
     EXPECT_EQ(t.Fretes, 1);
     EXPECT_EQ(Campo("ENDENT"), "0012");
     EXPECT_EQ(Campo("EENT_ENDERE"), "Rua B");
     dm.qr_EndFat.SetRecNo(2);
-    t.cb_EndFatura->setCurrentIndex(1);
+    Controle<TLookupComboBox>(t, "cb_EndFatura").setCurrentIndex(1);
     t.cb_EndFaturaCloseUp();
     t.cb_EndCobrancaCloseUp();
     EXPECT_EQ(t.Fretes, 1);
@@ -422,19 +430,22 @@ TEST_F(CabecalhoPedix, AddressesDefaultedAndChosen) {
     // No address for an invoice: the choice is disabled and the region captions hidden on the three tabs...
     cab.FieldByName("CODCLI").SetAsString("000410");
     t.DoMudouCliente();
-    for (TLookupComboBox* c : {t.cb_EndDestino, t.cb_EndCobranca, t.cb_EndFatura}) {
+    for (TLookupComboBox* c :
+         {&Controle<TLookupComboBox>(t, "cb_EndDestino"), &Controle<TLookupComboBox>(t, "cb_EndCobranca"),
+          &Controle<TLookupComboBox>(t, "cb_EndFatura")}) {
         EXPECT_FALSE(Habilitado(c));
         EXPECT_EQ(ControlColor(c), clBtnFace);
     }
-    for (QLabel* l : {t.lblRegiaoTexto, t.lblRegiao2Texto, t.lblRegiao3Texto})
+    for (QLabel* l : {&Controle<QLabel>(t, "lblRegiaoTexto"), &Controle<QLabel>(t, "lblRegiao2Texto"),
+                      &Controle<QLabel>(t, "lblRegiao3Texto")})
         EXPECT_TRUE(l->isHidden());
     EXPECT_EQ(Campo("ENDENT"), "");
     EXPECT_TRUE(cab.FieldByName("EENT_ENDERE").IsNull());
     // ... except on a DAV that is only a quote, which offers all of them.
     cab.FieldByName("TIPENT").SetAsString("6");
     t.DoMudouCliente();
-    EXPECT_EQ(t.cb_EndDestino->LookupTable(), &dm.qr_Endereco_sem_usa_nf);
-    EXPECT_EQ(t.cb_EndDestino->count(), 2);
+    EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_EndDestino").LookupTable(), &dm.qr_Endereco_sem_usa_nf);
+    EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_EndDestino").count(), 2);
     EXPECT_EQ(Campo("ENDENT"), "0011");
     EXPECT_EQ(Campo("EENT_ENDERE"), "Rua C");
 
@@ -443,32 +454,34 @@ TEST_F(CabecalhoPedix, AddressesDefaultedAndChosen) {
     cab.FieldByName("FLGEST").SetAsString("E");
     cab.FieldByName("CODCLI").SetAsString("000400");
     t.DoMudouCliente();
-    for (TLookupComboBox* c : {t.cb_EndDestino, t.cb_EndCobranca, t.cb_EndFatura})
+    for (TLookupComboBox* c :
+         {&Controle<TLookupComboBox>(t, "cb_EndDestino"), &Controle<TLookupComboBox>(t, "cb_EndCobranca"),
+          &Controle<TLookupComboBox>(t, "cb_EndFatura")})
         EXPECT_FALSE(Habilitado(c));
 }
 
 TEST_F(CabecalhoPedix, ReferrerSearchedPaddedAndOnce) {
     TPedixCabecalho& t = *tela;
     TDataSet& cab = NovoDav();
-    t.Fichario->setCurrentWidget(t.FichaOutros);
-    t.DBFILGUI->SetValue("001");
-    t.DBCODGUI->setText("12");
+    Controle<QTabWidget>(t, "Fichario").setCurrentWidget(&Controle<QWidget>(t, "FichaOutros"));
+    Controle<TMappedComboBox>(t, "DBFILGUI").SetValue("001");
+    Controle<QLineEdit>(t, "DBCODGUI").setText("12");
     t.DBCODGUIExit();
     EXPECT_EQ(buscas, (std::vector<std::string>{"Indicador 001|    12"}));
-    EXPECT_EQ(t.ed_NOMGUI->text().toStdString(), "Carlos");
+    EXPECT_EQ(Controle<QLineEdit>(t, "ed_NOMGUI").text().toStdString(), "Carlos");
     EXPECT_EQ(Campo("FILGUI") + Campo("CODGUI"), "001    12");
     t.DBCODGUIExit();
     t.DBFILGUIExit();
     EXPECT_EQ(buscas.size(), 1u);
     // A search that gives nothing clears the referrer.
-    t.DBCODGUI->setText("   ");
-    t.DBFILGUI->SetValue("");
+    Controle<QLineEdit>(t, "DBCODGUI").setText("   ");
+    Controle<TMappedComboBox>(t, "DBFILGUI").SetValue("");
     t.DBCODGUIExit();
     EXPECT_EQ(buscas.size(), 2u);
     EXPECT_TRUE(cab.FieldByName("FILGUI").IsNull());
-    EXPECT_TRUE(t.ed_NOMGUI->text().isEmpty());
+    EXPECT_TRUE(Controle<QLineEdit>(t, "ed_NOMGUI").text().isEmpty());
     // Only while the other data page is shown.
-    t.Fichario->setCurrentWidget(t.FichaItens);
+    Controle<QTabWidget>(t, "Fichario").setCurrentWidget(&Controle<QWidget>(t, "FichaItens"));
     t.DBCODGUICustomDlg();
     EXPECT_EQ(buscas.size(), 2u);
 }
@@ -476,7 +489,7 @@ TEST_F(CabecalhoPedix, ReferrerSearchedPaddedAndOnce) {
 TEST_F(CabecalhoPedix, CarrierPlate) {
     TPedixCabecalho& t = *tela;
     TDataSet& cab = NovoDav();
-    t.Fichario->setCurrentWidget(t.FichaOutros);
+    Controle<QTabWidget>(t, "Fichario").setCurrentWidget(&Controle<QWidget>(t, "FichaOutros"));
     Exec("INSERT INTO KV_VEI (PLACAS, FILCLI, CODCLI, VEIATI, SIGEST) VALUES ('SEM0001', '001', '000300', 'T', NULL)");
     cab.FieldByName("FILTRA").SetAsString("001");
     cab.FieldByName("CODTRA").SetAsString("000300");
@@ -509,8 +522,8 @@ TEST_F(CabecalhoPedix, CarrierPlate) {
     // Picked from the vehicle search with no carrier set: its owner becomes the carrier.
     for (const char* c : {"FILTRA", "CODTRA", "PLACAT"})
         cab.FieldByName(c).Clear();
-    t.DBFILTRA->SetValue("");
-    t.DBCODTRA->clear();
+    Controle<TMappedComboBox>(t, "DBFILTRA").SetValue("");
+    Controle<QLineEdit>(t, "DBCODTRA").clear();
     std::optional<TModalDialogScope> veiculos(std::in_place, [](QDialog& d) {
         auto& busca = dynamic_cast<TfrmLocalizaVeiculo&>(d);
         busca.ck_Placa->setChecked(true);
@@ -528,7 +541,7 @@ TEST_F(CabecalhoPedix, CarrierPlate) {
     veiculos.reset();
     TModalDialogScope cancela([](QDialog&) { return int(QDialog::Rejected); });
     t.DBPLACATCustomDlg();
-    EXPECT_TRUE(t.DBPLACAT->text().isEmpty());
+    EXPECT_TRUE(Controle<QLineEdit>(t, "DBPLACAT").text().isEmpty());
     EXPECT_TRUE(t.PlacaConfirmada.empty());
     // The carrier's RNTC code.
     EXPECT_TRUE(t.LeRntcTransportadora("001", "000300"));
@@ -578,19 +591,19 @@ TEST_F(CabecalhoPedix, SmallHeaderRoutines) {
 
     // A comanda number leaves only the pre-sale entries.
     cab.FieldByName("TIPPED").Clear();
-    t.edNumBlo->setText("12");
+    Controle<QLineEdit>(t, "edNumBlo").setText("12");
     EXPECT_TRUE(t.HabilitaOpcoesMenuSalvar(false));
     EXPECT_FALSE(MenuVisivel("MenuItemSalvaDAV"));
     EXPECT_FALSE(MenuVisivel("MenuItemSalvaDAVOS"));
     EXPECT_TRUE(MenuVisivel("MenuItemSalvaPreVenda"));
 
     // Idle colours leave ed_SegPar as it was.
-    SetControlColor(t.ed_SegPar, clInfoBk);
+    SetControlColor(&Controle<QLineEdit>(t, "ed_SegPar"), clInfoBk);
     t.HabilitaCor(true);
-    EXPECT_EQ(ControlColor(t.ed_SegPar), clInfoBk);
-    EXPECT_EQ(ControlColor(t.cb_CodCli), clBtnFace);
+    EXPECT_EQ(ControlColor(&Controle<QLineEdit>(t, "ed_SegPar")), clInfoBk);
+    EXPECT_EQ(ControlColor(&Controle<QLineEdit>(t, "cb_CodCli")), clBtnFace);
     t.HabilitaCor(false);
-    EXPECT_EQ(ControlColor(t.ed_SegPar), clWindow);
+    EXPECT_EQ(ControlColor(&Controle<QLineEdit>(t, "ed_SegPar")), clWindow);
 
     // Delivery type 6 by the combo or by the header.
     EXPECT_FALSE(t.EhApenasOrcamento());

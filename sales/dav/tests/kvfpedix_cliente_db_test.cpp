@@ -8,6 +8,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -27,6 +28,8 @@
 #include <algorithm>
 
 namespace {
+
+using korvel::test::Controle;
 
 // Records the history it is asked to open.
 class TPedixCliente : public TfrmPedix {
@@ -110,8 +113,8 @@ TEST_F(ClientePedix, ConsumerCustomerAndSalesRestriction) {
 TEST_F(ClientePedix, DebtAndExemptEntityLabel) {
     TPedixCliente& t = *tela;
     TdmPedix& dm = dmPedix();
-    EXPECT_EQ(t.lb_spc->text().toStdString(), "Registro no \"SPC\"");
-    EXPECT_TRUE(t.lb_spc->isHidden());
+    EXPECT_EQ(Controle<QLabel>(t, "lb_spc").text().toStdString(), "Registro no \"SPC\"");
+    EXPECT_TRUE(Controle<QLabel>(t, "lb_spc").isHidden());
     Exec("INSERT INTO KV_DEV (CODFIL, SEQUEN, FILCLI, CODCLI, VLRDEV, REGEXC) VALUES"
          " ('001', 1, '001', '000100', 50, NULL), ('001', 2, '001', '000200', 80, AGORA())");
     Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, FLGTIP, DETTIP, ENTISE, SIGNAT) VALUES"
@@ -130,9 +133,9 @@ TEST_F(ClientePedix, DebtAndExemptEntityLabel) {
                  {"   ", "000100", true, true},
                  {"001", "", false, false}};
     for (const Caso& c : casos) {
-        t.lb_spc->setVisible(c.Antes);
+        Controle<QLabel>(t, "lb_spc").setVisible(c.Antes);
         t.VerificaDivida(c.FilCli, c.CodCli);
-        EXPECT_EQ(!t.lb_spc->isHidden(), c.Depois) << c.FilCli << "/" << c.CodCli;
+        EXPECT_EQ(!Controle<QLabel>(t, "lb_spc").isHidden(), c.Depois) << c.FilCli << "/" << c.CodCli;
         EXPECT_FALSE(dm.qr_UsoGeral.Active());
     }
 
@@ -144,34 +147,34 @@ TEST_F(ClientePedix, DebtAndExemptEntityLabel) {
     dm.AbreQueryEndereco("001", "000200");
     t.ChecaEntidade();
     EXPECT_TRUE(t.EntidadeIsenta);
-    EXPECT_FALSE(t.lb_spc->isHidden());
-    EXPECT_EQ(t.lb_spc->text().toStdString(), "Entidade com Isenção de ICMS");
-    EXPECT_EQ(t.lb_spc->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_FALSE(Controle<QLabel>(t, "lb_spc").isHidden());
+    EXPECT_EQ(Controle<QLabel>(t, "lb_spc").text().toStdString(), "Entidade com Isenção de ICMS");
+    EXPECT_EQ(Controle<QLabel>(t, "lb_spc").palette().color(QPalette::WindowText), QColor(Qt::blue));
     t.VerificaDivida("001", "000200");
-    EXPECT_TRUE(t.lb_spc->isHidden());
+    EXPECT_TRUE(Controle<QLabel>(t, "lb_spc").isHidden());
 
     // Another destination state, or a customer that is not an exempt entity, brings back the debt caption.
     Exec("UPDATE KV_END SET SIGEST = 'RJ' WHERE FILCLI = '001' AND CODCLI = '000200'");
     dm.AbreQueryEndereco("001", "000200");
-    t.lb_spc->show();
+    Controle<QLabel>(t, "lb_spc").show();
     t.ChecaEntidade();
     EXPECT_FALSE(t.EntidadeIsenta);
-    EXPECT_TRUE(t.lb_spc->isHidden());
-    EXPECT_EQ(t.lb_spc->text().toStdString(), "Registro no \"SPC\"");
-    EXPECT_EQ(t.lb_spc->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(Controle<QLabel>(t, "lb_spc").isHidden());
+    EXPECT_EQ(Controle<QLabel>(t, "lb_spc").text().toStdString(), "Registro no \"SPC\"");
+    EXPECT_EQ(Controle<QLabel>(t, "lb_spc").palette().color(QPalette::WindowText), QColor(Qt::red));
     Cliente("001", "000100");
     dm.AbreQueryEndereco("001", "000100");
     t.ChecaEntidade();
     EXPECT_FALSE(t.EntidadeIsenta);
     t.VerificaDivida("001", "000100");
-    EXPECT_FALSE(t.lb_spc->isHidden());
-    EXPECT_EQ(t.lb_spc->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_FALSE(Controle<QLabel>(t, "lb_spc").isHidden());
+    EXPECT_EQ(Controle<QLabel>(t, "lb_spc").palette().color(QPalette::WindowText), QColor(Qt::red));
 }
 
 TEST_F(ClientePedix, EntryKeyAndHistoryButtonNeedsPermission) {
     TPedixCliente& t = *tela;
-    t.cb_FilCli->SetValue("001");
-    t.cb_CodCli->setText("   123");
+    Controle<TMappedComboBox>(t, "cb_FilCli").SetValue("001");
+    Controle<QLineEdit>(t, "cb_CodCli").setText("   123");
     t.cb_CodCliEnter();
     EXPECT_EQ(t.ChaveEntrada, "001   123");
 
@@ -187,7 +190,7 @@ TEST_F(ClientePedix, EntryKeyAndHistoryButtonNeedsPermission) {
 
     Sessao().Permissoes[371 - 1] = true;
     t.btnBuscaHistoricoVendaSimplificadoClick();
-    t.cb_FilCli->SetValue("");
+    Controle<TMappedComboBox>(t, "cb_FilCli").SetValue("");
     t.btnBuscaHistoricoVendaSimplificadoClick();
     EXPECT_EQ(avisos.size(), 1u);
     EXPECT_EQ(t.Historicos, (std::vector<std::string>{"001|001|   123", "001||"}));

@@ -18,6 +18,7 @@
 #include "sales/customers/ServicosParceiro.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/ServicosDav.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
@@ -61,11 +62,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using korvel::test::Controle;
 using korvel::test::TAmbienteShell;
 
 // Records the operations of the other areas that the screen calls; the save can be told to refuse.
 class TPedixTeste : public TfrmPedix {
 public:
+    using TfrmPedix::DefineObservacaoMostrada;
+    using TfrmPedix::DefineRepassando;
     std::vector<std::string> Chamadas;
     bool SalvaRecusa = true;
     QWidget* FocoTeste = nullptr;
@@ -163,14 +167,14 @@ TEST_F(TelaPedix, OpensWithItsPagesAndAScreenshot) {
     EXPECT_EQ(Sessao().TelaPedix, form);
     EXPECT_EQ(form->windowTitle().toStdString(), "DAV/Pré-Venda");
     std::vector<std::string> paginas;
-    for (int i = 0; i < form->Fichario->count(); ++i)
-        paginas.push_back(form->Fichario->tabText(i).toStdString());
+    for (int i = 0; i < Controle<QTabWidget>(*form, "Fichario").count(); ++i)
+        paginas.push_back(Controle<QTabWidget>(*form, "Fichario").tabText(i).toStdString());
     EXPECT_EQ(paginas, (std::vector<std::string>{"&1 - Itens (Alt + 1)", "&2 - Serviços Adicionais (Alt + 2)",
                                                  "&3 - Geral (Alt + 3)", "&4 - Parcelamentos (Alt + 4)",
                                                  "&Outros dados (Alt + O)", "Alterações"}));
-    EXPECT_EQ(form->cb_TabPre->currentText().toStdString(), "Varejo");
-    EXPECT_TRUE(form->EditCodigo->isEnabled());
-    EXPECT_FALSE(form->btnOk->isEnabled());
+    EXPECT_EQ(Controle<QComboBox>(*form, "cb_TabPre").currentText().toStdString(), "Varejo");
+    EXPECT_TRUE(Controle<QLineEdit>(*form, "EditCodigo").isEnabled());
+    EXPECT_FALSE(Controle<QToolButton>(*form, "btnOk").isEnabled());
     const fs::path pasta = fs::path(KORVEL_BINARY_DIR) / "screenshots";
     fs::create_directories(pasta);
     ASSERT_TRUE(form->grab().save(QString::fromStdString((pasta / "frmpedix.png").string())));
@@ -192,21 +196,32 @@ TEST_F(TelaPedix, KeyTableSelectsByKeyModifiersFocusAndState) {
         const char* Esperado; // null: no entry
     };
     const Caso casos[] = {
-        {"idle", Qt::Key_F4, Qt::NoModifier, [](TPedixTeste& x) -> QWidget* { return x.EditCodigo; }, "F4 busca"},
-        {"dav", Qt::Key_F4, Qt::NoModifier, [](TPedixTeste& x) -> QWidget* { return x.cb_CodCli; }, "F4 cliente"},
-        {"dav", Qt::Key_F4, Qt::NoModifier, [](TPedixTeste& x) -> QWidget* { return x.edReferencia; }, "F4 referencia"},
-        {"dav", Qt::Key_F4, Qt::NoModifier, [](TPedixTeste& x) -> QWidget* { return x.meObs; }, "F4 consumida"},
-        {"dav", Qt::Key_Escape, Qt::NoModifier, [](TPedixTeste& x) -> QWidget* { return x.edReferencia; },
-         "Esc desfaz"},
-        {"idle", Qt::Key_Escape, Qt::NoModifier, [](TPedixTeste& x) -> QWidget* { return x.EditCodigo; }, "Esc fecha"},
-        {"dav", Qt::Key_Escape, Qt::NoModifier, [](TPedixTeste& x) -> QWidget* { return x.ed_Codigo; }, nullptr},
-        {"dav", Qt::Key_F3, Qt::ControlModifier, [](TPedixTeste& x) -> QWidget* { return x.edReferencia; }, "Ctrl+F3"},
+        {"idle", Qt::Key_F4, Qt::NoModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<QLineEdit>(x, "EditCodigo"); }, "F4 busca"},
+        {"dav", Qt::Key_F4, Qt::NoModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<QLineEdit>(x, "cb_CodCli"); }, "F4 cliente"},
+        {"dav", Qt::Key_F4, Qt::NoModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<QLineEdit>(x, "edReferencia"); }, "F4 referencia"},
+        {"dav", Qt::Key_F4, Qt::NoModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<QPlainTextEdit>(x, "meObs"); }, "F4 consumida"},
+        {"dav", Qt::Key_Escape, Qt::NoModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<QLineEdit>(x, "edReferencia"); }, "Esc desfaz"},
+        {"idle", Qt::Key_Escape, Qt::NoModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<QLineEdit>(x, "EditCodigo"); }, "Esc fecha"},
+        {"dav", Qt::Key_Escape, Qt::NoModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<TComboDlg>(x, "ed_Codigo"); }, nullptr},
+        {"dav", Qt::Key_F3, Qt::ControlModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<QLineEdit>(x, "edReferencia"); }, "Ctrl+F3"},
         {"dav", Qt::Key_F3, Qt::ControlModifier | Qt::ShiftModifier,
-         [](TPedixTeste& x) -> QWidget* { return x.edReferencia; }, nullptr},
-        {"dav", Qt::Key_F3, Qt::ShiftModifier, [](TPedixTeste& x) -> QWidget* { return x.edReferencia; }, nullptr},
-        {"dav", Qt::Key_F9, Qt::NoModifier, [](TPedixTeste& x) -> QWidget* { return x.edReferencia; }, "F9"},
-        {"dav", Qt::Key_Down, Qt::NoModifier, [](TPedixTeste& x) -> QWidget* { return x.ed_Codigo; }, "Seta"},
-        {"dav", Qt::Key_Down, Qt::NoModifier, [](TPedixTeste& x) -> QWidget* { return x.edReferencia; }, nullptr},
+         [](TPedixTeste& x) -> QWidget* { return &Controle<QLineEdit>(x, "edReferencia"); }, nullptr},
+        {"dav", Qt::Key_F3, Qt::ShiftModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<QLineEdit>(x, "edReferencia"); }, nullptr},
+        {"dav", Qt::Key_F9, Qt::NoModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<QLineEdit>(x, "edReferencia"); }, "F9"},
+        {"dav", Qt::Key_Down, Qt::NoModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<TComboDlg>(x, "ed_Codigo"); }, "Seta"},
+        {"dav", Qt::Key_Down, Qt::NoModifier,
+         [](TPedixTeste& x) -> QWidget* { return &Controle<QLineEdit>(x, "edReferencia"); }, nullptr},
     };
     for (const Caso& c : casos) {
         t.HabilitaDados(std::string(c.Estado) == "dav", false);
@@ -220,27 +235,27 @@ TEST_F(TelaPedix, KeyTableSelectsByKeyModifiersFocusAndState) {
     t.HabilitaDados(true, false);
     TDataSet& itens = dmPedix().qr_Item;
     itens.Append();
-    t.FocoTeste = t.gd_Item->View();
+    t.FocoTeste = Controle<TDbGrid>(t, "gd_Item").View();
     EXPECT_EQ(t.EntradaTecla(Qt::Key_Escape, Qt::NoModifier), nullptr);
     t.FocoTeste = nullptr;
-    t.gd_Item->View()->setFocus();
-    QTest::keyClick(t.gd_Item->View(), Qt::Key_Escape);
+    Controle<TDbGrid>(t, "gd_Item").View()->setFocus();
+    QTest::keyClick(Controle<TDbGrid>(t, "gd_Item").View(), Qt::Key_Escape);
     EXPECT_EQ(itens.State(), dsBrowse);
     EXPECT_TRUE(t.Chamadas.empty());
     EXPECT_TRUE(t.isVisible());
 
     // F4 with a DAV open and no control that takes it is consumed; F3 on the last page wraps to the first.
-    t.FocoTeste = t.meObs;
+    t.FocoTeste = &Controle<QPlainTextEdit>(t, "meObs");
     int tecla = Qt::Key_F4;
     t.FormKeyDown(tecla, Qt::NoModifier);
     EXPECT_EQ(tecla, 0);
     EXPECT_TRUE(t.Chamadas.empty());
-    t.Fichario->setCurrentIndex(t.Fichario->count() - 1);
+    Controle<QTabWidget>(t, "Fichario").setCurrentIndex(Controle<QTabWidget>(t, "Fichario").count() - 1);
     tecla = Qt::Key_F3;
     t.FormKeyDown(tecla, Qt::NoModifier);
-    EXPECT_EQ(t.Fichario->currentIndex(), 0);
+    EXPECT_EQ(Controle<QTabWidget>(t, "Fichario").currentIndex(), 0);
     tecla = Qt::Key_Escape;
-    t.FocoTeste = t.edReferencia;
+    t.FocoTeste = &Controle<QLineEdit>(t, "edReferencia");
     t.FormKeyDown(tecla, Qt::NoModifier);
     EXPECT_EQ(t.Chamadas, std::vector<std::string>{"BtnDesfazClick"});
 }
@@ -258,7 +273,7 @@ TEST_F(TelaPedix, CompletingTheRegistrationOpensThePartnersAddressPage) {
     TfrmParceiro* parceiro = frmParceiroExistente();
     ASSERT_NE(parceiro, nullptr);
     ASSERT_TRUE(parceiro->EmEdicao());
-    t.Repassando = true;
+    t.DefineRepassando(true);
     t.HabilitaDados(false, false);
     EXPECT_EQ(parceiro->Controle<QTabWidget>("Fichario")->currentIndex(), pgEnderecos);
     if (parceiro->isVisible()) {
@@ -283,21 +298,21 @@ TEST_F(TelaPedix, ACustomerSavedWhileTheScreenShowsReachesItsHeader) {
 TEST_F(TelaPedix, Closing) {
     TPedixTeste& t = Abre();
     // Text in the reference field: the first close only empties it.
-    t.edReferencia->setText("123");
+    Controle<QLineEdit>(t, "edReferencia").setText("123");
     EXPECT_FALSE(t.FormCloseQuery());
-    EXPECT_TRUE(t.edReferencia->text().isEmpty());
+    EXPECT_TRUE(Controle<QLineEdit>(t, "edReferencia").text().isEmpty());
     EXPECT_TRUE(t.FormCloseQuery());
 
     // Unsaved changes with btnOk disabled: no question.
     t.HabilitaDados(true, true);
-    t.btnOk->setEnabled(false);
+    Controle<QToolButton>(t, "btnOk").setEnabled(false);
     dmPedix().qr_Item.Append();
     EXPECT_TRUE(t.FormCloseQuery());
     EXPECT_TRUE(ambiente.Mensagens.empty());
 
     // Yes with a save that refuses keeps the DAV open; cancel keeps it too; no closes.
-    t.btnOk->setEnabled(true);
-    t.meObs->setPlainText("obs");
+    Controle<QToolButton>(t, "btnOk").setEnabled(true);
+    Controle<QPlainTextEdit>(t, "meObs").setPlainText("obs");
     ambiente.Respostas = {idYes, idCancel, idNo};
     EXPECT_FALSE(t.FormCloseQuery());
     ASSERT_EQ(ambiente.Mensagens.size(), 1u);
@@ -306,9 +321,9 @@ TEST_F(TelaPedix, Closing) {
     EXPECT_EQ(ambiente.Mensagens[0].Buttons, mbYesNoCancel);
     EXPECT_EQ(t.Chamadas, std::vector<std::string>{"btnOkClick"});
     EXPECT_FALSE(t.FormCloseQuery());
-    EXPECT_EQ(t.meObs->toPlainText().toStdString(), "obs");
+    EXPECT_EQ(Controle<QPlainTextEdit>(t, "meObs").toPlainText().toStdString(), "obs");
     EXPECT_TRUE(t.FormCloseQuery());
-    EXPECT_TRUE(t.meObs->toPlainText().isEmpty());
+    EXPECT_TRUE(Controle<QPlainTextEdit>(t, "meObs").toPlainText().isEmpty());
     dmPedix().qr_Item.Cancel();
     dmPedix().qr_Item.CancelUpdates();
 
@@ -342,18 +357,18 @@ TEST_F(TelaPedix, StatesEnableTheControls) {
     };
     for (const Caso& c : casos) {
         t.HabilitaDados(c.Editando, c.SomenteLeitura);
-        EXPECT_EQ(t.EditCodigo->isEnabled(), c.Codigo) << c.Estado;
-        EXPECT_EQ(t.BtnNovo->isEnabled(), c.Novo) << c.Estado;
-        EXPECT_EQ(t.BtnDesfaz->isEnabled(), c.Desfaz) << c.Estado;
-        EXPECT_EQ(t.edReferencia->isEnabled(), c.Referencia) << c.Estado;
-        EXPECT_EQ(t.btnOk->isEnabled(), c.Ok) << c.Estado;
-        EXPECT_EQ(t.gd_Item->isEnabled(), c.Grade) << c.Estado;
-        EXPECT_EQ(t.gd_Item->ReadOnly(), c.GradeLeitura) << c.Estado;
-        EXPECT_EQ(t.cb_TabPre->isEnabled(), c.Tabela) << c.Estado;
-        EXPECT_EQ(t.btnBusca->isEnabled(), c.Busca) << c.Estado;
-        EXPECT_EQ(t.meObs->isEnabled(), c.Observacao) << c.Estado;
-        EXPECT_EQ(t.FlagPed->isVisibleTo(&t), c.Flag) << c.Estado;
-        EXPECT_EQ(t.gd_Item->AllowInsert, c.Editando) << c.Estado;
+        EXPECT_EQ(Controle<QLineEdit>(t, "EditCodigo").isEnabled(), c.Codigo) << c.Estado;
+        EXPECT_EQ(Controle<QToolButton>(t, "BtnNovo").isEnabled(), c.Novo) << c.Estado;
+        EXPECT_EQ(Controle<QToolButton>(t, "BtnDesfaz").isEnabled(), c.Desfaz) << c.Estado;
+        EXPECT_EQ(Controle<QLineEdit>(t, "edReferencia").isEnabled(), c.Referencia) << c.Estado;
+        EXPECT_EQ(Controle<QToolButton>(t, "btnOk").isEnabled(), c.Ok) << c.Estado;
+        EXPECT_EQ(Controle<TDbGrid>(t, "gd_Item").isEnabled(), c.Grade) << c.Estado;
+        EXPECT_EQ(Controle<TDbGrid>(t, "gd_Item").ReadOnly(), c.GradeLeitura) << c.Estado;
+        EXPECT_EQ(Controle<QComboBox>(t, "cb_TabPre").isEnabled(), c.Tabela) << c.Estado;
+        EXPECT_EQ(Controle<QToolButton>(t, "btnBusca").isEnabled(), c.Busca) << c.Estado;
+        EXPECT_EQ(Controle<QPlainTextEdit>(t, "meObs").isEnabled(), c.Observacao) << c.Estado;
+        EXPECT_EQ(Controle<QLabel>(t, "FlagPed").isVisibleTo(&t), c.Flag) << c.Estado;
+        EXPECT_EQ(Controle<TDbGrid>(t, "gd_Item").AllowInsert, c.Editando) << c.Estado;
     }
 
     // Only pre-sales on a branch that issues none: nothing to save.
@@ -363,8 +378,8 @@ TEST_F(TelaPedix, StatesEnableTheControls) {
     dmPedix().qr_fil.Open();
     t.CarregaComboTipped();
     t.HabilitaDados(true, false);
-    EXPECT_FALSE(t.btnOk->isEnabled());
-    EXPECT_EQ(t.cbTipOrc->Value(), "P");
+    EXPECT_FALSE(Controle<QToolButton>(t, "btnOk").isEnabled());
+    EXPECT_EQ(Controle<TMappedComboBox>(t, "cbTipOrc").Value(), "P");
 }
 
 TEST_F(TelaPedix, TraceOfTheScreenFollowsGravaLog) {
@@ -409,8 +424,8 @@ TEST_F(TelaPedix, PreferencesAndItemColumns) {
         EXPECT_EQ(Visivel("DESCRI"), c.DescriVisivel) << c.Nome;
         EXPECT_EQ(Visivel("DESFON"), c.Desfon) << c.Nome;
         EXPECT_EQ(Visivel("VLRFRE"), c.VlrFre) << c.Nome;
-        EXPECT_EQ(!t.ed_Frete->isHidden(), c.Frete) << c.Nome;
-        EXPECT_EQ(!t.gb_Frete->isHidden(), c.Frete) << c.Nome;
+        EXPECT_EQ(!Controle<QLineEdit>(t, "ed_Frete").isHidden(), c.Frete) << c.Nome;
+        EXPECT_EQ(!Controle<QGroupBox>(t, "gb_Frete").isHidden(), c.Frete) << c.Nome;
     }
     // Outside a pharmacy branch the pharmacy fields stay hidden; without the photo mode there is no CONCLU.
     ini.WriteBool("Colunas", "NOMDOU", true);
@@ -419,7 +434,7 @@ TEST_F(TelaPedix, PreferencesAndItemColumns) {
     EXPECT_FALSE(Visivel("NOMDOU"));
     EXPECT_FALSE(Visivel("CONCLU"));
     EXPECT_FALSE(Visivel("QTDORI"));
-    for (const std::string& linha : t.gd_Item->Selected())
+    for (const std::string& linha : Controle<TDbGrid>(t, "gd_Item").Selected())
         EXPECT_TRUE(linha.rfind("CONCLU\t", 0) != 0 && linha.rfind("QTDORI\t", 0) != 0) << linha;
     Sessao().TIPFAR = true;
     t.HabilitaColunas();
@@ -428,18 +443,19 @@ TEST_F(TelaPedix, PreferencesAndItemColumns) {
     // An empty panel position hides the item panel; "I" shows it at the bottom.
     DefineConfig("Config", "PosicaoPainel", std::string());
     t.AplicaConfiguracao();
-    EXPECT_FALSE(t.pnItens->isVisibleTo(&t));
+    EXPECT_FALSE(Controle<QFrame>(t, "pnItens").isVisibleTo(&t));
     DefineConfig("Config", "PosicaoPainel", std::string("I"));
     t.AplicaConfiguracao();
-    EXPECT_TRUE(t.pnItens->isVisibleTo(&t));
+    EXPECT_TRUE(Controle<QFrame>(t, "pnItens").isVisibleTo(&t));
 
     // Product combo columns by caption; unknown captions give none.
     Sessao().CamposCbProdutos = {"Marca", "Descrição"};
     t.AplicaConfiguracao();
-    EXPECT_EQ(t.cb_PesDescricao->Selected().Text(), "DESMAR\t12\tMarca\tF\r\nDESMAT\t40\tDescrição\tF\r\n");
+    EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_PesDescricao").Selected().Text(),
+              "DESMAR\t12\tMarca\tF\r\nDESMAT\t40\tDescrição\tF\r\n");
     Sessao().CamposCbProdutos = {"Cor", "Tamanho"};
     t.AplicaConfiguracao();
-    EXPECT_EQ(t.cb_PesDescricao->Selected().Count(), 0);
+    EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_PesDescricao").Selected().Count(), 0);
 
     // A banner whose item has no description starts with " - ".
     TDataSet& item = dmPedix().qr_Item;
@@ -447,7 +463,7 @@ TEST_F(TelaPedix, PreferencesAndItemColumns) {
     item.FieldByName("NOMITDIV").SetAsString("Azul");
     item.FieldByName("CODCOR").SetAsString("2");
     t.Banner("");
-    EXPECT_EQ(t.lb_Produto->text().toStdString(), " - Azul");
+    EXPECT_EQ(Controle<QLabel>(t, "lb_Produto").text().toStdString(), " - Azul");
     item.Cancel();
 }
 
@@ -502,13 +518,13 @@ TEST_F(TelaPedix, FootersPanelItemsStockObservationAndComanda) {
     t.TotalSemDesconto = 1234.5;
     DefineConfig("Config", "PosicaoPainel", std::string("N"));
     t.UpdateFooterItem();
-    EXPECT_EQ(t.gd_Item->FooterValue(vlrcus), "0,00");
-    EXPECT_EQ(t.gd_Item->FooterValue(vlrpgt), "");
-    EXPECT_EQ(t.gd_Item->FooterValue(qtdite), "3,00");
+    EXPECT_EQ(Controle<TDbGrid>(t, "gd_Item").FooterValue(vlrcus), "0,00");
+    EXPECT_EQ(Controle<TDbGrid>(t, "gd_Item").FooterValue(vlrpgt), "");
+    EXPECT_EQ(Controle<TDbGrid>(t, "gd_Item").FooterValue(qtdite), "3,00");
     DefineConfig("Config", "PosicaoPainel", std::string("D"));
     t.UpdateFooterItem();
-    EXPECT_EQ(t.gd_Item->FooterValue(vlrpgt), "1.234,50");
-    EXPECT_EQ(t.gd_Item->FooterValue(vlrcus), "");
+    EXPECT_EQ(Controle<TDbGrid>(t, "gd_Item").FooterValue(vlrpgt), "1.234,50");
+    EXPECT_EQ(Controle<TDbGrid>(t, "gd_Item").FooterValue(vlrcus), "");
 
     // Clicking the ticked panel item again unticks all three and keeps the position.
     Marca("mnPainelDireita", true);
@@ -526,8 +542,8 @@ TEST_F(TelaPedix, FootersPanelItemsStockObservationAndComanda) {
     // A stock place typed in lower case with trailing blanks finds its code.
     TDataSet& item = dmPedix().qr_Item;
     item.Append();
-    t.lc_Estoque->setEditable(true);
-    t.lc_Estoque->setEditText("loja   ");
+    Controle<TLookupComboBox>(t, "lc_Estoque").setEditable(true);
+    Controle<TLookupComboBox>(t, "lc_Estoque").setEditText("loja   ");
     item.FieldByName("CODMUL").SetAsInteger(9);
     t.lc_EstoqueCloseUp(true);
     EXPECT_EQ(item.FieldByName("CODMUL").AsInteger(), 0);
@@ -539,11 +555,11 @@ TEST_F(TelaPedix, FootersPanelItemsStockObservationAndComanda) {
     // A product without observations shows only the line break; the window is built with its caption.
     EXPECT_EQ(t.ObservacaoProduto("SEM-CADASTRO"), "\n\r");
     std::string mostrado;
-    t.ObservacaoMostrada = [&](QDialog& d) {
+    t.DefineObservacaoMostrada([&](QDialog& d) {
         mostrado =
             d.windowTitle().toStdString() + "|" + d.findChild<QTextEdit*>("re_Observacao")->toPlainText().toStdString();
         EXPECT_EQ(d.size(), QSize(468, 268));
-    };
+    });
     t.btnObservacaoClick();
     EXPECT_EQ(mostrado, "Observação do Produto|\n\n");
 
@@ -573,14 +589,16 @@ TEST_F(TelaPedix, OpenedThroughTheDispatcherAsFrmpedix) {
     QMdiSubWindow* sub = frm.Area->subWindowList().front();
     EXPECT_EQ(sub->widget(), form);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->Fichario->currentWidget(), form->FichaItens);
-    EXPECT_TRUE(form->gd_Item->isVisible());
+    EXPECT_EQ(Controle<QTabWidget>(*form, "Fichario").currentWidget(), &Controle<QWidget>(*form, "FichaItens"));
+    EXPECT_TRUE(Controle<TDbGrid>(*form, "gd_Item").isVisible());
     // the items grid shows its designed columns, not every field of the item query
-    QAbstractItemModel* m = form->gd_Item->View()->model();
+    QAbstractItemModel* m = Controle<TDbGrid>(*form, "gd_Item").View()->model();
     ASSERT_NE(m, nullptr);
     EXPECT_LE(m->columnCount(), static_cast<int>(TfrmPedix::ColunasGradeItens().size()));
-    EXPECT_EQ(m->headerData(form->gd_Item->View()->horizontalHeader()->logicalIndex(4), Qt::Horizontal).toString(),
-              "Código");
+    EXPECT_EQ(
+        m->headerData(Controle<TDbGrid>(*form, "gd_Item").View()->horizontalHeader()->logicalIndex(4), Qt::Horizontal)
+            .toString(),
+        "Código");
     const fs::path pasta = fs::path(KORVEL_BINARY_DIR) / "screenshots";
     fs::create_directories(pasta);
     ASSERT_TRUE(sub->grab().save(QString::fromStdString((pasta / "frmpedix_menu.png").string())));
@@ -600,33 +618,43 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
 
     // the editors of the cells
     const std::pair<const char*, QWidget*> editores[] = {
-        {"REFPRO", t.ed_Codigo},    {"DESMAT", t.cb_PesDescricao}, {"CODEQP", t.cdEquipamento},
-        {"TIPPGT", t.cbTipPgt},     {"COBRARVIR", t.edHorCob},     {"TARPREVIR", t.edHorPre},
-        {"CODCRM", t.dbCODCRM},     {"NUMRCT", t.dbNUMRCT},        {"NUMLOT", t.db_NUMLOT},
-        {"DESFON", t.dbDESFON},     {"DESMUL", t.lc_Estoque},      {"DESAMB", t.lc_ambiente},
-        {"TIPENT", t.cb_IorTipent}, {"FILRES", t.cb_Filres},       {"TECEQP", t.cbTecnico},
-        {"PERENT", t.cb_PERENT},
+        {"REFPRO", &Controle<TComboDlg>(t, "ed_Codigo")},
+        {"DESMAT", &Controle<TLookupComboBox>(t, "cb_PesDescricao")},
+        {"CODEQP", &Controle<TComboDlg>(t, "cdEquipamento")},
+        {"TIPPGT", &Controle<TMappedComboBox>(t, "cbTipPgt")},
+        {"COBRARVIR", &Controle<QLineEdit>(t, "edHorCob")},
+        {"TARPREVIR", &Controle<QLineEdit>(t, "edHorPre")},
+        {"CODCRM", &Controle<TComboDlg>(t, "dbCODCRM")},
+        {"NUMRCT", &Controle<TComboDlg>(t, "dbNUMRCT")},
+        {"NUMLOT", &Controle<TComboDlg>(t, "db_NUMLOT")},
+        {"DESFON", &Controle<TComboDlg>(t, "dbDESFON")},
+        {"DESMUL", &Controle<TLookupComboBox>(t, "lc_Estoque")},
+        {"DESAMB", &Controle<TLookupComboBox>(t, "lc_ambiente")},
+        {"TIPENT", &Controle<TMappedComboBox>(t, "cb_IorTipent")},
+        {"FILRES", &Controle<TMappedComboBox>(t, "cb_Filres")},
+        {"TECEQP", &Controle<TMappedComboBox>(t, "cbTecnico")},
+        {"PERENT", &Controle<TMappedComboBox>(t, "cb_PERENT")},
     };
     for (const auto& [campo, editor] : editores)
-        EXPECT_EQ(t.gd_Item->CellControl(campo), editor) << campo;
-    EXPECT_EQ(t.cbTipPgt->Items().Text(), "Contrato\tC\r\nFaturamento\tF\r\n");
+        EXPECT_EQ(Controle<TDbGrid>(t, "gd_Item").CellControl(campo), editor) << campo;
+    EXPECT_EQ(Controle<TMappedComboBox>(t, "cbTipPgt").Items().Text(), "Contrato\tC\r\nFaturamento\tF\r\n");
 
     t.HabilitaDados(true, false);
     ambiente.Mensagens.clear();
     // the hour editors keep digits and the colon only
-    QTest::keyClicks(t.edHorPre, "1a:3h0");
-    EXPECT_EQ(t.edHorPre->text().toStdString(), "1:30");
+    QTest::keyClicks(&Controle<QLineEdit>(t, "edHorPre"), "1a:3h0");
+    EXPECT_EQ(Controle<QLineEdit>(t, "edHorPre").text().toStdString(), "1:30");
     // the doctor's code is typed in upper case
     ambiente.Mensagens.clear();
-    QTest::keyClicks(t.dbCODCRM, "ab1");
-    EXPECT_EQ(t.dbCODCRM->text().toStdString(), "AB1");
+    QTest::keyClicks(&Controle<TComboDlg>(t, "dbCODCRM"), "ab1");
+    EXPECT_EQ(Controle<TComboDlg>(t, "dbCODCRM").text().toStdString(), "AB1");
 
     // the grid's events, while attached, on a row of the items
     itens.Append();
     itens.Post();
-    QTableView* vista = t.gd_Item->View();
+    QTableView* vista = Controle<TDbGrid>(t, "gd_Item").View();
     auto celula = [&](const char* pCampo) {
-        t.gd_Item->SetSelectedField(pCampo);
+        Controle<TDbGrid>(t, "gd_Item").SetSelectedField(pCampo);
         return vista->currentIndex();
     };
     const QModelIndex quantidade = celula("QTDITE"), unidade = celula("UNIMED");
@@ -635,27 +663,28 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
     vista->setCurrentIndex(quantidade);
     EXPECT_EQ(t.Eventos, (std::vector<std::string>{"gd_ItemColExit", "gd_ItemColEnter", "gd_ItemCellChanged"}));
     t.Eventos.clear();
-    t.gd_Item->SetEventsEnabled(false);
+    Controle<TDbGrid>(t, "gd_Item").SetEventsEnabled(false);
     vista->setCurrentIndex(unidade);
     EXPECT_TRUE(t.Eventos.empty());
-    t.gd_Item->SetEventsEnabled(true);
+    Controle<TDbGrid>(t, "gd_Item").SetEventsEnabled(true);
 
     // a key in a cell editor reaches the key table, and Enter there stays in the grid
     vista->setCurrentIndex(quantidade);
     vista->edit(quantidade);
-    QWidget* editor = t.gd_Item->CellEditor();
+    QWidget* editor = Controle<TDbGrid>(t, "gd_Item").CellEditor();
     ASSERT_NE(editor, nullptr);
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_F3, Qt::ControlModifier);
     EXPECT_EQ(t.Chamadas, std::vector<std::string>{"BtnLucClick"});
     QTest::keyClick(editor, Qt::Key_Return);
     QWidget* foco = QApplication::focusWidget();
-    EXPECT_TRUE(foco && t.gd_Item->isAncestorOf(foco)) << (foco ? foco->objectName().toStdString() : "none");
+    EXPECT_TRUE(foco && Controle<TDbGrid>(t, "gd_Item").isAncestorOf(foco))
+        << (foco ? foco->objectName().toStdString() : "none");
 
     // the grid paints with the screen's own cell colours without a message
     ambiente.Mensagens.clear();
     t.PinturaReal = true;
-    t.gd_Item->View()->viewport()->grab();
+    Controle<TDbGrid>(t, "gd_Item").View()->viewport()->grab();
     EXPECT_TRUE(ambiente.Mensagens.empty());
     t.PinturaReal = false;
     itens.Cancel();

@@ -10,6 +10,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
+#include "sales/dav/tests/ControleTela.h"
 
 #include <gmock/gmock.h>
 
@@ -17,6 +18,7 @@
 
 namespace {
 
+using korvel::test::Controle;
 using korvel::test::TPedixCalculo;
 using korvel::test::TValores;
 using ::testing::HasSubstr;
@@ -177,7 +179,7 @@ TEST_F(DescontosPedix, ClearingADiscountBoxUnderASurchargeZeroesTheHeaderAndStop
     ItemDeMil();
     Digita("VLRDES_ACRE", 30, &TfrmPedix::ed_AcrescimoExit);
     t->Chamadas.clear();
-    tela->ed_Desconto->setText("");
+    Controle<QLineEdit>(*tela, "ed_Desconto").setText("");
     tela->ed_DescontoExit();
     EXPECT_DOUBLE_EQ(Valor("VLRDES"), 0);
     EXPECT_DOUBLE_EQ(Valor("TAXDES"), 0);
@@ -216,8 +218,8 @@ TEST_F(DescontosPedix, RefusalsBeforeAndAfterTheLimits) {
 
 TEST_F(DescontosPedix, TheDirectUpdateReadsTheBoxesAndChecksTheRowVersion) {
     ItemDeMil();
-    tela->ed_Desconto->setText("1.234,50");
-    tela->DBVLRTOTPAR->setText("0,00");
+    Controle<QLineEdit>(*tela, "ed_Desconto").setText("1.234,50");
+    Controle<QLineEdit>(*tela, "DBVLRTOTPAR").setText("0,00");
     tela->AtualizaCamposOrc();
     EXPECT_EQ(Texto("SELECT vlrdes || '|' || vlrtot || '|' || signat FROM kv_orc WHERE numped = '00000012'"),
               "-1234.5000|1000.0000|2");

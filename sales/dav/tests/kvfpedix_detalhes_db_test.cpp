@@ -10,6 +10,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/PlanosProdutoTeste.h"
 #include "sales/foundation/KVDDB.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using Linhas = std::vector<std::string>;
+using korvel::test::Controle;
 
 // The tax run and the cost routines of other areas recorded instead of run.
 class TPedixDetalhes : public TfrmPedix {
@@ -62,7 +64,7 @@ protected:
         frm.LeIniFile();
         tela = std::make_unique<TPedixDetalhes>();
         tela->Editavel = true;
-        tela->EditFilial->SetValue("001");
+        Controle<TMappedComboBox>(*tela, "EditFilial").SetValue("001");
         tela->Precos.FilialPrecoTela = "001";
         tela->Precos.CodigoPrecoTela = "1";
         tela->LeProdutoPadraoTinta();

@@ -15,6 +15,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/WindowsColor.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/TSequence.h"
@@ -42,6 +43,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using korvel::test::Controle;
 
 // The grid-cell finders answer from KV_GRA and KV_EAN; the fill copies the cell into the row.
 class TPedixEntrada : public TPedixSemCustos {
@@ -190,7 +193,7 @@ protected:
         tela->show();
         QApplication::processEvents();
         tela->CarregaComboTipped();
-        tela->cbTipOrc->SetValue("O");
+        Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
     }
     void TearDown() override {
         respostas.reset();
@@ -207,8 +210,8 @@ protected:
         mensagens.clear();
     }
     void Abre(const std::string& numero) {
-        tela->cbTipOrc->SetValue("O");
-        tela->EditCodigo->setText(QString::fromStdString(numero));
+        Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
+        Controle<QLineEdit>(*tela, "EditCodigo").setText(QString::fromStdString(numero));
         tela->EditCodigoExit();
         tela->Chamadas.clear();
         mensagens.clear();
@@ -247,7 +250,7 @@ const char* const NenhumProduto = "Aviso: Nenhum produto foi encontrado com este
 
 TEST_F(EntradaPedix, ReserveBranchOfADeliveryType) {
     NovoDav();
-    tela->EditFilial->SetValue("001");
+    Controle<TMappedComboBox>(*tela, "EditFilial").SetValue("001");
     const struct {
         const char* Tipo;
         const char* Filial;
@@ -269,10 +272,10 @@ TEST_F(EntradaPedix, ReserveBranchOfADeliveryType) {
 TEST_F(EntradaPedix, CodeCellExit) {
     Sessao().TAMCODLOTE = 4;
     NovoDav();
-    Digita("RL23", tela->ed_Codigo);
+    Digita("RL23", &Controle<TComboDlg>(*tela, "ed_Codigo"));
     EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"LocalizaProduto RL23", "AtualizaGridItens RL23 0",
                                                         "cb_IorTipentCloseUp", "DefineDataEntregaItem"}));
-    EXPECT_EQ(tela->ResultadoEntrada, 1);
+    EXPECT_EQ(tela->ResultadoDaEntrada(), 1);
     EXPECT_EQ(mensagens, std::vector<std::string>{});
     // The EAN of a cell is entered by its reference.
     itens().Append();
@@ -288,12 +291,12 @@ TEST_F(EntradaPedix, CodeCellExit) {
         const int antes = itens().RecordCount();
         itens().Append();
         mensagens.clear();
-        Digita(tamanho ? "XYZ12" : "XY12", tela->ed_Codigo);
+        Digita(tamanho ? "XYZ12" : "XY12", &Controle<TComboDlg>(*tela, "ed_Codigo"));
         EXPECT_EQ(mensagens, std::vector<std::string>{NenhumProduto});
         EXPECT_EQ(itens().RecordCount(), antes);
         EXPECT_NE(itens().State(), dsInsert);
-        EXPECT_EQ(tela->ResultadoEntrada, 0);
-        EXPECT_TRUE(tela->gd_Item->AllowInsert);
+        EXPECT_EQ(tela->ResultadoDaEntrada(), 0);
+        EXPECT_TRUE(Controle<TDbGrid>(*tela, "gd_Item").AllowInsert);
     }
 
     // A row with a quantity keeps its reference; the copy button's entry goes through.
@@ -305,17 +308,17 @@ TEST_F(EntradaPedix, CodeCellExit) {
                             {"QTDITE", Variant(2.0)}});
     mensagens.clear();
     tela->Chamadas.clear();
-    Digita("FC48", tela->ed_Codigo);
+    Digita("FC48", &Controle<TComboDlg>(*tela, "ed_Codigo"));
     EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: Não é permitido alterar um item já inserido."});
     EXPECT_EQ(itens().FieldByName("REFPRO").AsString(), "RL23");
     EXPECT_EQ(itens().FieldByName("DESMAT").AsString(), "Rolo de Lã");
     EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
-    Digita("FC48", tela->btnCopia);
+    Digita("FC48", &Controle<QToolButton>(*tela, "btnCopia"));
     EXPECT_TRUE(Chamou("AtualizaGridItens FC48 2"));
     EXPECT_TRUE(Chamou("CalculaCalcFields"));
     // Leaving the cell without a change does nothing.
     tela->Chamadas.clear();
-    tela->ed_CodigoExit(tela->ed_Codigo);
+    tela->ed_CodigoExit(&Controle<TComboDlg>(*tela, "ed_Codigo"));
     EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
 }
 
@@ -330,26 +333,26 @@ TEST_F(EntradaPedix, LotNumberEntry) {
          " ('001', '3', '001', '000030', '00', 'UN', 'L0002', 'T', NULL, NULL),"
          " ('001', '4', '001', '000030', '00', 'UN', 'L0003', 'F', NULL, NULL)");
     NovoDav();
-    Digita("L0001", tela->ed_Codigo);
+    Digita("L0001", &Controle<TComboDlg>(*tela, "ed_Codigo"));
     EXPECT_EQ(tela->Chamadas,
               (std::vector<std::string>{"LocalizaProduto L0001", "AtualizaGridItens RL23 0 L0001", "db_NUMLOTCustomDlg",
                                         "cb_IorTipentCloseUp", "DefineDataEntregaItem"}));
-    EXPECT_EQ(tela->LoteEntregue, "L0001");
-    EXPECT_EQ(tela->LoteCodigoFornecedor, "000200");
-    EXPECT_EQ(tela->ResultadoEntrada, 1);
+    EXPECT_EQ(tela->LoteDaEntrada(), "L0001");
+    EXPECT_EQ(tela->FornecedorDoLote(), "000200");
+    EXPECT_EQ(tela->ResultadoDaEntrada(), 1);
 
     // Two cells share the lot: the grid search gets it; cancelled, the row goes.
     const int antes = itens().RecordCount();
     itens().Append();
     tela->Chamadas.clear();
-    Digita("L0002", tela->ed_Codigo);
+    Digita("L0002", &Controle<TComboDlg>(*tela, "ed_Codigo"));
     EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"LocalizaProduto L0002", "SelecionaItensGrade L0002"}));
     EXPECT_EQ(itens().RecordCount(), antes);
-    EXPECT_EQ(tela->ResultadoEntrada, 0);
+    EXPECT_EQ(tela->ResultadoDaEntrada(), 0);
     // An inactive lot is no lot.
     itens().Append();
     mensagens.clear();
-    Digita("L0003", tela->ed_Codigo);
+    Digita("L0003", &Controle<TComboDlg>(*tela, "ed_Codigo"));
     EXPECT_EQ(mensagens, std::vector<std::string>{NenhumProduto});
 }
 
@@ -358,18 +361,18 @@ TEST_F(EntradaPedix, WholesaleEntry) {
     NovoDav();
     tela->DigitacaoAtacado = "T";
     tela->Atacado["RL23"] = {"RL23;2;", "FC48;1,5;"};
-    Digita("RL23", tela->ed_Codigo);
+    Digita("RL23", &Controle<TComboDlg>(*tela, "ed_Codigo"));
     EXPECT_EQ(Referencias(), (std::vector<std::string>{"RL23/1/1", "FC48/2/2"}));
     EXPECT_TRUE(Chamou("AtualizaGridItens RL23 2"));
     EXPECT_TRUE(Chamou("AtualizaGridItens FC48 1,5"));
-    EXPECT_EQ(tela->ResultadoEntrada, 1);
+    EXPECT_EQ(tela->ResultadoDaEntrada(), 1);
 
     // A new code on the first row, its dialog cancelled: RL23 again, whose dialog names one cell.
     tela->Atacado["RL23"] = {""};
     itens().First();
     DefineValores(itens(), {{"OLD_REFPRO", Variant(std::string("RL23"))}, {"QTDITE", Variant(0.0)}});
     tela->Chamadas.clear();
-    Digita("FC48", tela->ed_Codigo);
+    Digita("FC48", &Controle<TComboDlg>(*tela, "ed_Codigo"));
     EXPECT_EQ(tela->Chamadas[0], "DigitaItensAtacado FC48");
     EXPECT_EQ(tela->Chamadas[1], "DigitaItensAtacado RL23");
     EXPECT_TRUE(Chamou("LocalizaReferencia RL23"));
@@ -378,7 +381,7 @@ TEST_F(EntradaPedix, WholesaleEntry) {
     tela->Atacado.clear();
     DefineValores(itens(), {{"QTDITE", Variant(0.0)}});
     tela->Chamadas.clear();
-    Digita("RL23", tela->ed_Codigo);
+    Digita("RL23", &Controle<TComboDlg>(*tela, "ed_Codigo"));
     EXPECT_EQ(tela->Chamadas,
               (std::vector<std::string>{"DigitaItensAtacado RL23", "cb_IorTipentCloseUp", "DefineDataEntregaItem"}));
 }
@@ -423,11 +426,11 @@ TEST_F(EntradaPedix, ErrorInsideGridSearchRemovesOnlyTheRowBeingEntered) {
     itens().Append();
     tela->GradeEscolhida = {{"RL23", "2"}, {"FC48", "1"}};
     tela->FalhaEm = "FC48";
-    Digita("L0002", tela->ed_Codigo);
+    Digita("L0002", &Controle<TComboDlg>(*tela, "ed_Codigo"));
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0], "Erro.: Erro inesperado.\r\nO item de orçamento será excluído.\r\nfalha forçada");
     EXPECT_EQ(Referencias(), (std::vector<std::string>{"RL23/1/1", "RL23/2/2"}));
-    EXPECT_FALSE(tela->SaidaCodigoDesligada);
+    EXPECT_FALSE(tela->SaidaDoCodigoDesligada());
     // The next item takes the numbers of the removed one.
     tela->FalhaEm.clear();
     tela->GradeEscolhida = {{"TA18-BR", "1"}};
@@ -485,7 +488,7 @@ TEST_F(EntradaPedix, CodeButtonRefusals) {
 // A new row's fixed fields: keys and reserve branch from the header, the next numbers, state 'A'.
 TEST_F(EntradaPedix, NewRowFields) {
     NovoDav();
-    tela->cb_Transpor->SetValue("5");
+    Controle<TMappedComboBox>(*tela, "cb_Transpor").SetValue("5");
     tela->Inicializa();
     TDataSet& i = itens();
     for (auto [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{{"CODFIL", "001"},
@@ -542,8 +545,8 @@ TEST_F(EntradaPedix, CellColourRules) {
     tela->NovoPedido = false;
     TStringList tipos;
     tipos.Add("DAV-OS\tS");
-    tela->cbTipOrc->SetItems(tipos);
-    tela->cbTipOrc->SetValue("S");
+    Controle<TMappedComboBox>(*tela, "cbTipOrc").SetItems(tipos);
+    Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("S");
     EXPECT_EQ(cor("QTDITE"), clBtnFace);
     EXPECT_EQ(cor("NUMLOT"), clInfoBk);
     EXPECT_EQ(cor("FILRES"), clWindow);
@@ -591,7 +594,7 @@ TEST_F(EntradaPedix, ReplicateButtonOnlyInItsColumns) {
     tela->GradeEscolhida = {{"RL23", "1"}};
     tela->ConfirmaGra("", 1);
     // Every column on screen, with the two discount columns the preferences add.
-    TDbGrid& g = *tela->gd_Item;
+    TDbGrid& g = Controle<TDbGrid>(*tela, "gd_Item");
     g.Selected().Clear();
     for (const std::string& l : TfrmPedix::ColunasGradeItens())
         g.Selected().Add(l);
@@ -604,13 +607,13 @@ TEST_F(EntradaPedix, ReplicateButtonOnlyInItsColumns) {
     for (const char* c : {"TOTDES", "VLRDES_DESC", "VLRDES_ACRE", "DESMUL", "TIPENT", "FILRES", "TAXDES", "DESMAT",
                           "QTDITE", "VLRITE"}) {
         const bool coluna = std::string(c) != "DESMAT" && std::string(c) != "QTDITE" && std::string(c) != "VLRITE";
-        tela->gd_Item->SetSelectedField(c);
-        ASSERT_TRUE(tela->gd_Item->SelectedField());
-        ASSERT_EQ(UpperCase(tela->gd_Item->SelectedField()->FieldName()), c);
+        Controle<TDbGrid>(*tela, "gd_Item").SetSelectedField(c);
+        ASSERT_TRUE(Controle<TDbGrid>(*tela, "gd_Item").SelectedField());
+        ASSERT_EQ(UpperCase(Controle<TDbGrid>(*tela, "gd_Item").SelectedField()->FieldName()), c);
         for (bool bonus : {false, true}) {
             tela->PedidoBonus = bonus;
             tela->gd_ItemCellChanged();
-            EXPECT_EQ(tela->bt_Replicar->isEnabled(), coluna && !bonus) << c << " " << bonus;
+            EXPECT_EQ(Controle<QToolButton>(*tela, "bt_Replicar").isEnabled(), coluna && !bonus) << c << " " << bonus;
         }
     }
     // The lot cell opens only for a lot product with a whole quantity.
@@ -730,12 +733,12 @@ TEST_F(EntradaPedix, ScreenshotOfTheItemsGrid) {
     DefineValores(itens(), {{"REFPRO", Variant(std::string("FC48"))}, {"DESMAT", Variant(std::string("Fita Crepe"))}});
     itens().Post();
     tela->resize(1280, 720);
-    tela->Fichario->setCurrentIndex(0);
+    Controle<QTabWidget>(*tela, "Fichario").setCurrentIndex(0);
     QApplication::processEvents();
     // Cells of three rows as the rules paint them.
     auto cor = [&](int numite, const char* campo) {
         EXPECT_TRUE(itens().Locate("NUMITE", Variant(numite)));
-        return tela->gd_Item->CellColor(itens().FieldByName(campo));
+        return Controle<TDbGrid>(*tela, "gd_Item").CellColor(itens().FieldByName(campo));
     };
     EXPECT_EQ(cor(2, "DESMAT"), ColorFromWindows(8421631));
     EXPECT_EQ(cor(7, "DESMAT"), (QColor{0xC0, 0xDC, 0xC0}));

@@ -11,6 +11,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
@@ -37,6 +38,7 @@
 namespace {
 
 using TTextos = std::vector<std::string>;
+using korvel::test::Controle;
 
 Variant T(const std::string& v) {
     return Variant(v);
@@ -74,7 +76,7 @@ protected:
         TStringList filiais;
         for (const char* f : {"Loja Centro\t001", "Loja Norte\t002"})
             filiais.Add(f);
-        tela->cb_Filres->SetItems(filiais);
+        Controle<TMappedComboBox>(*tela, "cb_Filres").SetItems(filiais);
         TdmPedix& dm = dmPedix();
         dm.AbreQueryPedido("001", "O", "00000440");
         dm.AbreQueryItens("001", "O", "00000440", "001", "1", "001", "IOR.NUMITE", false);
@@ -360,11 +362,11 @@ TEST_F(EstoquePedix, TheBalancePanelSumsEveryCellOfTheProductPerActiveBranch) {
     TdmAchaPro& achaPro = dmAchaPro();
     TDbDataSet& q = achaPro.qr_SaldoPedix;
     Item(1, 1, {{"CODCOR", T("AZ")}, {"REFPRO", T("ESM-AZ")}});
-    tela->pnSaldo->show();
+    Controle<QFrame>(*tela, "pnSaldo").show();
     tela->SaldoEstoque();
-    EXPECT_TRUE(tela->gd_Saldo->isEnabled());
-    EXPECT_EQ(tela->gd_Saldo->DataSet(), &q);
-    const TTextos titulos = Titulos(*tela->gd_Saldo);
+    EXPECT_TRUE(Controle<TDbGrid>(*tela, "gd_Saldo").isEnabled());
+    EXPECT_EQ(Controle<TDbGrid>(*tela, "gd_Saldo").DataSet(), &q);
+    const TTextos titulos = Titulos(Controle<TDbGrid>(*tela, "gd_Saldo"));
     ASSERT_GE(titulos.size(), 4u);
     EXPECT_EQ(titulos[0], "Estoque");
     EXPECT_NE(std::find(titulos.begin(), titulos.end(), "Loja \"Praia\"/Saldo Filial"), titulos.end());
@@ -376,17 +378,17 @@ TEST_F(EstoquePedix, TheBalancePanelSumsEveryCellOfTheProductPerActiveBranch) {
     EXPECT_DOUBLE_EQ(q.FieldByName("Loja \"Praia\"").AsFloat(), 7);
     ASSERT_TRUE(q.Locate("DESMUL", Variant(std::string("Depósito"))));
     EXPECT_DOUBLE_EQ(q.FieldByName("Loja Centro").AsFloat(), 102);
-    tela->pnSaldo->resize(700, 160);
-    SalvaTela(*tela->pnSaldo, "painel_saldo.png");
+    Controle<QFrame>(*tela, "pnSaldo").resize(700, 160);
+    SalvaTela(Controle<QFrame>(*tela, "pnSaldo"), "painel_saldo.png");
 
     // a kit cell shows the whole number of kits: 2 × AZ and 1 × VM at 001 location 0 make 5
-    tela->CalcEstoque(q, *tela->gd_Saldo, "KPT-01");
+    tela->CalcEstoque(q, Controle<TDbGrid>(*tela, "gd_Saldo"), "KPT-01");
     ASSERT_TRUE(q.Locate("DESMUL", Variant(std::string("Loja"))));
     EXPECT_DOUBLE_EQ(q.FieldByName("Loja Centro").AsFloat(), 5);
 
     // hidden, the panel is left alone
     q.Close();
-    tela->pnSaldo->hide();
+    Controle<QFrame>(*tela, "pnSaldo").hide();
     tela->SaldoEstoque();
     EXPECT_FALSE(q.Active());
 }
@@ -395,7 +397,7 @@ TEST_F(EstoquePedix, OnOracleABranchNameWithADoubleQuoteIsRefusedByName) {
     vendalo::SetTipoBancoSQL(vendalo::tbOracle);
     TDbDataSet& q = dmAchaPro().qr_SaldoPedix;
     try {
-        tela->CalcEstoque(q, *tela->gd_Saldo, "ESM-AZ");
+        tela->CalcEstoque(q, Controle<TDbGrid>(*tela, "gd_Saldo"), "ESM-AZ");
         FAIL() << "accepted";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("004 (Loja \"Praia\")"), std::string::npos) << e.what();

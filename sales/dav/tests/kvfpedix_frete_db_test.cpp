@@ -10,6 +10,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/foundation/KVDDOMIN.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -29,6 +30,7 @@
 
 namespace {
 
+using korvel::test::Controle;
 using korvel::test::TPedixCalculo;
 using ::testing::HasSubstr;
 
@@ -65,8 +67,8 @@ protected:
         dmPedix().qr_CFG.Open();
         t->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
         // The demo vehicles and policies came after the screen's lists.
-        dmDominio().CarregaComboPadrao(*t->DBCODVEI, 131);
-        dmDominio().CarregaComboPadrao(*t->DBCODFRE, 129);
+        dmDominio().CarregaComboPadrao(Controle<TMappedComboBox>(*t, "DBCODVEI"), 131);
+        dmDominio().CarregaComboPadrao(Controle<TMappedComboBox>(*t, "DBCODFRE"), 129);
         // The plan accepts any discount; no freight, vehicle or policy yet.
         Define(H(), {{"PLA_DE1MIN", Variant(-100.0)},
                      {"PLA_DE1MAX", Variant(100.0)},
@@ -130,7 +132,7 @@ protected:
     static std::string Cab(const char* campo) { return H().FieldByName(campo).AsString(); }
     // The header's vehicle chosen in its combo.
     void Veiculo(const char* codigo) {
-        t->DBCODVEI->SetValue(codigo);
+        Controle<TMappedComboBox>(*t, "DBCODVEI").SetValue(codigo);
         t->DBCODVEICloseUp();
     }
 
@@ -198,7 +200,7 @@ TEST_F(FretePedix, ConsumerSaleCustomerCarriesFreightOnlyOnAQuoteWithTheSetting)
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.Tipo) + (c.ApenasOrcamento ? " with the setting" : ""));
         DefineConfig("Config", "FreteApenasOrcamento", c.ApenasOrcamento);
-        t->cb_Transpor->SetValue(c.Tipo);
+        Controle<TMappedComboBox>(*t, "cb_Transpor").SetValue(c.Tipo);
         t->LimpaAvisosFrete();
         Define(H(), {{"FILCLI", Variant(std::string("001"))},
                      {"CODCLI", Variant(std::string("000001"))},
@@ -206,14 +208,14 @@ TEST_F(FretePedix, ConsumerSaleCustomerCarriesFreightOnlyOnAQuoteWithTheSetting)
                      {"VLRFRE", Variant(50.0)},
                      {"OLD_VLRFRE", Variant(0.0)}});
         ambiente.Mensagens.clear();
-        t->ed_FreteExit(t->ed_Frete);
+        t->ed_FreteExit(&Controle<QLineEdit>(*t, "ed_Frete"));
         EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), c.Frete);
         EXPECT_EQ(Cab("EMIDES"), c.Frete > 0 ? "T" : "F");
         EXPECT_THAT(Mensagens(), ::testing::Contains(std::string(c.Mensagem)));
     }
     // Computed for the consumer-sale customer outside a quote, the freight goes to 0 without a message.
     Define(H(), {{"TIPENT", Variant(std::string("1"))}, {"VLRFRE", Variant(50.0)}});
-    t->cb_Transpor->SetValue("1");
+    Controle<TMappedComboBox>(*t, "cb_Transpor").SetValue("1");
     ambiente.Mensagens.clear();
     t->CalculeFrete(true, false);
     EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 0);
@@ -232,8 +234,8 @@ TEST_F(FretePedix, WeightLimitIsShownOncePerDavAndAgainAfterAVehicleChoice) {
     EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE_CALC").AsFloat(), 300);
     EXPECT_EQ(Cab("EMIDES"), "T");
     EXPECT_EQ(Fretes(), (std::vector<double>{300, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(t->ed_Frete->isReadOnly());
-    EXPECT_FALSE(t->bt_frete_explicacao->isHidden());
+    EXPECT_TRUE(Controle<QLineEdit>(*t, "ed_Frete").isReadOnly());
+    EXPECT_FALSE(Controle<QToolButton>(*t, "bt_frete_explicacao").isHidden());
     // The header went straight to the database.
     EXPECT_EQ(Texto("SELECT vlrfre || '|' || emides FROM kv_orc WHERE numped = '00000012'"), "300.0000|T");
     ambiente.Mensagens.clear();
@@ -276,7 +278,7 @@ TEST_F(FretePedix, RegionPolicyNeedsTheAddressRegionAndABand) {
     EXPECT_EQ(Cab("CODVEI"), "");
     EXPECT_EQ(Cab("CODFRE"), "");
     EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 0);
-    EXPECT_FALSE(t->ed_Frete->isReadOnly());
+    EXPECT_FALSE(Controle<QLineEdit>(*t, "ed_Frete").isReadOnly());
 }
 
 TEST_F(FretePedix, RegionVehicleIsRefusedWhileADeliveredMaterialItemHasNoWeight) {
@@ -331,8 +333,8 @@ TEST_F(FretePedix, FailedCalculationShowsTheValidationAndWritesNothing) {
 TEST_F(FretePedix, TypedFreightGoesToTheHeaderTheInstallmentsAndTheItems) {
     Itens({{1, "A", "1", "0", 2, 30, 1}, {2, "A", "2", "0", 1, 40, 1}});
     Define(H(), {{"VLRFRE", Variant(40.0)}});
-    t->ed_Frete->setText("40,00");
-    t->ed_FreteExit(t->ed_Frete);
+    Controle<QLineEdit>(*t, "ed_Frete").setText("40,00");
+    t->ed_FreteExit(&Controle<QLineEdit>(*t, "ed_Frete"));
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Aviso: Frete incluído no parcelamento."}));
     EXPECT_EQ(Texto("SELECT vlrfre || '|' || emides FROM kv_orc WHERE numped = '00000012'"), "40.0000|T");
     EXPECT_DOUBLE_EQ(H().FieldByName("OLD_VLRFRE").AsFloat(), 40);
@@ -342,10 +344,10 @@ TEST_F(FretePedix, TypedFreightGoesToTheHeaderTheInstallmentsAndTheItems) {
     // A negative freight goes back to the last accepted one; the notice is not shown again.
     ambiente.Mensagens.clear();
     Define(H(), {{"VLRFRE", Variant(-5.0)}});
-    t->ed_FreteExit(t->ed_Frete);
+    t->ed_FreteExit(&Controle<QLineEdit>(*t, "ed_Frete"));
     EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 40);
     Define(H(), {{"VLRFRE", Variant(60.0)}});
-    t->ed_FreteExit(t->ed_Frete);
+    t->ed_FreteExit(&Controle<QLineEdit>(*t, "ed_Frete"));
     EXPECT_TRUE(Mensagens().empty());
 }
 
@@ -369,16 +371,16 @@ TEST_F(FretePedix, InvoicedOrCancelledHeaderKeepsEveryFreight) {
 TEST_F(FretePedix, ManualFreightSwitchClearsThePolicyAndUntickedRestoresIt) {
     Itens({{1, "A", "1", "0", 1, 30, 50}});
     Veiculo("3");
-    t->ck_FreteManual->setChecked(true);
+    Controle<QCheckBox>(*t, "ck_FreteManual").setChecked(true);
     t->ck_FreteManualClick();
     EXPECT_EQ(Cab("CODFRE"), "");
     EXPECT_EQ(Cab("CODVEI"), "3");
-    EXPECT_FALSE(t->ed_Frete->isReadOnly());
-    EXPECT_TRUE(t->bt_frete_explicacao->isHidden());
-    t->ck_FreteManual->setChecked(false);
+    EXPECT_FALSE(Controle<QLineEdit>(*t, "ed_Frete").isReadOnly());
+    EXPECT_TRUE(Controle<QToolButton>(*t, "bt_frete_explicacao").isHidden());
+    Controle<QCheckBox>(*t, "ck_FreteManual").setChecked(false);
     t->ck_FreteManualClick();
     EXPECT_EQ(Cab("CODFRE"), "3");
-    EXPECT_TRUE(t->ed_Frete->isReadOnly());
+    EXPECT_TRUE(Controle<QLineEdit>(*t, "ed_Frete").isReadOnly());
     EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 100);
     ambiente.Mensagens.clear();
     t->bt_frete_explicacaoClick();
@@ -387,14 +389,18 @@ TEST_F(FretePedix, ManualFreightSwitchClearsThePolicyAndUntickedRestoresIt) {
     // The freight fields as the salesperson sees them.
     t->resize(900, 600);
     t->show();
-    t->Fichario->setCurrentWidget(t->FichaDados);
+    Controle<QTabWidget>(*t, "Fichario").setCurrentWidget(&Controle<QWidget>(*t, "FichaDados"));
     QApplication::processEvents();
     const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(pasta);
-    EXPECT_TRUE(t->FichaDados->grab().save(QString::fromStdString((pasta / "frmpedix_frete.png").string())));
-    t->Fichario->setCurrentWidget(t->FichaOutros);
+    EXPECT_TRUE(Controle<QWidget>(*t, "FichaDados")
+                    .grab()
+                    .save(QString::fromStdString((pasta / "frmpedix_frete.png").string())));
+    Controle<QTabWidget>(*t, "Fichario").setCurrentWidget(&Controle<QWidget>(*t, "FichaOutros"));
     QApplication::processEvents();
-    EXPECT_TRUE(t->FichaOutros->grab().save(QString::fromStdString((pasta / "frmpedix_veiculo.png").string())));
+    EXPECT_TRUE(Controle<QWidget>(*t, "FichaOutros")
+                    .grab()
+                    .save(QString::fromStdString((pasta / "frmpedix_veiculo.png").string())));
     t->hide();
 }
 
@@ -406,15 +412,15 @@ TEST_F(FretePedix, CarrierIsConfirmedWithItsCodePaddedAndOnlyOnceChanged) {
         CodCli = "000300";
         return true;
     });
-    t->Fichario->setCurrentWidget(t->FichaOutros);
-    t->DBFILTRA->SetValue("001");
+    Controle<QTabWidget>(*t, "Fichario").setCurrentWidget(&Controle<QWidget>(*t, "FichaOutros"));
+    Controle<TMappedComboBox>(*t, "DBFILTRA").SetValue("001");
     t->DBFILTRAExit();
     EXPECT_TRUE(buscas.empty());
-    t->DBCODTRA->setText("300");
+    Controle<QLineEdit>(*t, "DBCODTRA").setText("300");
     t->DBFILTRAExit();
     EXPECT_EQ(buscas, (std::vector<std::string>{"001|   300"}));
     EXPECT_EQ(Cab("FILTRA") + Cab("CODTRA"), "001000300");
-    EXPECT_FALSE(t->ed_NOMTRA->text().isEmpty());
+    EXPECT_FALSE(Controle<QLineEdit>(*t, "ed_NOMTRA").text().isEmpty());
     // The same carrier again: no new search.
     t->DBCODTRAExit();
     EXPECT_EQ(buscas.size(), 1u);
@@ -431,13 +437,13 @@ protected:
         FretePedix::SetUp();
         for (int n = 1; n <= 6; ++n)
             DefineItem(n, {{"CODMUL", Variant(9)}, {"DESMUL", Variant(std::string("Vitrine"))}});
-        t->CarregaTiposCombo(*t->cb_IorTipent, "");
-        t->CarregaTiposCombo(*t->cb_Transpor, "");
+        t->CarregaTiposCombo(Controle<TMappedComboBox>(*t, "cb_IorTipent"), "");
+        t->CarregaTiposCombo(Controle<TMappedComboBox>(*t, "cb_Transpor"), "");
         ASSERT_TRUE(I().Locate("NUMITE", Variant(1)));
     }
     // The current item's type chosen in the grid.
     void TipoItem(const char* tipo) {
-        t->cb_IorTipent->SetValue(tipo);
+        Controle<TMappedComboBox>(*t, "cb_IorTipent").SetValue(tipo);
         t->cb_IorTipentCloseUp();
     }
     static std::string Item(int numite, const char* campo) {
@@ -454,8 +460,8 @@ TEST_F(EntregaPedix, StockLocationFollowsTheTypeOnlyWhenTheBranchHasAllSeven) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Tipo);
         Define(I(), {{"CODMUL", Variant(9)}});
-        t->cb_IorTipent->SetValue(c.Tipo);
-        t->VerificaComboEstoque(*t->cb_IorTipent);
+        Controle<TMappedComboBox>(*t, "cb_IorTipent").SetValue(c.Tipo);
+        t->VerificaComboEstoque(Controle<TMappedComboBox>(*t, "cb_IorTipent"));
         EXPECT_EQ(I().FieldByName("CODMUL").AsString(), c.Local);
     }
     EXPECT_EQ(I().FieldByName("DESMUL").AsString(), "Depósito");
@@ -463,8 +469,8 @@ TEST_F(EntregaPedix, StockLocationFollowsTheTypeOnlyWhenTheBranchHasAllSeven) {
     for (const char* tipo : {"0", "1", "2", "3", "5", "7"}) {
         SCOPED_TRACE(tipo);
         Define(I(), {{"CODMUL", Variant(9)}});
-        t->cb_IorTipent->SetValue(tipo);
-        t->VerificaComboEstoque(*t->cb_IorTipent);
+        Controle<TMappedComboBox>(*t, "cb_IorTipent").SetValue(tipo);
+        t->VerificaComboEstoque(Controle<TMappedComboBox>(*t, "cb_IorTipent"));
         EXPECT_EQ(I().FieldByName("CODMUL").AsString(), "9");
     }
 }
@@ -478,11 +484,11 @@ TEST_F(EntregaPedix, QuoteOnlyNeedsPermission399WhileTheWorkstationSellsOnReques
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Aviso: Usuário sem permissão [399] para alterar Tipo de Entrega "
                                                      "de \"Venda Sob Encomenda\" para \"Apenas Orçamento\"."}));
     EXPECT_EQ(Item(1, "TIPENT"), "1");
-    EXPECT_EQ(t->cb_IorTipent->Value(), "1");
+    EXPECT_EQ(Controle<TMappedComboBox>(*t, "cb_IorTipent").Value(), "1");
     EXPECT_EQ(ambiente.Mensagens[0].Icon, miInformation);
     // The header refuses it the same way and changes no item.
     ambiente.Mensagens.clear();
-    t->cb_Transpor->SetValue("6");
+    Controle<TMappedComboBox>(*t, "cb_Transpor").SetValue("6");
     t->cb_TransporCloseUp();
     EXPECT_EQ(Mensagens().size(), 1u);
     EXPECT_EQ(Cab("TIPENT"), "1");
@@ -513,7 +519,7 @@ TEST_F(EntregaPedix, HeaderTypeGoesToTheItemsExceptSeparatedInvoicedAndCancelled
     dmPedix().qr_CFG.Close();
     dmPedix().qr_CFG.Open();
     ASSERT_TRUE(I().Locate("NUMITE", Variant(6)));
-    t->cb_Transpor->SetValue("2");
+    Controle<TMappedComboBox>(*t, "cb_Transpor").SetValue("2");
     t->cb_TransporCloseUp();
     EXPECT_EQ(I().FieldByName("NUMITE").AsInteger(), 6);
     EXPECT_EQ(Mensagens(),
@@ -529,7 +535,7 @@ TEST_F(EntregaPedix, HeaderTypeGoesToTheItemsExceptSeparatedInvoicedAndCancelled
     // Locked DAVs change nothing and say why.
     ambiente.Mensagens.clear();
     t->PedidoEcommerce = t->PedidoComRdv = t->PedidoBonus = true;
-    t->cb_Transpor->SetValue("1");
+    Controle<TMappedComboBox>(*t, "cb_Transpor").SetValue("1");
     t->cb_TransporCloseUp();
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Aviso: Pedidos do e-commerce não podem ser alterados nesta tela.",
                                                      "Aviso: Pedidos de bônus não podem ser alterados."}));
@@ -540,15 +546,15 @@ TEST_F(EntregaPedix, HeaderTypeGoesToTheItemsExceptSeparatedInvoicedAndCancelled
 TEST_F(EntregaPedix, TelevendasForcesStoreDeliveryButKeepsSaleOnRequest) {
     Itens({{1, "A", "1", "0", 1, 30, 1}, {2, "A", "0", "0", 1, 30, 1}});
     Define(H(), {{"OLD_TELEVE", Variant(std::string("F"))}});
-    t->cb_Transpor->SetValue("1");
-    t->ck_Televendas->setChecked(true);
+    Controle<TMappedComboBox>(*t, "cb_Transpor").SetValue("1");
+    Controle<QCheckBox>(*t, "ck_Televendas").setChecked(true);
     t->ck_TelevendasClick();
     EXPECT_EQ(Cab("TIPENT"), "2");
     EXPECT_EQ(Cab("TELEVE"), "T");
     EXPECT_EQ(Item(1, "TIPENT"), "2");
     EXPECT_EQ(Item(2, "TIPENT"), "2");
     Define(H(), {{"TIPENT", Variant(std::string("7"))}});
-    t->cb_Transpor->SetValue("7");
+    Controle<TMappedComboBox>(*t, "cb_Transpor").SetValue("7");
     t->ck_TelevendasClick();
     EXPECT_EQ(Cab("TIPENT"), "7");
     EXPECT_EQ(Item(1, "TIPENT"), "7");
@@ -557,11 +563,11 @@ TEST_F(EntregaPedix, TelevendasForcesStoreDeliveryButKeepsSaleOnRequest) {
     Exec("INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest) "
          "VALUES ('001', '001', '0000000090', '001', 'O', '00000012', 2, 'P')");
     ambiente.Mensagens.clear();
-    t->ck_Televendas->setChecked(false);
+    Controle<QCheckBox>(*t, "ck_Televendas").setChecked(false);
     t->ck_TelevendasClick();
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Aviso: Este pedido possui separação, por isso não pode ter "
                                                      "\"Orçamento por Televendas\" alterado."}));
-    EXPECT_TRUE(t->ck_Televendas->isChecked());
+    EXPECT_TRUE(Controle<QCheckBox>(*t, "ck_Televendas").isChecked());
     EXPECT_EQ(Item(1, "TIPENT"), "7");
 }
 
@@ -574,20 +580,22 @@ TEST_F(EntregaPedix, TelevendasListsOnlyStoreDeliveryAndSaleOnRequest) {
             v.push_back(c.Items()[i].substr(c.Items()[i].find('\t') + 1));
         return v;
     };
-    t->ck_Televendas->setChecked(false);
+    Controle<QCheckBox>(*t, "ck_Televendas").setChecked(false);
     t->cb_IorTipentDropDown();
-    EXPECT_EQ(codigos(*t->cb_IorTipent).size(), 8u);
-    t->ck_Televendas->setChecked(true);
-    for (TMappedComboBox* c : {t->cb_IorTipent, t->cb_Transpor}) {
-        (c == t->cb_IorTipent ? t->cb_IorTipentDropDown() : t->cb_TransporDropDown());
+    EXPECT_EQ(codigos(Controle<TMappedComboBox>(*t, "cb_IorTipent")).size(), 8u);
+    Controle<QCheckBox>(*t, "ck_Televendas").setChecked(true);
+    for (TMappedComboBox* c :
+         {&Controle<TMappedComboBox>(*t, "cb_IorTipent"), &Controle<TMappedComboBox>(*t, "cb_Transpor")}) {
+        (c == &Controle<TMappedComboBox>(*t, "cb_IorTipent") ? t->cb_IorTipentDropDown() : t->cb_TransporDropDown());
         // Sorted by description: "Loja Entrega", "Venda sob Encomenda".
         EXPECT_EQ(codigos(*c), (std::vector<std::string>{"2", "7"}));
     }
     // The close-up brings the screen's seven types back, the chosen one kept.
-    t->cb_IorTipent->SetValue("7");
+    Controle<TMappedComboBox>(*t, "cb_IorTipent").SetValue("7");
     t->cb_IorTipentCloseUp();
-    EXPECT_EQ(codigos(*t->cb_IorTipent), (std::vector<std::string>{"6", "0", "1", "5", "2", "3", "7"}));
-    EXPECT_EQ(t->cb_IorTipent->Value(), "7");
+    EXPECT_EQ(codigos(Controle<TMappedComboBox>(*t, "cb_IorTipent")),
+              (std::vector<std::string>{"6", "0", "1", "5", "2", "3", "7"}));
+    EXPECT_EQ(Controle<TMappedComboBox>(*t, "cb_IorTipent").Value(), "7");
     EXPECT_EQ(Item(1, "TIPENT"), "7");
 }
 
@@ -625,7 +633,7 @@ TEST_F(EntregaPedix, ForecastFromTheServerDateOrTheDavCreation) {
     EXPECT_EQ(Item(1, "ENTREG").substr(0, 10), "01/04/2026");
     EXPECT_DOUBLE_EQ(t->ChecaPrevisao("1", EncodeDate(2026, 3, 30)), EncodeDate(2026, 4, 2));
     EXPECT_DOUBLE_EQ(t->ChecaPrevisao("2", EncodeDate(2026, 3, 30)), EncodeDate(2026, 4, 1));
-    EXPECT_FALSE(t->TipoComPrazo);
+    EXPECT_FALSE(t->EntregaComPrazo());
 }
 
 TEST_F(EntregaPedix, SaleOnRequestClearsTheLotAndRegionPolicyClearsAWeightlessType) {

@@ -12,6 +12,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/ProximoNSU.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
@@ -36,6 +37,7 @@
 
 namespace {
 
+using korvel::test::Controle;
 using ::testing::HasSubstr;
 
 // Records the recalculation chain instead of running it.
@@ -268,7 +270,7 @@ TEST_F(GravacaoPedix, NewItemsCheckedBeforeTheirInsert) {
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
         mensagens.clear();
-        tela->pnEnt->setVisible(c.painelVisivel);
+        Controle<QFrame>(*tela, "pnEnt").setVisible(c.painelVisivel);
         NovoItem(++numite, 10, c.valores);
         tela->GravaDavPreVenda("teste");
         ASSERT_TRUE(Itens().Locate("NUMITE", Variant(numite)));
@@ -426,11 +428,43 @@ TEST_F(GravacaoPedix, SaleSequenceNumberAndPrintLock) {
     Exec("UPDATE KV_ORC SET ORCIMP = 'T' WHERE NUMPED = '00000090'");
     tela->VerificaEstadoImp(estado);
     EXPECT_EQ(estado, "T");
-    tela->btnOk->setEnabled(true);
+    Controle<QToolButton>(*tela, "btnOk").setEnabled(true);
     tela->VerificaEstadoImp();
-    EXPECT_FALSE(tela->btnOk->isEnabled());
-    EXPECT_FALSE(tela->btnCopia->isEnabled());
-    EXPECT_FALSE(tela->gd_Item->AllowInsert);
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "btnOk").isEnabled());
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "btnCopia").isEnabled());
+    EXPECT_FALSE(Controle<TDbGrid>(*tela, "gd_Item").AllowInsert);
+}
+
+// One item row whoever writes it: the partial save's insert of a new item, its rewrite of a changed one and the
+// save's rewrite of every item leave the same columns with the same values (the write's time and the row's version
+// apart); the note goes as the field holds it into the insert, as its plain text (ending in a line break) into a
+// rewrite.
+TEST_F(GravacaoPedix, EveryWriteOfAnItemLeavesTheSameRow) {
+    const auto linha = [&] {
+        return Texto("SELECT STRING_AGG(C.KEY || '=' || C.VALUE, '|' ORDER BY C.KEY)"
+                     "  FROM KV_IOR IOR, JSONB_EACH_TEXT(TO_JSONB(IOR)) C"
+                     " WHERE IOR.NUMPED = '00000090' AND IOR.NUMITE = 1 AND C.VALUE IS NOT NULL"
+                     "   AND C.KEY NOT IN ('atu_em', 'signat', 'observ')");
+    };
+    NovoDav(1);
+    NovoItem(1, 10, {{"OBSERV_ITEM", T("entregar pela manhã")}, {"QTDITE", Variant(2.5)}, {"ENTREG", Variant(Date())}});
+    tela->GravaDavPreVenda("teste");
+    const std::string inserida = linha();
+    EXPECT_THAT(inserida, HasSubstr("|qtdite=2.5000|"));
+    EXPECT_EQ(Item(1, "OBSERV"), "entregar pela manhã");
+
+    MudaItem(1, {{"VLRITE", Variant(11.0)}});
+    tela->GravaDavPreVenda("teste");
+    MudaItem(1, {{"VLRITE", Variant(10.0)}});
+    tela->GravaDavPreVenda("teste");
+    EXPECT_EQ(linha(), inserida);
+    EXPECT_EQ(Item(1, "OBSERV || '/' || SIGNAT"), "entregar pela manhã\r\n/2");
+
+    tela->GravaItens();
+    ASSERT_TRUE(dmGeral().Db.InTransaction());
+    dmGeral().Db.Commit();
+    EXPECT_EQ(linha(), inserida);
+    EXPECT_EQ(Item(1, "OBSERV || '/' || SIGNAT"), "entregar pela manhã\r\n/3");
 }
 
 class TarefasPedix : public GravacaoPedix {

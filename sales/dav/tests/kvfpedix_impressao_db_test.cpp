@@ -13,6 +13,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
@@ -45,6 +46,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
+
+using korvel::test::Controle;
 
 // The payment suggestion dialog is recorded in the sequence of what the print shows.
 class TPedixImpressao : public TPedixSemCustos {
@@ -89,7 +92,7 @@ protected:
                  "', '1', '001', 0, 1)");
         tela = std::make_unique<TPedixImpressao>();
         tela->Eventos = &eventos;
-        tela->EditFilial->SetValue("001");
+        Controle<TMappedComboBox>(*tela, "EditFilial").SetValue("001");
         respostas = RespondeMensagens(mensagens, respostasMensagens);
         anteriorSalvar = SetSaveFileAnswerer([this](const TSaveFileRequest& r, std::string& pArquivo) {
             pedidosSalvar.push_back(r.FileName);
@@ -166,8 +169,8 @@ TEST_F(ImpressaoPedix, TheDavModesWriteImprimeTxtGroupedBySituationAndTheOthersP
     // the pre-sale prints its own report with its live items only, and writes no text file
     std::vector<std::string> itensPreVenda;
     Imprime("00000470", 8, false, [&](TFRMRELATORIOS&) {
-        ASSERT_NE(tela->ds_ImpItem, nullptr);
-        TDataSet& copia = *tela->ds_ImpItem;
+        ASSERT_NE(tela->ItensDaImpressao(), nullptr);
+        TDataSet& copia = *tela->ItensDaImpressao();
         for (copia.First(); !copia.Eof(); copia.Next())
             itensPreVenda.push_back(copia.FieldByName("SITITE").AsString());
     });
@@ -186,8 +189,8 @@ TEST_F(ImpressaoPedix, TheDavModesWriteImprimeTxtGroupedBySituationAndTheOthersP
     EXPECT_THAT(Sequencia(utf8.Output),
                 ElementsAre("Cancelado", "FC48", "RL23", "Concluído", "TA18-BR", "Em aberto", "RL23", "TA18-BR"));
     // the screen's state after the print: the copy and the print source are gone, the items' controls are back
-    EXPECT_EQ(tela->ds_ImpItem, nullptr);
-    EXPECT_EQ(tela->TabelaVirtual, nullptr);
+    EXPECT_EQ(tela->ItensDaImpressao(), nullptr);
+    EXPECT_EQ(tela->CopiaDaImpressao(), nullptr);
     EXPECT_FALSE(dmPedix().qr_Item.ControlsDisabled());
     EXPECT_FALSE(dmPedix().qr_DocFis.Active());
     EXPECT_FALSE(dmPedix().qr_ind_cli.Active());
@@ -217,7 +220,7 @@ TEST_F(ImpressaoPedix, APersonalisedTemplateLaysOutTheDavAndOneThatDoesNotParseI
         EXPECT_THAT(e.what(), HasSubstr("Personalizado.rtm"));
     }
     EXPECT_TRUE(eventos.empty());
-    EXPECT_EQ(tela->ds_ImpItem, nullptr);
+    EXPECT_EQ(tela->ItensDaImpressao(), nullptr);
     EXPECT_FALSE(dmPedix().qr_Item.ControlsDisabled());
     EXPECT_FALSE(dmPedix().qr_DocFis.Active());
 }
@@ -354,10 +357,10 @@ TEST_F(ImpressaoPedix, TheDavShowsItsPaymentPlanAndOnlyTheSuggestionsTheSalesper
 
 TEST_F(ImpressaoPedix, APrintedDavLocksTheScreenAndAnInvoicedOneEndsReadOnlyWithoutTheOpenTransaction) {
     Exec("UPDATE KV_ORC SET ORCIMP = 'T' WHERE NUMPED = '00000470'");
-    tela->btnOk->setEnabled(true);
+    Controle<QToolButton>(*tela, "btnOk").setEnabled(true);
     Imprime("00000470", 2);
     EXPECT_TRUE(tela->DavImpresso);
-    EXPECT_FALSE(tela->btnOk->isEnabled());
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "btnOk").isEnabled());
 
     Dav("00000474", "001", "000100", "7", "E");
     dmGeral().Db.StartTransaction();
@@ -367,7 +370,7 @@ TEST_F(ImpressaoPedix, APrintedDavLocksTheScreenAndAnInvoicedOneEndsReadOnlyWith
     EXPECT_THAT(eventos, ElementsAre("previa rpGraficoDAV"));
     EXPECT_FALSE(dmGeral().Db.InTransaction());
     EXPECT_FALSE(tela->DavImpresso);
-    EXPECT_FALSE(tela->btnOk->isEnabled());
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "btnOk").isEnabled());
 }
 
 TEST_F(ImpressaoPedix, ADavJustCreatedOnTheScreenIsReadAgainBeforeItPrints) {
@@ -394,9 +397,9 @@ TEST_F(ImpressaoPedix, AnErrorInsideThePreviewStillRestoresTheScreen) {
     EXPECT_FALSE(dm.qr_DocFis.Active());
     EXPECT_TRUE(dm.qr_DocFis.ParamByName("NUMPED").IsNull());
     EXPECT_FALSE(dm.qr_Item.ControlsDisabled());
-    EXPECT_EQ(tela->ds_ImpItem, nullptr);
-    EXPECT_EQ(tela->TabelaVirtual, nullptr);
-    EXPECT_EQ(tela->FormularioImpressao, nullptr);
+    EXPECT_EQ(tela->ItensDaImpressao(), nullptr);
+    EXPECT_EQ(tela->CopiaDaImpressao(), nullptr);
+    EXPECT_EQ(tela->RelatorioDaImpressao(), nullptr);
 }
 
 TEST_F(ImpressaoPedix, FormatEditingNeedsPermission418) {

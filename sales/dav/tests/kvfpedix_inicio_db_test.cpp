@@ -10,6 +10,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVULogPedix.h"
@@ -33,6 +34,8 @@
 #include <sstream>
 
 namespace {
+
+using korvel::test::Controle;
 
 // The pricing, tax and freight areas are recorded, not run; the item entry adds one grade cell.
 class TPedixInicio : public TfrmPedix {
@@ -132,7 +135,7 @@ protected:
         tela->show();
         QApplication::processEvents();
         tela->CarregaComboTipped();
-        tela->cbTipOrc->SetValue("O");
+        Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
     }
     void TearDown() override {
         respostas.reset();
@@ -145,12 +148,15 @@ protected:
     std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql, "<nenhum>"); }
     // Types the number and leaves the field.
     void Abre(const std::string& numero, const std::string& tipo = "O") {
-        tela->cbTipOrc->SetValue(tipo);
-        tela->EditCodigo->setText(QString::fromStdString(numero));
+        Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue(tipo);
+        Controle<QLineEdit>(*tela, "EditCodigo").setText(QString::fromStdString(numero));
         tela->EditCodigoExit();
     }
     static std::string Cab(const char* campo) { return dmPedix().qr_Pedido.FieldByName(campo).AsString(); }
-    bool Ocioso() const { return tela->BtnNovo->isEnabled() && tela->EditCodigo->isEnabled(); }
+    bool Ocioso() const {
+        return Controle<QToolButton>(*tela, "BtnNovo").isEnabled() &&
+               Controle<QLineEdit>(*tela, "EditCodigo").isEnabled();
+    }
 
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
@@ -167,10 +173,10 @@ TEST_F(InicioPedix, NovoAndZeroStartTheSameNewDav) {
     for (bool zero : {false, true}) {
         SCOPED_TRACE(zero ? "0 typed" : "Novo");
         if (dmPedix().qr_Pedido.Active() && !dmPedix().qr_Pedido.IsEmpty())
-            tela->BtnDesfazClick(tela->gd_Item);
-        tela->cbTipOrc->SetValue("O");
+            tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
+        Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
         if (zero) {
-            tela->EditCodigo->setText("0");
+            Controle<QLineEdit>(*tela, "EditCodigo").setText("0");
             tela->EditCodigoExit();
         } else {
             tela->BtnNovoClick();
@@ -214,28 +220,28 @@ TEST_F(InicioPedix, NovoAndZeroStartTheSameNewDav) {
                   Date() + (frm.Componente("mn24h")->isChecked() ? 1 : 2));
         EXPECT_EQ(dmPedix().qr_Item.State(), dsInsert);
         // The editing screen, with the new DAV's state picture.
-        EXPECT_FALSE(tela->BtnNovo->isEnabled());
-        EXPECT_TRUE(tela->BtnDesfaz->isEnabled());
-        EXPECT_EQ(tela->FiguraEstado, 24);
-        EXPECT_EQ(tela->FlagPed->toolTip().toStdString(), "Este DAV/Pré-Venda está ativo.");
-        EXPECT_TRUE(tela->EditCodigo->text().isEmpty());
+        EXPECT_FALSE(Controle<QToolButton>(*tela, "BtnNovo").isEnabled());
+        EXPECT_TRUE(Controle<QToolButton>(*tela, "BtnDesfaz").isEnabled());
+        EXPECT_EQ(tela->FiguraDoEstado(), 24);
+        EXPECT_EQ(Controle<QLabel>(*tela, "FlagPed").toolTip().toStdString(), "Este DAV/Pré-Venda está ativo.");
+        EXPECT_TRUE(Controle<QLineEdit>(*tela, "EditCodigo").text().isEmpty());
     }
     EXPECT_EQ(mensagens, std::vector<std::string>{});
 }
 
 TEST_F(InicioPedix, NovoWithoutTypeIsRefused) {
-    tela->cbTipOrc->SetValue("");
+    Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("");
     tela->BtnNovoClick();
     EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: O campo: Tipo, não foi informado."});
     EXPECT_TRUE(dmPedix().qr_Pedido.IsEmpty());
     EXPECT_TRUE(Ocioso());
     // A number typed without a type is not looked up either.
     mensagens.clear();
-    tela->EditCodigo->setText("13");
+    Controle<QLineEdit>(*tela, "EditCodigo").setText("13");
     tela->EditCodigoExit();
     EXPECT_EQ(mensagens, std::vector<std::string>{});
     EXPECT_TRUE(dmPedix().qr_Pedido.IsEmpty());
-    EXPECT_EQ(tela->EditCodigo->text().toStdString(), "13");
+    EXPECT_EQ(Controle<QLineEdit>(*tela, "EditCodigo").text().toStdString(), "13");
 }
 
 TEST_F(InicioPedix, ChangedConfigurationLoadsAndStartsNothing) {
@@ -254,20 +260,20 @@ TEST_F(InicioPedix, ChangedConfigurationLoadsAndStartsNothing) {
 
 TEST_F(InicioPedix, ComandaStartsOrOpensItsPreSale) {
     Sessao().Comanda = true;
-    tela->edNumBlo->setText("77");
-    tela->EditCodigoExit(tela->edNumBlo);
+    Controle<QLineEdit>(*tela, "edNumBlo").setText("77");
+    tela->EditCodigoExit(&Controle<QLineEdit>(*tela, "edNumBlo"));
     EXPECT_EQ(dmPedix().qr_Pedido.State(), dsInsert);
     EXPECT_EQ(Cab("NUMBLO"), "00000077");
     EXPECT_EQ(Cab("TIPPED"), "P");
-    EXPECT_EQ(tela->edNumBlo->text().toStdString(), "77");
+    EXPECT_EQ(Controle<QLineEdit>(*tela, "edNumBlo").text().toStdString(), "77");
 
-    tela->BtnDesfazClick(tela->gd_Item);
+    tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
     Exec("UPDATE kv_orc SET numblo = '00000078' WHERE numped = '00000023'");
-    tela->edNumBlo->setText("78");
-    tela->EditCodigoExit(tela->edNumBlo);
+    Controle<QLineEdit>(*tela, "edNumBlo").setText("78");
+    tela->EditCodigoExit(&Controle<QLineEdit>(*tela, "edNumBlo"));
     EXPECT_EQ(Cab("NUMPED"), "00000023");
     EXPECT_EQ(Cab("TIPPED"), "P");
-    EXPECT_EQ(tela->EditCodigo->text().toStdString(), "00000023");
+    EXPECT_EQ(Controle<QLineEdit>(*tela, "EditCodigo").text().toStdString(), "00000023");
     EXPECT_FALSE(tela->NovoPedido);
 }
 
@@ -295,28 +301,28 @@ TEST_F(InicioPedix, TypedNumberOpensTheDavOfBranchAndType) {
     EXPECT_TRUE(tela->Editavel);
     EXPECT_TRUE(tela->Precos.FRecalcula);
     EXPECT_FALSE(Ocioso());
-    EXPECT_TRUE(tela->btnOk->isEnabled());
+    EXPECT_TRUE(Controle<QToolButton>(*tela, "btnOk").isEnabled());
     EXPECT_TRUE(tela->updatesEnabled());
-    EXPECT_EQ(tela->FiguraEstado, 24);
+    EXPECT_EQ(tela->FiguraDoEstado(), 24);
     EXPECT_TRUE(dmPedix().qr_Item.FieldByName("ORDITE").ReadOnly());
     EXPECT_TRUE(dmPedix().qr_Item.FieldByName("VLRICM").ReadOnly());
     EXPECT_EQ(Conta(tela->Chamadas, "ck_FreteManualClick"), 1);
-    EXPECT_TRUE(tela->ck_FreteManual->isChecked());
+    EXPECT_TRUE(Controle<QCheckBox>(*tela, "ck_FreteManual").isChecked());
     EXPECT_GE(Conta(tela->Chamadas, "CalculaImpostos"), 1);
     EXPECT_EQ(Conta(tela->Chamadas, "AtualizaTodosPrecos"), 0);
     EXPECT_FALSE(tela->DavImpresso);
 
     // A printed DAV opens read-only: nothing to save, no new rows, no copy, no table change.
-    tela->BtnDesfazClick(tela->gd_Item);
+    tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
     Exec("UPDATE kv_orc SET orcimp = 'T' WHERE codfil = '001' AND tipped = 'O' AND numped = '00000012'");
     Abre("12");
     ASSERT_FALSE(cab.IsEmpty());
     EXPECT_TRUE(tela->DavImpresso);
-    EXPECT_FALSE(tela->btnOk->isEnabled());
-    EXPECT_FALSE(tela->btnCopia->isEnabled());
-    EXPECT_FALSE(tela->cb_TabPre->isEnabled());
-    EXPECT_FALSE(tela->gd_Item->AllowInsert);
-    EXPECT_TRUE(tela->gd_Item->ReadOnly());
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "btnOk").isEnabled());
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "btnCopia").isEnabled());
+    EXPECT_FALSE(Controle<QComboBox>(*tela, "cb_TabPre").isEnabled());
+    EXPECT_FALSE(Controle<TDbGrid>(*tela, "gd_Item").AllowInsert);
+    EXPECT_TRUE(Controle<TDbGrid>(*tela, "gd_Item").ReadOnly());
 }
 
 TEST_F(InicioPedix, FailedLoadsLeaveTheScreenIdle) {
@@ -336,7 +342,7 @@ TEST_F(InicioPedix, FailedLoadsLeaveTheScreenIdle) {
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.Numero);
         if (!Ocioso())
-            tela->BtnDesfazClick(tela->gd_Item);
+            tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
         mensagens.clear();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         for (int p : c.Permissoes)
@@ -345,7 +351,7 @@ TEST_F(InicioPedix, FailedLoadsLeaveTheScreenIdle) {
         if (c.Mensagem) {
             EXPECT_EQ(mensagens, std::vector<std::string>{c.Mensagem});
             EXPECT_TRUE(Ocioso());
-            EXPECT_TRUE(tela->EditCodigo->text().isEmpty());
+            EXPECT_TRUE(Controle<QLineEdit>(*tela, "EditCodigo").text().isEmpty());
         } else {
             EXPECT_EQ(mensagens, std::vector<std::string>{});
             EXPECT_FALSE(Ocioso());
@@ -361,22 +367,22 @@ TEST_F(InicioPedix, ReadOnlyForAnotherBranchOrASeparation) {
     for (bool permitido : {false, true}) {
         SCOPED_TRACE(permitido);
         if (!Ocioso())
-            tela->BtnDesfazClick(tela->gd_Item);
+            tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
         Sessao().Permissoes[167] = permitido;
         Abre("13");
         EXPECT_EQ(tela->SomenteLeitura, !permitido);
-        EXPECT_EQ(tela->btnOk->isEnabled(), permitido);
-        EXPECT_EQ(tela->edReferencia->isEnabled(), permitido);
-        EXPECT_EQ(tela->gd_Item->AllowInsert, permitido);
+        EXPECT_EQ(Controle<QToolButton>(*tela, "btnOk").isEnabled(), permitido);
+        EXPECT_EQ(Controle<QLineEdit>(*tela, "edReferencia").isEnabled(), permitido);
+        EXPECT_EQ(Controle<TDbGrid>(*tela, "gd_Item").AllowInsert, permitido);
     }
-    tela->BtnDesfazClick(tela->gd_Item);
+    tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
     // Separation rows ask; "no" opens read-only, "yes" editable.
     Sessao().FilialAtual = "001";
     Exec("INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest)"
          " VALUES ('001', '001', '0000000001', '001', 'O', '00000013', 1, 'P')");
     for (int resposta : {idNo, idYes}) {
         if (!Ocioso())
-            tela->BtnDesfazClick(tela->gd_Item);
+            tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
         mensagens.clear();
         Respostas["possui separação"] = resposta;
         Abre("13");
@@ -416,28 +422,28 @@ TEST_F(InicioPedix, LockedDavs) {
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.Numero);
         if (!Ocioso())
-            tela->BtnDesfazClick(tela->gd_Item);
+            tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
         mensagens.clear();
         DefineConfig("Preco", "CodigoPreco", std::string("4"));
         Abre(c.Numero);
-        EXPECT_EQ(tela->FiguraEstado, c.Figura);
-        EXPECT_EQ(tela->FlagPed->toolTip().toStdString(), c.Dica);
+        EXPECT_EQ(tela->FiguraDoEstado(), c.Figura);
+        EXPECT_EQ(Controle<QLabel>(*tela, "FlagPed").toolTip().toStdString(), c.Dica);
         EXPECT_EQ(Conta(mensagens, "tabela de preço"), c.Faturado ? 0 : 1);
         EXPECT_EQ(Conta(mensagens, "prazo de validade"), c.Faturado ? 0 : 1);
         EXPECT_EQ(Conta(mensagens, "separados em uma carga"), c.Carga ? 1 : 0);
-        EXPECT_FALSE(tela->gd_Item->AllowInsert);
-        EXPECT_FALSE(tela->btnCopia->isEnabled());
+        EXPECT_FALSE(Controle<TDbGrid>(*tela, "gd_Item").AllowInsert);
+        EXPECT_FALSE(Controle<QToolButton>(*tela, "btnCopia").isEnabled());
         if (c.Faturado) {
             EXPECT_TRUE(tela->Editavel);
-            EXPECT_FALSE(tela->BtnInserir->isEnabled());
-            EXPECT_FALSE(tela->BtnRef->isEnabled());
-            EXPECT_FALSE(tela->edReferencia->isEnabled());
+            EXPECT_FALSE(Controle<QToolButton>(*tela, "BtnInserir").isEnabled());
+            EXPECT_FALSE(Controle<QToolButton>(*tela, "BtnRef").isEnabled());
+            EXPECT_FALSE(Controle<QLineEdit>(*tela, "edReferencia").isEnabled());
         } else {
             // BloqueiaOrcamento: printing stays possible, the price table does not change.
             EXPECT_FALSE(tela->Editavel);
-            EXPECT_TRUE(tela->btnOk->isEnabled());
-            EXPECT_FALSE(tela->cb_TabPre->isEnabled());
-            EXPECT_TRUE(tela->gd_Item->ReadOnly());
+            EXPECT_TRUE(Controle<QToolButton>(*tela, "btnOk").isEnabled());
+            EXPECT_FALSE(Controle<QComboBox>(*tela, "cb_TabPre").isEnabled());
+            EXPECT_TRUE(Controle<TDbGrid>(*tela, "gd_Item").ReadOnly());
         }
     }
 }
@@ -458,7 +464,7 @@ TEST_F(InicioPedix, ValidityQuestion) {
     for (const TCaso& c : casos) {
         SCOPED_TRACE(std::string(c.Numero) + (c.Resposta == idYes ? " yes" : " no"));
         if (!Ocioso())
-            tela->BtnDesfazClick(tela->gd_Item);
+            tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
         mensagens.clear();
         tela->Chamadas.clear();
         Respostas["prazo de validade"] = c.Resposta;
@@ -484,7 +490,7 @@ TEST_F(InicioPedix, PriceTableQuestion) {
     const std::string pergunta = "A tabela de preço não é a mesma do pedido.";
     for (int resposta : {idYes, idNo}) {
         if (!Ocioso())
-            tela->BtnDesfazClick(tela->gd_Item);
+            tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
         DefineConfig("Preco", "CodigoPreco", std::string("4"));
         mensagens.clear();
         tela->Chamadas.clear();
@@ -492,18 +498,19 @@ TEST_F(InicioPedix, PriceTableQuestion) {
         Abre("13");
         EXPECT_EQ(Conta(mensagens, pergunta), 1);
         EXPECT_EQ(ConfigTexto("Preco", "CodigoPreco"), resposta == idYes ? "4" : "1");
-        EXPECT_EQ(tela->cb_TabPre->currentText().toStdString(), resposta == idYes ? "Tabela Atacado" : "Varejo");
+        EXPECT_EQ(Controle<QComboBox>(*tela, "cb_TabPre").currentText().toStdString(),
+                  resposta == idYes ? "Tabela Atacado" : "Varejo");
         EXPECT_EQ(Conta(tela->Chamadas, "AtualizaTodosPrecos"), resposta == idYes ? 1 : 0);
         EXPECT_EQ(tela->Precos.FilialPrecoComparar + tela->Precos.CodigoPrecoComparar, "0014");
     }
-    tela->BtnDesfazClick(tela->gd_Item);
+    tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
     DefineConfig("Preco", "CodigoPreco", std::string("4"));
     mensagens.clear();
     Respostas[pergunta] = idCancel;
     Abre("13");
     EXPECT_EQ(Conta(mensagens, pergunta), 1);
     EXPECT_TRUE(Ocioso());
-    EXPECT_EQ(tela->EditCodigo->text().toStdString(), "13");
+    EXPECT_EQ(Controle<QLineEdit>(*tela, "EditCodigo").text().toStdString(), "13");
     EXPECT_TRUE(tela->updatesEnabled());
     tela->EditCodigoExit();
     EXPECT_EQ(Conta(mensagens, pergunta), 2);
@@ -514,7 +521,7 @@ TEST_F(InicioPedix, SignedDiscountIsSplit) {
          std::initializer_list<std::tuple<const char*, double, double>>{{"-5", 5, 0}, {"3", 0, 3}}) {
         SCOPED_TRACE(vlrdes);
         if (!Ocioso())
-            tela->BtnDesfazClick(tela->gd_Item);
+            tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
         Exec(std::string("UPDATE kv_orc SET vlrdes = ") + vlrdes + " WHERE numped = '00000013'");
         Abre("13");
         EXPECT_DOUBLE_EQ(dmPedix().qr_Pedido.FieldByName("VLRDES_DESC").AsFloat(), desconto);
@@ -526,12 +533,12 @@ TEST_F(InicioPedix, SignedDiscountIsSplit) {
 TEST_F(InicioPedix, NumberingAtTheFirstItem) {
     Exec("DELETE FROM kv_cod WHERE filcod = '001'");
     Exec("INSERT INTO kv_orc (codfil, tipped, numped, flgest, signat) VALUES ('001', 'O', '00000041', 'A', 1)");
-    tela->cbTipOrc->SetValue("P");
+    Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("P");
     tela->BtnNovoClick();
-    tela->FocoTeste = tela->edReferencia;
+    tela->FocoTeste = &Controle<QLineEdit>(*tela, "edReferencia");
     for (int item = 1; item <= 2; ++item) {
         SCOPED_TRACE(item);
-        tela->edReferencia->setText("RL23");
+        Controle<QLineEdit>(*tela, "edReferencia").setText("RL23");
         auto& cab = dmPedix().qr_Pedido;
         if (cab.State() == dsBrowse)
             cab.Edit();
@@ -543,7 +550,7 @@ TEST_F(InicioPedix, NumberingAtTheFirstItem) {
         EXPECT_EQ(tela->PlanoGrade, "002|007");
         EXPECT_EQ(Cab("NUMPED"), "00000042");
         EXPECT_EQ(Cab("CODFIL"), "001");
-        EXPECT_EQ(tela->EditCodigo->text().toStdString(), "42");
+        EXPECT_EQ(Controle<QLineEdit>(*tela, "EditCodigo").text().toStdString(), "42");
         EXPECT_FALSE(tela->NumeroPendente);
         EXPECT_EQ(Texto("SELECT ultcod FROM kv_cod WHERE filcod = '001' AND codtab = 'PRE'"), "42");
     }
@@ -556,7 +563,7 @@ TEST_F(InicioPedix, NumberingAtTheFirstItem) {
          std::initializer_list<std::pair<const char*, const char*>>{{nullptr, "00000052"}, {"00000053", "00000054"}}) {
         SCOPED_TRACE(esperado);
         tela->FocoTeste = nullptr;
-        tela->BtnDesfazClick(tela->gd_Item);
+        tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
         Exec("DELETE FROM kv_cod WHERE filcod = '001'");
         Exec("INSERT INTO kv_cod (filcod, codtab, ultcod) VALUES ('001', 'ORC', 50)");
         Exec("INSERT INTO kv_orc (codfil, tipped, numped, flgest, signat) VALUES ('001', 'P', '00000051', 'A', 1)"
@@ -567,7 +574,7 @@ TEST_F(InicioPedix, NumberingAtTheFirstItem) {
                                             " ('001', 'S', '") +
                                 outro + "', 'A', 1)");
         }
-        tela->cbTipOrc->SetValue("O");
+        Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
         tela->BtnNovoClick();
         tela->PreencheNumPed();
         EXPECT_EQ(Cab("NUMPED"), esperado);
@@ -577,7 +584,7 @@ TEST_F(InicioPedix, NumberingAtTheFirstItem) {
 TEST_F(InicioPedix, NoNumberLeavesANewEmptyHeader) {
     Exec("DELETE FROM kv_cod");
     Exec("ALTER TABLE kv_cod ADD CONSTRAINT ck_cod_teste CHECK (ultcod < 0)");
-    tela->cbTipOrc->SetValue("O");
+    Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
     tela->BtnNovoClick();
     tela->PreencheNumPed();
     EXPECT_EQ(mensagens, std::vector<std::string>{"Erro nº 0: Não foi possível encontrar o próximo código para "
@@ -586,7 +593,7 @@ TEST_F(InicioPedix, NoNumberLeavesANewEmptyHeader) {
     EXPECT_EQ(cab.State(), dsInsert);
     EXPECT_TRUE(cab.FieldByName("NUMPED").IsNull());
     EXPECT_TRUE(cab.FieldByName("FLGEST").IsNull());
-    EXPECT_TRUE(tela->EditCodigo->text().isEmpty());
+    EXPECT_TRUE(Controle<QLineEdit>(*tela, "EditCodigo").text().isEmpty());
     EXPECT_EQ(Conta(tela->Chamadas, "AbreQueryConfigImpostos"), 0);
 }
 
@@ -607,15 +614,15 @@ TEST_F(InicioPedix, UndoAsksAndRollsBack) {
     EXPECT_EQ(Texto("SELECT COALESCE(obsorc, '-') FROM kv_orc WHERE numped = '00000013'"), "-");
     EXPECT_TRUE(Ocioso());
     EXPECT_TRUE(dmPedix().qr_Pedido.IsEmpty());
-    EXPECT_TRUE(tela->EditCodigo->text().isEmpty());
-    EXPECT_FALSE(tela->BtnLuc->isEnabled());
+    EXPECT_TRUE(Controle<QLineEdit>(*tela, "EditCodigo").text().isEmpty());
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "BtnLuc").isEnabled());
     // Text in the reference field is only emptied.
     Abre("13");
     mensagens.clear();
-    tela->edReferencia->setText("RL23");
+    Controle<QLineEdit>(*tela, "edReferencia").setText("RL23");
     tela->BtnDesfazClick();
     EXPECT_EQ(mensagens, std::vector<std::string>{});
-    EXPECT_TRUE(tela->edReferencia->text().isEmpty());
+    EXPECT_TRUE(Controle<QLineEdit>(*tela, "edReferencia").text().isEmpty());
     EXPECT_FALSE(Ocioso());
 }
 
@@ -656,7 +663,7 @@ TEST_F(InicioPedix, UndoPutsBackWhatTheTypingWroteOfAStoredDav) {
     EXPECT_EQ(Texto(vinculo), "1");
 
     // A new DAV has nothing stored to go back to.
-    tela->cbTipOrc->SetValue("O");
+    Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
     tela->BtnNovoClick();
     tela->BtnDesfazClick();
     EXPECT_EQ(Texto(itens), itensAntes);
@@ -705,7 +712,7 @@ TEST_F(InicioPedix, NewDavIsSavedAndOpensAgain) {
                     numero + "'"),
               "000010|2|A");
     // given up before its first save: the number stays taken by a cancelled DAV, never an open sale
-    tela->BtnDesfazClick(tela->gd_Item);
+    tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
     EXPECT_EQ(Texto("SELECT flgest FROM kv_orc WHERE codfil = '001' AND tipped = 'O' AND numped = '" + numero + "'"),
               "C");
     Abre(tela->FormataNumPed(numero));

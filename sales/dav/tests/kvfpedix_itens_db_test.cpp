@@ -9,6 +9,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/TSequence.h"
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+using korvel::test::Controle;
 
 // The grid events' own routines and the neighbours' answers are given here, so that the item routines run
 // over the real queries.
@@ -98,12 +101,12 @@ INSERT INTO kv_kit (filmat, codmat, codcor, codtam, sequen, filite, codite, cori
 UPDATE td_fre SET tipcob = 'R' WHERE codtab = 1;
 )");
         tela = std::make_unique<TPedixItens>();
-        tela->EditFilial->SetValue("001");
+        Controle<TMappedComboBox>(*tela, "EditFilial").SetValue("001");
         TStringList tipos;
         for (const char* t : {"Retira\t0", "Entrega\t1", "Entrega futura\t5", "Encomenda\t7"})
             tipos.Add(t);
-        tela->cb_Transpor->SetItems(tipos);
-        tela->cb_Transpor->SetValue("1");
+        Controle<TMappedComboBox>(*tela, "cb_Transpor").SetItems(tipos);
+        Controle<TMappedComboBox>(*tela, "cb_Transpor").SetValue("1");
         tela->ProdutoPadraoTinta = {"001", "000010", "01", "18L", "TA18-BR"};
         DefineConfig("Config", "ProdutoDuplicado", false);
         respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
@@ -287,7 +290,7 @@ TEST_F(ItensPedix, DeliveryTypeOfRequestedProductsAndOfPhotoMode) {
     EXPECT_EQ(tela->Chamadas[tela->Chamadas.size() - 2], "Obtem_FilRes 7");
 
     Sessao().PAPHOTO = true;
-    tela->cb_Transpor->SetValue("");
+    Controle<TMappedComboBox>(*tela, "cb_Transpor").SetValue("");
     ASSERT_TRUE(Entra("PL00", 1)) << Ultima();
     EXPECT_EQ(Texto("TIPENT"), "6");
     EXPECT_EQ(Texto("CONCLU"), "T");

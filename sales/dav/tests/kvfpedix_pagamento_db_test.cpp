@@ -8,6 +8,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PlanosProdutoTeste.h"
 #include "sales/foundation/KVULogPedix.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using korvel::test::Controle;
 using korvel::test::TPedixCalculo;
 using korvel::test::TValores;
 
@@ -176,7 +178,7 @@ TEST_F(PagamentoPedix, ANewPlanIsCopiedRepricedAndMarked) {
     EXPECT_EQ(t->Chamadas.front(), "AtualizaTodosPrecos VLRITE");
     EXPECT_TRUE(Rastreou("DoMudouPlano 1"));
     EXPECT_TRUE(Rastreou("AtualizaPlano: 001000015 2"));
-    EXPECT_EQ(t->cb_Plano->KeyValue().AsString(), "001000015");
+    EXPECT_EQ(Controle<TLookupComboBox>(*t, "cb_Plano").KeyValue().AsString(), "001000015");
 
     // A DAV without item value keeps its marks: the next call refreshes in full again.
     Cabecalho("001000016", "001000015", 0, "001000015");
@@ -383,10 +385,10 @@ TEST_F(PagamentoPedix, LeavingTheItemsPageNeedsThePaymentTypeOfEveryEquipmentIte
     }
     // The page is switched without the change handler of the header area.
     const auto pagina = [&](QWidget* p) {
-        const QSignalBlocker bloqueio(t->Fichario);
-        t->Fichario->setCurrentWidget(p);
+        const QSignalBlocker bloqueio(&Controle<QTabWidget>(*t, "Fichario"));
+        Controle<QTabWidget>(*t, "Fichario").setCurrentWidget(p);
     };
-    pagina(t->FichaItens);
+    pagina(&Controle<QWidget>(*t, "FichaItens"));
     // The items grid's row handler belongs to another area.
     ambiente.Mensagens.clear();
     bool permite = true;
@@ -399,11 +401,11 @@ TEST_F(PagamentoPedix, LeavingTheItemsPageNeedsThePaymentTypeOfEveryEquipmentIte
 
     // From another page, or with the setting off, the change goes on.
     ambiente.Mensagens.clear();
-    pagina(t->FichaParcelas);
+    pagina(&Controle<QWidget>(*t, "FichaParcelas"));
     permite = true;
     t->FicharioChanging(permite);
     EXPECT_TRUE(permite);
-    pagina(t->FichaItens);
+    pagina(&Controle<QWidget>(*t, "FichaItens"));
     DefineConfig("Config", "TipoPagamento", false);
     t->FicharioChanging(permite);
     EXPECT_TRUE(permite);
@@ -493,29 +495,29 @@ TEST_F(PagamentoPedix, SmallRoutines) {
     Sessao().OperacoesDisponiveis = "P,";
     Define(H(), {{"TIPPED", Variant(std::string("P"))}});
     t->CarregaComboTipped();
-    EXPECT_EQ(t->cbTipOrc->count(), 1);
-    EXPECT_EQ(t->cbTipOrc->currentText().toStdString(), "Pré-Venda");
-    EXPECT_FALSE(t->cbTipOrc->isEnabled());
+    EXPECT_EQ(Controle<TMappedComboBox>(*t, "cbTipOrc").count(), 1);
+    EXPECT_EQ(Controle<TMappedComboBox>(*t, "cbTipOrc").currentText().toStdString(), "Pré-Venda");
+    EXPECT_FALSE(Controle<TMappedComboBox>(*t, "cbTipOrc").isEnabled());
     Sessao().OperacoesDisponiveis = "O,S,";
     H().FieldByName("TIPPED").SetAsString("S");
     t->CarregaComboTipped();
-    EXPECT_EQ(t->cbTipOrc->count(), 2);
-    EXPECT_EQ(t->cbTipOrc->Value(), "S");
-    EXPECT_TRUE(t->cbTipOrc->isEnabled());
+    EXPECT_EQ(Controle<TMappedComboBox>(*t, "cbTipOrc").count(), 2);
+    EXPECT_EQ(Controle<TMappedComboBox>(*t, "cbTipOrc").Value(), "S");
+    EXPECT_TRUE(Controle<TMappedComboBox>(*t, "cbTipOrc").isEnabled());
     H().FieldByName("TIPPED").SetAsString("O");
 
     // Quote only: the combo first, then the stored type.
     TStringList tipos;
     for (const char* linha : {"Cliente Leva\t0", "Entrega Direta\t1", "Loja Entrega\t2", "Apenas Orçamento\t6"})
         tipos.Add(linha);
-    t->cb_Transpor->SetItems(tipos);
+    Controle<TMappedComboBox>(*t, "cb_Transpor").SetItems(tipos);
     const struct {
         const char *Combo, *Gravado;
         bool Orcamento;
     } entregas[] = {{"6", "2", true}, {"", "6", true}, {"1", "2", false}};
     for (const auto& c : entregas) {
-        t->cb_Transpor->SetValue(c.Combo);
-        ASSERT_EQ(t->cb_Transpor->Value(), c.Combo);
+        Controle<TMappedComboBox>(*t, "cb_Transpor").SetValue(c.Combo);
+        ASSERT_EQ(Controle<TMappedComboBox>(*t, "cb_Transpor").Value(), c.Combo);
         H().FieldByName("TIPENT").SetAsString(c.Gravado);
         EXPECT_EQ(t->EhApenasOrcamento(), c.Orcamento) << c.Combo << c.Gravado;
     }
@@ -594,9 +596,9 @@ TEST_F(PagamentoPedix, TechnicianSuggestionBlinkAndActivation) {
     TDataSet& itens = dmPedix().qr_Item;
     TStringList tecnicos;
     tecnicos.Add(" ANA \tA");
-    t->cbTecnico->SetItems(tecnicos);
-    t->cbTecnico->setCurrentIndex(0);
-    t->gd_Item->SetReadOnly(false);
+    Controle<TMappedComboBox>(*t, "cbTecnico").SetItems(tecnicos);
+    Controle<TMappedComboBox>(*t, "cbTecnico").setCurrentIndex(0);
+    Controle<TDbGrid>(*t, "gd_Item").SetReadOnly(false);
     for (const char* antes : {"T", "F", "U"}) {
         DefineItem(1, {{"INSTAR", Variant(std::string(antes))}});
         ASSERT_TRUE(itens.Locate("NUMITE", Variant(1)));
@@ -607,13 +609,13 @@ TEST_F(PagamentoPedix, TechnicianSuggestionBlinkAndActivation) {
     }
     EXPECT_TRUE(Rastreou("cbTecnicoChange  1"));
 
-    EXPECT_FALSE(t->TmrPisca->isActive());
-    EXPECT_EQ(t->TmrPisca->interval(), 1000);
-    const bool antes = t->BtnSugPro->isChecked();
+    EXPECT_FALSE(Controle<QTimer>(*t, "TmrPisca").isActive());
+    EXPECT_EQ(Controle<QTimer>(*t, "TmrPisca").interval(), 1000);
+    const bool antes = Controle<QToolButton>(*t, "BtnSugPro").isChecked();
     t->TmrPiscaTimer();
-    EXPECT_NE(t->BtnSugPro->isChecked(), antes);
+    EXPECT_NE(Controle<QToolButton>(*t, "BtnSugPro").isChecked(), antes);
     t->TmrPiscaTimer();
-    EXPECT_EQ(t->BtnSugPro->isChecked(), antes);
+    EXPECT_EQ(Controle<QToolButton>(*t, "BtnSugPro").isChecked(), antes);
 
     t->FormActivate();
     EXPECT_TRUE(Rastreou("FormActivate  1"));
@@ -622,7 +624,7 @@ TEST_F(PagamentoPedix, TechnicianSuggestionBlinkAndActivation) {
 TEST_F(PagamentoPedix, PlanDropDownOverTheDemoPlans) {
     tela->FPlanoPendente = true;
     tela->CalculaPlano();
-    TLookupComboBox* combo = t->cb_Plano;
+    TLookupComboBox* combo = &Controle<TLookupComboBox>(*t, "cb_Plano");
     combo->Refresh();
     ASSERT_EQ(combo->count(), dmPedix().qr_Plano.RecordCount());
     QAbstractItemModel* modelo = combo->model();
@@ -634,8 +636,8 @@ TEST_F(PagamentoPedix, PlanDropDownOverTheDemoPlans) {
                                                  "Valor Parcela", "Valor Entrada"}));
     t->resize(900, 560);
     t->show();
-    t->Fichario->setCurrentWidget(t->FichaParcelas);
-    t->FichaParcelas->setEnabled(true);
+    Controle<QTabWidget>(*t, "Fichario").setCurrentWidget(&Controle<QWidget>(*t, "FichaParcelas"));
+    Controle<QWidget>(*t, "FichaParcelas").setEnabled(true);
     combo->setEnabled(true);
     QApplication::processEvents();
     combo->SetKeyValue(Variant("001000010"));
@@ -669,26 +671,26 @@ TEST_F(PagamentoPedix, PaymentEditsTabGuardAndActivationAreWired) {
         QCoreApplication::sendEvent(caixa, &saida);
     };
     Pagamento(1000, 3, 0, 0);
-    digita(t->ed_Entrada, "100,01");
+    digita(&Controle<QLineEdit>(*t, "ed_Entrada"), "100,01");
     EXPECT_DOUBLE_EQ(h.FieldByName("VLRPAR").AsFloat(), 300.00);
     EXPECT_DOUBLE_EQ(h.FieldByName("SINAL").AsFloat(), 100.00);
     Pagamento(1000, 3, 100, 300);
-    digita(t->ed_Vezes, "4");
+    digita(&Controle<QLineEdit>(*t, "ed_Vezes"), "4");
     EXPECT_EQ(h.FieldByName("QTDPAR").AsInteger(), 4);
     EXPECT_DOUBLE_EQ(h.FieldByName("VLRPAR").AsFloat(), 225.00);
     EXPECT_DOUBLE_EQ(h.FieldByName("SINAL").AsFloat(), 100.00);
     Pagamento(1000, 3, 100, 300);
-    digita(t->ed_Saldo, "250,00");
+    digita(&Controle<QLineEdit>(*t, "ed_Saldo"), "250,00");
     EXPECT_DOUBLE_EQ(h.FieldByName("VLRPAR").AsFloat(), 250.00);
     EXPECT_DOUBLE_EQ(h.FieldByName("SINAL").AsFloat(), 250.00);
     EXPECT_TRUE(ambiente.Mensagens.empty());
 
     DefineConfig("Config", "TipoPagamento", true);
     DefineItem(2, {{"FILEQP", Variant(std::string("001"))}, {"TIPPGT", Variant::Null()}});
-    QTabWidget& fichario = *t->Fichario;
+    QTabWidget& fichario = Controle<QTabWidget>(*t, "Fichario");
     {
         const QSignalBlocker bloqueio(fichario);
-        fichario.setCurrentWidget(t->FichaItens);
+        fichario.setCurrentWidget(&Controle<QWidget>(*t, "FichaItens"));
     }
     QTabBar& barra = *fichario.tabBar();
     const auto clica = [&](QWidget* pagina) {
@@ -702,13 +704,13 @@ TEST_F(PagamentoPedix, PaymentEditsTabGuardAndActivationAreWired) {
         QCoreApplication::sendEvent(&barra, &solta);
     };
     ambiente.Mensagens.clear();
-    clica(t->FichaParcelas);
-    EXPECT_EQ(fichario.currentWidget(), t->FichaItens);
+    clica(&Controle<QWidget>(*t, "FichaParcelas"));
+    EXPECT_EQ(fichario.currentWidget(), &Controle<QWidget>(*t, "FichaItens"));
     ASSERT_EQ(ambiente.Mensagens.size(), 1u);
     EXPECT_EQ(ambiente.Mensagens[0].Text, "O Tipo de Pagamento não foi informado para o Item nro: 2");
     DefineItem(2, {{"TIPPGT", Variant(std::string("1"))}});
-    clica(t->FichaParcelas);
-    EXPECT_EQ(fichario.currentWidget(), t->FichaParcelas);
+    clica(&Controle<QWidget>(*t, "FichaParcelas"));
+    EXPECT_EQ(fichario.currentWidget(), &Controle<QWidget>(*t, "FichaParcelas"));
     EXPECT_EQ(ambiente.Mensagens.size(), 1u);
 
     LimpaRastro();

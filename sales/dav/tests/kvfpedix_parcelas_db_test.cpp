@@ -3,6 +3,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixCalculoTeste.h"
 #include "sales/foundation/FuncoesDiversas.h"
 
@@ -12,6 +13,7 @@
 
 namespace {
 
+using korvel::test::Controle;
 using namespace korvel::test;
 
 class ParcelasPedix : public TotaisPedix {
@@ -218,7 +220,7 @@ TEST_F(ParcelasPedix, FirstDueDateChangeRedatesAndValuesAreRefilled) {
     Define(h, {{"QTDPAR", Variant(0)}});
     tela->ed_VezesChange();
     EXPECT_TRUE(h.FieldByName("DATSEG").IsNull());
-    EXPECT_FALSE(tela->ed_SegPar->isEnabled());
+    EXPECT_FALSE(Controle<QLineEdit>(*tela, "ed_SegPar").isEnabled());
 }
 
 TEST_F(ParcelasPedix, HeaderDueDatesStayWithinThePlansLimit) {
@@ -383,7 +385,7 @@ TEST_F(ParcelasPedix, AverageTermAndDueRows) {
     EXPECT_FALSE(tela->ParcelasEmDia());
     EXPECT_EQ(Linhas().back().Numero, "10");
     tela->UpdateFooterParcelas();
-    EXPECT_EQ(tela->gd_Parcelas->FooterValue(vendalo::IdentificadorBanco("VLRPAR")), "450,00");
+    EXPECT_EQ(Controle<TDbGrid>(*tela, "gd_Parcelas").FooterValue(vendalo::IdentificadorBanco("VLRPAR")), "450,00");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFCDDOU.h"
 #include "sales/dav/kvflcdou.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUTipoEntrega.h"
@@ -43,6 +44,7 @@
 namespace {
 
 using TTextos = std::vector<std::string>;
+using korvel::test::Controle;
 
 Variant T(const std::string& v) {
     return Variant(v);
@@ -56,7 +58,9 @@ public:
     }
     void gd_ItemRowChanged() override {}
     void gd_ItemCellChanged() override {}
-    void cb_IorTipentCloseUp() override { Chamadas.push_back("tipo " + cb_IorTipent->Value()); }
+    void cb_IorTipentCloseUp() override {
+        Chamadas.push_back("tipo " + Controle<TMappedComboBox>(*this, "cb_IorTipent").Value());
+    }
     void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli) override {
         Chamadas.push_back("cliente " + FilCli + "/" + CodCli);
     }
@@ -80,7 +84,7 @@ protected:
         TdmPedix& dm = dmPedix();
         dm.AbreQueryPedido("001", "S", "00000470");
         dm.AbreQueryItens("001", "S", "00000470", "001", "1", "001", "IOR.NUMITE", false);
-        TDbGrid& g = *tela->gd_Item;
+        TDbGrid& g = Controle<TDbGrid>(*tela, "gd_Item");
         g.SetDataSet(&Itens());
         g.Selected().Clear();
         for (const char* l :
@@ -169,7 +173,7 @@ TEST_F(PeriferiaPedix, ReplicatingGoesToMarkedOpenItemsByColumn) {
     Exec("UPDATE TD_ENT SET ENTFIL = 1 WHERE TIPENT = '4'");
     tela->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
     Atual(1);
-    tela->gd_Item->SetSelectedField("FILRES");
+    Controle<TDbGrid>(*tela, "gd_Item").SetSelectedField("FILRES");
     tela->bt_ReplicarClick();
     EXPECT_EQ(Itens().RecNo(), 1);
     EXPECT_EQ(Coluna("FILRES"), "002,002,001,001,001");
@@ -180,7 +184,7 @@ TEST_F(PeriferiaPedix, ReplicatingGoesToMarkedOpenItemsByColumn) {
     DefineConfig("Config", "Transportadora", std::string("7"));
     tela->Chamadas.clear();
     Atual(1);
-    tela->gd_Item->SetSelectedField("TIPENT");
+    Controle<TDbGrid>(*tela, "gd_Item").SetSelectedField("TIPENT");
     tela->bt_ReplicarClick();
     EXPECT_EQ(Coluna("TIPENT"), "6,7,7,1,1");
     Sessao().Permissoes[398] = true;
@@ -192,7 +196,7 @@ TEST_F(PeriferiaPedix, ReplicatingGoesToMarkedOpenItemsByColumn) {
     Mensagens.clear();
     tela->bt_DesmarcarTodosClick();
     Atual(1);
-    tela->gd_Item->SetSelectedField("VLRDES_DESC");
+    Controle<TDbGrid>(*tela, "gd_Item").SetSelectedField("VLRDES_DESC");
     tela->bt_ReplicarClick();
     for (Itens().First(); !Itens().Eof(); Itens().Next())
         EXPECT_DOUBLE_EQ(Itens().FieldByName("VLRDES_DESC").AsFloat(), 1.5);
@@ -202,7 +206,7 @@ TEST_F(PeriferiaPedix, ReplicatingGoesToMarkedOpenItemsByColumn) {
     tela->bt_MarcarTodosClick();
     tela->Chamadas.clear();
     Atual(1);
-    tela->gd_Item->SetSelectedField("DESCRI");
+    Controle<TDbGrid>(*tela, "gd_Item").SetSelectedField("DESCRI");
     DefineValores(Itens(), {{"DESCRI", T("Outra")}});
     Itens().Post();
     tela->bt_ReplicarClick();
@@ -212,21 +216,21 @@ TEST_F(PeriferiaPedix, ReplicatingGoesToMarkedOpenItemsByColumn) {
     // a cancelled confirmation changes nothing
     Respostas["Replicar"] = idCancel;
     tela->Chamadas.clear();
-    tela->gd_Item->SetSelectedField("FILRES");
+    Controle<TDbGrid>(*tela, "gd_Item").SetSelectedField("FILRES");
     tela->bt_ReplicarClick();
     EXPECT_TRUE(tela->Chamadas.empty());
 }
 
 TEST_F(PeriferiaPedix, TheObservationsSummaryLeavesBlankAndCancelledItemsOut) {
     tela->PreencheObservacoesItens();
-    EXPECT_TRUE(tela->re_ObservacoesItensGeral->toPlainText().isEmpty());
+    EXPECT_TRUE(Controle<QPlainTextEdit>(*tela, "re_ObservacoesItensGeral").toPlainText().isEmpty());
     Item(1, {{"OBSERV_ITEM", T("Entregar pela manhã")}, {"REFPRO", T("ESM-VM")}});
     Item(2, {{"OBSERV_ITEM", T("   ")}});
     Item(3, {{"OBSERV_ITEM", T("Cancelado")}, {"FLGEST", T("C")}});
     Item(4, {{"OBSERV_ITEM", T("Cor clara")}, {"REFPRO", T("ESM-BR")}, {"DESMAT", T("Esmalte Branco")}});
     Atual(2);
     tela->PreencheObservacoesItens();
-    EXPECT_EQ(tela->re_ObservacoesItensGeral->toPlainText().toStdString(),
+    EXPECT_EQ(Controle<QPlainTextEdit>(*tela, "re_ObservacoesItensGeral").toPlainText().toStdString(),
               "Item 1 (ref. ESM-VM - Esmalte Vermelho):\nEntregar pela manhã\n\n"
               "Item 4 (ref. ESM-BR - Esmalte Branco):\nCor clara\n\n");
     EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), 2);
@@ -234,7 +238,7 @@ TEST_F(PeriferiaPedix, TheObservationsSummaryLeavesBlankAndCancelledItemsOut) {
 
 TEST_F(PeriferiaPedix, ThePaymentTypeSettlesTheItemAndLocksItsColumns) {
     Item(1);
-    TDbGrid& g = *tela->gd_Item;
+    TDbGrid& g = Controle<TDbGrid>(*tela, "gd_Item");
     tela->ReadOnlyTIPPGT("", "A");
     EXPECT_TRUE(g.ColumnReadOnly("DESCRI"));
     EXPECT_TRUE(g.ColumnReadOnly("VLRICM"));
@@ -242,7 +246,7 @@ TEST_F(PeriferiaPedix, ThePaymentTypeSettlesTheItemAndLocksItsColumns) {
     EXPECT_FALSE(g.ColumnReadOnly("QTDITE"));
     EXPECT_FALSE(g.ColumnReadOnly("TIPPGT"));
 
-    tela->cbTipPgt->SetValue("F");
+    Controle<TMappedComboBox>(*tela, "cbTipPgt").SetValue("F");
     tela->cbTipPgtCloseUp();
     EXPECT_EQ(Itens().FieldByName("TIPPGT").AsString(), "F");
     EXPECT_EQ(Itens().FieldByName("QTDENT").AsFloat(), 3);
@@ -254,7 +258,7 @@ TEST_F(PeriferiaPedix, ThePaymentTypeSettlesTheItemAndLocksItsColumns) {
     EXPECT_FALSE(g.ColumnReadOnly("TIPPGT"));
     EXPECT_TRUE(g.ColumnReadOnly("REFPRO"));
 
-    tela->cbTipPgt->setCurrentIndex(-1);
+    Controle<TMappedComboBox>(*tela, "cbTipPgt").setCurrentIndex(-1);
     tela->cbTipPgtCloseUp();
     EXPECT_TRUE(Itens().FieldByName("TIPPGT").IsNull());
     EXPECT_EQ(Itens().FieldByName("QTDENT").AsFloat(), 0);
@@ -295,7 +299,7 @@ TEST_F(PeriferiaPedix, TheEquipmentIsLookedUpByBranchAndPaddedSequence) {
     EXPECT_TRUE(i.FieldByName("FLGSIT").IsNull());
     EXPECT_EQ(i.FieldByName("CODEQP").AsString(), "001/25");
     EXPECT_EQ(tela->Chamadas, TTextos{"cliente 001/000100"});
-    EXPECT_FALSE(tela->cb_FilCli->isEnabled());
+    EXPECT_FALSE(Controle<TMappedComboBox>(*tela, "cb_FilCli").isEnabled());
     EXPECT_FALSE(dmPedix().qrEquip.Active());
 
     // another customer's equipment on a DAV-OS with a customer clears the item's equipment
@@ -348,18 +352,18 @@ TEST_F(PeriferiaPedix, APrescriptionIsSharedByItemsAndRefusedPastItsLastDay) {
     Item(2);
     TModalDialogScope escolhe([](QDialog&) { return int(QDialog::Accepted); });
     // another item of the number gives its patient and keys, without a date check
-    tela->dbNUMRCT->setText("5500");
+    Controle<TComboDlg>(*tela, "dbNUMRCT").setText("5500");
     tela->dbNUMRCTCustomDlg();
     EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), 2);
     EXPECT_EQ(Itens().FieldByName("SEQRCT").AsString(), "0000000777");
     EXPECT_EQ(Itens().FieldByName("NOMPAC").AsString(), "Eva");
     EXPECT_TRUE(Mensagens.empty());
     // a prescription within its days is taken; one a day past them is refused
-    tela->dbNUMRCT->setText("7782");
+    Controle<TComboDlg>(*tela, "dbNUMRCT").setText("7782");
     tela->dbNUMRCTCustomDlg();
     EXPECT_EQ(Itens().FieldByName("SEQRCT").AsString(), "0000000902");
     EXPECT_EQ(Itens().FieldByName("NOMPAC").AsString(), "Rui Lima");
-    tela->dbNUMRCT->setText("7781");
+    Controle<TComboDlg>(*tela, "dbNUMRCT").setText("7781");
     tela->dbNUMRCTCustomDlg();
     EXPECT_EQ(Mensagens, TTextos{"Aviso: A receita informada já passou da data máxima válida."});
     for (const char* c : {"NUMRCT", "FILRCT", "SEQRCT", "NOMPAC"})
@@ -384,7 +388,7 @@ public:
         return true;
     }
     bool LePedido(bool) override {
-        Chamadas.push_back("carrega " + EditCodigo->text().toStdString());
+        Chamadas.push_back("carrega " + Controle<QLineEdit>(*this, "EditCodigo").text().toStdString());
         return true;
     }
     void ed_CodigoExit(QObject*) override {
@@ -392,12 +396,12 @@ public:
         const std::string ref = i.FieldByName("REFPRO").AsString();
         if (Recusadas.count(ref)) {
             RemoveItemEntrada(i.FieldByName("NUMITE").AsInteger());
-            ResultadoEntrada = 0;
+            DefineResultadoEntrada(0);
             return;
         }
         ProdutoDoCatalogoNaLinha(ref, i.FieldByName("QTDITE").AsFloat(),
                                  {{"VLRITE", Variant(10.0)}, {"FLGEST", T("A")}, {"TIPENT", T("0")}});
-        ResultadoEntrada = 1;
+        DefineResultadoEntrada(1);
     }
     void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("grava " + pChamador); }
     bool AtualizaPlano(bool) override { return true; }
@@ -435,8 +439,8 @@ protected:
         copia = new TPedixCopia;
         tela.reset(copia);
         copia->Editavel = true;
-        copia->gd_Item->SetDataSet(&Itens());
-        copia->EditFilial->SetItems(Filiais());
+        Controle<TDbGrid>(*copia, "gd_Item").SetDataSet(&Itens());
+        Controle<TMappedComboBox>(*copia, "EditFilial").SetItems(Filiais());
         Sessao().OperacoesDisponiveis = "O,S,P,";
     }
     static TStringList Filiais() {
@@ -473,7 +477,7 @@ protected:
         cab.Append();
         DefineValores(cab, {{"CODFIL", T("001")}, {"TIPPED", T("O")}, {"FILCLI", T("001")}, {"CODCLI", T("000001")}});
         copia->PedidoCopiavel = false;
-        copia->EditFilial->SetValue("001");
+        Controle<TMappedComboBox>(*copia, "EditFilial").SetValue("001");
     }
     TPedixCopia* copia = nullptr;
 };
@@ -565,10 +569,10 @@ TEST_F(CopiaPedix, TheButtonsSearchAndLoadOnce) {
     copia->btnBuscaClick();
     EXPECT_EQ(Join(copia->Chamadas), "busca,carrega 00000022");
     copia->Chamadas.clear();
-    copia->EditCodigo->setMaxLength(10);
+    Controle<QLineEdit>(*copia, "EditCodigo").setMaxLength(10);
     copia->btnBuscaClick();
     EXPECT_EQ(Join(copia->Chamadas), "busca,carrega 0000000022");
-    EXPECT_EQ(copia->EditFilial->Value(), "001");
+    EXPECT_EQ(Controle<TMappedComboBox>(*copia, "EditFilial").Value(), "001");
 }
 
 TEST_F(CopiaPedix, GiftListItemsAreLinkedOrAdded) {

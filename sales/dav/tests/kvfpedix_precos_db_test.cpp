@@ -8,6 +8,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/TestSql.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -28,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+using korvel::test::Controle;
 
 // Taxes, costs, agreements, the plan and the items grid's reactions are recorded, so that only the pricing runs.
 class TPedixPrecos : public TfrmPedix {
@@ -82,9 +85,10 @@ protected:
         dm.qr_TabPre.SetFiltered(false);
         dm.qr_TabPre.ParamByName("CODFIL").SetAsString("001");
         dm.qr_TabPre.Open();
-        tela->cb_TabPre->clear();
+        Controle<QComboBox>(*tela, "cb_TabPre").clear();
         for (dm.qr_TabPre.First(); !dm.qr_TabPre.Eof(); dm.qr_TabPre.Next())
-            tela->cb_TabPre->addItem(QString::fromStdString(dm.qr_TabPre.FieldByName("DESPRE").AsString()));
+            Controle<QComboBox>(*tela, "cb_TabPre")
+                .addItem(QString::fromStdString(dm.qr_TabPre.FieldByName("DESPRE").AsString()));
         Abre("00000030");
     }
     void TearDown() override {
@@ -336,7 +340,8 @@ TEST_F(PrecosPedix, PriceTables) {
         return resposta;
     });
     const auto escolhe = [&](const char* tabela) {
-        tela->cb_TabPre->setCurrentIndex(tela->cb_TabPre->findText(tabela));
+        Controle<QComboBox>(*tela, "cb_TabPre")
+            .setCurrentIndex(Controle<QComboBox>(*tela, "cb_TabPre").findText(tabela));
         tela->cb_TabPreCloseUp();
     };
 

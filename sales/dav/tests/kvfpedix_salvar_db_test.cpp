@@ -14,6 +14,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TMappedComboBox.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dialogs/KVFAUTRE.h"
 #include "sales/dialogs/kvfautor.h"
 #include "sales/dialogs/kvfvpdorc.h"
@@ -26,6 +27,7 @@
 #include "signing/SigningSession.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -39,6 +41,7 @@
 namespace {
 
 using korvel::test::Autorizacao;
+using korvel::test::Controle;
 using korvel::test::Hoje;
 using korvel::test::TPedixVerificacoes;
 using korvel::test::VerificacoesPedix;
@@ -76,7 +79,7 @@ protected:
         ses.UsuarioCodigo = "000010";
         s->NsuPendente = true;
         s->CarregaComboTipped();
-        s->cbTipOrc->SetValue("O");
+        Controle<TMappedComboBox>(*s, "cbTipOrc").SetValue("O");
         Exec("UPDATE kv_cfg SET vldorc = 10, tipsugpro = NULL");
         // Kind 1 is the wholesale table, which persons may not buy from.
         Exec("UPDATE kv_tpr SET varejo = 2 WHERE codfil = '001' AND codpre = 1");
@@ -94,9 +97,9 @@ protected:
         // The demo's item 3 was bought from a supplier who delivered; here no item was.
         TodosItens({{"RECEBEU_ENCOMENDA", T("F")}});
         // The price-table field shows the DAV's table, as the opened screen does.
-        s->cb_TabPre->clear();
-        s->cb_TabPre->addItem("Varejo");
-        s->cb_TabPre->setCurrentIndex(0);
+        Controle<QComboBox>(*s, "cb_TabPre").clear();
+        Controle<QComboBox>(*s, "cb_TabPre").addItem("Varejo");
+        Controle<QComboBox>(*s, "cb_TabPre").setCurrentIndex(0);
     }
 
     // The authorisation dialog answers pResultado; the lost-sale dialog confirms its reason when VendaPerdidaOk;
@@ -207,7 +210,7 @@ TEST_F(SalvarPedix, ConclusionWritesOnceDrawsTheNumberOnceAndShowsTheSellerMessa
 
     // A refusal shows no seller message.
     Mensagens.clear();
-    s->cbTipOrc->SetValue("S");
+    Controle<TMappedComboBox>(*s, "cbTipOrc").SetValue("S");
     s->btnOkClick();
     EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: Não é permitido editar uma Ordem de Serviço."});
 
@@ -226,7 +229,7 @@ TEST_F(SalvarPedix, AnotherScreenAnswersTheSaveInTheWindowsPlace) {
 
     // A refusal brings its page and field forward there, and its text is told there.
     s->Precos.ExigeQuantidadeGravacao = true;
-    s->DBTOTQTDITE->clear();
+    Controle<QLineEdit>(*s, "DBTOTQTDITE").clear();
     s->btnOkClick();
     EXPECT_EQ(outra.Paginas, (std::vector<TPaginaPedix>{TPaginaPedix::Destino, TPaginaPedix::Outros}));
     EXPECT_EQ(outra.Campos, std::vector<TCampoPedix>{TCampoPedix::QuantidadeTotal});
@@ -341,11 +344,11 @@ TEST_F(SalvarPedix, AbandonedDialogOpenedServiceOrderAndRefusedItemWriteLeaveThe
     EXPECT_TRUE(DumpDados() == antes);
     {
         auto dialogo = Dialogo(1);
-        s->cbTipOrc->SetValue("S");
+        Controle<TMappedComboBox>(*s, "cbTipOrc").SetValue("S");
         s->btnOkClick();
         EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: Não é permitido editar uma Ordem de Serviço."});
         EXPECT_EQ(Dialogos, 1);
-        s->cbTipOrc->SetValue("O");
+        Controle<TMappedComboBox>(*s, "cbTipOrc").SetValue("O");
     }
     EXPECT_TRUE(DumpDados() == antes);
     EXPECT_TRUE(s->Impressoes.empty());
@@ -379,12 +382,12 @@ TEST_F(SalvarPedix, EmptyPriceTableIsRefusedOnlyWhileItsFieldIsVisible) {
     } casos[] = {{false, true}, {true, false}};
     for (const TCaso& c : casos) {
         Mensagens.clear();
-        s->cb_TabPre->setCurrentIndex(-1);
-        s->cb_TabPre->setHidden(c.Escondido);
+        Controle<QComboBox>(*s, "cb_TabPre").setCurrentIndex(-1);
+        Controle<QComboBox>(*s, "cb_TabPre").setHidden(c.Escondido);
         s->GravaOrcamento();
         EXPECT_EQ(Mostrou("Informe a Tabela de Preços."), c.Recusa) << c.Escondido;
     }
-    s->cb_TabPre->setHidden(false);
+    Controle<QComboBox>(*s, "cb_TabPre").setHidden(false);
 }
 
 TEST_F(SalvarPedix, HeaderDeliveryTypeFollowsItemsWhenAllAgree) {
@@ -472,9 +475,9 @@ TEST_F(SalvarPedix, SaveCommandModes) {
     Sessao().OperacoesDisponiveis = "O,S,P,";
     s->Impressoes.clear();
     TRBMenuItem* tinta = nullptr;
-    for (int i = 0; i < s->PopupMenuPrincipal->Items().Count(); ++i)
-        if (s->PopupMenuPrincipal->Items().Items(i).Name == "MenuItemImprimeOrdemTingimento")
-            tinta = &s->PopupMenuPrincipal->Items().Items(i);
+    for (int i = 0; i < Controle<TRBPopupMenu>(*s, "PopupMenuPrincipal").Items().Count(); ++i)
+        if (Controle<TRBPopupMenu>(*s, "PopupMenuPrincipal").Items().Items(i).Name == "MenuItemImprimeOrdemTingimento")
+            tinta = &Controle<TRBPopupMenu>(*s, "PopupMenuPrincipal").Items().Items(i);
     ASSERT_TRUE(tinta);
     s->btnOkClick(tinta);
     EXPECT_EQ(Dialogos, 1);
@@ -500,7 +503,7 @@ TEST_F(SalvarPedix, PersonalisedReportsNeedThePreferenceAndWhereTheRulesApplyThe
     dmPedix().qr_CFG.Close();
     dmPedix().qr_CFG.Open();
     const auto entrada = [&](const char* pai) {
-        TRBMenuItem& raiz = s->PopupMenuPrincipal->Items();
+        TRBMenuItem& raiz = Controle<TRBPopupMenu>(*s, "PopupMenuPrincipal").Items();
         for (int i = 0; i < raiz.Count(); ++i)
             if (raiz.Items(i).Name == pai) {
                 TRBMenuItem& e = raiz.Items(i).Add("rb" + std::to_string(raiz.Items(i).Count()), "Meu&DAV");
@@ -607,14 +610,14 @@ TEST_F(SalvarPedix, KitButtonObservationTabAndLookUps) {
 
     // The observation tab in front when the screen closes comes back; a fresh workstation shows the first.
     TIniFile(ini).DeleteKey("CONFIG", "observacaoPadrao");
-    s->pcObservacoes->setCurrentIndex(2);
+    Controle<QTabWidget>(*s, "pcObservacoes").setCurrentIndex(2);
     s->CarregaObservacaoPadrao();
-    EXPECT_EQ(s->pcObservacoes->currentIndex(), 0);
-    s->pcObservacoes->setCurrentIndex(2);
+    EXPECT_EQ(Controle<QTabWidget>(*s, "pcObservacoes").currentIndex(), 0);
+    Controle<QTabWidget>(*s, "pcObservacoes").setCurrentIndex(2);
     s->GravaObservacaoPadrao();
-    s->pcObservacoes->setCurrentIndex(1);
+    Controle<QTabWidget>(*s, "pcObservacoes").setCurrentIndex(1);
     s->CarregaObservacaoPadrao();
-    EXPECT_EQ(s->pcObservacoes->currentIndex(), 2);
+    EXPECT_EQ(Controle<QTabWidget>(*s, "pcObservacoes").currentIndex(), 2);
 
     // The total quantity over the items that are not cancelled, the grid kept on its item.
     TDataSet& itens = dmPedix().qr_Item;
@@ -668,7 +671,7 @@ TEST_F(SalvarPedix, ServiceRowDeletedOnTheScreenIsDeletedOnceBySave) {
 }
 
 TEST_F(SalvarPedix, PreSaleTakesOnlyTheCounterDeliveryTypes) {
-    s->pnEnt->show();
+    Controle<QFrame>(*s, "pnEnt").show();
     TodosItens({{"TIPENT", T("0")}});
     korvel::test::Item(4, {{"TIPENT", T("1")}});
     dmPedix().qr_Item.First();
@@ -748,7 +751,7 @@ protected:
         dm.qr_Parcelas.Close();
         s->AbreQueryParcelas();
         s->NovoPedido = true;
-        s->cbTipOrc->SetValue("S");
+        Controle<TMappedComboBox>(*s, "cbTipOrc").SetValue("S");
     }
     static TFormatSettings FormatoPontoTeste() {
         TFormatSettings fs;

@@ -11,6 +11,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TImageList.h"
 #include "sales/dav/EscreveCampo.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/ImagensCompartilhadas.h"
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+using korvel::test::Controle;
 
 namespace fs = std::filesystem;
 using korvel::test::TPedixCalculo;
@@ -133,7 +136,7 @@ TEST_F(ServicosPedix, ReadsTheServicesWithTheirDefinitionAndFormats) {
     Exec("UPDATE kv_sav SET somtot = 'F' WHERE sequen = 'S1'");
     tela->AbreQueryServicosAdicionais();
     EXPECT_EQ(S().RecordCount(), 1);
-    EXPECT_TRUE(tela->bt_ExcluirSrvAdicional->isEnabled());
+    EXPECT_TRUE(Controle<QToolButton>(*tela, "bt_ExcluirSrvAdicional").isEnabled());
 }
 
 TEST_F(ServicosPedix, ValueChangesStayWithinTheLimitsWithIofAndCommission) {
@@ -170,7 +173,8 @@ TEST_F(ServicosPedix, ValueChangesStayWithinTheLimitsWithIofAndCommission) {
         EXPECT_TRUE(S().FieldByName("VALSAD").ReadOnly() == false);
         EXPECT_FALSE(S().ControlsDisabled());
     }
-    EXPECT_EQ(tela->gd_SrvAdicionais->FooterValue(vendalo::IdentificadorBanco("VALSAD")), "130,38");
+    EXPECT_EQ(Controle<TDbGrid>(*tela, "gd_SrvAdicionais").FooterValue(vendalo::IdentificadorBanco("VALSAD")),
+              "130,38");
 }
 
 TEST_F(ServicosPedix, InvoicedServiceRefusesAnyChange) {
@@ -185,7 +189,7 @@ TEST_F(ServicosPedix, InvoicedServiceRefusesAnyChange) {
 
 TEST_F(ServicosPedix, EditableCellsAndColoursFollowStateAndPermission) {
     ServicosGravados("C");
-    TDbGrid& g = *tela->gd_SrvAdicionais;
+    TDbGrid& g = Controle<TDbGrid>(*tela, "gd_SrvAdicionais");
     const auto estado = [&](const char* sequen) {
         EXPECT_TRUE(S().Locate("SEQUEN", Variant(std::string(sequen))));
         tela->gd_SrvAdicionaisCellChanged();
@@ -207,7 +211,7 @@ TEST_F(ServicosPedix, EditableCellsAndColoursFollowStateAndPermission) {
     EXPECT_EQ(estado("S1"), "WwWwWwWwRb");
     EXPECT_EQ(estado("S2"), "RbRbRbRbRb");
     tela->gd_SrvAdicionaisRowChanged();
-    EXPECT_FALSE(tela->bt_ExcluirSrvAdicional->isEnabled());
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "bt_ExcluirSrvAdicional").isEnabled());
 }
 
 TEST_F(ServicosPedix, ObservationIsEditedInItsDialog) {
@@ -354,12 +358,15 @@ TEST_F(ServicosPedix, ScreenshotOfTheServicesPage) {
     tela->AbreQueryServicosAdicionais();
     tela->TotalizaServicosAdicionais();
     tela->resize(1280, 720);
-    tela->Fichario->setCurrentWidget(tela->ts_SrvAdicionais);
+    Controle<QTabWidget>(*tela, "Fichario").setCurrentWidget(&Controle<QWidget>(*tela, "ts_SrvAdicionais"));
     QApplication::processEvents();
-    EXPECT_EQ(tela->gd_SrvAdicionais->FooterValue(vendalo::IdentificadorBanco("VALSAD")), "120,00");
+    EXPECT_EQ(Controle<TDbGrid>(*tela, "gd_SrvAdicionais").FooterValue(vendalo::IdentificadorBanco("VALSAD")),
+              "120,00");
     const fs::path pasta = fs::path(KORVEL_BINARY_DIR) / "screenshots";
     fs::create_directories(pasta);
-    ASSERT_TRUE(tela->ts_SrvAdicionais->grab().save(QString::fromStdString((pasta / "pedix_servicos.png").string())));
+    ASSERT_TRUE(Controle<QWidget>(*tela, "ts_SrvAdicionais")
+                    .grab()
+                    .save(QString::fromStdString((pasta / "pedix_servicos.png").string())));
 }
 
 } // namespace

@@ -249,7 +249,7 @@ TEST_F(SugestoesPedix, TheServiceListOpensWithTheItemsServicesTicked) {
     tela->bt_InsSrvClick();
     EXPECT_EQ(vigia.Vistos, 1);
     EXPECT_EQ(marcados, (TTextos{"Montagem-", "Instalacao-"}));
-    ASSERT_NE(tela->ServicosAnteriores, nullptr);
+    ASSERT_NE(tela->ServicosAoAbrir(), nullptr);
 }
 
 TEST_F(SugestoesPedix, TheItemsAdditionalServicesComeFromTheSuggestionDialog) {

@@ -6,6 +6,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/InterpretaCodigoDigitado.h"
@@ -30,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+using korvel::test::Controle;
 
 struct TLeitura {
     std::string Quantidade, Valor, Desconto, Codigo;
@@ -163,15 +166,16 @@ TEST_F(ObservacoesPedix, BlankLinesAreDroppedBeforeTheLimitsOfTheConfiguredSerie
     for (const auto& c : casos) {
         Limites(c.Linhas, c.Colunas);
         Mensagens.clear();
-        QPlainTextEdit* memo = c.Orcamento ? tela->meObsOrc : tela->meObs;
+        QPlainTextEdit* memo =
+            c.Orcamento ? &Controle<QPlainTextEdit>(*tela, "meObsOrc") : &Controle<QPlainTextEdit>(*tela, "meObs");
         memo->setPlainText(QString::fromStdString(c.Texto));
         EXPECT_EQ(tela->CheckTamanhoObs(memo), c.Aceita) << c.Nome;
         EXPECT_EQ(Mensagens, c.Mensagem ? std::vector<std::string>{c.Mensagem} : std::vector<std::string>{}) << c.Nome;
     }
     Limites("0", "0");
-    tela->meObs->setPlainText("um\n   \ndois  \n\n");
-    EXPECT_TRUE(tela->CheckTamanhoObs(tela->meObs));
-    EXPECT_EQ(tela->meObs->toPlainText().toStdString(), "um\ndois  ");
+    Controle<QPlainTextEdit>(*tela, "meObs").setPlainText("um\n   \ndois  \n\n");
+    EXPECT_TRUE(tela->CheckTamanhoObs(&Controle<QPlainTextEdit>(*tela, "meObs")));
+    EXPECT_EQ(Controle<QPlainTextEdit>(*tela, "meObs").toPlainText().toStdString(), "um\ndois  ");
 }
 
 TEST_F(ObservacoesPedix, ThePictureOfAProductComesFromItsRow) {
@@ -193,7 +197,7 @@ TEST_F(ObservacoesPedix, TheEnvironmentOfTheItemComesFromTheDescriptionShown) {
     TDataSet& itens = dmPedix().qr_Item;
     itens.Append();
     itens.FieldByName("CODAMB").SetAsInteger(3);
-    TLookupComboBox& combo = *tela->lc_ambiente;
+    TLookupComboBox& combo = Controle<TLookupComboBox>(*tela, "lc_ambiente");
     combo.clear();
     combo.addItems({"Cozinha", "SALA", "Varanda"});
 
@@ -215,22 +219,22 @@ TEST_F(ObservacoesPedix, TheEnvironmentOfTheItemComesFromTheDescriptionShown) {
 
 TEST_F(ObservacoesPedix, ShowingAnObservationTabFocusesItsMemo) {
     tela->show();
-    QTabWidget& abas = *tela->pcObservacoes;
-    tela->Fichario->setCurrentWidget(tela->FichaDados);
+    QTabWidget& abas = Controle<QTabWidget>(*tela, "pcObservacoes");
+    Controle<QTabWidget>(*tela, "Fichario").setCurrentWidget(&Controle<QWidget>(*tela, "FichaDados"));
     // The memos of a DAV being edited.
-    tela->meObs->setEnabled(true);
-    tela->meObsOrc->setEnabled(true);
-    abas.setCurrentWidget(tela->atObsOrc);
+    Controle<QPlainTextEdit>(*tela, "meObs").setEnabled(true);
+    Controle<QPlainTextEdit>(*tela, "meObsOrc").setEnabled(true);
+    abas.setCurrentWidget(&Controle<QWidget>(*tela, "atObsOrc"));
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), tela->meObsOrc);
-    abas.setCurrentWidget(tela->tsObsVenda);
+    EXPECT_EQ(QApplication::focusWidget(), &Controle<QPlainTextEdit>(*tela, "meObsOrc"));
+    abas.setCurrentWidget(&Controle<QWidget>(*tela, "tsObsVenda"));
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), tela->meObs);
+    EXPECT_EQ(QApplication::focusWidget(), &Controle<QPlainTextEdit>(*tela, "meObs"));
     // A disabled memo is not focused.
-    tela->meObsOrc->setEnabled(false);
-    abas.setCurrentWidget(tela->atObsOrc);
+    Controle<QPlainTextEdit>(*tela, "meObsOrc").setEnabled(false);
+    abas.setCurrentWidget(&Controle<QWidget>(*tela, "atObsOrc"));
     QApplication::processEvents();
-    EXPECT_NE(QApplication::focusWidget(), tela->meObsOrc);
+    EXPECT_NE(QApplication::focusWidget(), &Controle<QPlainTextEdit>(*tela, "meObsOrc"));
 }
 
 TEST_F(ObservacoesPedix, ACancelledPhoneticSearchLeavesTheItemAlone) {
@@ -254,7 +258,7 @@ TEST_F(ObservacoesPedix, ACancelledPhoneticSearchLeavesTheItemAlone) {
 TEST_F(ObservacoesPedix, ServicesNeedTheProductOfTheItemFirst) {
     AbreDav();
     dmPedix().qr_Item.Append();
-    tela->bt_InsSrv->click();
+    Controle<QToolButton>(*tela, "bt_InsSrv").click();
     EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: É necessário informar o produto antes dos serviços"});
 }
 

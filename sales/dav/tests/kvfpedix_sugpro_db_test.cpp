@@ -11,6 +11,7 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFSUGPRO.h"
@@ -37,6 +38,8 @@
 
 namespace {
 
+using korvel::test::Controle;
+
 // The code entry finds every reference but those of SemProduto; the fill copies the catalogue cell into the row.
 class TPedixSugPro : public TPedixSemCustos {
 public:
@@ -52,11 +55,11 @@ public:
         Chamadas.push_back("ed_CodigoExit " + ref +
                            (Sender == static_cast<QObject*>(frmSugPro().BtnOk) ? " BtnOk" : "") +
                            (MarcaSugestao ? " sugestao" : ""));
-        gd_Item->AllowInsert = false;
+        Controle<TDbGrid>(*this, "gd_Item").AllowInsert = false;
         if (ref == FalhaEm)
             throw Exception("falha forçada");
-        ResultadoEntrada = SemProduto.count(ref) ? 0 : 1;
-        if (ResultadoEntrada == 0)
+        DefineResultadoEntrada(SemProduto.count(ref) ? 0 : 1);
+        if (ResultadoDaEntrada() == 0)
             itens.Cancel();
     }
     bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat, int, int,
@@ -321,7 +324,7 @@ TEST_F(SugestaoProdutos, OkInsertsTheRowsWithAQuantityThroughTheItemEntry) {
                        FloatToStr(itens.FieldByName("QTDITE").AsFloat()));
     EXPECT_EQ(refs, (std::vector<std::string>{"MC25 1", "BJ 1", "FC-P 3", "PC2 2"}));
     EXPECT_FALSE(tela->MarcaSugestao);
-    EXPECT_TRUE(tela->gd_Item->AllowInsert);
+    EXPECT_TRUE(Controle<TDbGrid>(*tela, "gd_Item").AllowInsert);
     EXPECT_TRUE(tela->SugestaoIncluida);
 }
 
@@ -335,7 +338,7 @@ TEST_F(SugestaoProdutos, AFailedEntryStopsTheInsertionAndKeepsTheRowsBeforeIt) {
                         }),
                  Exception);
     EXPECT_EQ(tela->Chamadas.back(), "ed_CodigoExit PC2 BtnOk sugestao");
-    EXPECT_TRUE(tela->gd_Item->AllowInsert);
+    EXPECT_TRUE(Controle<TDbGrid>(*tela, "gd_Item").AllowInsert);
     EXPECT_FALSE(tela->MarcaSugestao);
     EXPECT_FALSE(lista().ControlsDisabled());
     TDataSet& itens = dmPedix().qr_Item;
@@ -402,20 +405,20 @@ TEST_F(SugestaoProdutos, TheFilterReloadsOnlyWhileShownAndTheStockPanelFollowsTh
 }
 
 TEST_F(SugestaoProdutos, TheSuggestionButtonBlinksEverySecondWhileSuggestionsRemain) {
-    ASSERT_NE(tela->TmrPisca, nullptr);
-    EXPECT_EQ(tela->TmrPisca->interval(), 1000);
-    EXPECT_FALSE(tela->TmrPisca->isActive());
+    ASSERT_NE(&Controle<QTimer>(*tela, "TmrPisca"), nullptr);
+    EXPECT_EQ(Controle<QTimer>(*tela, "TmrPisca").interval(), 1000);
+    EXPECT_FALSE(Controle<QTimer>(*tela, "TmrPisca").isActive());
     tela->PiscaBotaoSugestao(true);
-    EXPECT_TRUE(tela->TmrPisca->isActive());
-    EXPECT_TRUE(tela->PiscaSugestao);
-    const bool antes = tela->BtnSugPro->isChecked();
-    QMetaObject::invokeMethod(tela->TmrPisca, "timeout");
-    EXPECT_NE(tela->BtnSugPro->isChecked(), antes);
-    tela->BtnSugPro->setChecked(true);
+    EXPECT_TRUE(Controle<QTimer>(*tela, "TmrPisca").isActive());
+    EXPECT_TRUE(tela->SugestaoPiscando());
+    const bool antes = Controle<QToolButton>(*tela, "BtnSugPro").isChecked();
+    QMetaObject::invokeMethod(&Controle<QTimer>(*tela, "TmrPisca"), "timeout");
+    EXPECT_NE(Controle<QToolButton>(*tela, "BtnSugPro").isChecked(), antes);
+    Controle<QToolButton>(*tela, "BtnSugPro").setChecked(true);
     tela->PiscaBotaoSugestao(false);
-    EXPECT_FALSE(tela->TmrPisca->isActive());
-    EXPECT_FALSE(tela->BtnSugPro->isChecked());
-    EXPECT_FALSE(tela->PiscaSugestao);
+    EXPECT_FALSE(Controle<QTimer>(*tela, "TmrPisca").isActive());
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "BtnSugPro").isChecked());
+    EXPECT_FALSE(tela->SugestaoPiscando());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFSELFC.h"
@@ -39,6 +40,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Linhas = std::vector<std::string>;
+using korvel::test::Controle;
 
 // The neighbours of the item fill and of the saving that other areas build stand still; the rest runs.
 class TPedixTintas : public TPedixSemCustos {
@@ -108,7 +110,7 @@ protected:
         tela->show();
         QApplication::processEvents();
         tela->CarregaComboTipped();
-        tela->cbTipOrc->SetValue("O");
+        Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
         tela->LeProdutoPadraoTinta();
     }
     void TearDown() override {
@@ -123,13 +125,13 @@ protected:
     void NovoDav() {
         tela->BtnNovoClick();
         ASSERT_EQ(itens().State(), dsInsert);
-        if (tela->cb_Transpor->count() == 0) {
+        if (Controle<TMappedComboBox>(*tela, "cb_Transpor").count() == 0) {
             TStringList tipos;
             for (const char* t : {"Retira\t0", "Entrega\t1"})
                 tipos.Add(t);
-            tela->cb_Transpor->SetItems(tipos);
+            Controle<TMappedComboBox>(*tela, "cb_Transpor").SetItems(tipos);
         }
-        tela->cb_Transpor->SetValue("1");
+        Controle<TMappedComboBox>(*tela, "cb_Transpor").SetValue("1");
         // the demo's plan prices the tint products
         DefineValores(dmPedix().qr_Pedido,
                       {{"FILPGT", Variant(std::string("001"))}, {"CODPGT", Variant(std::string("000001"))}});
@@ -383,7 +385,7 @@ TEST_F(TintasPedix, InsereFormulas) {
                        " ON b.codfil = c.codfil AND b.id = c.id WHERE b.numped = '" +
                        numped + "' ORDER BY c.numite"),
               (Linhas{"1|000142|0,0375|10|1", "2|000145|0,6|0|1"}));
-    EXPECT_TRUE(tela->LinhasFormula);
+    EXPECT_TRUE(tela->FormulaComLinhas());
 
     // The DAV now holds SelfColor tints: a ShotColor formula is not inserted.
     mensagens.clear();
@@ -432,7 +434,7 @@ TEST_F(TintasPedix, FabricacaoSelfColor) {
     EXPECT_EQ(mensagens,
               (Linhas{"Aviso: Não existe estoque suficiente para Qtd. [0,25] no produto [Corante Azul].",
                       "Aviso: Não existe estoque suficiente para Qtd. [0,125] no produto [Corante Preto]."}));
-    EXPECT_TRUE(tela->edReferencia->text().isEmpty());
+    EXPECT_TRUE(Controle<QLineEdit>(*tela, "edReferencia").text().isEmpty());
     const std::string numped = NumPed();
     EXPECT_EQ(Consulta("SELECT i.numite, g.refpro, i.qtdite FROM kv_ior i JOIN kv_gra g ON g.filmat = i.filmat AND"
                        " g.codmat = i.codmat AND g.codcor = i.codcor AND g.codtam = i.codtam WHERE i.numped = '" +
@@ -456,7 +458,7 @@ TEST_F(TintasPedix, FabricacaoSelfColor) {
     tela->DavImpresso = true;
     tela->BtnSelfColorClick();
     EXPECT_EQ(mensagens, Linhas{"Aviso: Não é permitido alterar um item já impresso."});
-    EXPECT_FALSE(tela->SaidaCodigoDesligada);
+    EXPECT_FALSE(tela->SaidaDoCodigoDesligada());
 }
 
 // The refusals of the manufacturing search, in their sequence; nothing is shown and the code cell's exit stays.
@@ -507,7 +509,7 @@ TEST_F(TintasPedix, RecusasDaFabricacaoSelfColor) {
     tela->BtnSelfColorClick();
     EXPECT_EQ(mostrados, 1);
     EXPECT_TRUE(mensagens.empty());
-    EXPECT_FALSE(tela->SaidaCodigoDesligada);
+    EXPECT_FALSE(tela->SaidaDoCodigoDesligada());
 }
 
 // A failing colourant line rolls the whole insertion back, shows the error and deletes the current item row.
@@ -528,7 +530,7 @@ TEST_F(TintasPedix, FalhaNaFabricacaoSelfColor) {
                                  "Erro: Erro ao incluir a fabricação SELFCOLOR no orçamento.\r\nO item de orçamento "
                                  "será excluído.\r\nfalha no colorante"}));
     EXPECT_FALSE(dmGeral().Db.InTransaction());
-    EXPECT_FALSE(tela->SaidaCodigoDesligada);
+    EXPECT_FALSE(tela->SaidaDoCodigoDesligada());
     EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_ior WHERE numped = '" + NumPed() + "'"), Linhas{"0"});
     EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_bsc WHERE id = 500 AND numped IS NULL"), Linhas{"1"});
     EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_csc WHERE id = 500 AND numped IS NULL"), Linhas{"3"});

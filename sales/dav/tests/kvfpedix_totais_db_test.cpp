@@ -10,6 +10,7 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PlanosProduto.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixCalculoTeste.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -17,8 +18,10 @@
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,6 +32,7 @@
 
 namespace {
 
+using korvel::test::Controle;
 using namespace korvel::test;
 
 TEST_F(TotaisPedix, ItemTotalsWeightsMarginsAndRepeatedReference) {
@@ -389,7 +393,7 @@ TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
         {"FicharioChange",
          {{G::FicharioChange, {}}},
          [&] {
-             tela->Fichario->setCurrentWidget(tela->FichaDados);
+             Controle<QTabWidget>(*tela, "Fichario").setCurrentWidget(&Controle<QWidget>(*tela, "FichaDados"));
              tela->Chamadas.clear();
              tela->FicharioChange();
          }},
@@ -399,8 +403,9 @@ TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
          [&] {
              // The customer typed differs from the one the header was last confirmed for.
              Define(cab, {{"ORC_CHAVEPARCEIRO", Variant(std::string("-"))}});
-             tela->cb_FilCli->SetValue(cab.FieldByName("FILCLI").AsString());
-             tela->cb_CodCli->setText(QString::fromStdString(cab.FieldByName("CODCLI").AsString()));
+             Controle<TMappedComboBox>(*tela, "cb_FilCli").SetValue(cab.FieldByName("FILCLI").AsString());
+             Controle<QLineEdit>(*tela, "cb_CodCli")
+                 .setText(QString::fromStdString(cab.FieldByName("CODCLI").AsString()));
              tela->Chamadas.clear();
              tela->cb_CodCliExit();
          }},
@@ -408,7 +413,7 @@ TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
         {"ck_FreteManualClick",
          {{G::ck_FreteManualClick, {}}},
          [&] {
-             tela->ck_FreteManual->setChecked(false);
+             Controle<QCheckBox>(*tela, "ck_FreteManual").setChecked(false);
              tela->Chamadas.clear();
              tela->ck_FreteManualClick();
          }},
@@ -421,8 +426,8 @@ TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
         {"FormKeyDown F4 on the reference",
          {{G::FormKeyDown, {C::ItensNaGrade}}},
          [&] {
-             tela->btnBusca->setEnabled(false);
-             gatilhos->FocoTeste = tela->edReferencia;
+             Controle<QToolButton>(*tela, "btnBusca").setEnabled(false);
+             gatilhos->FocoTeste = &Controle<QLineEdit>(*tela, "edReferencia");
              int tecla = Qt::Key_F4;
              tela->FormKeyDown(tecla, Qt::NoModifier);
          }},
@@ -480,8 +485,8 @@ TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
                              {"TAXDES_DESC", Variant(0.0)},
                              {"VLRTOT", Variant(100.0)},
                              {"VLRTOTPAR", Variant(100.0)}});
-             tela->ed_Desconto->setText("5,00");
-             tela->ed_Desconto2->setText("0,00");
+             Controle<QLineEdit>(*tela, "ed_Desconto").setText("5,00");
+             Controle<QLineEdit>(*tela, "ed_Desconto2").setText("0,00");
              tela->ed_DescontoExit();
              ambiente.Respostas.clear();
          }},
@@ -526,8 +531,8 @@ TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
              DefineConfig("Preco", "CodigoPreco", std::string("1"));
              dmGeral().Db.ExecSQL("UPDATE kv_orc SET datval = localtimestamp + interval '7 days'");
              tela->CarregaComboTipped();
-             tela->cbTipOrc->SetValue("O");
-             tela->EditCodigo->setText("00000012");
+             Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
+             Controle<QLineEdit>(*tela, "EditCodigo").setText("00000012");
              tela->Chamadas.clear();
              tela->EditCodigoExit();
          }},

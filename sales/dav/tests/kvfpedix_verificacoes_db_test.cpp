@@ -9,6 +9,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/KVUTipoEntrega.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using korvel::test::Autorizacao;
+using korvel::test::Controle;
 using korvel::test::Hoje;
 using korvel::test::Item;
 using korvel::test::Mensagem;
@@ -82,7 +84,7 @@ std::function<void(VerificacoesPedix&, TPedixVerificacoes&)> Placa(const char* u
                              "', vinculo_placa_orcamento = '" + vinculo + "'");
         dmPedix().qr_CFG.Close();
         dmPedix().qr_CFG.Open();
-        t.ed_Placas->setText(QString::fromUtf8(placa));
+        Controle<QLineEdit>(t, "ed_Placas").setText(QString::fromUtf8(placa));
     };
 }
 
@@ -270,8 +272,8 @@ const std::vector<TCaso>& Casos() {
              TStringList tipos;
              tipos.Add("Entrega Direta\t1");
              tipos.Add("Venda sob Encomenda\t7");
-             t.cb_Transpor->SetItems(tipos);
-             t.cb_Transpor->SetValue("7");
+             Controle<TMappedComboBox>(t, "cb_Transpor").SetItems(tipos);
+             Controle<TMappedComboBox>(t, "cb_Transpor").SetValue("7");
          },
          std::nullopt,
          {{71, Mensagem(R::VendaEncomendaSemPermissao), 0}}},
@@ -280,8 +282,8 @@ const std::vector<TCaso>& Casos() {
          [](VerificacoesPedix&, TPedixVerificacoes& t) {
              TStringList tipos;
              tipos.Add("Venda sob Encomenda\t7");
-             t.cb_Transpor->SetItems(tipos);
-             t.cb_Transpor->SetValue("7");
+             Controle<TMappedComboBox>(t, "cb_Transpor").SetItems(tipos);
+             Controle<TMappedComboBox>(t, "cb_Transpor").SetValue("7");
              Sessao().Permissoes[250] = true;
          },
          std::nullopt,
@@ -290,7 +292,7 @@ const std::vector<TCaso>& Casos() {
          {{"FILCODPLA", Variant(std::string("001000090"))},
           {"FILPGT", Variant(std::string("001"))},
           {"CODPGT", Variant(std::string("000090"))}},
-         [](VerificacoesPedix&, TPedixVerificacoes& t) { t.ck_Televendas->setChecked(true); },
+         [](VerificacoesPedix&, TPedixVerificacoes& t) { Controle<QCheckBox>(t, "ck_Televendas").setChecked(true); },
          "Não é permitido televendas com plano de pagamento que tenha valor à vista.",
          {}},
         {"plano de nível mais alto",
@@ -512,18 +514,18 @@ TEST_F(VerificacoesPedix, ComplementaVendedoresCompletaOsVendedoresNovos) {
 namespace {
 
 TEST_F(VerificacoesPedix, RecusaTrazAPaginaDoCampo) {
-    t->Fichario->setCurrentWidget(t->FichaItens);
-    t->pgEndereco->setCurrentWidget(t->FichaDestino);
+    Controle<QTabWidget>(*t, "Fichario").setCurrentWidget(&Controle<QWidget>(*t, "FichaItens"));
+    Controle<QTabWidget>(*t, "pgEndereco").setCurrentWidget(&Controle<QWidget>(*t, "FichaDestino"));
     Placa("O", "N", "")(*this, *t);
     EXPECT_EQ(Verifica(), "Informe a placa do veículo");
-    EXPECT_EQ(t->Fichario->currentWidget(), t->FichaDados);
-    EXPECT_EQ(t->pgEndereco->currentWidget(), t->ts_Veiculo);
+    EXPECT_EQ(Controle<QTabWidget>(*t, "Fichario").currentWidget(), &Controle<QWidget>(*t, "FichaDados"));
+    EXPECT_EQ(Controle<QTabWidget>(*t, "pgEndereco").currentWidget(), &Controle<QWidget>(*t, "ts_Veiculo"));
 
-    t->Fichario->setCurrentWidget(t->FichaDados);
+    Controle<QTabWidget>(*t, "Fichario").setCurrentWidget(&Controle<QWidget>(*t, "FichaDados"));
     Define(H(), {{"DATENT", Variant::Null()}});
     H().Post();
     EXPECT_EQ(Verifica(), "A data de entrega não foi informada");
-    EXPECT_EQ(t->Fichario->currentWidget(), t->FichaItens);
+    EXPECT_EQ(Controle<QTabWidget>(*t, "Fichario").currentWidget(), &Controle<QWidget>(*t, "FichaItens"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/rtl/Format.h"
+#include "sales/dav/tests/ControleTela.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,9 @@
 
 namespace {
 
-using namespace korvel::test;
 using R = TRegraAutorizacao;
+using korvel::test::Controle;
+using namespace korvel::test;
 
 class VerificacoesItens : public VerificacoesPedix {
 protected:
@@ -312,7 +314,7 @@ void PlanoComCheque() {
 TEST_F(VerificacoesItens, ItemSemTipoTomaODoPedidoEObservacaoRecebeNotasUmaVez) {
     Configuracao("impprevent = 'T'");
     // Without the delivery panel an item may be left without type.
-    t->pnEnt->hide();
+    Controle<QFrame>(*t, "pnEnt").hide();
     NoItem(1, {{"TIPENT", Variant::Null()},
                {"FILRES", Variant(std::string("999"))},
                {"ENTREG", Variant(TDateTime(46400))},

@@ -8,6 +8,9 @@
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/customers/BuscaParceiro.h"
+#include "sales/dav/DocumentoPedix.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/tests/estrada/Estrada.h"
@@ -258,6 +261,38 @@ TEST_F(DavBonusDb, TheHeaderReachesTheTaxModel) {
         EXPECT_EQ(modelo->Documento->Natureza->TipoNatureza, TEnum::TipoNaturezaFromStr("V"));
     }
     dav.Cancel();
+}
+
+// The bonus DAV's item is a DAV item row: the DAV's save writes it again with the same columns and the same values
+// (the write's time and the row's version apart).
+TEST_F(DavBonusDb, TheDavsSaveWritesTheBonusItemAgainAsItIs) {
+    TfrmResgateBonus& t = Tela();
+    Produto("CIM-20", 2);
+    ASSERT_TRUE(t.ConfirmaResgate());
+    const std::string numero = Valor("SELECT numped FROM kv_orc WHERE flgbon = 'T' AND codcli = '   502'");
+    const auto linha = [&] {
+        return Valor("SELECT STRING_AGG(C.KEY || '=' || C.VALUE, '|' ORDER BY C.KEY)"
+                     "  FROM KV_IOR IOR, JSONB_EACH_TEXT(TO_JSONB(IOR)) C"
+                     " WHERE IOR.TIPPED = 'O' AND IOR.NUMPED = '" +
+                     numero + "' AND C.VALUE IS NOT NULL AND C.KEY NOT IN ('atu_em', 'signat')");
+    };
+    const std::string bonus = linha();
+    EXPECT_NE(bonus.find("|qtdite=2.0000|"), std::string::npos) << bonus;
+    const std::string consultaVersao =
+        "SELECT COALESCE(signat, 0) FROM kv_ior WHERE tipped = 'O' AND numped = '" + numero + "'";
+    const std::string versao = Valor(consultaVersao);
+
+    korvel::test::TTelaPedixRegistrada tela;
+    TDocumentoPedix doc(tela, dmGeral().Db);
+    doc.Dados().AbreQueryItens("001", "O", numero, Valor("SELECT filpre FROM kv_orc WHERE numped = '" + numero + "'"),
+                               Valor("SELECT codpre FROM kv_orc WHERE numped = '" + numero + "'"), "001", "IOR.NUMITE",
+                               false);
+    ASSERT_EQ(doc.Dados().qr_Item.RecordCount(), 1);
+    doc.GravaItens();
+    ASSERT_TRUE(dmGeral().Db.InTransaction());
+    dmGeral().Db.Commit();
+    EXPECT_EQ(linha(), bonus);
+    EXPECT_EQ(versao + "/" + Valor(consultaVersao), "0/1");
 }
 
 } // namespace
