@@ -199,8 +199,9 @@ protected:
     }
 
     // The same pre-sale on a document alone, number pNumero: the new header of a pre-sale in branch 001 with
-    // table 001/1, the customer, the plan and the delivery date; each item's grade cell and quantity, its tax
-    // attributes and its price from the product's detail in the table, by the document's own routines.
+    // table 001/1 and the workstation's delivery kind, the customer, the plan and the delivery date; each item's grade
+    // cell and quantity, its tax attributes and its price from the product's detail in the table, by the document's own
+    // routines.
     void VendaNoDocumento(TDocumentoPedix& doc, const std::string& pNumero) {
         TdmPedix& dm = doc.Dados();
         TDataSet& cab = dm.qr_Pedido;
@@ -226,6 +227,7 @@ protected:
                             {"EXPIROU", T("T")},
                             {"SIGNAT", Variant(2)},
                             {"FILALC", T("001")},
+                            {"TIPENT", T("0")},
                             {"FILPRE", T("001")},
                             {"CODPRE", Variant(1)},
                             {"FILCLI", T("001")},
@@ -291,7 +293,7 @@ protected:
             doc.AtualizaPreco(celula("FILMAT"), celula("CODMAT"), celula("CODCOR"), celula("CODTAM"), "001", "1",
                               TDocumentoPedix::Campo(cab, "FILPGT"), TDocumentoPedix::Campo(cab, "CODPGT"), "001",
                               detalhe.FieldByName("PRECOV").AsFloat(), "N", "", "", 0,
-                              ArredondaValor(dm.qr_Plano.FieldByName("INDDES").AsFloat(), 4), false, "", "", false,
+                              ArredondaValor(cab.FieldByName("PLA_INDDES").AsFloat(), 4), false, "", "", false,
                               i.Quantidade);
             EnsureEditing(itens);
             itens.Post();
@@ -347,7 +349,7 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
     int n = 0;
     for (itens.First(); !itens.Eof(); itens.Next(), ++n) {
         SCOPED_TRACE(kItens[n].Referencia);
-        for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM", "FLGEST", "PROMOC"})
+        for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM", "FLGEST", "PROMOC", "TIPENT"})
             EXPECT_EQ(TDocumentoPedix::Campo(itens, c), Trim(itensJanela[n].at(Minusculas(c)))) << c;
         for (const char* c : {"QTDITE", "VLRITE", "VLRENT", "VLRCUS"})
             EXPECT_NEAR(itens.FieldByName(c).AsFloat(),
