@@ -5,6 +5,7 @@
 #include "sales/dav/CadeiaCalculo.h"
 #include "sales/dav/CalculoPlano.h"
 #include "sales/dav/PrecosPedix.h"
+#include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dav/TelaPedix.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "shared/enums/KVUEnumeradores.h"
@@ -22,6 +23,7 @@ class TDbConnection;
 class TDbDataSet;
 class TField;
 class TImpostos;
+struct TValidacaoEstoqueRetorno;
 class TdmPedix;
 
 // What the save leaves for the screen's work after the commit: the DAV's key, the authorisation's answer (1 save,
@@ -136,18 +138,6 @@ public:
         std::string FILMAT, CODMAT, CODCOR, CODTAM;
     };
     std::vector<TCelulaProduto> ProdutosDuracao;
-    // Rules the save calls whose bodies are still the screen's: a document without a screen raises an error naming
-    // the one reached.
-    // Product suggestions of an item (0: of the DAV) and their inclusion.
-    virtual bool ExisteSugestao(int pNumIte);
-    virtual void SugereProdutos(int pNumIte);
-    // The pre-save checks and the completion of the request and seller rows.
-    virtual void CheckPedido();
-    virtual void ComplementaAutorizacao();
-    virtual void ComplementaVendedores();
-    // An item of the DAV (all at 0) is in a closed separation list.
-    virtual bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
-                                    int NumIte);
 
     // The DAV written while it is typed (DocumentoPedix_GravacaoParcial.cpp): the header when marked, new items once
     // (checked first), changed items, removed items and the additional services, in the open transaction or in one
@@ -172,6 +162,57 @@ public:
     // The delivery panel of the items page is hidden, as the window keeps it before each write: a new item without
     // a delivery kind takes the workstation's carrier.
     bool EntregaOculta = true;
+
+    // Product suggestions (DocumentoPedix_Sugestoes.cpp): a product rule for a non-cancelled item of the DAV (that
+    // item, when pNumIte > 0), and the suggestion dialog over the items, SugestaoIncluida when it added any.
+    virtual bool ExisteSugestao(int pNumIte);
+    virtual void SugereProdutos(int pNumIte);
+    // The pre-save checks (DocumentoPedix_Verificacoes.cpp, DocumentoPedix_VerificacoesItens.cpp): a refusal raises
+    // its message (a TKorvelException, empty for a silent stop), a rule that needs an authorisation queues its
+    // request in the authorisation's rows (Tela().LinhasAutorizacao()). The run starts from the DAV's decided
+    // requests, passes the header, then the items, then the closing rules.
+    virtual void CheckPedido();
+    virtual void CheckPedidoItens();
+    virtual void CheckServicosAdicionais();
+    virtual void CheckPedidoFechamento();
+    void CheckRestricoesCredito(double pValor, bool pConsumidor);
+    // The condition of the medication-duration query over pProdutos grade cells, as bound parameters.
+    static std::string SqlProdutosDuracao(int pProdutos, bool pOracle);
+    // The request and seller rows completed with the DAV's key just before they are written.
+    virtual void ComplementaAutorizacao();
+    virtual void ComplementaVendedores();
+    // An item of the DAV (all at 0) is in a closed separation list, on the authorisation's connection.
+    virtual bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
+                                    int NumIte);
+    // A request queued in the authorisation's rows; none on an invoiced or locked DAV nor for a key (kind|message)
+    // of pAutorizacoes.
+    void AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
+                      const std::string& pCodCor, const std::string& pCodTam, int pTipAut,
+                      const TStringList& pAutorizacoes, double pTaxDes);
+    // What the checks read: the plan's limits of entry and discount, the payment means of a plan (Modo: card
+    // only, else money, credit or TEF only), the installments' average term, the customer's link restriction and
+    // credit, the carrier's RNTC, the delivery forecast of a kind (TipoComPrazo when the kind has a term).
+    // Percentual of Valor, at four decimals.
+    static double CalculaPercentual(double Valor, double Percentual);
+    bool CheckEntrada(double Valor);
+    bool CheckDesconto(double Taxa);
+    bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
+    double PrazoMedio();
+    bool RestricaoCliente(const std::string& FilCli, const std::string& CodCli);
+    double SaldoCliente(const std::string& NumDoc);
+    bool LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli);
+    TDateTime ChecaPrevisao(const std::string& TIPENT, TDateTime Base);
+    bool TipoComPrazo = false;
+    // Rules the checks call whose bodies are still the screen's: a document without a screen raises an error
+    // naming the one reached. The reservation branch of a delivery kind, the stock validation (Tipos: a sum of
+    // TTipoValidacaoEstoque).
+    virtual std::string Obtem_FilRes(const std::string& pTipEnt);
+    enum TTipoValidacaoEstoque { veItens = 1, veLotes = 2, veComponentes = 4 };
+    virtual void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado);
+    // What the checks read of the screen's fields, kept by the screen: the vehicle plate typed, the delivery kind
+    // box's value and whether the delivery panel is shown. The reprint of an invoiced DAV was asked already.
+    std::string PlacaDigitada, TipoEntregaEscolhido;
+    bool TipoEntregaVisivel = false, MarcaReimpressao = false;
 
     // The DAV's state the rules share.
     // The DAV's branch raises the base of its own ICMS (BASE_ICMSPROPRIO_MARJ).
@@ -509,6 +550,33 @@ public:
     virtual double SomaServicos();
 
 protected:
+    // The steps of CheckPedido, in their order; Solicita queues a rule's request, with the grade cell when the
+    // rule carries the product.
+    void PreparaSolicitacoesPedido();
+    void ConfereEnderecosPedido();
+    void ConfereTintaETransferencia();
+    void ConferePlacaETransportadora();
+    TDataSet* ConferePlanoPedido();
+    void ConfereTabelaESaldoPedido(TDataSet* plano);
+    void ConfereTabelaEFretePedido();
+    void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
+                  const TCelulaProduto& pCelula = {}, double pTaxa = 0);
+    // The steps of the items pass, over one row or after the last.
+    struct TConferenciaItens;
+    void ConfereItem(TConferenciaItens& c);
+    std::string ConfereTipoEntregaItem(TConferenciaItens& c);
+    void ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::string& tipEnt);
+    void ConfereEntregaKitECliente(TConferenciaItens& c, const std::string& tipEnt);
+    void ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt);
+    void AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string& tipEnt);
+    void ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo);
+    void ConfereReservaEPrevisaoItem(TConferenciaItens& c, const std::string& tipEnt);
+    void ConfereTotalEFarmaciaItem(TConferenciaItens& c);
+    void ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::string& tipEnt);
+    void AnotaLoteItem(TConferenciaItens& c);
+    void ConfereLotesEEstoque(TConferenciaItens& c);
+    void ConfereFreteIsento(TConferenciaItens& c);
+    void ConfereDefinicaoImpostos(TConferenciaItens& c);
     // A logical value into a numeric, boolean or "T"/"F" field.
     static void GravaLogico(TField& f, bool v);
     // Both hold the same live dataset.

@@ -1031,30 +1031,6 @@ bool TDocumentoPedix::ParcelasEmDia() {
     return emDia;
 }
 
-bool TDocumentoPedix::ExisteSugestao(int) {
-    NaTela("ExisteSugestao");
-}
-
-void TDocumentoPedix::SugereProdutos(int) {
-    NaTela("SugereProdutos");
-}
-
-void TDocumentoPedix::CheckPedido() {
-    NaTela("CheckPedido");
-}
-
-void TDocumentoPedix::ComplementaAutorizacao() {
-    NaTela("ComplementaAutorizacao");
-}
-
-void TDocumentoPedix::ComplementaVendedores() {
-    NaTela("ComplementaVendedores");
-}
-
-bool TDocumentoPedix::ItemEmCargaFechada(const std::string&, const std::string&, const std::string&, int) {
-    NaTela("ItemEmCargaFechada");
-}
-
 void TDocumentoPedix::GeraTarefas() {
     EscreveLogPedido("GeraTarefas", "1");
     TdmPedix& dm = Dados();

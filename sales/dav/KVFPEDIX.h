@@ -92,6 +92,13 @@ public:
     void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override;
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override;
     bool AutorizaPermissao(int pPermissao) override;
+    TLinhasAutorizacao LinhasAutorizacao() override;
+    TDbConnection& ConexaoAutorizacao() override;
+    void UltimoAutorizador(std::string& pFilial, std::string& pCodigo) override;
+    void LimpaRestricaoAutorizacao() override;
+    std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) override;
+    bool ConfereObservacoes() override;
+    bool MostraSugestaoProdutos(int pModo) override;
     // The document's copy of the fields the save reads (TipoEscolhido, QuantidadeTotalDigitada…), taken at every
     // change of those fields (while LigaDocumento(true) holds) and before every save.
     void SincronizaDocumento();
@@ -146,8 +153,6 @@ public:
     // Customer of the DAV.
     // True when the DAV's customer is the configured consumer-sale customer.
     bool EhClienteConsumidor();
-    // True when sales are restricted to linked customers; never for the consumer-sale customer.
-    bool RestricaoCliente(const std::string& FilCli, const std::string& CodCli);
     // Shows the debt label when the customer has open debts.
     void VerificaDivida(const std::string& FilCli, const std::string& CodCli);
     // Exempt-entity label and flag for the customer and the destination state.
@@ -158,8 +163,6 @@ public:
     virtual void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli);
     // The typed name, phone and e-mail of the consumer-sale customer.
     void VerificaVendaConsumidor();
-    // Available credit of the customers with the document.
-    double SaldoCliente(const std::string& NumDoc);
 
     // Addresses of the DAV.
     // Copies the current row of pLista into the address fields of pPrefixo; clears them without a list.
@@ -173,8 +176,6 @@ public:
     void ConfirmaGui(const std::string& FilGui, const std::string& CodGui);
     void ConfirmaTra(const std::string& FilTra, const std::string& CodTra);
     void ConfirmaPlacaTra(const std::string& FilTra, const std::string& CodTra, const std::string& Placa);
-    // True when the partner has an RNTC code.
-    bool LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli);
     void VerificaEmitente();
     void GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail);
     // The DAV's delivery type is 6 (only a quote).
@@ -185,7 +186,6 @@ public:
                             const std::string& TipPed);
     // The base reference of a product; empty when there is none.
     void ObterProdutoPelaChave(const std::string& FILMAT, const std::string& CODMAT, std::string& REFBAS);
-    static double CalculaPercentual(double Valor, double Percentual);
     // Reads BASE_ICMSPROPRIO_MARJ of the DAV's branch into MajorarBaseICMSProprioPart.
     void LeParametroBaseIcmsProprio();
     void HabilitaEdicaoFrete();
@@ -212,7 +212,7 @@ public:
 
     // Operations of other areas with their arguments.
     virtual void InterpretaCodigoDigitado(const std::string& pTexto, std::string& pCodigo, std::string& pQuantidade);
-    virtual std::string Obtem_FilRes(const std::string& pTipEnt);
+    std::string Obtem_FilRes(const std::string& pTipEnt) override;
     // The grid-cell search: true when closed with OK, the lists then holding the chosen references and quantities.
     virtual bool SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string& pNumLot,
                                      const std::string& pFilPgt, const std::string& pCodPgt, int pCodPre,
@@ -230,10 +230,6 @@ public:
     void GravaDavPreVenda(const std::string& pChamador) override;
     void GravaItensDigitados(bool pTransacaoPropria) override;
     void GravaItens() override;
-    // Product suggestions of the DAV's items that are not cancelled (of one item when pNumIte > 0), and the
-    // suggestion dialog for them.
-    bool ExisteSugestao(int pNumIte) override;
-    void SugereProdutos(int pNumIte) override;
     // The stored print lock (ORCIMP) of the header's DAV; untouched while the header is closed.
     void VerificaEstadoImp(std::string& pEstado);
     // Product suggestions: the blinking of the suggestion button (stopped, it is unmarked), and the suggestion
@@ -389,10 +385,7 @@ public:
     void TotalGeralPedido() override;
     using TDocumentoPedix::CalculaImpostos;
     // Plan header fields and payment means.
-    bool CheckEntrada(double Valor);
-    bool CheckDesconto(double Taxa);
     void DoMudouPlano() override;
-    bool checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo);
     // Item pricing and tint operations the plan routines call.
     void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) override;
     // The item's own pricing is the document's (AtualizaPreco with its cell and table).
@@ -413,7 +406,6 @@ public:
     bool RefazParcela(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed,
                       const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
                       double pJuros) override;
-    double PrazoMedio();
     double TotalPedidoSemJuros();
     void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false) override;
     // The current item priced again after a field change (pLote: for its lot, with the lot's notice), and the totals.
@@ -458,29 +450,12 @@ public:
                                       int NumIte, TStringList& pItens);
     virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
     // Stock checks: the lot check on a change of quantity or lot, the validation before saving (Tipos: a sum of
-    // veItens, veLotes, veComponentes), the balance panel's query and the queuing of an authorisation request in
-    // the authorisation dialog's qrAUT.
-    enum TTipoValidacaoEstoque { veItens = 1, veLotes = 2, veComponentes = 4 };
+    // veItens, veLotes, veComponentes) and the balance panel's query.
     virtual void VerificaEstoqueLote();
-    void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado);
+    void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado) override;
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
-    void AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
-                      const std::string& pCodCor, const std::string& pCodTam, int pTipAut,
-                      const TStringList& pAutorizacoes, double pTaxDes);
-    // Pre-save checks: the run that refuses the DAV (business exception, empty text for a silent stop) or queues
-    // authorisation requests in the authorisation dialog's qrAUT; the series test of the products; the completion
-    // and writing of the request and seller rows before the save. The items pass follows the header rules.
+    // The pre-save checks over the screen's fields as they stand.
     void CheckPedido() override;
-    virtual void CheckPedidoItens();
-    void ComplementaAutorizacao() override;
-    void ComplementaVendedores() override;
-    // Pre-save checks over the items and the closing rules: the additional-service rules, the plan, credit,
-    // medication, encomenda and reprint rules, the grade cells of the run's open items and the reprint mark.
-    virtual void CheckServicosAdicionais();
-    virtual void CheckPedidoFechamento();
-    void CheckRestricoesCredito(double pValor, bool pConsumidor);
-    // The condition of the medication-duration query over pProdutos grade cells, as bound parameters.
-    static std::string SqlProdutosDuracao(int pProdutos, bool pOracle);
     // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
     std::string NomeFilialReserva(const std::string& pFilRes) const;
     // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).
@@ -509,8 +484,6 @@ public:
     void CongelaPintura(bool pCongela);
 
     // Header discount and surcharge, separation status, direct header update; costs, margins and agreements.
-    bool ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
-                            int NumIte) override;
     bool PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil);
     // Discount, total, freight and EMIDES of the header straight to KV_ORC, in the open transaction or its own.
     virtual void AtualizaCamposOrc();
@@ -619,8 +592,6 @@ public:
     // The branch's location columns per delivery type, into dmPedix().qrGeral.
     void ConsultaDescricaoEstoque();
     void AplicaEstoqueItem(int CODMUL);
-    // The delivery forecast of a type from Base; sets TipoComPrazo when the type has a deadline.
-    TDateTime ChecaPrevisao(const std::string& TIPENT, TDateTime Base);
     // The web-store and bonus locks (with their warnings), and the permission to change to type 6.
     bool TipoEntregaBloqueado();
     bool PermiteTipoEntrega(TMappedComboBox& pCombo, const std::string& pTipoAtual);
@@ -802,17 +773,6 @@ protected:
     static bool ItemUsaLote(TDataSet& pItem);
 
 private:
-    // The first checks of CheckPedido, in their order.
-    void PreparaSolicitacoesPedido();
-    void ConfereEnderecosPedido();
-    void ConfereTintaETransferencia();
-    void ConferePlacaETransportadora();
-    TDataSet* ConferePlanoPedido();
-    void ConfereTabelaESaldoPedido(TDataSet* plano);
-    void ConfereTabelaEFretePedido();
-    // Queues the rule's authorisation request, with the grade cell when the rule carries the product.
-    void Solicita(TRegraAutorizacao pRegra, const std::vector<std::string>& pPecas = {},
-                  const TCelulaProduto& pCelula = {}, double pTaxa = 0);
     // A step of AplicaQuantidade.
     void RefazProducaoTintaItem();
     // The lines a wholesale grid gave, confirmed as items.
@@ -832,22 +792,6 @@ private:
     void ClassificaItem(const std::string& pFilPre, const std::string& pCodPre, const std::string& filial);
     bool FaltaPesoParaFrete();
     void AjustaEntregaItem();
-    // The steps of the items pass of the pre-save checks, over one row or after the last.
-    struct TConferenciaItens;
-    void ConfereItem(TConferenciaItens& c);
-    std::string ConfereTipoEntregaItem(TConferenciaItens& c);
-    void ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::string& tipEnt);
-    void ConfereEntregaKitECliente(TConferenciaItens& c, const std::string& tipEnt);
-    void ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt);
-    void AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string& tipEnt);
-    void ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo);
-    void ConfereReservaEPrevisaoItem(TConferenciaItens& c, const std::string& tipEnt);
-    void ConfereTotalEFarmaciaItem(TConferenciaItens& c);
-    void ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::string& tipEnt);
-    void AnotaLoteItem(TConferenciaItens& c);
-    void ConfereLotesEEstoque(TConferenciaItens& c);
-    void ConfereFreteIsento(TConferenciaItens& c);
-    void ConfereDefinicaoImpostos(TConferenciaItens& c);
     // The screen's components by area, in the order they are made (which is the focus order).
     void CriaComponentes();
     void CriaTopo(QVBoxLayout* raiz);
@@ -1015,7 +959,6 @@ private:
     // The state picture.
     int FiguraEstado = -1;
     QCheckBox* ck_FreteManual = nullptr;
-    bool MarcaReimpressao = false;
     // Picture name and lot number the last product finder handed over to the code entry.
     std::string TextoFigura, LoteEntregue;
     // Screen state.
@@ -1078,8 +1021,6 @@ private:
     bool SaidaCodigoDesligada = false;
     // The shown-once marks LimpaAvisosFrete clears.
     bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
-    // Set by ChecaPrevisao.
-    bool TipoComPrazo = false;
     // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
     bool LinhasFormula = false;
     // The rule message of the items grid's field event; empty when no rule refused the change.

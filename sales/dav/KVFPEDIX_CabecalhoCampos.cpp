@@ -285,15 +285,6 @@ void TfrmPedix::DBPLACATCustomDlg() {
     ConfirmaPlacaTra("", "", placa);
 }
 
-bool TfrmPedix::LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli) {
-    TDbQuery q(&dmPedix().Conexao());
-    q.SQL().SetText("SELECT COD_RNTC FROM KV_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
-    q.ParamByName("FILCLI").SetAsString(FilCli);
-    q.ParamByName("CODCLI").SetAsString(CodCli);
-    q.Open();
-    return !q.Eof() && !q.Fields(0).AsString().empty();
-}
-
 void TfrmPedix::CB_SERIEExit() {
     EscreveLogPedido("CB_SERIEExit", "1");
     TdmPedix& dm = dmPedix();

@@ -56,14 +56,6 @@ bool TfrmPedix::EhClienteConsumidor() {
            Campo(dm.qr_Pedido, "CODCLI") == Campo(dm.qr_CFG, "VC_CODCLI");
 }
 
-bool TfrmPedix::RestricaoCliente(const std::string& FilCli, const std::string& CodCli) {
-    EscreveLogPedido("RestricaoCliente", "1");
-    const TSessao& s = Sessao();
-    if (CodCli == s.ConsumidorCodigo && FilCli == s.ConsumidorFilial)
-        return false;
-    return Campo(dmPedix().qr_CFG, "RESTRICAO_VINCULO") == "T";
-}
-
 void TfrmPedix::VerificaDivida(const std::string& FilCli, const std::string& CodCli) {
     EscreveLogPedido("VerificaDivida", "1");
     if (Trim(FilCli).empty() || Trim(CodCli).empty())
@@ -471,21 +463,6 @@ void TfrmPedix::VerificaVendaConsumidor() {
         }
     }
     EscreveLogPedido("VerificaVendaConsumidor", "2");
-}
-
-double TfrmPedix::SaldoCliente(const std::string& NumDoc) {
-    EscreveLogPedido("SaldoCliente", "1");
-    TDbDataSet& q = dmPedix().qr_UsoGeral;
-    q.Close();
-    q.SQL().SetText(R"(SELECT COALESCE(RES.LIMITE, CLI.LIMITE) - COALESCE(RES.DIVIDA, 0) AS SALDO
-  FROM (SELECT NUMDOC, VALOR1 AS LIMITE FROM KV_CLI WHERE NUMDOC = :NUMDOC) CLI
-  LEFT JOIN TV_CRE_001 RES ON RES.NUMDOC = CLI.NUMDOC)");
-    q.ParamByName("NUMDOC").SetAsString(NumDoc);
-    q.Open();
-    const double saldo = q.IsEmpty() ? 0 : q.FieldByName("SALDO").AsFloat();
-    q.Close();
-    EscreveLogPedido("SaldoCliente", "2");
-    return saldo;
 }
 
 void TfrmPedix::ed_PlacasExit() {

@@ -291,20 +291,6 @@ void TfrmPedix::AplicaEstoqueItem(int CODMUL) {
         lc_Estoque->SetKeyValue(Variant(CODMUL));
 }
 
-TDateTime TfrmPedix::ChecaPrevisao(const std::string& TIPENT, TDateTime Base) {
-    EscreveLogPedido("ChecaPrevisao", "1");
-    const TTipoEntrega* tipo = TiposEntrega ? TiposEntrega->Localiza(TIPENT) : nullptr;
-    if (tipo && !tipo->PrazoTexto.empty()) {
-        TipoComPrazo = true;
-        return TDateTime(Base.Val + tipo->Prazo);
-    }
-    TipoComPrazo = false;
-    TDataSet& item = dmPedix().qr_Item;
-    if (TemLinha(item) && !item.FieldByName("ENTREG").IsNull())
-        return item.FieldByName("ENTREG").AsDateTime();
-    return Base;
-}
-
 void TfrmPedix::DefineDataEntregaItem() {
     EscreveLogPedido("DefineDataEntregaItem", "1");
     TdmPedix& dm = dmPedix();

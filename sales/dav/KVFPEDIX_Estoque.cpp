@@ -1,6 +1,6 @@
 // Stock checks of the DAV screen: the lot check on a change of quantity or lot, the validation of the whole DAV
-// before saving, the balance panel's query, the lot discount of an item and the queuing of authorisation
-// requests.
+// before saving (its requests queued through the document's AdicionaErro), the balance panel's query and the lot
+// discount of an item.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "sales/dav/CamposLinha.h"
@@ -17,8 +17,6 @@
 #include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TiposEntrega.h"
-#include "sales/dialogs/PadraoPesquisa.h"
-#include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
@@ -368,42 +366,6 @@ void TfrmPedix::RelataFaltaEstoque(const TValidacaoEstoqueList& pLista, int pTip
                          e->FilMat, e->CodMat, e->CodCor, e->CodTam, 8, Autorizacoes, 0);
         }
     }
-}
-
-void TfrmPedix::AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
-                             const std::string& pCodCor, const std::string& pCodTam, int pTipAut,
-                             const TStringList& pAutorizacoes, double pTaxDes) {
-    EscreveLogPedido("AdicionaErro", "1");
-    // 1.
-    if (Texto(dmPedix().qr_Pedido, "FLGEST") == "E" || !Editavel) {
-        EscreveLogPedido("AdicionaErro", "2");
-        return;
-    }
-    // 2. A request of the same kind and text was already decided for this DAV.
-    if (pAutorizacoes.IndexOf(IntToStr(pTipAut) + "|" + pMensagem) >= 0)
-        return;
-    // 3.
-    if (!Trim(pMensagem).empty()) {
-        TDataSet& aut = JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao").qrAUT;
-        aut.Append();
-        EscreveCampo(aut, "COMPLE", Variant(pMensagem));
-        EscreveCampo(aut, "TIPAUT", Variant(pTipAut));
-        EscreveCampo(aut, "MODULO", Variant(std::string("OR")));
-        EscreveCampo(aut, "FLGEST", Variant(std::string("P")));
-        EscreveCampo(aut, "FLGEST_NOVO", Variant(std::string("P")));
-        // 4.
-        if (!Trim(pFilMat).empty()) {
-            EscreveCampo(aut, "FILMAT", Variant(pFilMat));
-            EscreveCampo(aut, "CODMAT", Variant(pCodMat));
-            EscreveCampo(aut, "CODCOR", Variant(pCodCor));
-            EscreveCampo(aut, "CODTAM", Variant(pCodTam));
-        }
-        // 5.
-        if (pTaxDes != 0)
-            EscreveCampo(aut, "TAXDES", Variant(pTaxDes));
-        aut.Post();
-    }
-    EscreveLogPedido("AdicionaErro", "2");
 }
 
 void TfrmPedix::CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO) {

@@ -52,12 +52,3 @@ void TfrmPedix::GravaItens() {
     TDocumentoPedix::GravaItens();
 }
 
-bool TfrmPedix::ExisteSugestao(int pNumIte) {
-    return frmSugPro().ExisteSugestao(pNumIte);
-}
-
-void TfrmPedix::SugereProdutos(int pNumIte) {
-    EscreveLogPedido("SugereProdutos", "1");
-    if (frmSugPro().SugereProdutos(pNumIte))
-        SugestaoIncluida = true;
-}

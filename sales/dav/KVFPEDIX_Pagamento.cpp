@@ -360,28 +360,6 @@ void TfrmPedix::CamposPlanoAceitos(bool pMudou, const std::function<void()>& pPa
         [&](TCondicaoPasso) { return pMudou; });
 }
 
-bool TfrmPedix::CheckEntrada(double pValor) {
-    TDataSet& h = dmPedix().qr_Pedido;
-    const double primin = Numero(h, "PLA_PRIMIN"), primax = Numero(h, "PLA_PRIMAX");
-    double minimo = 0, maximo = 0;
-    if (Campo(h, "PLA_ENTVLR") == "T") {
-        minimo = R2(primin);
-        maximo = R2(primax);
-    } else if (R4(Numero(h, "VLRTOT")) != 0) {
-        const double vlrtotpar = Numero(h, "VLRTOTPAR");
-        minimo = R4(primin) != 0 ? R2(primin / 100 * vlrtotpar) : 0;
-        maximo = R4(primax) != 0 ? R2(primax / 100 * vlrtotpar) : 0;
-    }
-    return R2(minimo) <= R2(pValor) && R2(pValor) <= R2(maximo);
-}
-
-bool TfrmPedix::CheckDesconto(double Taxa) {
-    TDataSet& h = dmPedix().qr_Pedido;
-    // Two hundredths of a percentage point of tolerance on both sides.
-    const double minimo = R4(R2(Numero(h, "PLA_DE1MIN")) - 0.02), maximo = R4(R2(Numero(h, "PLA_DE1MAX")) + 0.02);
-    return minimo <= R4(Taxa) && R4(Taxa) <= maximo;
-}
-
 void TfrmPedix::DoMudouPlano() {
     EscreveLogPedido("DoMudouPlano", "1");
     TDataSet& h = dmPedix().qr_Pedido;
@@ -443,33 +421,4 @@ void TfrmPedix::FicharioChanging(bool& AllowChange) {
                           Campo(tabelas, "TOTQTD") == "T";
     qtdItems->setVisible(totaliza);
     DBTOTQTDITE->setVisible(!totaliza);
-}
-
-bool TfrmPedix::checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo) {
-    EscreveLogPedido("checaPagamento", "1");
-    TDbDataSet& q = dmPedix().qr_UsoGeral;
-    q.Close();
-    q.SQL().SetText("SELECT USADIN, USACAM, USACRE, USACHE, USATEF, USAC_C, USAOUT FROM KV_PLA"
-                    " WHERE FILPGT = :FILPGT AND CODPGT = :CODPGT");
-    q.ParamByName("FILPGT").SetAsString(FILPGT);
-    q.ParamByName("CODPGT").SetAsString(CODPGT);
-    q.Open();
-    // Only an exact 'T' or 'F' counts; a plan without a row fails every test.
-    const auto e = [&](const char* campo, const char* valor) { return !q.IsEmpty() && Campo(q, campo) == valor; };
-    bool ok;
-    if (Modo) {
-        ok = e("USAC_C", "T");
-        for (const char* campo : {"USADIN", "USACAM", "USACRE", "USACHE", "USATEF", "USAOUT"})
-            ok = ok && e(campo, "F");
-    } else {
-        ok = e("USACAM", "F") && e("USACHE", "F") && e("USAC_C", "F") && e("USAOUT", "F");
-        bool algum = false;
-        for (const char* campo : {"USADIN", "USACRE", "USATEF"}) {
-            ok = ok && (e(campo, "T") || e(campo, "F"));
-            algum = algum || e(campo, "T");
-        }
-        ok = ok && algum;
-    }
-    q.Close();
-    return ok;
 }

@@ -263,22 +263,6 @@ void TfrmPedix::UpdateFooterParcelas() {
                   NumeroRodape(numeroRodapeParcelas_, somas.ValorParcelas));
 }
 
-double TfrmPedix::PrazoMedio() {
-    EscreveLogPedido("PrazoMedio", "1");
-    TdmPedix& dm = dmPedix();
-    TSomaParcelas somas;
-    SomaParcelas(somas);
-    if (somas.ValorSemJuros == 0)
-        return 0;
-    TDataSet& p = dm.qr_Parcelas;
-    const TDateTime hoje = ObtemDataHoraServidor(dm.Conexao());
-    double soma = 0;
-    PercorreLinhas(p, [&](int) {
-        soma += (Numero(p, "VLRPAR") - Numero(p, "JURPAR")) * DiasEntre(hoje, p.FieldByName("DATVEN").AsDateTime());
-    });
-    return soma == 0 ? 0 : soma / somas.ValorSemJuros;
-}
-
 double TfrmPedix::TotalPedidoSemJuros() {
     TDataSet& h = dmPedix().qr_Pedido;
     return Numero(h, "VLRTOT") - Numero(h, "JURPAR");

@@ -126,10 +126,6 @@ void TfrmPedix::CarregaComboTipped() {
     EscreveLogPedido("CarregaComboTipped", "2");
 }
 
-double TfrmPedix::CalculaPercentual(double Valor, double Percentual) {
-    return ArredondaValor(Valor * Percentual / 100, 4);
-}
-
 void TfrmPedix::LeParametroBaseIcmsProprio() {
     EscreveLogPedido("LeParametroBaseIcmsProprio", "1");
     TdmPedix& dm = dmPedix();

@@ -24,28 +24,6 @@ TDbConnection& ConexaoPrincipal() {
 
 } // namespace
 
-bool TfrmPedix::ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed, const std::string& FilPed,
-                                   int NumIte) {
-    EscreveLogPedido("ItemEmCargaFechada", "1");
-    if (IsBlank(FilPed) || IsBlank(NumPed) || IsBlank(TipPed))
-        return false;
-    TDbQuery UsoGeral(&ConexaoPrincipal());
-    // The first row decides; closed lists come first, so the answer does not hang on the server's row order.
-    UsoGeral.SQL().SetText(std::string("SELECT ROM.FLGEST FROM KV_IVO IVO"
-                                       "  JOIN KV_ROM ROM ON ROM.CODFIL = IVO.FILROM AND ROM.SEQUEN = IVO.SEQROM"
-                                       " WHERE IVO.FILPED = :FILPED AND IVO.NUMPED = :NUMPED AND IVO.TIPPED = :TIPPED"
-                                       "   AND IVO.FLGEST IN ('P', 'E', 'O', 'D')") +
-                           (NumIte > 0 ? " AND IVO.NUMITE = :NUMITE" : "") +
-                           " ORDER BY CASE WHEN ROM.FLGEST = 'F' THEN 0 ELSE 1 END, IVO.FILROM, IVO.SEQROM");
-    UsoGeral.ParamByName("FILPED").SetAsString(FilPed);
-    UsoGeral.ParamByName("NUMPED").SetAsString(FormataNumPed(NumPed));
-    UsoGeral.ParamByName("TIPPED").SetAsString(TipPed);
-    if (NumIte > 0)
-        UsoGeral.ParamByName("NUMITE").SetAsInteger(NumIte);
-    UsoGeral.Open();
-    return !UsoGeral.Eof() && UsoGeral.FieldByName("FLGEST").AsString() == "F";
-}
-
 bool TfrmPedix::PossuiItensEmAberto(const std::string& NumPed, const std::string& TipPed, const std::string& CodFil) {
     if (IsBlank(NumPed) || IsBlank(TipPed) || IsBlank(CodFil))
         return false;

@@ -2,7 +2,9 @@
 // authorisation dialog.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/QtText.h"
@@ -13,6 +15,8 @@
 #include "sales/dav/VerificacoesPedix.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/dialogs/kvfautor.h"
+#include "sales/shell/KVFPRINC.h"
+#include "sales/ui/FuncoesTela.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -20,6 +24,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -169,6 +174,41 @@ bool TfrmPedix::AutorizaPermissao(int pPermissao) {
     return autoriza.SolicitaAutorizacao(filial, codigo, pPermissao, true) == 0;
 }
 
+TLinhasAutorizacao TfrmPedix::LinhasAutorizacao() {
+    TfrmAutorizacao& autorizacao = verificacoes_pedix::Autorizacao();
+    return {autorizacao.qrAUT, autorizacao.qr_Vdd};
+}
+
+// The older connection of the main window, which the authorisation dialog uses while the DAV screen is busy.
+TDbConnection& TfrmPedix::ConexaoAutorizacao() {
+    TfrmMenu* menu = frmMenu();
+    if (!menu)
+        throw Exception("A janela principal não está aberta");
+    return menu->DBGeral;
+}
+
+void TfrmPedix::UltimoAutorizador(std::string& pFilial, std::string& pCodigo) {
+    const TEstadoAutorizacao& estado = TfrmAutorizacao::Estado();
+    pFilial = estado.UltimoFilial;
+    pCodigo = estado.UltimoCodigo;
+}
+
+void TfrmPedix::LimpaRestricaoAutorizacao() {
+    verificacoes_pedix::Autorizacao().lbRestricao->clear();
+}
+
+std::string TfrmPedix::DescricaoPeriodoEntrega(const std::string& pPeriodo) {
+    return LocalizaItemCombo(pPeriodo, cb_PERENT);
+}
+
+bool TfrmPedix::ConfereObservacoes() {
+    return CheckTamanhoObs(meObs) && CheckTamanhoObs(meObsOrc);
+}
+
+bool TfrmPedix::MostraSugestaoProdutos(int pModo) {
+    return frmSugPro().SugereProdutos(pModo);
+}
+
 void TfrmPedix::SincronizaDocumento() {
     TipoEscolhido = cbTipOrc->Value();
     QuantidadeTotalDigitada = TextOf(DBTOTQTDITE);
@@ -178,6 +218,14 @@ void TfrmPedix::SincronizaDocumento() {
     EnviaNfp = rbEnviar->isChecked();
     NaoEnviaNfp = rbNaoEnviar->isChecked();
     DocumentoNfp = TextOf(DBDOCNFP);
+    PlacaDigitada = Trim(ed_Placas->text().toStdString());
+    TipoEntregaEscolhido = cb_Transpor->Value();
+    TipoEntregaVisivel = pnEnt && !pnEnt->isHidden();
+}
+
+void TfrmPedix::CheckPedido() {
+    SincronizaDocumento();
+    TDocumentoPedix::CheckPedido();
 }
 
 void TfrmPedix::LigaDocumento(bool pLigar) {

@@ -4,6 +4,9 @@
 
 #include <string>
 
+class TDbConnection;
+class TDbDataSet;
+
 // The pages the DAV's rules bring forward: the main tabs, then the address tabs of the data page.
 enum class TPaginaPedix { Itens, Dados, Parcelas, Outros, Destino, Veiculo };
 
@@ -42,6 +45,12 @@ struct TRespostaAutorizacao {
     bool SolicitacaoRemota = false, EnviarTintasFila = false, ReservaSolicitada = false;
 };
 
+// The authorisation's cached rows of the DAV: its requests (KV_AUT) and its sellers (KV_VDD).
+struct TLinhasAutorizacao {
+    TDbDataSet& Solicitacoes;
+    TDbDataSet& Vendedores;
+};
+
 // What the DAV's rules ask of the screen that shows them; a test or another program answers it in the window's
 // place.
 class TTelaPedix {
@@ -60,6 +69,21 @@ public:
     virtual bool AutorizaPermissao(int pPermissao) = 0;
     // The lost-sale dialog of the DAV; true when it was closed with OK.
     virtual bool MostraVendasPerdidas() = 0;
+    // The authorisation's rows, and the connection the authorisation and the separation look-ups work on.
+    virtual TLinhasAutorizacao LinhasAutorizacao() = 0;
+    virtual TDbConnection& ConexaoAutorizacao() = 0;
+    // The user the authorisation identified last; the pending requests are written as his.
+    virtual void UltimoAutorizador(std::string& pFilial, std::string& pCodigo) = 0;
+    // The authorisation's notice of the customer's restriction cleared.
+    virtual void LimpaRestricaoAutorizacao() = 0;
+    // The text the delivery-period box shows for a period code.
+    virtual std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) = 0;
+    // The two observations within the configuration's limits, blank lines dropped; false once one was refused
+    // (its notice told).
+    virtual bool ConfereObservacoes() = 0;
+    // The product suggestion dialog (pModo: an item's NUMITE, 0 every item, < 0 every item without the filter);
+    // true when it was shown and closed with OK.
+    virtual bool MostraSugestaoProdutos(int pModo) = 0;
     // The price table box shows the table of that description; none when no table has it.
     virtual void MostraTabelaPreco(const std::string& pDescricao) = 0;
     // The plan box shows the plan of that key (FILCODPLA).

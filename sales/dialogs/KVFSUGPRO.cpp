@@ -232,27 +232,6 @@ void TfrmSugPro::DefineEntradaFiltro(int pEntrada) {
     (pEntrada == 1 ? rbItem : rbTodos)->setChecked(true);
 }
 
-bool TfrmSugPro::ExisteSugestao(int pNumIte) {
-    TDataSet& itens = tela_.Itens();
-    if (!itens.Active() || itens.IsEmpty())
-        return false;
-    TDataSet& cab = tela_.Pedido();
-    TDbDataSet& q = tela_.UsoGeral();
-    q.Close();
-    q.SQL().SetText(R"(SELECT COUNT(*) AS QTD FROM KV_IOR IOR
-  JOIN KV_CXG CXG ON CXG.FILMAT = IOR.FILMAT AND CXG.CODMAT = IOR.CODMAT
- WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND IOR.FLGEST <> 'C'
-   AND (:NUMITE <= 0 OR IOR.NUMITE = :NUMITE))");
-    q.ParamByName("CODFIL").SetAsString(Texto(cab, "CODFIL"));
-    q.ParamByName("TIPPED").SetAsString(Texto(cab, "TIPPED"));
-    q.ParamByName("NUMPED").SetAsString(tela_.NumeroPedido());
-    q.ParamByName("NUMITE").SetAsInteger(pNumIte);
-    q.Open();
-    const bool existe = q.FieldByName("QTD").AsInteger() > 0;
-    q.Close();
-    return existe;
-}
-
 void TfrmSugPro::CarregaSugestoes(bool pAtualizaPreco) {
     TDataSet& cab = tela_.Pedido();
     TDbDataSet& q = tela_.Sugestoes();

@@ -75,8 +75,6 @@ public:
     // Mode > 0: the item whose NUMITE it is; 0: every item; < 0: every item, the filter panel hidden (the save).
     // True only when this call showed the dialog and it closed with OK.
     bool SugereProdutos(int pModo);
-    // A non-cancelled item of the DAV (or that item, when > 0) whose product has a rule.
-    bool ExisteSugestao(int pNumIte);
     void CarregaSugestoes(bool pAtualizaPreco);
     // Prices the current row of the list.
     void AtualizaPrecoSugestao(const std::string& CODFIL, const std::string& FILPGT, const std::string& CODPGT,

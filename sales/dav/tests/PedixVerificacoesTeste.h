@@ -1,8 +1,10 @@
 #pragma once
 
 // The pre-save checks' fixture: the demo DAV with a header that passes every rule, the requests the run leaves
-// in qrAUT and the refusal it raises.
+// in qrAUT and the refusal it raises. The rules run on the screen's document and answer the recording screen
+// (pages, fields, questions, the observation limits, the authorisation's rows and last user).
 #include "sales/dav/tests/PedixCalculoTeste.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
@@ -22,14 +24,12 @@
 
 namespace korvel::test {
 
-// The observation limits and the items pass belong to other areas: accepted and counted here.
+// The items pass is counted here.
 class TPedixVerificacoes : public TPedixCalculo {
 public:
-    bool ObservacaoAceita = true;
     // With PassaItens the items pass and the closing rules run too.
     bool PassaItens = false;
     int PassesItens = 0;
-    bool CheckTamanhoObs(QPlainTextEdit*) override { return ObservacaoAceita; }
     void CheckPedidoItens() override {
         ++PassesItens;
         if (PassaItens)
@@ -54,6 +54,8 @@ inline std::string Mensagem(TRegraAutorizacao r, const std::vector<std::string>&
 
 class VerificacoesPedix : public korvel::test::TotaisPedix {
 public:
+    TTelaPedixRegistrada registrada;
+    // The window's own message boxes, for a fixture that gives the window its answers back.
     int Resposta = idOK;
     std::vector<std::string> Mensagens;
 
@@ -63,6 +65,7 @@ protected:
     void SetUp() override {
         TotaisPedix::SetUp();
         t = static_cast<TPedixVerificacoes*>(tela.get());
+        t->UsaTela(&registrada);
         Exec("SELECT carrega_demo_dav_verificacoes()");
         TSessao& s = Sessao();
         s.UsuarioNivel = 2;
@@ -129,6 +132,7 @@ protected:
         });
     }
     void TearDown() override {
+        t->UsaTela(nullptr);
         respostas_.reset();
         TotaisPedix::TearDown();
     }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/data/TDbDataSet.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "sales/dav/TelaPedix.h"
+#include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvfautor.h"
+#include "sales/foundation/KVDDB.h"
 
 #include <string>
 #include <vector>
@@ -9,9 +13,11 @@
 namespace korvel::test {
 
 // Answers the DAV's rules in a window's place: records the pages, fields, messages, price tables, plans and
-// services' totals, answers every question No, the authorisation with Resposta, a supervisor's permission
-// (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial agreement, and records
-// what it is told of the items grid and the additional services.
+// services' totals, answers every question with RespostaPergunta (No), the authorisation with Resposta, a
+// supervisor's permission (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial
+// agreement, and records what it is told of the items grid and the additional services. The authorisation's rows
+// are the program's authorisation rows (never shown) on the test database, its last user Autorizador; the
+// observations pass with ObservacoesAceitas and a delivery period reads as its code.
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -31,12 +37,18 @@ public:
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
+    int RespostaPergunta = idNo;
+    bool ObservacoesAceitas = true;
+    std::string FilialAutorizador, CodigoAutorizador;
+    int RestricoesLimpas = 0;
+    // The suggestion dialogs asked for, by mode; none is ever taken.
+    std::vector<int> Sugestoes;
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
     int Pergunta(const std::string& pTexto, const std::string&, TTipoMensagem) override {
         Avisos.push_back("? " + pTexto);
-        return idNo;
+        return RespostaPergunta;
     }
     void Informa(const std::string& pTexto, const std::string&, TTipoMensagem) override { Avisos.push_back(pTexto); }
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override {
@@ -51,6 +63,22 @@ public:
     void MostraTabelaPreco(const std::string& pDescricao) override { Tabelas.push_back(pDescricao); }
     void MostraPlano(const std::string& pPlano) override { Planos.push_back(pPlano); }
     void MostraTotalServicos(double pTotal) override { TotaisServicos.push_back(pTotal); }
+    TLinhasAutorizacao LinhasAutorizacao() override {
+        TfrmAutorizacao& autorizacao = JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao");
+        return {autorizacao.qrAUT, autorizacao.qr_Vdd};
+    }
+    TDbConnection& ConexaoAutorizacao() override { return dmGeral().Db; }
+    void UltimoAutorizador(std::string& pFilial, std::string& pCodigo) override {
+        pFilial = FilialAutorizador;
+        pCodigo = CodigoAutorizador;
+    }
+    void LimpaRestricaoAutorizacao() override { ++RestricoesLimpas; }
+    std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) override { return pPeriodo; }
+    bool ConfereObservacoes() override { return ObservacoesAceitas; }
+    bool MostraSugestaoProdutos(int pModo) override {
+        Sugestoes.push_back(pModo);
+        return false;
+    }
     int BuscaAcordoComercial(const std::string&, const std::string&, const std::string&, const std::string&,
                              const std::string&, double, const std::string&, const std::string&, const std::string&,
                              const std::string&, const std::string&, const std::string&, const std::string&,

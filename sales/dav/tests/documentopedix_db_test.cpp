@@ -349,10 +349,127 @@ TEST_F(DocumentoPedixPrecos, TheHeadersPlanIsTakenFromThePlanListOnTheDocumentAl
     }
 }
 
+// The pre-save checks on a document alone: a refusal's page, field and message, a question of the checks, all
+// through its screen.
+class DocumentoPedixVerificacoes : public DocumentoPedix {
+protected:
+    korvel::test::TAmbienteShell ambiente;
+};
+
+TEST_F(DocumentoPedixVerificacoes, ARefusedCheckTellsItsMessageAndFocusesItsFieldThroughTheScreen) {
+    using P = TPaginaPedix;
+    using C = TCampoPedix;
+    const TValores cabecalho = {
+        {"TOTITE", Variant(100.0)},
+        {"FILCLI", T("001")},
+        {"CODCLI", T("000100")},
+        {"CLI_SIGNAT", Variant(1)},
+        {"VLRDES_DESC", Variant(0.0)},
+        {"VLRDES_ACRE", Variant(0.0)},
+        {"TAXDES_DESC", Variant(0.0)},
+        {"TAXDES_ACRE", Variant(0.0)},
+        {"DATENT", Variant(Date())},
+        {"FILCODPLA", T("001001")},
+        {"DATPRI", Variant(Date())},
+        {"VLRTOT", Variant(100.0)},
+        {"TIPENT", T("1")},
+        {"ENDENT", T("0011")},
+        {"ENDCOB", T("0011")},
+        {"ENDFAT", T("0011")},
+        {"EENT_SIGNAT", Variant(2)},
+        {"ECOB_SIGNAT", Variant(2)},
+        {"EFAT_SIGNAT", Variant(2)},
+        {"PLACAT", Variant::Null()},
+    };
+    struct Caso {
+        const char* Proposito;
+        TValores Valores;
+        const char *UsaPlaca, *VinculoPlaca, *Placa;
+        const char* Recusa;
+        std::vector<P> Paginas;
+        std::vector<C> Campos;
+        std::vector<std::string> Avisos;
+    } const casos[] = {
+        {"the destination address is required and its box takes the cursor",
+         {{"ENDENT", Variant::Null()}},
+         "F",
+         "T",
+         "",
+         "O endereço de destino não foi informado.",
+         {},
+         {C::EnderecoDestino},
+         {}},
+        {"the vehicle plate is required on its tab of the data page",
+         {},
+         "O",
+         "T",
+         "",
+         "Informe a placa do veículo",
+         {P::Dados, P::Veiculo},
+         {C::Placas},
+         {}},
+        {"a plate not registered is asked about, and the answer No stops without a message",
+         {},
+         "T",
+         "F",
+         "ZZZ9999",
+         "",
+         {},
+         {},
+         {"? Placa não cadastrada. Continuar mesmo assim?"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Proposito);
+        korvel::test::Exec(dmGeral().Db, std::string("UPDATE kv_cfg SET usa_placa_orcamento = '") + c.UsaPlaca +
+                                             "', vinculo_placa_orcamento = '" + c.VinculoPlaca + "'");
+        TTelaPedixRegistrada tela;
+        TDocumentoPedix doc(tela, dmGeral().Db);
+        TdmPedix& dm = doc.Dados();
+        dm.qr_CFG.Open();
+        dm.AbreQueryPedido("001", "O", "00000012");
+        dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+        doc.Editavel = true;
+        doc.FilialPedido = "001";
+        doc.PlacaDigitada = c.Placa;
+        DefineValores(dm.qr_Pedido, cabecalho);
+        DefineValores(dm.qr_Pedido, c.Valores);
+        try {
+            doc.CheckPedido();
+            ADD_FAILURE() << "accepted";
+        } catch (const TKorvelException& e) {
+            EXPECT_EQ(std::string(e.what()), c.Recusa);
+        }
+        EXPECT_EQ(tela.Paginas, c.Paginas);
+        EXPECT_EQ(tela.Campos, c.Campos);
+        EXPECT_EQ(tela.Avisos, c.Avisos);
+    }
+
+    // A header that passes those checks reaches the items' reservation branch, still the screen's.
+    korvel::test::Exec(dmGeral().Db, "UPDATE kv_cfg SET usa_placa_orcamento = 'F'");
+    TTelaPedixRegistrada tela;
+    TDocumentoPedix doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.qr_CFG.Open();
+    dm.AbreQueryPedido("001", "O", "00000012");
+    dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+    doc.Editavel = true;
+    doc.FilialPedido = "001";
+    DefineValores(dm.qr_Pedido, cabecalho);
+    try {
+        doc.CheckPedido();
+        ADD_FAILURE() << "accepted";
+    } catch (const TKorvelException& e) {
+        ADD_FAILURE() << "refused: " << e.what();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.Obtem_FilRes");
+    }
+    EXPECT_TRUE(tela.Campos.empty() && tela.Avisos.empty());
+}
+
 } // namespace
 
 // The save's recalculation on a document alone: the minimum-quantity promotions, the item totals into the header,
-// the plan asked for and the taxes; a headless save stops at the pre-save checks, still the screen's.
+// the plan asked for and the taxes; a headless save runs on into the pre-save checks, which refuse the demo DAV.
 TEST_F(DocumentoPedix, TheSavesRecalculationRunsOnTheDocumentAlone) {
     struct TDocumentoPlano : TDocumentoPedix {
         using TDocumentoPedix::TDocumentoPedix;
@@ -384,6 +501,8 @@ TEST_F(DocumentoPedix, TheSavesRecalculationRunsOnTheDocumentAlone) {
     // The header holds no sale nature (a load's tax configuration): the taxes tell it through the document's screen.
     EXPECT_EQ(tela.Avisos, std::vector<std::string>{"Informe a natureza de Venda Ao Consumidor no KVConfig."});
 
+    // The double gives the authorisation's rows of the program's own (never shown) dialog.
+    korvel::test::TAmbienteShell ambiente;
     TDocumentoPedix semTela(tela, dmGeral().Db);
     semTela.Dados().AbreQueryPedido("001", "O", "00000012");
     semTela.Dados().AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
@@ -392,7 +511,8 @@ TEST_F(DocumentoPedix, TheSavesRecalculationRunsOnTheDocumentAlone) {
         semTela.GravaPedido();
         ADD_FAILURE() << "saved without a screen";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.CheckPedido");
+        // the pre-save checks run on the document too: the demo DAV has no billing address
+        EXPECT_STREQ(e.what(), "O endereço de cobrança não foi informado.");
     }
 }
 

@@ -72,6 +72,8 @@ protected:
     void SetUp() override {
         VerificacoesPedix::SetUp();
         s = static_cast<TPedixSalvar*>(tela.get());
+        // The save is the window's and so are its answers.
+        s->UsaTela(nullptr);
         TSessao& ses = Sessao();
         ses.OperacoesDisponiveis = "O,S,P,";
         ses.ValidadeOrcamento = 10;

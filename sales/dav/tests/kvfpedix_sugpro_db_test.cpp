@@ -10,10 +10,12 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
+#include "sales/dav/DocumentoPedix.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/dialogs/KVFSUGPRO.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
@@ -208,12 +210,21 @@ TEST_F(SugestaoProdutos, NoSuggestionsForTheItemOfferTheWholeDav) {
     EXPECT_EQ(Mensagens, (std::vector<std::string>{"Informação: Orçamento não possui itens!"}));
 }
 
+// On a document alone: the rules are its own, the dialog its screen's, which takes no suggestion.
 TEST_F(SugestaoProdutos, SuggestionsExistForTheProductsOfItemsNotCancelled) {
-    EXPECT_TRUE(tela->ExisteSugestao(0));
-    EXPECT_TRUE(tela->ExisteSugestao(1));
-    EXPECT_FALSE(tela->ExisteSugestao(2));
+    korvel::test::TTelaPedixRegistrada registrada;
+    TDocumentoPedix doc(registrada, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.AbreQueryPedido("001", "O", "00000032");
+    dm.AbreQueryItens("001", "O", "00000032", "001", "1", "001", "IOR.NUMITE", false);
+    EXPECT_TRUE(doc.ExisteSugestao(0));
+    EXPECT_TRUE(doc.ExisteSugestao(1));
+    EXPECT_FALSE(doc.ExisteSugestao(2));
+    doc.SugereProdutos(1);
+    EXPECT_EQ(registrada.Sugestoes, std::vector<int>{1});
+    EXPECT_FALSE(doc.SugestaoIncluida);
     Exec("UPDATE kv_ior SET flgest = 'C' WHERE numped = '00000032' AND numite = 1");
-    EXPECT_FALSE(tela->ExisteSugestao(0));
+    EXPECT_FALSE(doc.ExisteSugestao(0));
 }
 
 TEST_F(SugestaoProdutos, QuantityRulesOfTheList) {

@@ -147,7 +147,7 @@ const std::vector<TCaso>& Casos() {
          {},
          [](VerificacoesPedix& f, TPedixVerificacoes& t) {
              Placa("N", "F", "TRA1234")(f, t);
-             f.Resposta = idNo;
+             f.registrada.RespostaPergunta = idNo;
          },
          "",
          {}},
@@ -155,7 +155,7 @@ const std::vector<TCaso>& Casos() {
          {},
          [](VerificacoesPedix& f, TPedixVerificacoes& t) {
              Placa("N", "F", "TRA1234")(f, t);
-             f.Resposta = idYes;
+             f.registrada.RespostaPergunta = idYes;
          },
          std::nullopt,
          {}},
@@ -178,7 +178,7 @@ const std::vector<TCaso>& Casos() {
          {}},
         {"observação fora do limite",
          {},
-         [](VerificacoesPedix&, TPedixVerificacoes& t) { t.ObservacaoAceita = false; },
+         [](VerificacoesPedix& f, TPedixVerificacoes&) { f.registrada.ObservacoesAceitas = false; },
          "",
          {}},
         {"tinta reservada em outra filial",
@@ -409,9 +409,8 @@ TEST_F(VerificacoesPedix, PedidoDecididoNaoVoltaEnquantoSeuTextoNaoMuda) {
                         {"FILUSU", Variant(std::string("001"))},
                         {"CODUSU", Variant(std::string("000041"))}});
     aut.Post();
-    TEstadoAutorizacao& estado = TfrmAutorizacao::Estado();
-    estado.UltimoFilial = "001";
-    estado.UltimoCodigo = "000042";
+    registrada.FilialAutorizador = "001";
+    registrada.CodigoAutorizador = "000042";
     t->ComplementaAutorizacao();
     EXPECT_EQ(Consulta(kLinhasAut), "2|001|000041|A|001|O|00000012|001|000001|5,03\n"
                                     "72|001|000042|P|001|O|00000012|001|000001|\n");
@@ -470,16 +469,17 @@ TEST_F(VerificacoesPedix, AdicionaErroFilaCadaFalhaDoPedidoEditavel) {
 
 TEST_F(VerificacoesPedix, PlacaDeOutroDonoPerguntaComAviso) {
     Placa("N", "F", "TRA1234")(*this, *t);
-    Resposta = idNo;
     EXPECT_EQ(Verifica(), "");
-    EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: " + kOutroDono + ". Deseja continuar mesmo assim?"});
-    Mensagens.clear();
+    EXPECT_EQ(registrada.Avisos, std::vector<std::string>{"? " + kOutroDono + ". Deseja continuar mesmo assim?"});
+    registrada.Avisos.clear();
     Placa("N", "F", "ZZZ9Z99")(*this, *t);
     EXPECT_EQ(Verifica(), "");
-    EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: Placa não cadastrada. Continuar mesmo assim?"});
+    EXPECT_EQ(registrada.Avisos, std::vector<std::string>{"? Placa não cadastrada. Continuar mesmo assim?"});
 }
 
+// The window's own answer clears the authorisation dialog's notice.
 TEST_F(VerificacoesPedix, MarcasDoPlanoDeCartaoEDoSaldoFicamParaAsRegrasFinais) {
+    t->UsaTela(nullptr);
     Autorizacao().lbRestricao->setText("restrição anterior");
     Define(H(), {{"FILCODPLA", Variant(std::string("001000090"))},
                  {"FILPGT", Variant(std::string("001"))},
@@ -513,7 +513,9 @@ TEST_F(VerificacoesPedix, ComplementaVendedoresCompletaOsVendedoresNovos) {
 
 namespace {
 
+// The window's own answer brings the field's page forward.
 TEST_F(VerificacoesPedix, RecusaTrazAPaginaDoCampo) {
+    t->UsaTela(nullptr);
     Controle<QTabWidget>(*t, "Fichario").setCurrentWidget(&Controle<QWidget>(*t, "FichaItens"));
     Controle<QTabWidget>(*t, "pgEndereco").setCurrentWidget(&Controle<QWidget>(*t, "FichaDestino"));
     Placa("O", "N", "")(*this, *t);

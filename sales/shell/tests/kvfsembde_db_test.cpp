@@ -54,9 +54,12 @@ class ConexaoSemBde : public AmbienteLogin {
 protected:
     std::string Socket() const { return db->Host() + ":" + db->Port(); }
     std::string Gravado() { return Valor("SELECT SERVID || '|' || DATBAS FROM TD_FIL WHERE CODFIL = '001'"); }
-    // Logins over TCP need a password: the cluster's own, given to MARIA (the same in every test process).
+    // Logins over TCP need a password: the cluster's own, given to MARIA (the same in every test process). The
+    // role is the cluster's, shared by the test processes running at once: the lock on the roles' catalog, taken
+    // across databases, keeps two of them from writing its row together.
     std::string SenhaTcp() {
-        adm.ExecSQL("ALTER ROLE \"MARIA\" PASSWORD '" + db->TcpPassword() + "'");
+        adm.ExecSQL("DO $$ BEGIN LOCK TABLE pg_authid IN SHARE ROW EXCLUSIVE MODE; ALTER ROLE \"MARIA\" PASSWORD '" +
+                    db->TcpPassword() + "'; END $$");
         return db->TcpPassword();
     }
 };

@@ -1,10 +1,9 @@
-// The DAV screen's pre-save checks: the start of a run (pending requests thrown away, decided ones kept as keys),
+// The DAV's pre-save checks: the start of a run (pending requests thrown away, decided ones kept as keys),
 // the header, customer, address, value-limit, tint, transfer-cost, vehicle, carrier and observation rules, the
-// plan and commercial rules, the series test of the products, and the completion of the request and seller rows
-// just before they are written.
-#include "sales/dav/KVFPEDIX.h"
-
-#include "sales/dav/CamposLinha.h"
+// plan and commercial rules, the completion of the request and seller rows just before they are written, and what
+// the checks read: the plan's limits, payment means and average term, the customer's restriction and credit, the
+// carrier's RNTC, the delivery forecast, the closed separation lists.
+#include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
@@ -12,53 +11,42 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/ui/TLookupComboBox.h"
-#include "platform/ui/TMappedComboBox.h"
+#include "platform/rtl/TrimView.h"
+#include "sales/dav/CabecalhoPedix.h"
+#include "sales/dav/CamposLinha.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
+#include "sales/dav/Recusa.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TLinhaLembrada.h"
 #include "sales/dav/TiposEntrega.h"
-#include "sales/dav/VerificacoesPedix.h"
-#include "sales/dialogs/PadraoPesquisa.h"
-#include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
-#include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUTipoMensagem.h"
-#include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
 #include "shared/base/KVUKorvelException.h"
 
-#include <QCheckBox>
-#include <QDateEdit>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTabWidget>
-
+#include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
 
+using cabecalho::TemLinha;
 using campos_linha::Numero;
+using campos_linha::R2;
+using campos_linha::R4;
+using campos_linha::Texto;
+using verificacoes_pedix::NaTela;
+using verificacoes_pedix::Recusa;
 
 using R = TRegraAutorizacao;
-using namespace verificacoes_pedix;
 
 int Inteiro(TDataSet& d, const char* campo) {
     return d.FieldByName(campo).AsInteger();
-}
-
-// The program's authorisation dialog runs on the main window's connection, as its own queries do.
-TDbConnection& ConexaoAutorizacao(TfrmAutorizacao& pAut) {
-    TDbConnection& c = frmMenu()->DBGeral;
-    pAut.qrAUT.SetConnection(&c);
-    pAut.qr_Vdd.SetConnection(&c);
-    return c;
 }
 
 [[noreturn]] void Para() {
@@ -82,11 +70,12 @@ void ReabreDoPedido(TDbDataSet& d, const char* pFilial, TDataSet& pCabecalho) {
 
 } // namespace
 
-void TfrmPedix::ComplementaAutorizacao() {
+void TDocumentoPedix::ComplementaAutorizacao() {
     EscreveLogPedido("ComplementaAutorizacao", "1");
-    TDataSet& cab = dmPedix().qr_Pedido;
-    TDataSet& aut = Autorizacao().qrAUT;
-    const TEstadoAutorizacao& estado = TfrmAutorizacao::Estado();
+    TDataSet& cab = Dados().qr_Pedido;
+    TDataSet& aut = Tela().LinhasAutorizacao().Solicitacoes;
+    std::string filUsu, codUsu;
+    Tela().UltimoAutorizador(filUsu, codUsu);
     aut.First();
     while (!aut.Eof()) {
         aut.Edit();
@@ -94,8 +83,8 @@ void TfrmPedix::ComplementaAutorizacao() {
         for (const char* c : {"CODFIL", "TIPPED", "NUMPED", "FILCLI", "CODCLI"})
             aut.FieldByName(c).SetAsString(Campo(cab, c));
         if (aut.FieldByName("FLGEST").AsString() == "P") {
-            aut.FieldByName("FILUSU").SetAsString(estado.UltimoFilial);
-            aut.FieldByName("CODUSU").SetAsString(estado.UltimoCodigo);
+            aut.FieldByName("FILUSU").SetAsString(filUsu);
+            aut.FieldByName("CODUSU").SetAsString(codUsu);
         }
         aut.Post();
         aut.Next();
@@ -103,10 +92,10 @@ void TfrmPedix::ComplementaAutorizacao() {
     aut.ApplyUpdates();
 }
 
-void TfrmPedix::ComplementaVendedores() {
+void TDocumentoPedix::ComplementaVendedores() {
     EscreveLogPedido("ComplementaVendedores", "1");
-    TDataSet& cab = dmPedix().qr_Pedido;
-    TDataSet& vdd = Autorizacao().qr_Vdd;
+    TDataSet& cab = Dados().qr_Pedido;
+    TDataSet& vdd = Tela().LinhasAutorizacao().Vendedores;
     {
         TControlesDesligados desligados(vdd);
         vdd.First();
@@ -125,13 +114,16 @@ void TfrmPedix::ComplementaVendedores() {
 }
 
 // The pending requests of the DAV go, the decided ones become keys.
-void TfrmPedix::PreparaSolicitacoesPedido() {
-    TDataSet& cab = dmPedix().qr_Pedido;
-    TfrmAutorizacao& autorizacao = Autorizacao();
+void TDocumentoPedix::PreparaSolicitacoesPedido() {
+    TDataSet& cab = Dados().qr_Pedido;
+    const TLinhasAutorizacao autorizacao = Tela().LinhasAutorizacao();
     TStringList& lista = AutorizacoesPedido;
     EscreveLogPedido("CheckPedido", "1");
     lista.Clear();
-    TDbConnection& conexaoAut = ConexaoAutorizacao(autorizacao);
+    // The authorisation's rows are read on its own connection.
+    TDbConnection& conexaoAut = Tela().ConexaoAutorizacao();
+    autorizacao.Solicitacoes.SetConnection(&conexaoAut);
+    autorizacao.Vendedores.SetConnection(&conexaoAut);
     {
         TDbQuery apaga(&conexaoAut);
         apaga.SQL().SetText("DELETE FROM KV_AUT WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED"
@@ -141,17 +133,17 @@ void TfrmPedix::PreparaSolicitacoesPedido() {
         apaga.ParamByName("NUMPED").SetAsString(Campo(cab, "NUMPED"));
         apaga.ExecSQL();
     }
-    TDbDataSet& aut = autorizacao.qrAUT;
+    TDbDataSet& aut = autorizacao.Solicitacoes;
     ReabreDoPedido(aut, "CODFIL", cab);
     EscreveLogPedido("CheckPedido", "2");
     PercorreLinhas(aut, [&](int) { lista.Add(aut.FieldByName("TIPAUT").AsString() + "|" + Campo(aut, "COMPLE")); });
     EscreveLogPedido("CheckPedido", "3");
-    ReabreDoPedido(autorizacao.qr_Vdd, "FILPED", cab);
+    ReabreDoPedido(autorizacao.Vendedores, "FILPED", cab);
 }
 
 // The addresses, except for the consumer-sale customer.
-void TfrmPedix::ConfereEnderecosPedido() {
-    TdmPedix& dm = dmPedix();
+void TDocumentoPedix::ConfereEnderecosPedido() {
+    TdmPedix& dm = Dados();
     TDataSet& cab = dm.qr_Pedido;
     TDataSet& cfg = dm.qr_CFG;
     if (!(Campo(cab, "FILCLI") == Campo(cfg, "VC_FILCLI") && Campo(cab, "CODCLI") == Campo(cfg, "VC_CODCLI"))) {
@@ -198,7 +190,7 @@ void TfrmPedix::ConfereEnderecosPedido() {
     }
 }
 
-void TfrmPedix::CheckPedido() {
+void TDocumentoPedix::CheckPedido() {
     PreparaSolicitacoesPedido();
     ConfereCabecalhoPedido();
     ConfereEnderecosPedido();
@@ -212,14 +204,14 @@ void TfrmPedix::CheckPedido() {
 }
 
 // Tints reserved in another branch or sent for delivery, and the average cost a transfer is valued at.
-void TfrmPedix::ConfereTintaETransferencia() {
-    TdmPedix& dm = dmPedix();
+void TDocumentoPedix::ConfereTintaETransferencia() {
+    TdmPedix& dm = Dados();
     TDataSet& cab = dm.qr_Pedido;
     TDataSet& itens = dm.qr_Item;
     TDataSet& cfg = dm.qr_CFG;
     EscreveLogPedido("CheckPedido", "4");
     ImprimeTinta = PossuiItemTinta(Campo(cab, "CODFIL"), Campo(cab, "NUMPED"), Campo(cab, "TIPPED"), 0, true);
-    const std::string filial = EditFilial->Value();
+    const std::string filial = FilialPedido;
     const auto tinta = [&] {
         return EhProdutoPadraoTinta(Campo(itens, "FILMAT"), Campo(itens, "CODMAT"), Campo(itens, "CODCOR"),
                                     Campo(itens, "CODTAM"));
@@ -269,13 +261,13 @@ void TfrmPedix::ConfereTintaETransferencia() {
 }
 
 // Vehicle plate, carrier and observations.
-void TfrmPedix::ConferePlacaETransportadora() {
-    TdmPedix& dm = dmPedix();
+void TDocumentoPedix::ConferePlacaETransportadora() {
+    TdmPedix& dm = Dados();
     TDataSet& cab = dm.qr_Pedido;
     TDataSet& cfg = dm.qr_CFG;
     EscreveLogPedido("CheckPedido", "5");
     const std::string usaPlaca = Campo(cfg, "USA_PLACA_ORCAMENTO"), vinculo = Campo(cfg, "VINCULO_PLACA_ORCAMENTO");
-    const std::string placa = Trim(ed_Placas->text().toStdString());
+    const std::string& placa = PlacaDigitada;
     if (usaPlaca == "O" && placa.empty()) {
         Tela().MostraPagina(TPaginaPedix::Dados);
         Tela().MostraPagina(TPaginaPedix::Veiculo);
@@ -296,7 +288,7 @@ void TfrmPedix::ConferePlacaETransportadora() {
             const std::string texto = "A placa não pertence ao cliente deste orçamento e sim ao cliente " + dono;
             if (vinculo != "F")
                 Recusa(texto);
-            if (ExibeMensagem(texto + ". Deseja continuar mesmo assim?", "Aviso", TTipoMensagem::SimNao) != idYes)
+            if (Tela().Pergunta(texto + ". Deseja continuar mesmo assim?", "Aviso", TTipoMensagem::SimNao) != idYes)
                 Para();
         } else if (!achou) {
             if (vinculo != "F") {
@@ -304,7 +296,8 @@ void TfrmPedix::ConferePlacaETransportadora() {
                 cab.FieldByName("PLACAS").Clear();
                 Recusa("Placa não cadastrada");
             }
-            if (ExibeMensagem("Placa não cadastrada. Continuar mesmo assim?", "Aviso", TTipoMensagem::SimNao) != idYes)
+            if (Tela().Pergunta("Placa não cadastrada. Continuar mesmo assim?", "Aviso", TTipoMensagem::SimNao) !=
+                idYes)
                 Para();
         }
     }
@@ -312,14 +305,14 @@ void TfrmPedix::ConferePlacaETransportadora() {
         Recusa(" Transportadora não possui RNTC cadastrado!\r\n"
                " Informe o RNTC da Transportadora no Korvel Lojane Backoffice \r\n"
                " em \"Principal >> Parceiro >> Cadastro >>> Identificação\"");
-    if (!CheckTamanhoObs(meObs) || !CheckTamanhoObs(meObsOrc))
+    if (!Tela().ConfereObservacoes())
         Para();
 }
 
 // Plan and commercial rules: validity, first instalment, discount, entry, instalments, the plan's own rules;
 // gives the DAV's plan.
-TDataSet* TfrmPedix::ConferePlanoPedido() {
-    TDataSet& cab = dmPedix().qr_Pedido;
+TDataSet* TDocumentoPedix::ConferePlanoPedido() {
+    TDataSet& cab = Dados().qr_Pedido;
     const TSessao& sessao = Sessao();
     if (ValidadeRecusada)
         Solicita(R::ValidadeSemRecalculo);
@@ -340,12 +333,12 @@ TDataSet* TfrmPedix::ConferePlanoPedido() {
     const int parcelas = Inteiro(cab, "QTDPAR");
     if (!ideal && (parcelas < Inteiro(cab, "PLA_PARMIN") - d || parcelas > Inteiro(cab, "PLA_PARMAX") - d))
         Solicita(R::ParcelasForaPlano);
-    if (cb_Transpor->Value() == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
+    if (TipoEntregaEscolhido == CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
         !sessao.Permitido(Permissao::VendaSobEncomenda))
         Solicita(R::VendaEncomendaSemPermissao);
     TDataSet* plano = PlanoDoPedido();
     if (plano) {
-        if (ck_Televendas->isChecked() && !checaPagamento(Campo(*plano, "FILPGT"), Campo(*plano, "CODPGT"), true) &&
+        if (Televendas && !checaPagamento(Campo(*plano, "FILPGT"), Campo(*plano, "CODPGT"), true) &&
             (Inteiro(*plano, "PRAIDE") == 0 || Inteiro(*plano, "CODCOB") == -1)) {
             Tela().MostraPagina(TPaginaPedix::Parcelas);
             Tela().Foca(TCampoPedix::Plano);
@@ -359,13 +352,12 @@ TDataSet* TfrmPedix::ConferePlanoPedido() {
 }
 
 // The customer's default plan, the series, the price table's validity, the card plan and the customer's balance.
-void TfrmPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
-    TdmPedix& dm = dmPedix();
+void TDocumentoPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
+    TdmPedix& dm = Dados();
     TDataSet& cab = dm.qr_Pedido;
     TDataSet& itens = dm.qr_Item;
     TDataSet& cfg = dm.qr_CFG;
     const TSessao& sessao = Sessao();
-    TfrmAutorizacao& autorizacao = Autorizacao();
     EscreveLogPedido("CheckPedido", "6");
     // The customer's default plan is compared by code only.
     const std::string planoCliente = Campo(dm.qr_Cliente, "CODPGT");
@@ -407,7 +399,7 @@ void TfrmPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
                 (Campo(itens, "FLGEST") != "C" &&
                  Campo(itens, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento));
         });
-    autorizacao.lbRestricao->clear();
+    Tela().LimpaRestricaoAutorizacao();
     if (Campo(cfg, "IMPEDE_ORC_MAIOR_LIMITE") == "T" && !Trim(Campo(cab, "CLI_NUMDOC")).empty() && !PlanoCartao &&
         !ItensApenasOrcamento) {
         const double compra = Numero(cab, "VLRTOTPAR");
@@ -418,8 +410,8 @@ void TfrmPedix::ConfereTabelaESaldoPedido(TDataSet* plano) {
 }
 
 // The price table other than the one compared with, and a freight other than the calculated one.
-void TfrmPedix::ConfereTabelaEFretePedido() {
-    TDataSet& cab = dmPedix().qr_Pedido;
+void TDocumentoPedix::ConfereTabelaEFretePedido() {
+    TDataSet& cab = Dados().qr_Pedido;
     EscreveLogPedido("CheckPedido", "7");
     if ((NovoPedido || Precos.TabelaAlterada) && Precos.ChecaTabelaPreco &&
         !(Campo(cab, "FILPRE") == Precos.FilialPrecoComparar &&
@@ -429,4 +421,188 @@ void TfrmPedix::ConfereTabelaEFretePedido() {
     if (freteCalculado > 0 && R2(Numero(cab, "VLRFRE")) != freteCalculado)
         Solicita(R::FreteDivergente, {FormatFloat("#,###,##0.00", Numero(cab, "VLRFRE")),
                                       FormatFloat("#,###,##0.00", Numero(cab, "VLRFRE_CALC"))});
+}
+
+bool TDocumentoPedix::ItemEmCargaFechada(const std::string& NumPed, const std::string& TipPed,
+                                         const std::string& FilPed, int NumIte) {
+    EscreveLogPedido("ItemEmCargaFechada", "1");
+    if (IsBlank(FilPed) || IsBlank(NumPed) || IsBlank(TipPed))
+        return false;
+    TDbQuery UsoGeral(&Tela().ConexaoAutorizacao());
+    // The first row decides; closed lists come first, so the answer does not hang on the server's row order.
+    UsoGeral.SQL().SetText(std::string("SELECT ROM.FLGEST FROM KV_IVO IVO"
+                                       "  JOIN KV_ROM ROM ON ROM.CODFIL = IVO.FILROM AND ROM.SEQUEN = IVO.SEQROM"
+                                       " WHERE IVO.FILPED = :FILPED AND IVO.NUMPED = :NUMPED AND IVO.TIPPED = :TIPPED"
+                                       "   AND IVO.FLGEST IN ('P', 'E', 'O', 'D')") +
+                           (NumIte > 0 ? " AND IVO.NUMITE = :NUMITE" : "") +
+                           " ORDER BY CASE WHEN ROM.FLGEST = 'F' THEN 0 ELSE 1 END, IVO.FILROM, IVO.SEQROM");
+    UsoGeral.ParamByName("FILPED").SetAsString(FilPed);
+    UsoGeral.ParamByName("NUMPED").SetAsString(FormataNumPed(NumPed));
+    UsoGeral.ParamByName("TIPPED").SetAsString(TipPed);
+    if (NumIte > 0)
+        UsoGeral.ParamByName("NUMITE").SetAsInteger(NumIte);
+    UsoGeral.Open();
+    return !UsoGeral.Eof() && UsoGeral.FieldByName("FLGEST").AsString() == "F";
+}
+
+double TDocumentoPedix::CalculaPercentual(double Valor, double Percentual) {
+    return ArredondaValor(Valor * Percentual / 100, 4);
+}
+
+bool TDocumentoPedix::CheckEntrada(double pValor) {
+    TDataSet& h = Dados().qr_Pedido;
+    const double primin = Numero(h, "PLA_PRIMIN"), primax = Numero(h, "PLA_PRIMAX");
+    double minimo = 0, maximo = 0;
+    if (Campo(h, "PLA_ENTVLR") == "T") {
+        minimo = R2(primin);
+        maximo = R2(primax);
+    } else if (R4(Numero(h, "VLRTOT")) != 0) {
+        const double vlrtotpar = Numero(h, "VLRTOTPAR");
+        minimo = R4(primin) != 0 ? R2(primin / 100 * vlrtotpar) : 0;
+        maximo = R4(primax) != 0 ? R2(primax / 100 * vlrtotpar) : 0;
+    }
+    return R2(minimo) <= R2(pValor) && R2(pValor) <= R2(maximo);
+}
+
+bool TDocumentoPedix::CheckDesconto(double Taxa) {
+    TDataSet& h = Dados().qr_Pedido;
+    // Two hundredths of a percentage point of tolerance on both sides.
+    const double minimo = R4(R2(Numero(h, "PLA_DE1MIN")) - 0.02), maximo = R4(R2(Numero(h, "PLA_DE1MAX")) + 0.02);
+    return minimo <= R4(Taxa) && R4(Taxa) <= maximo;
+}
+
+bool TDocumentoPedix::checaPagamento(const std::string& FILPGT, const std::string& CODPGT, bool Modo) {
+    EscreveLogPedido("checaPagamento", "1");
+    TDbDataSet& q = Dados().qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT USADIN, USACAM, USACRE, USACHE, USATEF, USAC_C, USAOUT FROM KV_PLA"
+                    " WHERE FILPGT = :FILPGT AND CODPGT = :CODPGT");
+    q.ParamByName("FILPGT").SetAsString(FILPGT);
+    q.ParamByName("CODPGT").SetAsString(CODPGT);
+    q.Open();
+    // Only an exact 'T' or 'F' counts; a plan without a row fails every test.
+    const auto e = [&](const char* campo, const char* valor) { return !q.IsEmpty() && Campo(q, campo) == valor; };
+    bool ok;
+    if (Modo) {
+        ok = e("USAC_C", "T");
+        for (const char* campo : {"USADIN", "USACAM", "USACRE", "USACHE", "USATEF", "USAOUT"})
+            ok = ok && e(campo, "F");
+    } else {
+        ok = e("USACAM", "F") && e("USACHE", "F") && e("USAC_C", "F") && e("USAOUT", "F");
+        bool algum = false;
+        for (const char* campo : {"USADIN", "USACRE", "USATEF"}) {
+            ok = ok && (e(campo, "T") || e(campo, "F"));
+            algum = algum || e(campo, "T");
+        }
+        ok = ok && algum;
+    }
+    q.Close();
+    return ok;
+}
+
+double TDocumentoPedix::PrazoMedio() {
+    EscreveLogPedido("PrazoMedio", "1");
+    TdmPedix& dm = Dados();
+    TSomaParcelas somas;
+    SomaParcelas(somas);
+    if (somas.ValorSemJuros == 0)
+        return 0;
+    TDataSet& p = dm.qr_Parcelas;
+    const TDateTime hoje = ObtemDataHoraServidor(dm.Conexao());
+    double soma = 0;
+    PercorreLinhas(p, [&](int) {
+        soma += (Numero(p, "VLRPAR") - Numero(p, "JURPAR")) *
+                std::lround(DateOf(p.FieldByName("DATVEN").AsDateTime()).Val - DateOf(hoje).Val);
+    });
+    return soma == 0 ? 0 : soma / somas.ValorSemJuros;
+}
+
+bool TDocumentoPedix::RestricaoCliente(const std::string& FilCli, const std::string& CodCli) {
+    EscreveLogPedido("RestricaoCliente", "1");
+    const TSessao& s = Sessao();
+    if (CodCli == s.ConsumidorCodigo && FilCli == s.ConsumidorFilial)
+        return false;
+    return Campo(Dados().qr_CFG, "RESTRICAO_VINCULO") == "T";
+}
+
+double TDocumentoPedix::SaldoCliente(const std::string& NumDoc) {
+    EscreveLogPedido("SaldoCliente", "1");
+    TDbDataSet& q = Dados().qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText(R"(SELECT COALESCE(RES.LIMITE, CLI.LIMITE) - COALESCE(RES.DIVIDA, 0) AS SALDO
+  FROM (SELECT NUMDOC, VALOR1 AS LIMITE FROM KV_CLI WHERE NUMDOC = :NUMDOC) CLI
+  LEFT JOIN TV_CRE_001 RES ON RES.NUMDOC = CLI.NUMDOC)");
+    q.ParamByName("NUMDOC").SetAsString(NumDoc);
+    q.Open();
+    const double saldo = q.IsEmpty() ? 0 : q.FieldByName("SALDO").AsFloat();
+    q.Close();
+    EscreveLogPedido("SaldoCliente", "2");
+    return saldo;
+}
+
+bool TDocumentoPedix::LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli) {
+    TDbQuery q(&Dados().Conexao());
+    q.SQL().SetText("SELECT COD_RNTC FROM KV_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
+    q.ParamByName("FILCLI").SetAsString(FilCli);
+    q.ParamByName("CODCLI").SetAsString(CodCli);
+    q.Open();
+    return !q.Eof() && !q.Fields(0).AsString().empty();
+}
+
+TDateTime TDocumentoPedix::ChecaPrevisao(const std::string& TIPENT, TDateTime Base) {
+    EscreveLogPedido("ChecaPrevisao", "1");
+    const TTipoEntrega* tipo = TiposEntrega ? TiposEntrega->Localiza(TIPENT) : nullptr;
+    if (tipo && !tipo->PrazoTexto.empty()) {
+        TipoComPrazo = true;
+        return TDateTime(Base.Val + tipo->Prazo);
+    }
+    TipoComPrazo = false;
+    TDataSet& item = Dados().qr_Item;
+    if (TemLinha(item) && !item.FieldByName("ENTREG").IsNull())
+        return item.FieldByName("ENTREG").AsDateTime();
+    return Base;
+}
+
+void TDocumentoPedix::AdicionaErro(const std::string& pMensagem, const std::string& pFilMat, const std::string& pCodMat,
+                                   const std::string& pCodCor, const std::string& pCodTam, int pTipAut,
+                                   const TStringList& pAutorizacoes, double pTaxDes) {
+    EscreveLogPedido("AdicionaErro", "1");
+    // 1.
+    if (Texto(Dados().qr_Pedido, "FLGEST") == "E" || !Editavel) {
+        EscreveLogPedido("AdicionaErro", "2");
+        return;
+    }
+    // 2. A request of the same kind and text was already decided for this DAV.
+    if (pAutorizacoes.IndexOf(IntToStr(pTipAut) + "|" + pMensagem) >= 0)
+        return;
+    // 3.
+    if (!Trim(pMensagem).empty()) {
+        TDataSet& aut = Tela().LinhasAutorizacao().Solicitacoes;
+        aut.Append();
+        EscreveCampo(aut, "COMPLE", Variant(pMensagem));
+        EscreveCampo(aut, "TIPAUT", Variant(pTipAut));
+        EscreveCampo(aut, "MODULO", Variant(std::string("OR")));
+        EscreveCampo(aut, "FLGEST", Variant(std::string("P")));
+        EscreveCampo(aut, "FLGEST_NOVO", Variant(std::string("P")));
+        // 4.
+        if (!Trim(pFilMat).empty()) {
+            EscreveCampo(aut, "FILMAT", Variant(pFilMat));
+            EscreveCampo(aut, "CODMAT", Variant(pCodMat));
+            EscreveCampo(aut, "CODCOR", Variant(pCodCor));
+            EscreveCampo(aut, "CODTAM", Variant(pCodTam));
+        }
+        // 5.
+        if (pTaxDes != 0)
+            EscreveCampo(aut, "TAXDES", Variant(pTaxDes));
+        aut.Post();
+    }
+    EscreveLogPedido("AdicionaErro", "2");
+}
+
+std::string TDocumentoPedix::Obtem_FilRes(const std::string&) {
+    NaTela("Obtem_FilRes");
+}
+
+void TDocumentoPedix::ValidaEstoqueItens(const TStringList&, int, TValidacaoEstoqueRetorno&) {
+    NaTela("ValidaEstoqueItens");
 }

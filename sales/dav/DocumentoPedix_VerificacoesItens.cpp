@@ -1,7 +1,7 @@
-// The DAV screen's pre-save checks over the items (delivery types, prices, discounts, reserve branch, pharmacy,
-// lots), the stock, freight, tax-definition and additional-service rules after them, and the closing rules: the
-// plan's limits, the customer's credit, the medication duration, encomenda and the reprint request.
-#include "sales/dav/KVFPEDIX.h"
+// The DAV's pre-save checks over the items (delivery types, prices, discounts, reserve branch, pharmacy, lots),
+// the stock, freight, tax-definition and additional-service rules after them, and the closing rules: the plan's
+// limits, the customer's credit, the medication duration, encomenda and the reprint request.
+#include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
@@ -9,15 +9,13 @@
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/ui/TDbGrid.h"
-#include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/CalculoPlano.h"
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/Recusa.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TiposEntrega.h"
-#include "sales/dav/VerificacoesPedix.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -25,10 +23,8 @@
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/foundation/KVUValidacaoEstoque.h"
 #include "sales/shell/Sessao.h"
-#include "sales/ui/FuncoesTela.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
+#include "shared/base/KVUFuncoes.h"
+#include "shared/base/KVUKorvelException.h"
 
 #include <cmath>
 #include <set>
@@ -40,8 +36,11 @@ namespace {
 
 using campos_linha::Numero;
 
+using campos_linha::R2;
+using campos_linha::R4;
+using verificacoes_pedix::Recusa;
+
 using R = TRegraAutorizacao;
-using namespace verificacoes_pedix;
 
 std::string PreencheEsquerda(const std::string& pTexto, std::size_t pTamanho) {
     const std::string t = Trim(pTexto);
@@ -61,8 +60,8 @@ const char* const kLinha = "\r\n";
 
 } // namespace
 
-void TfrmPedix::Solicita(R pRegra, const std::vector<std::string>& pPecas, const TCelulaProduto& pCelula,
-                         double pTaxa) {
+void TDocumentoPedix::Solicita(R pRegra, const std::vector<std::string>& pPecas, const TCelulaProduto& pCelula,
+                               double pTaxa) {
     const TSolicitacaoAutorizacao& s = SolicitacaoAutorizacao(pRegra);
     const TCelulaProduto celula = s.Produto ? pCelula : TCelulaProduto{};
     AdicionaErro(MensagemAutorizacao(pRegra, pPecas), celula.FILMAT, celula.CODMAT, celula.CODCOR, celula.CODTAM,
@@ -71,26 +70,26 @@ void TfrmPedix::Solicita(R pRegra, const std::vector<std::string>& pPecas, const
 
 // What the items pass keeps from row to row: the datasets, the header's delivery kind and date, the price table
 // and the lists the closing rules report.
-struct TfrmPedix::TConferenciaItens {
+struct TDocumentoPedix::TConferenciaItens {
 private:
     struct TTabela {
         std::string fil, cod;
     };
-    static TTabela TabelaDe(TfrmPedix& pTela) {
+    static TTabela TabelaDe(TDocumentoPedix& pTela) {
         TTabela t;
         pTela.TabelaUtilizada(t.fil, t.cod);
         return t;
     }
-    TConferenciaItens(TfrmPedix& pTela, TTabela pTabela)
-        : tela(pTela), dm(dmPedix()), cab(dm.qr_Pedido), itens(dm.qr_Item), cfg(dm.qr_CFG), sessao(Sessao()),
+    TConferenciaItens(TDocumentoPedix& pTela, TTabela pTabela)
+        : tela(pTela), dm(pTela.Dados()), cab(dm.qr_Pedido), itens(dm.qr_Item), cfg(dm.qr_CFG), sessao(Sessao()),
           impPrevEnt(Campo(cfg, "IMPPREVENT") == "T"), separaEntrega(Campo(cfg, "SEPARAR_ENTREGA") == "T"),
           tipoPedido(Trim(Campo(cab, "TIPENT"))), hoje(DateOf(ObtemDataHoraServidor(dm.Conexao()))),
           filPre(std::move(pTabela.fil)), codPre(std::move(pTabela.cod)) {}
 
 public:
-    explicit TConferenciaItens(TfrmPedix& pTela) : TConferenciaItens(pTela, TabelaDe(pTela)) {}
+    explicit TConferenciaItens(TDocumentoPedix& pTela) : TConferenciaItens(pTela, TabelaDe(pTela)) {}
 
-    TfrmPedix& tela;
+    TDocumentoPedix& tela;
     TdmPedix& dm;
     TDataSet& cab;
     TDataSet& itens;
@@ -135,7 +134,7 @@ public:
     }
 };
 
-void TfrmPedix::CheckPedidoItens() {
+void TDocumentoPedix::CheckPedidoItens() {
     TConferenciaItens c(*this);
     ProdutosDuracao.clear();
     {
@@ -151,7 +150,7 @@ void TfrmPedix::CheckPedidoItens() {
 }
 
 // Steps 1. to 27. over the current item; a cancelled item is passed over.
-void TfrmPedix::ConfereItem(TConferenciaItens& c) {
+void TDocumentoPedix::ConfereItem(TConferenciaItens& c) {
     TDataSet& itens = c.itens;
     // 1. and 2.
     const bool acordo = Numero(itens, "PERDXC") > 0 || Numero(itens, "FIXDXC") > 0 || Numero(itens, "VLRDXC") > 0;
@@ -173,13 +172,13 @@ void TfrmPedix::ConfereItem(TConferenciaItens& c) {
 }
 
 // 3. to 5. The item's delivery kind, the header's written into an item without one; gives the item's kind.
-std::string TfrmPedix::ConfereTipoEntregaItem(TConferenciaItens& c) {
+std::string TDocumentoPedix::ConfereTipoEntregaItem(TConferenciaItens& c) {
     TDataSet& cab = c.cab;
     TDataSet& itens = c.itens;
     const std::string mensagemTipo =
         "Informe o tipo de entrega para o item de referência: " + Trim(Campo(itens, "REFPRO")) + kLinha +
         "Ou informe o tipo de entrega do orçamento.";
-    if (pnEnt && !pnEnt->isHidden()) {
+    if (TipoEntregaVisivel) {
         if (!c.Ativo(Campo(cab, "TIPENT"))) {
             c.PaginaItens();
             Recusa("Informe o tipo de entrega do orçamento.");
@@ -199,7 +198,7 @@ std::string TfrmPedix::ConfereTipoEntregaItem(TConferenciaItens& c) {
 }
 
 // 6. The delivery forecast and period a kind asks for, noted in the item's observation.
-void TfrmPedix::ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::string& tipEnt) {
+void TDocumentoPedix::ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::string& tipEnt) {
     TDataSet& itens = c.itens;
     if (tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) ||
         tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) ||
@@ -214,7 +213,7 @@ void TfrmPedix::ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::stri
     if (!itens.FieldByName("ENTREG").IsNull() && observacao.find("Previsão de entrega") == std::string::npos)
         anexa("Previsão de entrega: " + FormatDateTime("dd/mm/yyyy", itens.FieldByName("ENTREG").AsDateTime()) + ".");
     if (!Campo(itens, "PERENT").empty() && observacao.find("Período") == std::string::npos)
-        anexa("Período: " + LocalizaItemCombo(Campo(itens, "PERENT"), cb_PERENT) + ".");
+        anexa("Período: " + Tela().DescricaoPeriodoEntrega(Campo(itens, "PERENT")) + ".");
     if (observacao != Campo(itens, "OBSERV_ITEM")) {
         EnsureEditing(itens);
         itens.FieldByName("OBSERV_ITEM").SetAsString(observacao);
@@ -223,7 +222,7 @@ void TfrmPedix::ConferePrevisaoEntregaItem(TConferenciaItens& c, const std::stri
 }
 
 // 7. and 8. The kinds a kit may take, and the kinds that need a customer.
-void TfrmPedix::ConfereEntregaKitECliente(TConferenciaItens& c, const std::string& tipEnt) {
+void TDocumentoPedix::ConfereEntregaKitECliente(TConferenciaItens& c, const std::string& tipEnt) {
     if ((tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teDepositoEntrega) ||
          tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teLojaEntrega) ||
          tipEnt == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito) ||
@@ -235,7 +234,7 @@ void TfrmPedix::ConfereEntregaKitECliente(TConferenciaItens& c, const std::strin
     const int numeroTipo = StrToIntDef(Trim(tipEnt), -1);
     if (c.ClienteConsumidor() && (numeroTipo == 1 || numeroTipo == 2 || numeroTipo == 5 || numeroTipo == 7)) {
         std::string texto = "Para os seguintes tipos de entrega é necessário informar o cliente: ";
-        const bool televendas = ck_Televendas->isChecked();
+        const bool televendas = Televendas;
         for (const char* t :
              televendas ? std::vector<const char*>{"2", "7"} : std::vector<const char*>{"1", "2", "5", "7"})
             texto += kLinha + std::string("- ") + c.Descricao(t);
@@ -244,7 +243,7 @@ void TfrmPedix::ConfereEntregaKitECliente(TConferenciaItens& c, const std::strin
 }
 
 // 9. to 11. The supplier number, the item's promotion (opened for the price steps) and the tele-sales kind.
-void TfrmPedix::ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt) {
+void TDocumentoPedix::ConferePromocaoItem(TConferenciaItens& c, const std::string& tipEnt) {
     TDataSet& cab = c.cab;
     TDataSet& itens = c.itens;
     if (c.sessao.VLDESTEXT && Campo(itens, "NUMFOR").empty())
@@ -257,14 +256,14 @@ void TfrmPedix::ConferePromocaoItem(TConferenciaItens& c, const std::string& tip
                                 Campo(itens, "FILLOT"), Campo(itens, "SEQLOT"), promocao, Campo(cab, "CODFIL"),
                                 Numero(itens, "QTDITE"));
     promocao.Open();
-    if (ck_Televendas->isChecked() && Trim(tipEnt).empty()) {
+    if (Televendas && Trim(tipEnt).empty()) {
         c.PaginaItens();
         Recusa("Informe o tipo de entrega para o item " + c.Referencia());
     }
 }
 
 // 12. and 13. Whether the freight stays exempt, and the products without a tax definition or at rate zero.
-void TfrmPedix::AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string& tipEnt) {
+void TDocumentoPedix::AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string& tipEnt) {
     TDataSet& itens = c.itens;
     if (tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) &&
         tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito))
@@ -275,7 +274,7 @@ void TfrmPedix::AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string&
     TDbDataSet& iuf = c.dm.qr_IUF;
     iuf.Close();
     const std::string filial = Campo(itens, "CODFIL");
-    iuf.ParamByName("CODFIL").SetAsString(filial.empty() ? EditFilial->Value() : filial);
+    iuf.ParamByName("CODFIL").SetAsString(filial.empty() ? FilialPedido : filial);
     iuf.ParamByName("FILMAT").SetAsString(Campo(itens, "FILMAT"));
     iuf.ParamByName("CODMAT").SetAsString(Campo(itens, "CODMAT"));
     iuf.Open();
@@ -286,7 +285,7 @@ void TfrmPedix::AnotaFreteEImpostosItem(TConferenciaItens& c, const std::string&
 
 // 14. to 16. The price the plan does not accept (against the item's promotion), value and quantity above zero, the
 // item's discount.
-void TfrmPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo) {
+void TDocumentoPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo) {
     TDataSet& cab = c.cab;
     TDataSet& itens = c.itens;
     TDataSet& promocao = c.dm.qr_Promocao;
@@ -330,7 +329,7 @@ void TfrmPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, bool acordo) {
 }
 
 // 17. and 18. The reservation branch without the right to choose it, and the forecast outside the kind's term.
-void TfrmPedix::ConfereReservaEPrevisaoItem(TConferenciaItens& c, const std::string& tipEnt) {
+void TDocumentoPedix::ConfereReservaEPrevisaoItem(TConferenciaItens& c, const std::string& tipEnt) {
     TDataSet& cab = c.cab;
     TDataSet& itens = c.itens;
     if (!c.sessao.Permitido(Permissao::SelecionarFilialReserva) && Campo(itens, "FILRES") != Obtem_FilRes(tipEnt))
@@ -354,7 +353,7 @@ void TfrmPedix::ConfereReservaEPrevisaoItem(TConferenciaItens& c, const std::str
 }
 
 // 19. to 22. The item's total, its reservation branch, and the prescription of a controlled product.
-void TfrmPedix::ConfereTotalEFarmaciaItem(TConferenciaItens& c) {
+void TDocumentoPedix::ConfereTotalEFarmaciaItem(TConferenciaItens& c) {
     TDataSet& itens = c.itens;
     // 19. and 20.
     EscreveLogPedido("CheckPedido", "9");
@@ -389,7 +388,7 @@ void TfrmPedix::ConfereTotalEFarmaciaItem(TConferenciaItens& c) {
 }
 
 // 23. to 25. The multiple code, the product not sold to order, the lot at the end of its stock.
-void TfrmPedix::ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::string& tipEnt) {
+void TDocumentoPedix::ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::string& tipEnt) {
     TDataSet& itens = c.itens;
     if (itens.FieldByName("CODMUL").IsNull()) {
         EnsureEditing(itens);
@@ -408,7 +407,7 @@ void TfrmPedix::ConfereEncomendaEPontaItem(TConferenciaItens& c, const std::stri
 }
 
 // 26. and 27. An individual lot typed twice, reported once.
-void TfrmPedix::AnotaLoteItem(TConferenciaItens& c) {
+void TDocumentoPedix::AnotaLoteItem(TConferenciaItens& c) {
     TDataSet& itens = c.itens;
     if (Campo(itens, "USALOT") != "T" || Campo(itens, "PRO_LOTONL") != "T")
         return;
@@ -422,7 +421,7 @@ void TfrmPedix::AnotaLoteItem(TConferenciaItens& c) {
 }
 
 // Duplicated lots and stock.
-void TfrmPedix::ConfereLotesEEstoque(TConferenciaItens& c) {
+void TDocumentoPedix::ConfereLotesEEstoque(TConferenciaItens& c) {
     if (!Trim(c.linhasLote).empty())
         Recusa("Produtos com \"Lote Individualizado (DNA)\" não pode ser duplicado." + std::string(kLinha) +
                c.linhasLote);
@@ -436,7 +435,7 @@ void TfrmPedix::ConfereLotesEEstoque(TConferenciaItens& c) {
 }
 
 // Freight on a DAV whose items all leave with the customer.
-void TfrmPedix::ConfereFreteIsento(TConferenciaItens& c) {
+void TDocumentoPedix::ConfereFreteIsento(TConferenciaItens& c) {
     if ((c.tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teClienteLeva) ||
          c.tipoPedido == CodigoEntrega(TEnumTipoEntregaItemOrc::teRetiraDeposito)) &&
         R4(Numero(c.cab, "VLRFRE")) != 0 && c.freteIsento) {
@@ -446,7 +445,7 @@ void TfrmPedix::ConfereFreteIsento(TConferenciaItens& c) {
 }
 
 // Tax definitions.
-void TfrmPedix::ConfereDefinicaoImpostos(TConferenciaItens& c) {
+void TDocumentoPedix::ConfereDefinicaoImpostos(TConferenciaItens& c) {
     const std::string atencao = std::string(28, ' ') + "ATENÇÃO:" + std::string(13, ' ') + kLinha;
     if (!c.semImposto.empty())
         Recusa(atencao + "Não há definição de impostos para o(s) produto(s):" + c.semImposto + kLinha + kLinha +
@@ -456,8 +455,8 @@ void TfrmPedix::ConfereDefinicaoImpostos(TConferenciaItens& c) {
                kLinha + "Este pedido não poderá ser resgatado pelo Checkout.");
 }
 
-void TfrmPedix::CheckServicosAdicionais() {
-    TdmPedix& dm = dmPedix();
+void TDocumentoPedix::CheckServicosAdicionais() {
+    TdmPedix& dm = Dados();
     TDataSet& servicos = dm.qr_SrvAdicionais;
     if (!servicos.Active())
         return;
@@ -500,7 +499,7 @@ void TfrmPedix::CheckServicosAdicionais() {
         Recusa(texto);
 }
 
-std::string TfrmPedix::SqlProdutosDuracao(int pProdutos, bool pOracle) {
+std::string TDocumentoPedix::SqlProdutosDuracao(int pProdutos, bool pOracle) {
     std::string lista;
     for (int i = 0; i < pProdutos; ++i) {
         const std::string n = std::to_string(i);
@@ -515,8 +514,8 @@ std::string TfrmPedix::SqlProdutosDuracao(int pProdutos, bool pOracle) {
     return "AND (DUR.FILMAT, DUR.CODMAT, DUR.CODCOR, DUR.CODTAM) IN (" + (pOracle ? lista : "VALUES " + lista) + ")";
 }
 
-void TfrmPedix::CheckPedidoFechamento() {
-    TdmPedix& dm = dmPedix();
+void TDocumentoPedix::CheckPedidoFechamento() {
+    TdmPedix& dm = Dados();
     TDataSet& cab = dm.qr_Pedido;
     TDataSet& cfg = dm.qr_CFG;
     TDataSet& itens = dm.qr_Item;
@@ -527,7 +526,7 @@ void TfrmPedix::CheckPedidoFechamento() {
     // Plan limits.
     const double total = R4(Numero(cab, "VLRTOT"));
     if (total < R4(Numero(cab, "PLA_VLRMIN")) || total > R4(Numero(cab, "PLA_VLRMAX")))
-        Solicita(R::ValorForaPlano, {cbTipOrc->Value() == "S" ? "da O.S." : "do orçamento", Campo(cab, "PLA_VLRMIN"),
+        Solicita(R::ValorForaPlano, {TipoEscolhido == "S" ? "da O.S." : "do orçamento", Campo(cab, "PLA_VLRMIN"),
                                      Campo(cab, "PLA_VLRMAX")});
     const TField& datMin = cab.FieldByName("PLA_DATMIN");
     const TField& datMax = cab.FieldByName("PLA_DATMAX");
@@ -612,7 +611,7 @@ void TfrmPedix::CheckPedidoFechamento() {
 
     // Reprint of an invoiced DAV, straight into the requests.
     if (Campo(cab, "FLGEST") == "E" && !MarcaReimpressao) {
-        TDataSet& aut = Autorizacao().qrAUT;
+        TDataSet& aut = Tela().LinhasAutorizacao().Solicitacoes;
         aut.Append();
         aut.FieldByName("COMPLE").SetAsString(MensagemAutorizacao(R::SomenteReimpressao));
         aut.FieldByName("MODULO").SetAsString("OR");
@@ -624,8 +623,8 @@ void TfrmPedix::CheckPedidoFechamento() {
     lista.Clear();
 }
 
-void TfrmPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
-    TdmPedix& dm = dmPedix();
+void TDocumentoPedix::CheckRestricoesCredito(double pValor, bool pConsumidor) {
+    TdmPedix& dm = Dados();
     TDataSet& cab = dm.qr_Pedido;
     TDataSet& cfg = dm.qr_CFG;
     const std::string numDoc = Campo(cab, "CLI_NUMDOC");
