@@ -199,7 +199,8 @@ protected:
     }
 
     // The same pre-sale on a document alone, number pNumero: the new header of a pre-sale in branch 001 with
-    // table 001/1 and the workstation's delivery kind, the customer, the plan and the delivery date; each item's grade
+    // table 001/1 and the workstation's delivery kind, the customer with its addresses (the customer's change is
+    // still the window's), the plan and the delivery date; each item's grade
     // cell and quantity, its tax attributes and its price from the product's detail in the table, by the document's own
     // routines.
     void VendaNoDocumento(TDocumentoPedix& doc, const std::string& pNumero) {
@@ -236,6 +237,20 @@ protected:
                             {"FILPGT", T("001")},
                             {"CODPGT", T(std::string(kPlano).substr(3))},
                             {"DATENT", Variant(EncodeDate(previsao.year(), previsao.month(), previsao.day()))}});
+        // the customer's first address of each kind, as the address boxes take it
+        dm.AbreQueryEndereco("001", "000100");
+        dm.AbreQueryEndCob("001", "000100");
+        dm.AbreQueryEndFat("001", "000100");
+        for (auto [lista, prefixo] : {std::pair<TDataSet*, std::string>{&dm.qr_Endereco, "ENT"},
+                                      {&dm.qr_endcob, "COB"},
+                                      {&dm.qr_EndFat, "FAT"}}) {
+            ASSERT_FALSE(lista->IsEmpty()) << prefixo;
+            lista->First();
+            DefineValores(cab, {{"FIL" + prefixo, lista->FieldByName("FILEND").Value()},
+                                {"NUM" + prefixo, lista->FieldByName("NUMEND").Value()},
+                                {"END" + prefixo, lista->FieldByName("FILCODEND").Value()},
+                                {"E" + prefixo.substr(0, 3) + "_SIGNAT", lista->FieldByName("SIGNAT").Value()}});
+        }
         // the plan's row into the header, as the plan box's choice does; the items are priced under it below
         ASSERT_TRUE(doc.AtualizaPlano(true));
         TDbDataSet& parcelas = dm.qr_Parcelas;
@@ -364,11 +379,16 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
                 korvel::test::ScalarFloat(dmGeral().Db,
                                           "SELECT sum(vlrcus) FROM kv_ior WHERE flgest <> 'C' AND " + Chave(janela)),
                 0.005);
+    // the customer's addresses the window took
+    for (const char* c : {"FILENT", "NUMENT", "FILCOB", "NUMCOB", "FILFAT", "NUMFAT"})
+        EXPECT_EQ(TDocumentoPedix::Campo(cab, c),
+                  Texto(std::string("SELECT ") + c + " FROM kv_orc WHERE " + Chave(janela)))
+            << c;
     EXPECT_TRUE(tela.Paginas.empty());
 
     // The save runs on the document until the first rule still on the window; once it runs through, the stored
     // rows are the window's, column by column.
-    const std::string parada = "Operação não disponível sem a tela do DAV: TDocumentoPedix.CheckPedido";
+    const std::string parada = "Operação não disponível sem a tela do DAV: TDocumentoPedix.Obtem_FilRes";
     std::string falha;
     try {
         doc.GravaPedido();
