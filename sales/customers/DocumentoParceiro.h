@@ -123,6 +123,22 @@ public:
     int MaiorEnderecoDaFilial() const;
     void ExpiraCredito();
 
+    // A new partner (DocumentoParceiro_Novo.cpp). The document typed in the validation dialog, which the new row
+    // takes; the largest address number of the logged branch, from which the next address is numbered.
+    std::string DocumentoValidado;
+    int MaiorNumeroEndereco = 1;
+    // The load's data side: the deletion lists emptied, the configuration read again; with pNovo and a code, the new
+    // row with its defaults, its credit-bureau row, a first address and its relatives opened.
+    void LeCliente(bool pNovo, const std::string& pFilial, const std::string& pCodigo);
+    // An address appended, numbered after the largest of the logged branch; the first takes the customer's document
+    // and state registration, its kind by the person type and the billing, mail and invoice marks. False when the
+    // addresses are not open or one still lacks its kind (told).
+    bool btIncluiEnderecoClick();
+    // A new customer's defaults once loaded: the country (a foreign one makes a physical person, which the screen
+    // shows), the current address's country, the credit-bureau flags off, the call-centre mark of the configuration,
+    // the costs updated and no debt restriction.
+    void BtnNovoClick(bool pEstrangeiro, const std::string& pPais);
+
     // The page rules' data side. Permissions 157, 158, 159 and 193 are copied when the screen is shown and read from
     // the copies. Entering a page the user may not see shows the first page and tells why (false).
     void CopiaPermissoesPaginas();

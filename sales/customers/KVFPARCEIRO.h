@@ -477,8 +477,6 @@ private:
     TDbRichEdit* DBOBSERV;
     // Screen state.
     bool FEmEdicao = false;
-    std::string DocumentoValidado;
-    int MaiorNumeroEndereco = 1;
     bool ParceiroEhUsuario = false;
     bool FImprimeAposGravar = false;
     // The OK button's save menu and the registration sheet printed after a save (KVFPARCEIRO_Ficha.cpp).
@@ -501,7 +499,6 @@ private:
     QTabWidget* FicharioEnd = nullptr;
     QTableWidget* gdHoras = nullptr;
     QGroupBox *gbEndPref = nullptr, *gbEndPri = nullptr;
-    int ProximoEndereco = 0;
     std::vector<std::vector<std::string>> FGradeHoras;
     // Identification, documents, spouse and deactivation.
     QToolButton *bt_ConsultaDocumento, *btCodCon;
@@ -639,6 +636,7 @@ private:
     void ConfereCaracterizacoes() override;
     // The save handed to the document; what it shows of the save.
     bool ExecutaGravacao();
+    void MostraTipoPessoa() override;
     void MostraNomeUnido(bool pUnido) override;
     void TerminaGravacao() override;
     void ImprimeFichaGravada() override;
@@ -653,7 +651,6 @@ private:
     void MontaVeiculos(QWidget* pPagina);
     void MontaContatos(QWidget* pGrupo);
     // LeCliente's steps.
-    void InsereNovo(const std::string& pCodigo);
     bool AbreExistente(const std::string& pCodigo);
     void ContinuaExistente();
     void ConcluiLeitura();

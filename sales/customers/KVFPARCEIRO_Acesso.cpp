@@ -41,6 +41,11 @@ void TfrmParceiro::Avisa(const std::string& pTexto, const std::string& pCaption,
     ExibeMensagem(pTexto, pCaption, pTipo);
 }
 
+void TfrmParceiro::MostraTipoPessoa() {
+    MostraCombos();
+    DBFLGTIPChange();
+}
+
 int TfrmParceiro::PedeAutorizacao(int pPermissao, std::string& pFilial, std::string& pCodigo,
                                   std::string& pPermissoes) {
     return Servico<ISolicitacaoAutorizacao>().SolicitaAutorizacao(pFilial, pCodigo, pPermissoes, pPermissao, false);

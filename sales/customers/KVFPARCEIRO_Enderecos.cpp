@@ -294,56 +294,8 @@ void TfrmParceiro::Ficha2Show() {
 // Adding ------------------------------------------------------------------------------------------------------
 
 void TfrmParceiro::btIncluiEnderecoClick() {
-    TDataSet& e = dm.Enderecos;
-    if (!e.Active())
-        return;
-    if (IsEditing(e))
-        e.Post();
-    for (e.First(); !e.Eof(); e.Next())
-        if (e.FieldByName("TIPEND").IsNull()) {
-            Mensagem("Informe os dados do endereço.", "Erro", TTipoMensagem::Erro);
-            return;
-        }
-    const bool primeiro = e.RecordCount() == 0;
-    if (primeiro)
-        ProximoEndereco = 1;
-    else {
-        ProximoEndereco = 0;
-        for (e.First(); !e.Eof(); e.Next())
-            if (Texto(e, "CODFIL") == Sessao().FilialAtual)
-                ProximoEndereco = std::max(ProximoEndereco, e.FieldByName("NUMEND").AsInteger());
-        ++ProximoEndereco;
-    }
-    MaiorNumeroEndereco = ProximoEndereco;
-    if (!dm.Tipo_Endereco.Active())
-        dm.Tipo_Endereco.Open();
-    e.Append();
-    TDataSet& c = dm.Clientes;
-    e.FieldByName("FILCLI").SetValue(c.FieldByName("FILCLI").Value());
-    e.FieldByName("CODCLI").SetValue(c.FieldByName("CODCLI").Value());
-    e.FieldByName("CODFIL").SetAsString(Sessao().FilialAtual);
-    e.FieldByName("NUMEND").SetAsInteger(ProximoEndereco);
-    e.FieldByName("NOVO").SetAsString("T");
-    e.FieldByName("CODPAI").SetAsString("1058");
-    e.FieldByName("FLGNAC").SetAsString("F");
-    const std::string descricao = primeiro ? (c.FieldByName("FLGTIP").AsString() == "1" ? "SEDE" : "RESIDÊNCIA")
-                                           : "End. " + std::to_string(ProximoEndereco);
-    if (dm.Tipo_Endereco.Locate("DESEND", Variant(descricao))) {
-        e.FieldByName("TIPEND").SetValue(dm.Tipo_Endereco.FieldByName("CODTAB").Value());
-        e.FieldByName("DESEND").SetAsString(descricao);
-    } else if (primeiro) {
-        e.FieldByName("TIPEND").SetAsInteger(0);
-    } else
-        e.FieldByName("DESEND").SetAsString(descricao);
-    if (primeiro) {
-        for (const char* m : {"ENDCOB", "ENDCOR", "USA_NF"})
-            e.FieldByName(m).SetAsString("T");
-        e.FieldByName("NUMDOC").SetValue(c.FieldByName("NUMDOC").Value());
-        e.FieldByName("INSEST").SetValue(c.FieldByName("INSEST").Value());
-    }
-    e.Post();
-    e.Edit();
-    CarregaEnderecosLimite();
+    if (FDocumento.btIncluiEnderecoClick())
+        CarregaEnderecosLimite();
 }
 
 void TfrmParceiro::btExcluiEnderecoClick() {

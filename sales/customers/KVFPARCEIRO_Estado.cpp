@@ -130,7 +130,7 @@ void TfrmParceiro::FormShow() {
         close();
         return;
     }
-    DocumentoValidado.clear();
+    FDocumento.DocumentoValidado.clear();
     FDocumento.CopiaPermissoesPaginas();
     TdmDominio& dom = dmDominio();
     dom.CarregaComboPadrao(*EditFilial, 31);
@@ -289,56 +289,47 @@ void TfrmParceiro::MostraDividas() {
 void TfrmParceiro::LeCliente(bool pNovo) {
     if (FEmEdicao)
         return;
-    dm.LimitesExcluidos.clear();
-    dm.FiliaisLimiteExcluidas.clear();
     FCaracterizacaoParceiro = CaracterizacaoEndereco = FCaracterizacaoCarregada = false;
-    Reabre(dm.Cfg);
-    FDocumento.Carga.Novo = false;
     const std::string codigo = Codigo();
-    if (!codigo.empty()) {
+    if (pNovo && !codigo.empty()) {
         FCarregando = true;
-        bool achou = true;
         try {
-            if (pNovo)
-                InsereNovo(codigo);
-            else
-                achou = AbreExistente(codigo);
+            FDocumento.LeCliente(true, Filial(), codigo);
         } catch (...) {
             FCarregando = false;
             throw;
         }
         FCarregando = false;
-        if (!achou)
-            return;
-        if (pNovo) {
-            // a new partner has no debtor records, whatever the partner shown before had
-            lb_spc->setVisible(false);
-            // a new row is edited as an existing one: its pages and the edit mode
-            TDocumentoParceiro::AbreDoParceiro(dm.SPC, Filial(), codigo);
-            dm.SPC.Append();
-            dm.SPC.FieldByName("FILCLI").SetAsString(Filial());
-            dm.SPC.FieldByName("CODCLI").SetAsString(codigo);
-            TDocumentoParceiro::AbreDoParceiro(dm.Enderecos, Filial(), codigo);
-            btIncluiEnderecoClick();
-            TDocumentoParceiro::AbreDoParceiro(dm.Parentes, Filial(), codigo);
-            DefineModoEdicao(true);
-            MostraCombos();
-            DBFLGTIPChange();
-        } else
+        IMGCLI->clear();
+        // a new partner has no debtor records, whatever the partner shown before had
+        lb_spc->setVisible(false);
+        // a new row is edited as an existing one: its pages and the edit mode
+        CarregaEnderecosLimite();
+        DefineModoEdicao(true);
+        MostraCombos();
+        DBFLGTIPChange();
+    } else {
+        FDocumento.LeCliente(false, Filial(), codigo);
+        if (!codigo.empty()) {
+            FCarregando = true;
+            bool achou = true;
+            try {
+                achou = AbreExistente(codigo);
+            } catch (...) {
+                FCarregando = false;
+                throw;
+            }
+            FCarregando = false;
+            if (!achou)
+                return;
             ContinuaExistente();
+        }
     }
     if (!dm.Clientes.Active() || dm.Clientes.RecordCount() == 0)
         return;
     ConcluiLeitura();
     if (!pNovo)
         FDocumento.AssentaLeitura();
-}
-
-// 2, new row.
-void TfrmParceiro::InsereNovo(const std::string& pCodigo) {
-    FDocumento.NomeUnido = false;
-    FDocumento.PreencheNovo(Filial(), pCodigo, DocumentoValidado, FDocumento.CreditScoreAtivo());
-    IMGCLI->clear();
 }
 
 // 2, existing partner: false when the code is not on file.
@@ -381,7 +372,7 @@ void TfrmParceiro::ContinuaExistente() {
     if (dm.Enderecos.RecordCount() == 0)
         btIncluiEnderecoClick();
     else {
-        MaiorNumeroEndereco = FDocumento.MaiorEnderecoDaFilial();
+        FDocumento.MaiorNumeroEndereco = FDocumento.MaiorEnderecoDaFilial();
         CarregaEnderecosLimite();
         MostraUsuarioProspeccao();
     }
@@ -479,12 +470,12 @@ void TfrmParceiro::BtnNovoClick() {
         cBoxFornecedorClick();
         return;
     }
-    DocumentoValidado.clear();
+    FDocumento.DocumentoValidado.clear();
     const bool porDocumento = FDocumento.Cfg("CLIENTE_POR_DOC") == "T";
     if (porDocumento) {
         std::string filial, codigo;
-        frmValidaDocumento().Executa(filial, codigo, DocumentoValidado);
-        if (DocumentoValidado.empty())
+        frmValidaDocumento().Executa(filial, codigo, FDocumento.DocumentoValidado);
+        if (FDocumento.DocumentoValidado.empty())
             return;
         if (!Trim(codigo).empty()) {
             PoeFilial(filial);
@@ -514,33 +505,15 @@ void TfrmParceiro::BtnNovoClick() {
     AjustaModoEdicao(true);
     MarcaCamposObrigatorios();
     // 6. the country of the validation
-    TDataSet& c = dm.Clientes;
-    std::string pais = "1058";
-    if (porDocumento && frmValidaDocumento().PaisEstrangeiro()) {
-        c.FieldByName("ESTRAN").SetAsString("T");
-        c.FieldByName("FLGTIP").SetAsString("0");
-        pais = frmValidaDocumento().cb_PaisOrigem->Value();
-        MostraCombos();
-        DBFLGTIPChange();
-    } else
-        c.FieldByName("ESTRAN").SetAsString("F");
+    const bool estrangeiro = porDocumento && frmValidaDocumento().PaisEstrangeiro();
+    const std::string pais = estrangeiro ? frmValidaDocumento().cb_PaisOrigem->Value() : std::string("1058");
+    FDocumento.BtnNovoClick(estrangeiro, pais);
     DBCODPAI->SetValue(pais);
-    c.FieldByName("CODPAI").SetAsString(pais);
     DBCODPAIExit();
     DBCODPAI_END->SetValue(pais);
-    if (dm.Enderecos.Active() && dm.Enderecos.RecordCount() > 0) {
-        if (!IsEditing(dm.Enderecos))
-            dm.Enderecos.Edit();
-        dm.Enderecos.FieldByName("CODPAI").SetAsString(pais);
-    }
     DBCODPAI_ENDExit();
     // 7.
     BtnHistorico->setEnabled(P(Permissao::HistoricoParceiro));
-    for (const char* campo : {"CONSPC", "CON_TC", "CON_LT", "CON_LR", "TEM_TC", "TEM_CC", "CARLOJ", "TEMAUT"})
-        dm.SPC.FieldByName(campo).SetAsString("F");
-    c.FieldByName("CALL_C").SetAsString(FDocumento.Cfg("CLI_CALL_C") == "T" ? "T" : "F");
-    c.FieldByName("ATUCUS").SetAsString("T");
-    c.FieldByName("NAODIV").SetAsString("F");
     if (porDocumento)
         AplicaConsultaDocumento(frmValidaDocumento().ConsultaCNPJ.get(), frmValidaDocumento().ConsultaCPF.get());
     dm.qr_IED.Close();

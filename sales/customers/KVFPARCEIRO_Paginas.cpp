@@ -107,7 +107,8 @@ void TfrmParceiro::VoltaPrimeiraPagina() {
 
 // 1.
 void TfrmParceiro::PaginaContatos() {
-    const bool pode = (P(Permissao::ConsultaParceiro) || FDocumento.Carga.Novo) && FDocumento.PodeAlterarParceiro();
+    const bool pode =
+        (Sessao().Permitido(Permissao::ConsultaParceiro) || FDocumento.Carga.Novo) && FDocumento.PodeAlterarParceiro();
     gdParentes->SetReadOnly(!pode);
     if (pode)
         for (const std::string& nome : {vendalo::IdentificadorBanco("CLASSIFICACAO"), std::string("CLASSIFICACAO")})
@@ -139,7 +140,7 @@ void TfrmParceiro::PaginaEnderecos() {
         if (w)
             w->setEnabled(preferencial);
     if (bt_desativaend)
-        bt_desativaend->setEnabled(P(Permissao::DesativarEndereco));
+        bt_desativaend->setEnabled(Sessao().Permitido(Permissao::DesativarEndereco));
 }
 
 // 3.
@@ -152,9 +153,10 @@ void TfrmParceiro::PaginaFinanceiro(bool pFilial) {
             const struct {
                 QWidget* Combo;
                 bool Permitido;
-            } padroes[] = {{cmbPlanos, P(Permissao::AlterarPlanoPadrao) && P(Permissao::AlterarPlanoPadraoCliente)},
-                           {cmbPortador, P(Permissao::AlterarPortadorPadrao)},
-                           {cmbVendedor, P(Permissao::AlterarVendedorPadrao)}};
+            } padroes[] = {{cmbPlanos, Sessao().Permitido(Permissao::AlterarPlanoPadrao) &&
+                                           Sessao().Permitido(Permissao::AlterarPlanoPadraoCliente)},
+                           {cmbPortador, Sessao().Permitido(Permissao::AlterarPortadorPadrao)},
+                           {cmbVendedor, Sessao().Permitido(Permissao::AlterarVendedorPadrao)}};
             for (const auto& p : padroes) {
                 p.Combo->setEnabled(p.Permitido && pode);
                 SetControlColor(p.Combo, p.Permitido && pode ? clWindow : clBtnFace);

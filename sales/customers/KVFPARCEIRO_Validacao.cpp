@@ -34,7 +34,7 @@ void TfrmParceiro::OKBtnClick() {
     }
     if (GravaParceiro()) {
         AjustaModoEdicao(false);
-        DocumentoValidado.clear();
+        FDocumento.DocumentoValidado.clear();
     }
 }
 

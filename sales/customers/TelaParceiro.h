@@ -45,6 +45,8 @@ public:
     virtual void ConfereCaracterizacoes() = 0;
     virtual void GravaCaracterizacoes() = 0;
     virtual void PassaTemposSPC() = 0;
+    // The person type the document gave the customer row shown, with its rules.
+    virtual void MostraTipoPessoa() = 0;
     // The name's captions as NOMCLI holds the name and surname joined (true) or split.
     virtual void MostraNomeUnido(bool pUnido) = 0;
     // After a save's commit, the partner read again: browse mode, and the credit-score page refreshed when it is

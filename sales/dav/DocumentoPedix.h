@@ -203,12 +203,14 @@ public:
     bool LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli);
     TDateTime ChecaPrevisao(const std::string& TIPENT, TDateTime Base);
     bool TipoComPrazo = false;
-    // Rules the checks call whose bodies are still the screen's: a document without a screen raises an error
-    // naming the one reached. The reservation branch of a delivery kind, the stock validation (Tipos: a sum of
-    // TTipoValidacaoEstoque).
+    // Stock (DocumentoPedix_Estoque.cpp): the reservation branch of a delivery kind (the DAV's branch, or the
+    // deposit's for a kind that leaves from it), the stock validation (Tipos: a sum of TTipoValidacaoEstoque; the
+    // shortages queued as requests, the refused lots' text in Resultado.Mensagem) and whether a product kind
+    // (TIPPRO) is material (1 and 2 are not).
     virtual std::string Obtem_FilRes(const std::string& pTipEnt);
     enum TTipoValidacaoEstoque { veItens = 1, veLotes = 2, veComponentes = 4 };
     virtual void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado);
+    static bool Material(const std::string& pTipPro);
     // What the checks read of the screen's fields, kept by the screen: the vehicle plate typed, the delivery kind
     // box's value and whether the delivery panel is shown. The reprint of an invoiced DAV was asked already.
     std::string PlacaDigitada, TipoEntregaEscolhido;

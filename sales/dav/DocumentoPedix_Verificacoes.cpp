@@ -40,7 +40,6 @@ using campos_linha::Numero;
 using campos_linha::R2;
 using campos_linha::R4;
 using campos_linha::Texto;
-using verificacoes_pedix::NaTela;
 using verificacoes_pedix::Recusa;
 
 using R = TRegraAutorizacao;
@@ -597,12 +596,4 @@ void TDocumentoPedix::AdicionaErro(const std::string& pMensagem, const std::stri
         aut.Post();
     }
     EscreveLogPedido("AdicionaErro", "2");
-}
-
-std::string TDocumentoPedix::Obtem_FilRes(const std::string&) {
-    NaTela("Obtem_FilRes");
-}
-
-void TDocumentoPedix::ValidaEstoqueItens(const TStringList&, int, TValidacaoEstoqueRetorno&) {
-    NaTela("ValidaEstoqueItens");
 }

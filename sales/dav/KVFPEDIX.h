@@ -60,9 +60,6 @@ class TDbDataSet;
 class TSequence;
 class TdmPedix;
 class TCalculadorFrete;
-class TValidacaoEstoque;
-class TValidacaoEstoqueList;
-struct TValidacaoEstoqueRetorno;
 enum class TRegraAutorizacao;
 
 // The active tint manufacturing found for a DAV item.
@@ -97,6 +94,7 @@ public:
     void UltimoAutorizador(std::string& pFilial, std::string& pCodigo) override;
     void LimpaRestricaoAutorizacao() override;
     std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) override;
+    std::string NomeFilialReserva(const std::string& pFilRes) override;
     bool ConfereObservacoes() override;
     bool MostraSugestaoProdutos(int pModo) override;
     // The document's copy of the fields the save reads (TipoEscolhido, QuantidadeTotalDigitada…), taken at every
@@ -212,7 +210,6 @@ public:
 
     // Operations of other areas with their arguments.
     virtual void InterpretaCodigoDigitado(const std::string& pTexto, std::string& pCodigo, std::string& pQuantidade);
-    std::string Obtem_FilRes(const std::string& pTipEnt) override;
     // The grid-cell search: true when closed with OK, the lists then holding the chosen references and quantities.
     virtual bool SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string& pNumLot,
                                      const std::string& pFilPgt, const std::string& pCodPgt, int pCodPre,
@@ -449,15 +446,11 @@ public:
     virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                                       int NumIte, TStringList& pItens);
     virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
-    // Stock checks: the lot check on a change of quantity or lot, the validation before saving (Tipos: a sum of
-    // veItens, veLotes, veComponentes) and the balance panel's query.
+    // Stock checks: the lot check on a change of quantity or lot and the balance panel's query.
     virtual void VerificaEstoqueLote();
-    void ValidaEstoqueItens(const TStringList& Autorizacoes, int Tipos, TValidacaoEstoqueRetorno& Resultado) override;
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
     // The pre-save checks over the screen's fields as they stand.
     void CheckPedido() override;
-    // The name of a branch as the reserve-branch box shows it; the code when the box lacks it.
-    std::string NomeFilialReserva(const std::string& pFilRes) const;
     // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).
     TSequence& SequenciaItem();
     TSequence& SequenciaOrdem();
@@ -848,15 +841,6 @@ private:
     void AtualizaVendedorEEnderecos();
     void OferecePlanoPadraoCliente();
     void RecalculaSubstituicaoItens();
-    // The positions of each kind of the stock check, and the report of those short of stock.
-    std::unique_ptr<TValidacaoEstoque> NovaEntradaEstoque(const std::string& pChave, const std::string& pFilMat,
-                                                          const std::string& pCodMat, const std::string& pCodCor,
-                                                          const std::string& pCodTam);
-    void ListaEstoqueItens(TValidacaoEstoqueList& lista);
-    void ListaEstoqueLotes(TValidacaoEstoqueList& lista);
-    void ListaEstoqueComponentes(TValidacaoEstoqueList& lista);
-    void RelataFaltaEstoque(const TValidacaoEstoqueList& pLista, int pTipo, const TStringList& Autorizacoes,
-                            TValidacaoEstoqueRetorno& Resultado);
     void AbreComplementosLidos();
     void LiberaTipoPagamento(const std::string& pCliente);
     void MostraFalhaLeitura(const std::string& pFalha);

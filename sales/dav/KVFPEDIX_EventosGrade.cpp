@@ -81,24 +81,6 @@ void ColunasSomenteLeitura(TDataSet& pItens, std::initializer_list<const char*> 
 
 } // namespace
 
-std::string TfrmPedix::Obtem_FilRes(const std::string& pTipEnt) {
-    const TSessao& s = Sessao();
-    const std::string deposito = s.FilialDeposito.empty() ? s.FilialAtual : s.FilialDeposito;
-    const std::string filialDav = EditFilial->Value();
-    // 1. and 2.
-    if (!pTipEnt.empty()) {
-        EscreveLogPedido("Obtem_FilRes", "TipoEntrega = " + pTipEnt);
-        if (const TTipoEntrega* tipo = TiposEntrega ? TiposEntrega->Localiza(pTipEnt) : nullptr;
-            tipo && tipo->EntregaFilial != 0)
-            return tipo->EntregaFilial == 2 ? deposito : filialDav;
-    }
-    // 3. 1 Entrega Direta and 3 Retira no Depósito leave from the deposit.
-    if (pTipEnt.empty())
-        return filialDav;
-    const int codigo = StrToIntDef(Trim(pTipEnt), -1);
-    return codigo == 1 || codigo == 3 ? deposito : filialDav;
-}
-
 void TfrmPedix::Inicializa() {
     EscreveLogPedido("Inicializa", "1");
     TdmPedix& dm = dmPedix();

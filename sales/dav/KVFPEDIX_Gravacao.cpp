@@ -51,4 +51,3 @@ void TfrmPedix::GravaItens() {
     TGradeItensCongelada congelada(dmPedix().qr_Item, gd_Item);
     TDocumentoPedix::GravaItens();
 }
-

@@ -201,6 +201,17 @@ std::string TfrmPedix::DescricaoPeriodoEntrega(const std::string& pPeriodo) {
     return LocalizaItemCombo(pPeriodo, cb_PERENT);
 }
 
+std::string TfrmPedix::NomeFilialReserva(const std::string& pFilRes) {
+    const TStringList& itens = cb_Filres->Items();
+    for (int i = 0; i < itens.Count(); ++i) {
+        const std::string& linha = itens[i];
+        const size_t tab = linha.find('\t');
+        if (tab != std::string::npos && Trim(linha.substr(tab + 1)) == Trim(pFilRes))
+            return linha.substr(0, tab);
+    }
+    return pFilRes;
+}
+
 bool TfrmPedix::ConfereObservacoes() {
     return CheckTamanhoObs(meObs) && CheckTamanhoObs(meObsOrc);
 }

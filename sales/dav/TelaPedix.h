@@ -78,6 +78,8 @@ public:
     virtual void LimpaRestricaoAutorizacao() = 0;
     // The text the delivery-period box shows for a period code.
     virtual std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) = 0;
+    // The name the reserve-branch box shows for a branch code; the code when the box lacks it.
+    virtual std::string NomeFilialReserva(const std::string& pFilRes) = 0;
     // The two observations within the configuration's limits, blank lines dropped; false once one was refused
     // (its notice told).
     virtual bool ConfereObservacoes() = 0;

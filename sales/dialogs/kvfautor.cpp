@@ -142,7 +142,8 @@ TEstadoAutorizacao& TfrmAutorizacao::Estado() {
     return estado;
 }
 
-TfrmAutorizacao::TfrmAutorizacao(TDbConnection* pConexao, QWidget* pParent) : QDialog(pParent), conexao_(pConexao) {
+TfrmAutorizacao::TfrmAutorizacao(TDbConnection* pConexao, QWidget* pParent)
+    : QDialog(pParent), TDadosAutorizacao(pConexao), conexao_(pConexao) {
     setObjectName("frmAutorizacao");
     setWindowTitle(QString::fromUtf8("Autorização"));
     setModal(true);
@@ -297,48 +298,6 @@ TfrmAutorizacao::TfrmAutorizacao(TDbConnection* pConexao, QWidget* pParent) : QD
     }
     coluna->addLayout(botoes);
 
-    // Queries and update objects.
-    qrAUT.Name = "qrAUT";
-    qrAUT.SetCachedUpdates(true);
-    qrAUT.SQL().SetText(R"(SELECT AUT.CODFIL, AUT.SEQUEN, AUT.TIPAUT, AUT.FILUSU, AUT.CODUSU, AUT.FILCLI, AUT.CODCLI,
-       AUT.FILMAT, AUT.CODMAT, AUT.CODCOR, AUT.CODTAM, AUT.COMPLE, AUT.NUMPED, AUT.TIPPED,
-       CAST(TO_CHAR('OR') AS CHAR(2)) AS MODULO, AGORA() AS DATOPE, AUT.FLGEST, AUT.TAXDES, AUT.MSGERR,
-       AUT.FLGEST AS FLGEST_NOVO,
-       CAST((SELECT USU.APEUSU FROM KV_USU USU WHERE USU.FILUSU = AUT.FILUSU AND USU.CODUSU = AUT.CODUSU)
-            AS VARCHAR(10)) AS APEUSU
-  FROM KV_AUT AUT
- WHERE AUT.CODFIL = :CODFIL AND AUT.TIPPED = :TIPPED AND AUT.NUMPED = :NUMPED
- ORDER BY AUT.SEQUEN)");
-    updAut.InsertSQL().SetText(R"(INSERT INTO KV_AUT (CODFIL, TIPAUT, FILUSU, CODUSU, FILCLI, CODCLI, FILMAT, CODMAT,
-       CODCOR, CODTAM, COMPLE, NUMPED, TIPPED, MODULO, DATOPE, FLGEST, TAXDES)
-VALUES (:CODFIL, :TIPAUT, :FILUSU, :CODUSU, :FILCLI, :CODCLI, :FILMAT, :CODMAT, :CODCOR, :CODTAM, :COMPLE, :NUMPED,
-        :TIPPED, :MODULO, :DATOPE, :FLGEST, :TAXDES))");
-    updAut.ModifySQL().SetText(R"(UPDATE KV_AUT SET DATOPE = :DATOPE, FLGEST = :FLGEST, FILCLI = :FILCLI,
-       CODCLI = :CODCLI, FILUSU = :FILUSU, CODUSU = :CODUSU
- WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN)");
-    // By the row's key: the old values of the empty product columns of a header rule never compare equal.
-    updAut.DeleteSQL().SetText("DELETE FROM KV_AUT WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
-    updAut.SetDataSet(&qrAUT);
-
-    qr_Vdd.Name = "qr_Vdd";
-    qr_Vdd.SetCachedUpdates(true);
-    qr_Vdd.SQL().SetText(R"(SELECT VDD.*,
-       CAST(VDD.FILVDD || VDD.CODVDD || CASE WHEN COALESCE(USU.SIGNAT, 0) >= 0 THEN 'T' ELSE 'F' END
-            AS VARCHAR(10)) AS CHAVE
-  FROM KV_VDD VDD
-  JOIN KV_USU USU ON USU.FILUSU = VDD.FILVDD AND USU.CODUSU = VDD.CODVDD
- WHERE VDD.FILPED = :FILPED AND VDD.TIPPED = :TIPPED AND VDD.NUMPED = :NUMPED
- ORDER BY VDD.SEQUEN)");
-    up_Vdd.InsertSQL().SetText(R"(INSERT INTO KV_VDD (CODFIL, FILPED, TIPPED, NUMPED, FILVDD, CODVDD)
-VALUES (:CODFIL, :FILPED, :TIPPED, :NUMPED, :FILVDD, :CODVDD))");
-    up_Vdd.ModifySQL().SetText(
-        "UPDATE KV_VDD SET FILVDD = :FILVDD, CODVDD = :CODVDD WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
-    up_Vdd.DeleteSQL().SetText("DELETE FROM KV_VDD WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN");
-    up_Vdd.SetDataSet(&qr_Vdd);
-    qr_Vdd.BeforeInsert = [this](TDataSet&) { qr_VddBeforeInsert(); };
-    qr_Vdd.AfterInsert = [this](TDataSet&) { qr_VddAfterInsert(); };
-    qr_Vdd.AfterPost = [this](TDataSet&) { qr_VddAfterPost(); };
-
     qrCFG.SQL().SetText("SELECT SUP_APROVA_RESTRICAO, MULT_VENDEDORES, RESERVA_ENT_FUT FROM KV_CFG");
     qr_Usu.SQL().SetText(R"(SELECT PERMISSOESUSUARIO(USU.FILUSU, USU.CODUSU) AS PERMIS, USU.FILUSU, USU.CODUSU,
        USU.APEUSU, USU.NOMUSU, USU.SENHA1, USU.SENHA2, USU.CSENHA, USU.NIVUSU, USU.SUPMAX,
@@ -346,7 +305,7 @@ VALUES (:CODFIL, :FILPED, :TIPPED, :NUMPED, :FILVDD, :CODVDD))");
   FROM KV_USU USU
  WHERE USU.FILUSU = :FILUSU AND USU.CODUSU = :CODUSU)");
     qr_Aprovacao.SQL().SetText("SELECT CODTAB, DESAPR, APROVA FROM TD_APR WHERE APROVA = :APROVA ORDER BY DESAPR");
-    for (TDbDataSet* q : {&qrAUT, &qr_Vdd, &qrCFG, &qr_Usu, &qr_Aprovacao})
+    for (TDbDataSet* q : {&qrCFG, &qr_Usu, &qr_Aprovacao})
         q->SetConnection(conexao_);
 
     GridErros->SetDataSet(&qrAUT);
@@ -1122,24 +1081,6 @@ void TfrmAutorizacao::bt_ExcluirVddClick() {
         return;
     }
     if (qr_Vdd.Active() && gd_Vdd->isEnabled() && !qr_Vdd.IsEmpty())
-        qr_Vdd.Delete();
-}
-
-void TfrmAutorizacao::qr_VddBeforeInsert() {
-    qr_Vdd.Last();
-    if (!qr_Vdd.IsEmpty() && qr_Vdd.FieldByName("CHAVE").AsString().empty())
-        throw EAbort("");
-}
-
-void TfrmAutorizacao::qr_VddAfterInsert() {
-    qr_Vdd.FieldByName("CODFIL").SetAsString(Sessao().UsuarioFilial);
-    qr_Vdd.FieldByName("FILPED").SetAsString(Campo("CODFIL"));
-    qr_Vdd.FieldByName("TIPPED").SetAsString(Campo("TIPPED"));
-    qr_Vdd.FieldByName("NUMPED").SetAsString(Campo("NUMPED"));
-}
-
-void TfrmAutorizacao::qr_VddAfterPost() {
-    if (qr_Vdd.FieldByName("CHAVE").AsString().empty())
         qr_Vdd.Delete();
 }
 

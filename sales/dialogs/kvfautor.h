@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/TDbDataSet.h"
-#include "sales/foundation/KVUUpSQL.h"
+#include "sales/dialogs/DadosAutorizacao.h"
 
 #include <QDialog>
 
@@ -42,17 +42,16 @@ struct TEstadoAutorizacao {
 // "Autorização": the last step before a DAV is written. Lists the DAV's authorisation requests, identifies the
 // salesman and, where needed, a supervisor, approves what the supervisor's permissions cover and sets the DAV's
 // approval, reservation, separation, block number and sellers. Result 1 write the DAV, 2 back to the DAV, 3 give
-// the DAV up.
-class TfrmAutorizacao : public QDialog {
+// the DAV up. The requests and sellers it shows are its rows (TDadosAutorizacao).
+class TfrmAutorizacao : public QDialog, public TDadosAutorizacao {
 public:
-    // The users and the dialog's own queries on pConexao, or on the main window's DBGeral when null.
+    // Its rows, the users and its own queries on pConexao, or on the main window's DBGeral when null.
     explicit TfrmAutorizacao(TDbConnection* pConexao = nullptr, QWidget* pParent = nullptr);
 
     static TEstadoAutorizacao& Estado();
 
-    // Set by the DAV screen before showing: its header and items (cached; edited here, never applied here),
-    // whether the DAV came from the New command, the text of its delivery-type box and its separation checks.
-    TDataSet* Pedido = nullptr;
+    // Set by the DAV screen before showing, with its header Pedido: its items (both cached; edited here, never applied
+    // here), whether the DAV came from the New command, the text of its delivery-type box and its separation checks.
     TDataSet* Itens = nullptr;
     bool NovoPedido = false;
     std::string TextoTipoEntrega;
@@ -69,9 +68,8 @@ public:
     // Set at confirmation when the reservation box is ticked; the DAV screen reads it.
     bool ReservaSolicitada = false;
 
-    // Requests (KV_AUT) and sellers (KV_VDD) of the DAV, with cached updates.
-    TDbDataSet qrAUT, qr_Vdd, qrCFG, qr_Usu, qr_Aprovacao;
-    TKORVELUpdateSQL updAut, up_Vdd;
+    // The configuration, the user identified and the approval reasons.
+    TDbDataSet qrCFG, qr_Usu, qr_Aprovacao;
 
     QFrame *pn_Aprov, *pnVendedor, *pnlInferior, *pn_Vdd;
     TMappedComboBox *cbAprova, *lcDescAprov, *cbAprCliente, *cb_Vdd;
@@ -97,9 +95,6 @@ public:
     void HabilitaSupervisor(const std::string& pEstado);
     void bt_IncluirVddClick();
     void bt_ExcluirVddClick();
-    void qr_VddBeforeInsert();
-    void qr_VddAfterInsert();
-    void qr_VddAfterPost();
     void cb_VddCloseUp();
     void gd_VddFieldChanged(TField& pCampo);
     void MostraMensagensInteiras();

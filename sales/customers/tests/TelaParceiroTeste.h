@@ -62,6 +62,7 @@ public:
     void ConfereCaracterizacoes() override { Passos.push_back("ConfereCaracterizacoes"); }
     void GravaCaracterizacoes() override { Passos.push_back("GravaCaracterizacoes"); }
     void PassaTemposSPC() override { Passos.push_back("PassaTemposSPC"); }
+    void MostraTipoPessoa() override { Passos.push_back("MostraTipoPessoa"); }
     void MostraNomeUnido(bool pUnido) override { Passos.push_back(pUnido ? "NomeUnido" : "NomeSeparado"); }
     void TerminaGravacao() override { Passos.push_back("TerminaGravacao"); }
     void ImprimeFichaGravada() override { Passos.push_back("ImprimeFichaGravada"); }

@@ -248,37 +248,28 @@ TEST_F(DocumentoParceiroDb, ANewCustomerIsCreatedAndSavedWithoutAWindow) {
     ASSERT_GT(numero, 0);
     const std::string codigo = PadLeft(std::to_string(static_cast<long long>(numero)), 6);
 
-    // the new row with its defaults, its credit-bureau row, a first address, its relatives and accounts
-    documento->PreencheNovo("001", codigo, "", documento->CreditScoreAtivo());
-    TDataSet& c = dm->Clientes;
-    TDocumentoParceiro::AbreDoParceiro(dm->SPC, "001", codigo);
-    dm->SPC.Append();
-    dm->SPC.FieldByName("FILCLI").SetAsString("001");
-    dm->SPC.FieldByName("CODCLI").SetAsString(codigo);
-    for (const char* campo : {"CONSPC", "CON_TC", "CON_LT", "CON_LR", "TEM_TC", "TEM_CC", "CARLOJ", "TEMAUT"})
-        dm->SPC.FieldByName(campo).SetAsString("F");
-    TDocumentoParceiro::AbreDoParceiro(dm->Enderecos, "001", codigo);
-    TDocumentoParceiro::AbreDoParceiro(dm->Parentes, "001", codigo);
+    // the new row loaded as the screen loads it: its defaults, its credit-bureau row, a first address, its relatives,
+    // then the new customer's defaults and its accounts
+    documento->LeCliente(true, "001", codigo);
+    documento->BtnNovoClick(false, "1058");
     documento->AbreContas("001", codigo);
+    TDataSet& c = dm->Clientes;
+    TDataSet& e = dm->Enderecos;
+    ASSERT_EQ(e.RecordCount(), 1);
+    EXPECT_EQ(e.FieldByName("NUMEND").AsInteger(), 1);
+    EXPECT_EQ(e.FieldByName("TIPEND").AsString() + "|" + e.FieldByName("DESEND").AsString(), "11|RESIDÊNCIA");
+    for (const char* campo : {"ENDCOB", "ENDCOR", "USA_NF"})
+        EXPECT_EQ(e.FieldByName(campo).AsString(), "T") << campo;
+    EXPECT_EQ(c.FieldByName("ESTRAN").AsString(), "F");
+    EXPECT_EQ(c.FieldByName("CODPAI").AsString(), "1058");
+    EXPECT_EQ(e.FieldByName("CODPAI").AsString(), "1058");
+    EXPECT_EQ(dm->SPC.FieldByName("CONSPC").AsString(), "F");
+    EXPECT_TRUE(tela.Passos.empty());
     using TValores = std::initializer_list<std::pair<const char*, std::string>>;
     const auto poe = [](TDataSet& pDados, TValores pValores) {
         for (const auto& [campo, valor] : pValores)
             pDados.FieldByName(campo).SetAsString(valor);
     };
-    poe(c, {{"ESTRAN", "F"}, {"CODPAI", "1058"}, {"ATUCUS", "T"}, {"NAODIV", "F"}, {"CALL_C", "F"}});
-    TDataSet& e = dm->Enderecos;
-    e.Append();
-    poe(e, {{"FILCLI", "001"},
-            {"CODCLI", codigo},
-            {"CODFIL", "001"},
-            {"NUMEND", "1"},
-            {"NOVO", "T"},
-            {"CODPAI", "1058"},
-            {"FLGNAC", "F"},
-            {"TIPEND", "11"},
-            {"ENDCOB", "T"},
-            {"ENDCOR", "T"},
-            {"USA_NF", "T"}});
 
     // typed: the name, a CPF whose check digits are wrong, the address the postal code finds and its number
     c.FieldByName("NOMCLI").SetAsString("CLIENTE");
@@ -351,6 +342,50 @@ TEST_F(DocumentoParceiroDb, ANewCustomerIsCreatedAndSavedWithoutAWindow) {
     EXPECT_EQ(simulacoes, 1);
     EXPECT_EQ(davs, std::vector<std::string>{"001|" + codigo});
     EXPECT_TRUE(ambiente.Mensagens.empty());
+}
+
+// A new customer's first address and defaults follow the validated document and the country: a CNPJ makes a legal
+// person whose first address is the head office with the document; a foreign country makes a physical person, which
+// the screen is asked to show.
+TEST_F(DocumentoParceiroDb, ANewCustomerFollowsItsValidatedDocumentAndCountry) {
+    Permite({1});
+    const struct {
+        const char* Documento;
+        bool Estrangeiro;
+        const char* Pais;
+        const char *Tipo, *TipoEndereco, *Estran;
+        std::vector<std::string> Passos;
+    } casos[] = {{"11444777000161", false, "1058", "1", "12|SEDE", "F", {}},
+                 {"11444777000161", true, "0132", "0", "12|SEDE", "T", {"MostraTipoPessoa"}}};
+    for (const auto& caso : casos) {
+        tela = {};
+        documento->DocumentoValidado = caso.Documento;
+        documento->LeCliente(true, "001", " 99990");
+        documento->BtnNovoClick(caso.Estrangeiro, caso.Pais);
+        TDataSet &c = dm->Clientes, &e = dm->Enderecos;
+        EXPECT_TRUE(documento->Carga.Novo);
+        EXPECT_EQ(c.FieldByName("FLGTIP").AsString(), caso.Tipo) << caso.Pais;
+        EXPECT_EQ(c.FieldByName("ESTRAN").AsString(), caso.Estran) << caso.Pais;
+        EXPECT_EQ(c.FieldByName("CODPAI").AsString(), caso.Pais);
+        ASSERT_EQ(e.RecordCount(), 1);
+        EXPECT_EQ(e.FieldByName("TIPEND").AsString() + "|" + e.FieldByName("DESEND").AsString(), caso.TipoEndereco);
+        EXPECT_EQ(e.FieldByName("NUMDOC").AsString(), caso.Documento);
+        EXPECT_EQ(e.FieldByName("CODPAI").AsString(), caso.Pais);
+        EXPECT_EQ(documento->MaiorNumeroEndereco, 1);
+        EXPECT_EQ(tela.Passos, caso.Passos) << caso.Pais;
+        // a second address waits for the first's kind to be given
+        e.FieldByName("TIPEND").Clear();
+        EXPECT_FALSE(documento->btIncluiEnderecoClick());
+        ASSERT_EQ(tela.Avisos.size(), 1u);
+        EXPECT_EQ(tela.Avisos[0].Texto, "Informe os dados do endereço.");
+        EXPECT_EQ(tela.Avisos[0].Caption, "Aviso");
+        EXPECT_EQ(tela.Avisos[0].Tipo, TTipoMensagem::Erro);
+        EXPECT_EQ(e.RecordCount(), 1);
+        for (TDataSet* d : {&c, static_cast<TDataSet*>(&e), static_cast<TDataSet*>(&dm->SPC)}) {
+            d->Cancel();
+            d->CancelUpdates();
+        }
+    }
 }
 
 } // namespace

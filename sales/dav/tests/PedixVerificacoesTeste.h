@@ -66,6 +66,7 @@ protected:
         TotaisPedix::SetUp();
         t = static_cast<TPedixVerificacoes*>(tela.get());
         t->UsaTela(&registrada);
+        registrada.Linhas = &Autorizacao();
         Exec("SELECT carrega_demo_dav_verificacoes()");
         TSessao& s = Sessao();
         s.UsuarioNivel = 2;

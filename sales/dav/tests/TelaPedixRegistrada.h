@@ -3,10 +3,10 @@
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "sales/dav/TelaPedix.h"
-#include "sales/dialogs/PadraoPesquisa.h"
-#include "sales/dialogs/kvfautor.h"
+#include "sales/dialogs/DadosAutorizacao.h"
 #include "sales/foundation/KVDDB.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,8 +16,9 @@ namespace korvel::test {
 // services' totals, answers every question with RespostaPergunta (No), the authorisation with Resposta, a
 // supervisor's permission (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial
 // agreement, and records what it is told of the items grid and the additional services. The authorisation's rows
-// are the program's authorisation rows (never shown) on the test database, its last user Autorizador; the
-// observations pass with ObservacoesAceitas and a delivery period reads as its code.
+// are its own on the test database, no dialog, or those of Linhas when set; its last user is Autorizador; the
+// observations pass with ObservacoesAceitas, a delivery period reads as its code and a reserve branch as its name
+// in FiliaisReserva (its code when missing).
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -43,6 +44,10 @@ public:
     int RestricoesLimpas = 0;
     // The suggestion dialogs asked for, by mode; none is ever taken.
     std::vector<int> Sugestoes;
+    // Other rows to answer with (the program's authorisation dialog's), in place of its own.
+    TDadosAutorizacao* Linhas = nullptr;
+    // The reserve-branch box's names by branch code.
+    std::map<std::string, std::string> FiliaisReserva;
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
@@ -64,8 +69,8 @@ public:
     void MostraPlano(const std::string& pPlano) override { Planos.push_back(pPlano); }
     void MostraTotalServicos(double pTotal) override { TotaisServicos.push_back(pTotal); }
     TLinhasAutorizacao LinhasAutorizacao() override {
-        TfrmAutorizacao& autorizacao = JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao");
-        return {autorizacao.qrAUT, autorizacao.qr_Vdd};
+        TDadosAutorizacao& linhas = Linhas ? *Linhas : autorizacao_;
+        return {linhas.qrAUT, linhas.qr_Vdd};
     }
     TDbConnection& ConexaoAutorizacao() override { return dmGeral().Db; }
     void UltimoAutorizador(std::string& pFilial, std::string& pCodigo) override {
@@ -74,6 +79,10 @@ public:
     }
     void LimpaRestricaoAutorizacao() override { ++RestricoesLimpas; }
     std::string DescricaoPeriodoEntrega(const std::string& pPeriodo) override { return pPeriodo; }
+    std::string NomeFilialReserva(const std::string& pFilRes) override {
+        const auto f = FiliaisReserva.find(pFilRes);
+        return f == FiliaisReserva.end() ? pFilRes : f->second;
+    }
     bool ConfereObservacoes() override { return ObservacoesAceitas; }
     bool MostraSugestaoProdutos(int pModo) override {
         Sugestoes.push_back(pModo);
@@ -90,6 +99,9 @@ public:
     void SelecionaColunaItens(const std::string& pCampo) override { Colunas.push_back(pCampo); }
     void HabilitaCancelaServico(bool pHabilita) override { CancelaServico = pHabilita; }
     void MostraRodapeServicos() override { ++RodapesServicos; }
+
+private:
+    TDadosAutorizacao autorizacao_{&dmGeral().Db};
 };
 
 } // namespace korvel::test

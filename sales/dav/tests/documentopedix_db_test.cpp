@@ -12,8 +12,11 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/TelaPedixRegistrada.h"
+#include "sales/dialogs/PadraoPesquisa.h"
+#include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUValidacaoEstoque.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
@@ -444,7 +447,8 @@ TEST_F(DocumentoPedixVerificacoes, ARefusedCheckTellsItsMessageAndFocusesItsFiel
         EXPECT_EQ(tela.Avisos, c.Avisos);
     }
 
-    // A header that passes those checks reaches the items' reservation branch, still the screen's.
+    // A header that passes those checks runs on into the items, whose reservation branch is the document's: the
+    // demo DAV's first item holds a total that is not its quantity times its value.
     korvel::test::Exec(dmGeral().Db, "UPDATE kv_cfg SET usa_placa_orcamento = 'F'");
     TTelaPedixRegistrada tela;
     TDocumentoPedix doc(tela, dmGeral().Db);
@@ -459,11 +463,132 @@ TEST_F(DocumentoPedixVerificacoes, ARefusedCheckTellsItsMessageAndFocusesItsFiel
         doc.CheckPedido();
         ADD_FAILURE() << "accepted";
     } catch (const TKorvelException& e) {
-        ADD_FAILURE() << "refused: " << e.what();
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Operação não disponível sem a tela do DAV: TDocumentoPedix.Obtem_FilRes");
+        EXPECT_STREQ(e.what(), "O valor total do item não confere para o produto RL23    (Rolo de Lã )");
     }
+    EXPECT_EQ(tela.Paginas, std::vector<P>{P::Itens});
     EXPECT_TRUE(tela.Campos.empty() && tela.Avisos.empty());
+}
+
+// The stock validation on a document alone, over the demo stock: ESM-VM holds 6 at branch 001, location 0, and 2
+// in the deposit (location 1); lot 901 of CPL-50 holds 12.
+class DocumentoPedixEstoque : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+        dmGeral().Db.Close();
+        dmGeral().Db.SetProviderName("PostgreSQL");
+        korvel::test::OpenTestConnection(dmGeral().Db, db);
+        Exec("SELECT carrega_demo_dav_estoque()");
+        Exec("UPDATE KV_SAL SET QTDEST = 6, RESERV = 0 WHERE CODFIL = '001' AND CODMAT = '000700' AND CODCOR = 'VM'");
+        Exec("INSERT INTO KV_SAL (CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, CODMUL, QTDEST, RESERV)"
+             " VALUES ('001', '001', '000700', 'VM', 'UN', 1, 2, 0)");
+        Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES, FILPGT,"
+             " CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT)"
+             " VALUES ('001', 'O', '00000440', '001', '000100', 'A', 0, 0, 0, '001', '000001', '1', '001', '000010',"
+             " '001', '000011', '001', 1, 1)");
+        TSessao& s = Sessao();
+        s.FilialAtual = "001";
+        s.VALIDA_ESTOQUE_PEDIX = true;
+        s.VLDESTEXT = false;
+        s.SEMESTLOTE = 0;
+        s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
+        TDbDataSet& aut = Autorizacoes();
+        aut.SetConnection(&dmGeral().Db);
+        aut.Close();
+        aut.ParamByName("CODFIL").SetAsString("001");
+        aut.ParamByName("TIPPED").SetAsString("O");
+        aut.ParamByName("NUMPED").SetAsString("00000440");
+        aut.Open();
+    }
+    void TearDown() override { dmGeral().Db.Close(); }
+
+    static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    static TDbDataSet& Autorizacoes() { return JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao").qrAUT; }
+    // Kind and text of every request queued.
+    static std::vector<std::string> Pedidos() {
+        std::vector<std::string> p;
+        TDataSet& aut = Autorizacoes();
+        for (aut.First(); !aut.Eof(); aut.Next())
+            p.push_back(aut.FieldByName("TIPAUT").AsString() + " " + aut.FieldByName("COMPLE").AsString());
+        return p;
+    }
+    // An open item of ESM-VM (or the given cell) at branch 001, location 0, posted.
+    static void Item(TDataSet& pItens, int pNumIte, double pQtd, const TValores& pOutros = {}) {
+        TValores v{{"CODFIL", T("001")},
+                   {"TIPPED", T("O")},
+                   {"NUMPED", T("00000440")},
+                   {"NUMITE", Variant(pNumIte)},
+                   {"ORDITE", Variant(pNumIte)},
+                   {"FILMAT", T("001")},
+                   {"CODMAT", T("000700")},
+                   {"CODCOR", T("VM")},
+                   {"CODTAM", T("UN")},
+                   {"REFPRO", T("ESM-VM")},
+                   {"DESCRI", T("Esmalte Sintético Vermelho")},
+                   {"UNIVEND", T("UN")},
+                   {"QTDITE", Variant(pQtd)},
+                   {"AUX_QTDITE", Variant(pQtd)},
+                   {"FLGEST", T("A")},
+                   {"TIPENT", T("1")},
+                   {"FILRES", T("001")},
+                   {"CODMUL", Variant(0)},
+                   {"VALEST", T("T")},
+                   {"TIPPRO", T("0")}};
+        for (const auto& [campo, valor] : pOutros)
+            v[campo] = valor;
+        pItens.Append();
+        DefineValores(pItens, v);
+        pItens.Post();
+    }
+
+    korvel::test::TAmbienteShell ambiente;
+    korvel::test::PgTestDatabase db{DemoPedix()};
+};
+
+// Each cell, reserve branch and location is a position of its own, named as the screen's reserve-branch box names
+// the branch; its shortage is queued as a request. A lot short of stock in lot mode 3 is the refusal's text.
+TEST_F(DocumentoPedixEstoque, TheStockIsValidatedOnTheDocumentAloneWithTheScreensBranchNames) {
+    TTelaPedixRegistrada tela;
+    tela.FiliaisReserva = {{"001", "Loja Centro"}, {"002", "Loja Norte"}};
+    TDocumentoPedix doc(tela, dmGeral().Db);
+    doc.Editavel = true;
+    TdmPedix& dm = doc.Dados();
+    dm.AbreQueryPedido("001", "O", "00000440");
+    dm.AbreQueryItens("001", "O", "00000440", "001", "1", "001", "IOR.NUMITE", false);
+    TDataSet& itens = dm.qr_Item;
+    Item(itens, 1, 5);
+    // the deposit holds 2: 3 short there
+    Item(itens, 2, 5, {{"CODMUL", Variant(1)}, {"DESMUL", T("Depósito")}});
+    // a quote-only item never counts
+    Item(itens, 3, 50, {{"TIPENT", T("7")}});
+    Item(itens, 30, 3.5, {{"FILRES", T("002")}});
+    Item(itens, 31, 1236.5, {{"CODCOR", T("BR")}, {"REFPRO", T("ESM-BR")}, {"DESCRI", T("Branco")}});
+    TValidacaoEstoqueRetorno r;
+    doc.ValidaEstoqueItens(TStringList(), TDocumentoPedix::veItens, r);
+    EXPECT_FALSE(r.Valido);
+    EXPECT_TRUE(r.Mensagem.empty());
+    EXPECT_EQ(Pedidos(),
+              (std::vector<std::string>{
+                  "8 Falta(m) 3 UN para o produto ESM-VM    (Esmalte Sintético Vermelho ) na Filial: Loja Centro"
+                  " no Estoque: Depósito",
+                  "8 Falta(m) 1,5 UN para o produto ESM-VM    (Esmalte Sintético Vermelho ) na Filial: Loja Norte",
+                  "8 Falta(m) 1.234 UN para o produto ESM-BR    (Branco ) na Filial: Loja Centro"}));
+
+    Autorizacoes().CancelUpdates();
+    for (itens.First(); !itens.IsEmpty();)
+        itens.Delete();
+    const TValores lote{{"CODMAT", T("000710")},     {"CODCOR", T("00")},      {"REFPRO", T("CPL-50")},
+                        {"DESCRI", T("Cimento")},    {"NUMLOT", T("L2026-A")}, {"FILLOT", T("001")},
+                        {"SEQLOT", T("       901")}, {"USALOT", T("T")}};
+    Item(itens, 1, 9, lote);
+    Item(itens, 2, 3.5, lote);
+    Sessao().SEMESTLOTE = 3;
+    doc.ValidaEstoqueItens(TStringList(), TDocumentoPedix::veLotes, r);
+    EXPECT_FALSE(r.Valido);
+    EXPECT_EQ(r.Mensagem,
+              "Falta(m) 0,5 UN para o Lote: L2026-A do produto CPL-50    (Cimento ) na Filial: Loja Centro\r\n");
+    EXPECT_TRUE(Pedidos().empty());
+    EXPECT_TRUE(tela.Avisos.empty());
 }
 
 } // namespace
@@ -501,8 +626,7 @@ TEST_F(DocumentoPedix, TheSavesRecalculationRunsOnTheDocumentAlone) {
     // The header holds no sale nature (a load's tax configuration): the taxes tell it through the document's screen.
     EXPECT_EQ(tela.Avisos, std::vector<std::string>{"Informe a natureza de Venda Ao Consumidor no KVConfig."});
 
-    // The double gives the authorisation's rows of the program's own (never shown) dialog.
-    korvel::test::TAmbienteShell ambiente;
+    // The double gives authorisation rows of its own: no dialog, no application object.
     TDocumentoPedix semTela(tela, dmGeral().Db);
     semTela.Dados().AbreQueryPedido("001", "O", "00000012");
     semTela.Dados().AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
