@@ -22,6 +22,7 @@ class TDataSet;
 class TDbConnection;
 class TDbDataSet;
 class TField;
+class TCalculadorFrete;
 class TImpostos;
 struct TValidacaoEstoqueRetorno;
 class TdmPedix;
@@ -406,9 +407,10 @@ public:
     // The header's plan brought up to date from its row of the plan list (with the items repriced and the plan's
     // change run unless SemRecalculo), the plan box told; false when an expired plan is refused.
     virtual bool AtualizaPlano(bool SemRecalculo);
-    // Rules AtualizaPlano calls whose bodies are still the screen's: a document without a screen raises an error
-    // naming the one reached. Every item priced again; the plan's change (its fields enabled, then its chain).
+    // Every item priced again through the recalculation chain, back on the current item; nothing on a DAV whose
+    // prices are frozen.
     virtual void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal);
+    // The plan's change: its fields enabled on the screen as the DAV and the plan allow, then its chain.
     virtual void DoMudouPlano();
     // The items' total and promoted total for a plan (Precos.TotaisProdutoPromocao).
     virtual void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double& TotalItens,
@@ -532,9 +534,28 @@ public:
     // branch; pAvisaLote shows the lot-promotion notice. Without it, the chain's step.
     void PrecificaItemAtual(bool pAvisaLote);
     virtual void AtualizaPreco();
-    // A step of the chain whose body is still the screen's: a document without a screen raises an error naming
-    // it. The freight (with the freight field's exit, asking before it is cleared).
+
+    // Freight (DocumentoPedix_Frete.cpp). The freight by the header vehicle's policy, or the typed freight spread
+    // over the items without one (asking first, with pPerguntaZerar, whether a typed freight is cleared), then the
+    // freight field's exit (with pAplicaSaida, on the policy's path).
     virtual void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false);
+    // The freight field's exit after a rule changed the freight: the plan, the installments, the items' shares and
+    // the header's write. Its body is the screen's: a document without a screen raises an error naming it.
+    virtual void ed_FreteExit();
+    // A typed freight spread over the items that are delivered; without pForca only while no policy applies.
+    void RateiaFreteItens(bool pForca);
+    // The weight-limit warning, once per DAV.
+    void AvisaLimitePeso();
+    // The shown-once marks of the weight limit and of the freight in the installments, cleared per DAV.
+    void LimpaAvisosFrete();
+    bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
+    // True when the DAV's customer is the configured consumer-sale customer.
+    bool EhClienteConsumidor();
+    // The DAV's delivery type is 6 (only a quote), in the delivery type box or in the header.
+    bool EhApenasOrcamento();
+    // The workstation's freight and delivery options (the main menu's marks), kept by the screen; the delivery type
+    // box's value is TipoEntregaEscolhido.
+    bool UsaFrete = false, UsaEntrega = false;
 
     // Totals (DocumentoPedix_Totais.cpp). The items summed into the header; Repetida tells whether Referencia stands
     // in two or more open items. The screen shows the totals after it.
@@ -661,6 +682,12 @@ protected:
     TCamposLembrados camposParcela_, camposDivisor_, camposTotalGeral_;
 
 private:
+    // The steps of the freight calculation.
+    void ZeraOuRateiaFrete(bool pPerguntaZerar);
+    bool CalculaFretePolitica(const std::string& codfre);
+    std::unique_ptr<TCalculadorFrete> MontaCalculadorFrete(const std::string& codfre, bool& temFaixa);
+    bool ConfereRegiaoFrete(const TCalculadorFrete& calculador, bool temFaixa);
+    void AplicaFreteCalculado(TCalculadorFrete& calculador);
     void RegravaItens();
     // The two passes of GravaDavPreVenda over the items.
     void GravaLinhasItens(bool pTransacaoPropria);

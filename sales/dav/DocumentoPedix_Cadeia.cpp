@@ -6,14 +6,11 @@
 #include "platform/rtl/Exception.h"
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/Recusa.h"
 
 #include <map>
 #include <string>
 
 namespace {
-
-using verificacoes_pedix::NaTela;
 
 // A step of the owner's that the trigger gives no callback for.
 [[noreturn]] void SemDono(TPassoCalculo pPasso) {
@@ -129,8 +126,4 @@ void TDocumentoPedix::PrecificaItemAtual(bool pAvisaLote) {
 
 void TDocumentoPedix::AtualizaPreco() {
     PrecificaItemAtual(false);
-}
-
-void TDocumentoPedix::CalculeFrete(bool, bool) {
-    NaTela("CalculeFrete");
 }

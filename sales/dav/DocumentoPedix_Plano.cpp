@@ -1,6 +1,6 @@
 // The DAV document's plan: an item's totals under the workstation's two reference plans, the plan's recalculation
-// over the plan list and the header, and the payment-plan arithmetic that writes a plan's values into a plan row or
-// the header.
+// over the plan list and the header, the payment-plan arithmetic that writes a plan's values into a plan row or
+// the header, the header's plan, the plan's change (DoMudouPlano) and the repricing of every item.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
@@ -14,7 +14,6 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/PlanosProduto.h"
-#include "sales/dav/Recusa.h"
 #include "sales/dav/ServicosDav.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -25,8 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-using verificacoes_pedix::NaTela;
 
 bool PlanoReferencia(const std::string& pChave) {
     const std::string plano = Trim(ConfigTexto("Config", pChave));
@@ -594,10 +591,38 @@ bool TDocumentoPedix::AtualizaPlano(bool SemRecalculo) {
     return true;
 }
 
-void TDocumentoPedix::AtualizaTodosPrecos(const std::string&, bool, bool) {
-    NaTela("AtualizaTodosPrecos");
+void TDocumentoPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) {
+    // The trace setting read once for the whole repricing, not at every line of every item.
+    const TLogPedixLido log;
+    // 1.
+    EscreveLogPedido("AtualizaTodosPrecos", "1");
+    // A web-store or bonus DAV keeps its prices and its items.
+    if (PrecosCongelados())
+        return;
+    TDataSet& itens = Dados().qr_Item;
+    if (!itens.Active())
+        return;
+    const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
+    // 2. to 4. the price and the detail rows of every item; 5. the totals.
+    ExecutaCadeia(TGatilhoCalculo::AtualizaTodosPrecos, "AtualizaTodosPrecos",
+                  [&](TPassoCalculo) { Precos.PrecosDeCadaItem(CampoValor, VerificaPrecos, DescontoIdeal); });
+    if (!numite.IsNull()) {
+        TControlesDesligados desligados(itens);
+        itens.Locate("NUMITE", numite);
+    }
+    EscreveLogPedido("AtualizaTodosPrecos", "2");
 }
 
 void TDocumentoPedix::DoMudouPlano() {
-    NaTela("DoMudouPlano");
+    EscreveLogPedido("DoMudouPlano", "1");
+    TDataSet& h = Dados().qr_Pedido;
+    const TSessao& s = Sessao();
+    // 1.
+    const bool consumidor =
+        !Trim(s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo).empty() &&
+        Campo(h, "FILPGT") + Campo(h, "CODPGT") == s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo;
+    // 2. and 3.
+    Tela().HabilitaCamposPlano(consumidor, Campo(h, "FLGEST") == "E", Campo(h, "PLA_FLGESP") == "T");
+    // 4.
+    ExecutaCadeia(TGatilhoCalculo::DoMudouPlano, "DoMudouPlano");
 }

@@ -59,7 +59,6 @@ class TRBPopupMenu;
 class TDbDataSet;
 class TSequence;
 class TdmPedix;
-class TCalculadorFrete;
 enum class TRegraAutorizacao;
 
 // The active tint manufacturing found for a DAV item.
@@ -98,11 +97,14 @@ public:
     bool ConfereObservacoes() override;
     bool MostraSugestaoProdutos(int pModo) override;
     // The document's copy of the fields the save reads (TipoEscolhido, QuantidadeTotalDigitada…), taken at every
-    // change of those fields (while LigaDocumento(true) holds) and before every save.
+    // change of those fields (while LigaDocumento(true) holds), before every save and before the freight.
     void SincronizaDocumento();
     void LigaDocumento(bool pLigar);
     void MostraTabelaPreco(const std::string& pDescricao) override;
     void MostraTotalServicos(double pTotal) override;
+    std::string Titulo() override;
+    void LimpaVeiculo() override;
+    void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) override;
     void SelecionaColunaItens(const std::string& pCampo) override;
     void HabilitaCancelaServico(bool pHabilita) override;
     void MostraRodapeServicos() override;
@@ -149,8 +151,6 @@ public:
     void HabilitaFarmacia(bool pVisivel);
 
     // Customer of the DAV.
-    // True when the DAV's customer is the configured consumer-sale customer.
-    bool EhClienteConsumidor();
     // Shows the debt label when the customer has open debts.
     void VerificaDivida(const std::string& FilCli, const std::string& CodCli);
     // Exempt-entity label and flag for the customer and the destination state.
@@ -176,8 +176,6 @@ public:
     void ConfirmaPlacaTra(const std::string& FilTra, const std::string& CodTra, const std::string& Placa);
     void VerificaEmitente();
     void GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail);
-    // The DAV's delivery type is 6 (only a quote).
-    bool EhApenasOrcamento();
     // The stored row version of an item; -1 when the item is not stored.
     int ObtemSignatItem(const std::string& CodFil, const std::string& NumPed, int NumIte, const std::string& TipPed);
     bool SignatItemAlterado(const std::string& CodFil, const std::string& NumPed, int Signat, int NumIte,
@@ -186,7 +184,7 @@ public:
     void ObterProdutoPelaChave(const std::string& FILMAT, const std::string& CODMAT, std::string& REFBAS);
     // Reads BASE_ICMSPROPRIO_MARJ of the DAV's branch into MajorarBaseICMSProprioPart.
     void LeParametroBaseIcmsProprio();
-    void HabilitaEdicaoFrete();
+    void HabilitaEdicaoFrete() override;
 
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
     // The taxes (CalculaImpostos) are the document's.
@@ -343,7 +341,7 @@ public:
     virtual void ed_PriParChange();
     virtual void ed_PriParExit();
     virtual void ed_SegParExit();
-    virtual void ed_FreteExit();
+    void ed_FreteExit() override;
     virtual void ed_DescontoExit();
     virtual void ed_DescontoPerExit();
     virtual void ed_AcrescimoExit();
@@ -382,9 +380,7 @@ public:
     void TotalGeralPedido() override;
     using TDocumentoPedix::CalculaImpostos;
     // Plan header fields and payment means.
-    void DoMudouPlano() override;
     // Item pricing and tint operations the plan routines call.
-    void AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) override;
     // The item's own pricing is the document's (AtualizaPreco with its cell and table).
     using TDocumentoPedix::AtualizaPreco;
     // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
@@ -404,6 +400,7 @@ public:
                       const std::string& pNumero, TDateTime pOriginal, TDateTime pVencimento, double pValor,
                       double pJuros) override;
     double TotalPedidoSemJuros();
+    // The document's freight, with the screen's options and delivery type taken first.
     void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false) override;
     // The current item priced again after a field change (pLote: for its lot, with the lot's notice), and the totals.
     void PrecoDoCampo(bool pLote);
@@ -568,18 +565,12 @@ public:
     virtual void DoExcluiItem();
 
     // Freight and delivery types of the DAV and its items.
-    // A typed freight spread over the items that are delivered; without pForca only while no policy applies.
-    void RateiaFreteItens(bool pForca);
-    // The weight-limit warning, once per DAV.
-    void AvisaLimitePeso();
     // With per-item delivery, a material item to be delivered has no weight.
     bool PossuiItensSemPeso();
     // The header's policy is by region and an item to be delivered has no weight: the warning, and true.
     bool RecusaRegiaoSemPeso();
     // The freight-field handling; the field's exit passes the field, code passes no sender.
     void ed_FreteExit(QObject* Sender);
-    // The shown-once marks of the weight limit and of the freight in the installments, cleared per DAV.
-    void LimpaAvisosFrete();
     // Sets the current item's stock location from the type chosen in pCombo, when the branch has all seven.
     void VerificaComboEstoque(TMappedComboBox& pCombo);
     // The branch's location columns per delivery type, into dmPedix().qrGeral.
@@ -826,12 +817,6 @@ private:
     void TabelaDoPedidoNaSessao();
     void AbreServicos(TDataSet& pCabecalho);
     void FimLePedido(const std::string& pFalha);
-    // The steps of the freight calculation.
-    void ZeraOuRateiaFrete(bool pPerguntaZerar);
-    bool CalculaFretePolitica(const std::string& codfre);
-    std::unique_ptr<TCalculadorFrete> MontaCalculadorFrete(const std::string& codfre, bool& temFaixa);
-    bool ConfereRegiaoFrete(const TCalculadorFrete& calculador, bool temFaixa);
-    void AplicaFreteCalculado(TCalculadorFrete& calculador);
     // The steps of a customer change.
     void EscreveParceiroNoCabecalho(const std::string& FilCli, const std::string& CodCli, bool temItens);
     std::string CopiaDadosCliente(const std::string& FilCli, const std::string& CodCli);
@@ -1003,8 +988,6 @@ private:
     std::string LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
     bool ItemTinta = false;
     bool SaidaCodigoDesligada = false;
-    // The shown-once marks LimpaAvisosFrete clears.
-    bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
     // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
     bool LinhasFormula = false;
     // The rule message of the items grid's field event; empty when no rule refused the change.

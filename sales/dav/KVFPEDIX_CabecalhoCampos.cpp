@@ -407,11 +407,6 @@ void TfrmPedix::DoVerificaEndereco() {
     EscreveLogPedido("DoVerificaEndereco", "7");
 }
 
-bool TfrmPedix::EhApenasOrcamento() {
-    return cb_Transpor->Value() == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) ||
-           Campo(dmPedix().qr_Pedido, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento);
-}
-
 void TfrmPedix::HabilitaEdicaoFrete() {
     const bool politica = !Campo(dmPedix().qr_Pedido, "CODFRE").empty();
     ed_Frete->setReadOnly(politica);

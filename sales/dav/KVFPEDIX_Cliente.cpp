@@ -49,13 +49,6 @@ void TfrmPedix::cb_CodCliEnter() {
     ChaveEntrada = cb_FilCli->Value() + cb_CodCli->text().toStdString();
 }
 
-bool TfrmPedix::EhClienteConsumidor() {
-    EscreveLogPedido("EhClienteConsumidor", "1");
-    TdmPedix& dm = dmPedix();
-    return Campo(dm.qr_Pedido, "FILCLI") == Campo(dm.qr_CFG, "VC_FILCLI") &&
-           Campo(dm.qr_Pedido, "CODCLI") == Campo(dm.qr_CFG, "VC_CODCLI");
-}
-
 void TfrmPedix::VerificaDivida(const std::string& FilCli, const std::string& CodCli) {
     EscreveLogPedido("VerificaDivida", "1");
     if (Trim(FilCli).empty() || Trim(CodCli).empty())

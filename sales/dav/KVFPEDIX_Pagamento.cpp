@@ -360,35 +360,6 @@ void TfrmPedix::CamposPlanoAceitos(bool pMudou, const std::function<void()>& pPa
         [&](TCondicaoPasso) { return pMudou; });
 }
 
-void TfrmPedix::DoMudouPlano() {
-    EscreveLogPedido("DoMudouPlano", "1");
-    TDataSet& h = dmPedix().qr_Pedido;
-    const TSessao& s = Sessao();
-    // 1.
-    const bool consumidor =
-        !Trim(s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo).empty() &&
-        Campo(h, "FILPGT") + Campo(h, "CODPGT") == s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo;
-    const bool financeira = !consumidor && cb_Financeira->count() > 0;
-    lb_Financeira->setVisible(financeira);
-    cb_Financeira->setVisible(financeira);
-    // 2. and 3.
-    const bool faturado = Campo(h, "FLGEST") == "E";
-    const bool especial = Campo(h, "PLA_FLGESP") == "T";
-    ed_Entrada->setEnabled(!faturado);
-    ed_Vezes->setEnabled(!faturado && especial);
-    ed_Saldo->setEnabled(!faturado && especial);
-    // The plan drop-down stands for its group "Condições de Pagamento".
-    for (QWidget* w :
-         {static_cast<QWidget*>(cb_Plano), static_cast<QWidget*>(ed_Desconto), static_cast<QWidget*>(ed_Acrescimo),
-          static_cast<QWidget*>(ed_Desconto2), static_cast<QWidget*>(ed_Acrescimo2)})
-        w->setEnabled(!faturado);
-    if (faturado)
-        ed_Frete->setEnabled(false);
-    gd_Parcelas->SetReadOnly(faturado || !especial);
-    // 4.
-    ExecutaCadeia(TGatilhoCalculo::DoMudouPlano, "DoMudouPlano");
-}
-
 void TfrmPedix::FicharioChanging(bool& AllowChange) {
     EscreveLogPedido("FicharioChanging", "1");
     TdmPedix& dm = dmPedix();

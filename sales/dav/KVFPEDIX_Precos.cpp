@@ -1,7 +1,6 @@
-// The screen's side of the item pricing: the repricing of every item and the table change run through the
-// recalculation chain, the table box, the minimum-quantity promotions on leaving the items page; and the small
-// operations the screen's start and preferences run: product picture, totals and footers, stock balance,
-// observation page, tint queries and the grade-cell search.
+// The screen's side of the item pricing: the table change run through the recalculation chain, the table box, the
+// minimum-quantity promotions on leaving the items page; and the small operations the screen's start and preferences
+// run: product picture, totals and footers, stock balance, observation page, tint queries and the grade-cell search.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "sales/dav/CamposLinha.h"
@@ -18,7 +17,6 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/KVFPEDIX_Log.h"
 #include "sales/dav/PercorreLinhas.h"
-#include "sales/dav/TControlesDesligados.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
@@ -46,28 +44,6 @@ void Parametro(TDbDataSet& q, const char* nome, const std::string& valor) {
 using campos_linha::Texto;
 
 } // namespace
-
-void TfrmPedix::AtualizaTodosPrecos(const std::string& CampoValor, bool VerificaPrecos, bool DescontoIdeal) {
-    // The trace setting read once for the whole repricing, not at every line of every item.
-    const TLogPedixLido log;
-    // 1.
-    EscreveLogPedido("AtualizaTodosPrecos", "1");
-    // A web-store or bonus DAV keeps its prices and its items.
-    if (PrecosCongelados())
-        return;
-    TDataSet& itens = dmPedix().qr_Item;
-    if (!itens.Active())
-        return;
-    const Variant numite = itens.IsEmpty() ? Variant() : itens.FieldByName("NUMITE").Value();
-    // 2. to 4. the price and the detail rows of every item; 5. the totals.
-    ExecutaCadeia(TGatilhoCalculo::AtualizaTodosPrecos, "AtualizaTodosPrecos",
-                  [&](TPassoCalculo) { Precos.PrecosDeCadaItem(CampoValor, VerificaPrecos, DescontoIdeal); });
-    if (!numite.IsNull()) {
-        TControlesDesligados desligados(itens);
-        itens.Locate("NUMITE", numite);
-    }
-    EscreveLogPedido("AtualizaTodosPrecos", "2");
-}
 
 void TfrmPedix::cb_TabPreCloseUp() {
     EscreveLogPedido("cb_TabPreCloseUp", "1");

@@ -94,6 +94,10 @@ void TfrmPedix::Foca(TCampoPedix pCampo) {
         return comPaginas(cb_EndCobranca, FichaCobranca);
     case TCampoPedix::EnderecoFatura:
         return comPaginas(cb_EndFatura, FichaFatura);
+    case TCampoPedix::Veiculo:
+        if (CanFocus(DBCODVEI))
+            DBCODVEI->setFocus();
+        return;
     }
 }
 
@@ -118,6 +122,32 @@ void TfrmPedix::MostraTotalServicos(double pTotal) {
             caixa->addWidget(total);
     }
     total->setText(QString::fromStdString(FormatFloat("#,###,##0.00", pTotal)));
+}
+
+std::string TfrmPedix::Titulo() {
+    return windowTitle().toStdString();
+}
+
+void TfrmPedix::LimpaVeiculo() {
+    DBCODVEI->setCurrentIndex(-1);
+    DBCODFRE->setCurrentIndex(-1);
+}
+
+void TfrmPedix::HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) {
+    const bool financeira = !pPlanoConsumidor && cb_Financeira->count() > 0;
+    lb_Financeira->setVisible(financeira);
+    cb_Financeira->setVisible(financeira);
+    ed_Entrada->setEnabled(!pFaturado);
+    ed_Vezes->setEnabled(!pFaturado && pEspecial);
+    ed_Saldo->setEnabled(!pFaturado && pEspecial);
+    // The plan drop-down stands for its group "Condições de Pagamento".
+    for (QWidget* w :
+         {static_cast<QWidget*>(cb_Plano), static_cast<QWidget*>(ed_Desconto), static_cast<QWidget*>(ed_Acrescimo),
+          static_cast<QWidget*>(ed_Desconto2), static_cast<QWidget*>(ed_Acrescimo2)})
+        w->setEnabled(!pFaturado);
+    if (pFaturado)
+        ed_Frete->setEnabled(false);
+    gd_Parcelas->SetReadOnly(pFaturado || !pEspecial);
 }
 
 void TfrmPedix::SelecionaColunaItens(const std::string& pCampo) {
@@ -232,6 +262,8 @@ void TfrmPedix::SincronizaDocumento() {
     PlacaDigitada = Trim(ed_Placas->text().toStdString());
     TipoEntregaEscolhido = cb_Transpor->Value();
     TipoEntregaVisivel = pnEnt && !pnEnt->isHidden();
+    UsaFrete = MenuMarcado("mnFrete");
+    UsaEntrega = MenuMarcado("mnEntrega");
 }
 
 void TfrmPedix::CheckPedido() {
@@ -240,8 +272,8 @@ void TfrmPedix::CheckPedido() {
 }
 
 void TfrmPedix::LigaDocumento(bool pLigar) {
-    const std::initializer_list<QObject*> campos = {cbTipOrc,      cb_TabPre, DBTOTQTDITE, DBDOCNFP,
-                                                    ck_Televendas, rbEnviar,  rbNaoEnviar};
+    const std::initializer_list<QObject*> campos = {cbTipOrc,    cb_TabPre,     DBTOTQTDITE, DBDOCNFP,
+                                                    cb_Transpor, ck_Televendas, rbEnviar,    rbNaoEnviar};
     if (!pLigar) {
         // The document's copies go before the fields do: their last signals are not heard.
         for (QObject* c : campos)
@@ -251,6 +283,8 @@ void TfrmPedix::LigaDocumento(bool pLigar) {
     const auto sincroniza = [this] { SincronizaDocumento(); };
     for (QComboBox* c : {static_cast<QComboBox*>(cbTipOrc), cb_TabPre})
         connect(c, &QComboBox::currentTextChanged, this, sincroniza);
+    // The delivery type box's value follows its row: a new list of types passes through no row.
+    connect(cb_Transpor, &QComboBox::currentIndexChanged, this, sincroniza);
     for (QLineEdit* e : {DBTOTQTDITE, DBDOCNFP})
         connect(e, &QLineEdit::textChanged, this, sincroniza);
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{ck_Televendas, rbEnviar, rbNaoEnviar})

@@ -29,6 +29,7 @@ enum class TCampoPedix {
     EnderecoDestino,
     EnderecoCobranca,
     EnderecoFatura,
+    Veiculo,
 };
 
 // What the authorisation of a save is told of the DAV.
@@ -107,4 +108,13 @@ public:
     // services' total in the grid's footer follows the header's.
     virtual void HabilitaCancelaServico(bool pHabilita) = 0;
     virtual void MostraRodapeServicos() = 0;
+    // The screen's title, which the freight's question is asked under.
+    virtual std::string Titulo() = 0;
+    // The freight field follows the header's freight policy: read-only, with its explanation, while there is one.
+    virtual void HabilitaEdicaoFrete() = 0;
+    // The vehicle and freight policy boxes show none.
+    virtual void LimpaVeiculo() = 0;
+    // The plan's fields after a change of plan: the finance company unless the plan is the consumer sale's, the
+    // payment fields unless the DAV is invoiced, the instalments and the installments grid only on a special plan.
+    virtual void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) = 0;
 };

@@ -66,6 +66,18 @@ inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm, boo
     korvel::test::OpenTestConnection(frm.DBGeral, db);
 }
 
+// The general connection alone on a test database holding the demo rows of the sales program and of the DAVs: what
+// a DAV document without a window works on (TDocumentoPedix doc(tela, dmGeral().Db)).
+inline void AbreBancoDocumentoPedix(korvel::test::PgTestDatabase& db) {
+    vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+    dmGeral().Db.Close();
+    dmGeral().Db.SetProviderName("PostgreSQL");
+    korvel::test::OpenTestConnection(dmGeral().Db, db);
+    for (const std::string& carga : DemoPedix())
+        if (!db.HasDemo(carga))
+            dmGeral().Db.ExecSQL("SELECT " + carga + "()");
+}
+
 // The stand-in of the grid's product fill: the catalogue product of reference pCodigo on the current item row,
 // with its quantity, reservable stock in branch 001 and the values of pMais; false when there is no such product.
 inline bool ProdutoDoCatalogoNaLinha(const std::string& pCodigo, double pQuantidade, const TValores& pMais = {}) {

@@ -13,21 +13,34 @@
 namespace korvel::test {
 
 // Answers the DAV's rules in a window's place: records the pages, fields, messages, price tables, plans and
-// services' totals, answers every question with RespostaPergunta (No), the authorisation with Resposta, a
-// supervisor's permission (recorded) with Permite and the lost-sale dialog with VendaPerdida, finds no commercial
-// agreement, and records what it is told of the items grid and the additional services. The authorisation's rows
-// are its own on the test database, no dialog, or those of Linhas when set; its last user is Autorizador; the
-// observations pass with ObservacoesAceitas, a delivery period reads as its code and a reserve branch as its name
-// in FiliaisReserva (its code when missing).
+// services' totals, answers the questions with Respostas in their order, then with RespostaPergunta (No), the
+// authorisation with Resposta, a supervisor's permission (recorded) with Permite and the lost-sale dialog with
+// VendaPerdida, finds the commercial agreement Acordo (none unless told), and records what it is told of the items
+// grid, the additional services and the freight fields. The authorisation's rows are its own on the test database,
+// no dialog, or those of Linhas when set; its last user is Autorizador; the observations pass with
+// ObservacoesAceitas, a delivery period reads as its code and a reserve branch as its name in FiliaisReserva (its
+// code when missing).
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
     std::vector<TCampoPedix> Campos;
     std::vector<std::string> Avisos;
+    // The titles of the questions and messages, in their order.
+    std::vector<std::string> Titulos;
+    // The answers to the questions, in their order.
+    std::vector<int> Respostas;
     std::vector<TPedidoAutorizacao> Pedidos;
-    // The price tables shown, by description; the commercial agreements looked up.
+    // The price tables shown, by description; the commercial agreements looked up, the customer of the last one, and
+    // the agreement found (none with Resultado 0).
     std::vector<std::string> Tabelas;
     int BuscasAcordo = 0;
+    std::string ClienteAcordo;
+    struct TAcordo {
+        int Resultado = 0;
+        std::string Tipo;
+        double Valor = 0;
+        std::string FilPgt, CodPgt;
+    } Acordo;
     // The plans and services' totals shown.
     std::vector<std::string> Planos;
     std::vector<double> TotaisServicos;
@@ -35,6 +48,10 @@ public:
     std::vector<std::string> Colunas;
     bool CancelaServico = false;
     int RodapesServicos = 0;
+    // The freight field's repaints and the vehicle boxes' clearings.
+    int EdicoesFrete = 0, VeiculosLimpos = 0;
+    // The plan fields' enablings after a change of plan.
+    int CamposPlano = 0;
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
@@ -51,11 +68,19 @@ public:
 
     void MostraPagina(TPaginaPedix pPagina) override { Paginas.push_back(pPagina); }
     void Foca(TCampoPedix pCampo) override { Campos.push_back(pCampo); }
-    int Pergunta(const std::string& pTexto, const std::string&, TTipoMensagem) override {
+    int Pergunta(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem) override {
         Avisos.push_back("? " + pTexto);
-        return RespostaPergunta;
+        Titulos.push_back(pTitulo);
+        if (Respostas.empty())
+            return RespostaPergunta;
+        const int resposta = Respostas.front();
+        Respostas.erase(Respostas.begin());
+        return resposta;
     }
-    void Informa(const std::string& pTexto, const std::string&, TTipoMensagem) override { Avisos.push_back(pTexto); }
+    void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem) override {
+        Avisos.push_back(pTexto);
+        Titulos.push_back(pTitulo);
+    }
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override {
         Pedidos.push_back(pPedido);
         return Resposta;
@@ -88,17 +113,29 @@ public:
         Sugestoes.push_back(pModo);
         return false;
     }
-    int BuscaAcordoComercial(const std::string&, const std::string&, const std::string&, const std::string&,
-                             const std::string&, double, const std::string&, const std::string&, const std::string&,
+    int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string&,
+                             const std::string&, const std::string&, double, const std::string&, const std::string&,
                              const std::string&, const std::string&, const std::string&, const std::string&,
                              const std::string&, const std::string&, const std::string&, const std::string&,
-                             std::string&, double&, std::string&, std::string&) override {
+                             const std::string&, std::string& Tipo, double& Valor, std::string& FilPgtAcordo,
+                             std::string& CodPgtAcordo) override {
         ++BuscasAcordo;
-        return 0;
+        ClienteAcordo = FilCli + CodCli;
+        if (Acordo.Resultado != 0) {
+            Tipo = Acordo.Tipo;
+            Valor = Acordo.Valor;
+            FilPgtAcordo = Acordo.FilPgt;
+            CodPgtAcordo = Acordo.CodPgt;
+        }
+        return Acordo.Resultado;
     }
     void SelecionaColunaItens(const std::string& pCampo) override { Colunas.push_back(pCampo); }
     void HabilitaCancelaServico(bool pHabilita) override { CancelaServico = pHabilita; }
     void MostraRodapeServicos() override { ++RodapesServicos; }
+    std::string Titulo() override { return "DAV"; }
+    void HabilitaEdicaoFrete() override { ++EdicoesFrete; }
+    void LimpaVeiculo() override { ++VeiculosLimpos; }
+    void HabilitaCamposPlano(bool, bool, bool) override { ++CamposPlano; }
 
 private:
     TDadosAutorizacao autorizacao_{&dmGeral().Db};

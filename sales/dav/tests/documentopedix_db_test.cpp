@@ -12,8 +12,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/TelaPedixRegistrada.h"
-#include "sales/dialogs/PadraoPesquisa.h"
-#include "sales/dialogs/kvfautor.h"
+#include "sales/dialogs/DadosAutorizacao.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUValidacaoEstoque.h"
@@ -503,9 +502,9 @@ protected:
     void TearDown() override { dmGeral().Db.Close(); }
 
     static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
-    static TDbDataSet& Autorizacoes() { return JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao").qrAUT; }
+    TDbDataSet& Autorizacoes() { return linhas.qrAUT; }
     // Kind and text of every request queued.
-    static std::vector<std::string> Pedidos() {
+    std::vector<std::string> Pedidos() {
         std::vector<std::string> p;
         TDataSet& aut = Autorizacoes();
         for (aut.First(); !aut.Eof(); aut.Next())
@@ -543,6 +542,8 @@ protected:
 
     korvel::test::TAmbienteShell ambiente;
     korvel::test::PgTestDatabase db{DemoPedix()};
+    // The authorisation's rows the requests are queued in.
+    TDadosAutorizacao linhas{&dmGeral().Db};
 };
 
 // Each cell, reserve branch and location is a position of its own, named as the screen's reserve-branch box names
@@ -550,6 +551,7 @@ protected:
 TEST_F(DocumentoPedixEstoque, TheStockIsValidatedOnTheDocumentAloneWithTheScreensBranchNames) {
     TTelaPedixRegistrada tela;
     tela.FiliaisReserva = {{"001", "Loja Centro"}, {"002", "Loja Norte"}};
+    tela.Linhas = &linhas;
     TDocumentoPedix doc(tela, dmGeral().Db);
     doc.Editavel = true;
     TdmPedix& dm = doc.Dados();
@@ -822,4 +824,95 @@ TEST_F(DocumentoPedix, AKitsDetailRowsAreMadeAndRecomputedOnTheDocumentAlone) {
     EXPECT_EQ(doc.Impostos, (std::vector<std::string>{"qr_IORXDET", "qr_IORXDET"}));
     EXPECT_FALSE(detalhes.Filtered());
     EXPECT_TRUE(tela.Avisos.empty());
+}
+
+// The freight by the vehicle's policy on a document alone, as the window computes it: 250 kg delivered on a vehicle
+// of 100 kg a load make three loads of 100.00, told once per DAV, all on the one item delivered, then the freight
+// field told and its exit run (still the screen's: this document records it). A region policy without a band for
+// the customer's region stops with the vehicle's box focused; without the delivery option nothing is calculated.
+TEST_F(DocumentoPedix, TheFreightIsCalculatedOnTheDocumentAlone) {
+    struct TDocumentoFrete : TDocumentoPedix {
+        using TDocumentoPedix::TDocumentoPedix;
+        int Saidas = 0;
+        void ed_FreteExit() override { ++Saidas; }
+    };
+    korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_frete()");
+    TTelaPedixRegistrada tela;
+    TDocumentoFrete doc(tela, dmGeral().Db);
+    doc.UsaFrete = doc.UsaEntrega = true;
+    TdmPedix& dm = doc.Dados();
+    dm.AbreQueryPedido("001", "O", "00000012");
+    dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
+    dm.qr_Plano.Open();
+    dm.qr_CFG.Open();
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    ASSERT_EQ(itens.RecordCount(), 6);
+    // 5 × 50 kg delivered and one item the customer carries; the others cancelled.
+    for (int n = 1; n <= 6; ++n) {
+        ASSERT_TRUE(itens.Locate("NUMITE", Variant(n)));
+        DefineValores(itens, {{"FLGEST", T(n <= 2 ? "A" : "C")},
+                              {"TIPENT", T(n == 2 ? "0" : "1")},
+                              {"TIPPRO", T("0")},
+                              {"QTDITE", Variant(n == 1 ? 5.0 : 1.0)},
+                              {"VLRITE", Variant(n == 1 ? 20.0 : 10.0)},
+                              {"PESBRU", Variant(n == 1 ? 50.0 : 500.0)},
+                              {"VLRFRE", Variant(5.0)},
+                              {"VLRFREORI", Variant(5.0)},
+                              {"ISEICM", Variant(0.0)},
+                              {"SUBFRE", Variant(0.0)},
+                              {"SUBTSF", Variant(0.0)},
+                              {"DESFRE", Variant(0.0)}});
+        itens.Post();
+    }
+    DefineValores(cab, {{"FLGEST", T("A")},
+                        {"TIPENT", T("1")},
+                        {"VLRFRE", Variant(0.0)},
+                        {"OLD_VLRFRE", Variant(0.0)},
+                        {"VLRFRE_CALC", Variant(0.0)},
+                        {"CODVEI", Variant(3)},
+                        {"CODFRE", Variant(3)},
+                        {"PESMAX", Variant(100.0)},
+                        {"EENT_REGIAO", Variant(1)}});
+    doc.CalculeTotal();
+    const auto fretes = [&itens] {
+        std::vector<double> v;
+        for (int n = 1; n <= 6; ++n) {
+            EXPECT_TRUE(itens.Locate("NUMITE", Variant(n)));
+            v.push_back(itens.FieldByName("VLRFRE").AsFloat());
+        }
+        return v;
+    };
+    const std::string limite = "Limite de peso para 3 carga(s) atingido. Será necessário outro pedido.";
+
+    doc.CalculeFrete(true, false);
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{limite});
+    EXPECT_EQ(cab.FieldByName("QTDENT").AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(cab.FieldByName("VLRFRE").AsFloat(), 300);
+    EXPECT_DOUBLE_EQ(cab.FieldByName("VLRFRE_CALC").AsFloat(), 300);
+    EXPECT_EQ(TDocumentoPedix::Campo(cab, "EMIDES"), "T");
+    EXPECT_EQ(fretes(), (std::vector<double>{300, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(tela.EdicoesFrete, 1);
+    EXPECT_EQ(doc.Saidas, 1);
+    // Again without the exit: the warning is not repeated.
+    doc.CalculeFrete(false, false);
+    EXPECT_EQ(tela.Avisos.size(), 1u);
+    EXPECT_EQ(doc.Saidas, 1);
+
+    DefineValores(
+        cab,
+        {{"CODVEI", Variant(4)}, {"CODFRE", Variant(4)}, {"PESMAX", Variant(1000.0)}, {"EENT_REGIAO", Variant(2)}});
+    doc.CalculeFrete(true, false);
+    ASSERT_EQ(tela.Avisos.size(), 2u);
+    EXPECT_NE(tela.Avisos[1].find("mas não foram encontradas faixas de frete para a região do cliente."),
+              std::string::npos);
+    EXPECT_EQ(tela.Campos, std::vector<TCampoPedix>{TCampoPedix::Veiculo});
+    EXPECT_EQ(TDocumentoPedix::Campo(cab, "CODVEI"), "4");
+    EXPECT_DOUBLE_EQ(cab.FieldByName("VLRFRE").AsFloat(), 300);
+    EXPECT_EQ(doc.Saidas, 1);
+
+    doc.UsaEntrega = false;
+    const int edicoes = tela.EdicoesFrete;
+    doc.CalculeFrete(true, false);
+    EXPECT_EQ(tela.EdicoesFrete, edicoes);
+    EXPECT_EQ(tela.Avisos.size(), 2u);
 }

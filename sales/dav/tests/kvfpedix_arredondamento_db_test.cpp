@@ -1,5 +1,6 @@
 // Amounts as they reach KV_IOR and KV_ORC, on the private cluster: values whose unrounded form differs from the
-// stored one. The recalculation chain is left out; the rows are written by the real save.
+// stored one, the item rows on a document without a window, the installment split from the screen's field exit. The
+// rows are written by the real save.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/db/TDbQuery.h"
@@ -7,6 +8,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -21,14 +23,11 @@
 
 namespace {
 
-class TPedixValores : public TfrmPedix {
+// The product suggestions are still the screen's: the document is given none.
+class TDocumentoSemSugestoes : public TDocumentoPedix {
 public:
-    void CalculeTotal(const std::string&, bool&) override {}
-    void CalculeFrete(bool, bool) override {}
-    void CalculaPlano() override {}
-    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override {}
-    void gd_ItemRowChanged() override {}
-    void gd_ItemCellChanged() override {}
+    using TDocumentoPedix::TDocumentoPedix;
+    bool ExisteSugestao(int) override { return false; }
 };
 
 Variant T(const char* v) {
@@ -38,15 +37,14 @@ Variant T(const char* v) {
 class ArredondamentoPedix : public ::testing::Test {
 protected:
     void SetUp() override {
-        AbreBancosPedix(db, frm);
+        AbreBanco();
         TSessao& s = Sessao();
         s.FilialAtual = "001";
         s.UsuarioFilial = "001";
         s.UsuarioCodigo = "000001";
-        frm.LeIniFile();
         DefineConfig("Config", "ConfManual", false);
-        tela = std::make_unique<TPedixValores>();
-        tela->Editavel = true;
+        documento = &Cria();
+        documento->Editavel = true;
         respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
             mensagens.push_back(r.Caption + ": " + r.Text);
             return idOK;
@@ -55,8 +53,13 @@ protected:
     }
     void TearDown() override {
         respostas.reset();
-        tela.reset();
-        FechaBancosPedix();
+        doc.reset();
+        dmGeral().Db.Close();
+    }
+    virtual void AbreBanco() { AbreBancoDocumentoPedix(db); }
+    virtual TDocumentoPedix& Cria() {
+        doc = std::make_unique<TDocumentoSemSugestoes>(tela, dmGeral().Db);
+        return *doc;
     }
 
     std::string Texto(const std::string& sql) {
@@ -65,12 +68,12 @@ protected:
         q.Open();
         return q.IsEmpty() ? std::string("<nada>") : q.Fields(0).AsString();
     }
-    static TDataSet& Cabecalho() { return dmPedix().qr_Pedido; }
-    static TDataSet& Itens() { return dmPedix().qr_Item; }
+    TDataSet& Cabecalho() { return documento->Dados().qr_Pedido; }
+    TDataSet& Itens() { return documento->Dados().qr_Item; }
 
     // A new DAV 00000090 with its header to be inserted, its payment on 200.00 in one installment, no items.
     void NovoDav() {
-        TdmPedix& dm = dmPedix();
+        TdmPedix& dm = documento->Dados();
         dm.AbreQueryPedido("001", "O", "");
         Cabecalho().Append();
         DefineValores(Cabecalho(),
@@ -118,17 +121,39 @@ protected:
                                 {"ITEM_INSERIR", T("T")},
                                 {"ITEM_EXCLUIR", T("F")},
                                 {"SIGNAT", Variant(0)}});
-        tela->CalculaCalcFields();
+        documento->CalculaCalcFields();
         Itens().Post();
     }
 
     korvel::test::TAmbienteShell ambiente;
-    TDUMMY dummy;
-    TfrmMenu frm;
     korvel::test::PgTestDatabase db{DemoPedix()};
-    std::unique_ptr<TPedixValores> tela;
+    korvel::test::TTelaPedixRegistrada tela;
+    std::unique_ptr<TDocumentoSemSugestoes> doc;
+    TDocumentoPedix* documento = nullptr;
     std::vector<std::string> mensagens;
     std::unique_ptr<TMessageAnswererScope> respostas;
+};
+
+// The same DAV on the screen, for its field exits.
+class ArredondamentoTelaPedix : public ArredondamentoPedix {
+protected:
+    void TearDown() override {
+        respostas.reset();
+        janela.reset();
+        FechaBancosPedix();
+    }
+    void AbreBanco() override {
+        AbreBancosPedix(db, frm);
+        frm.LeIniFile();
+    }
+    TDocumentoPedix& Cria() override {
+        janela = std::make_unique<TfrmPedix>();
+        return *janela;
+    }
+
+    TDUMMY dummy;
+    TfrmMenu frm;
+    std::unique_ptr<TfrmPedix> janela;
 };
 
 // Line values at 2 places, the lot discount of the line at 2 places over a unit discount at 4.
@@ -144,7 +169,7 @@ TEST_F(ArredondamentoPedix, ItemLineValuesAndLotDiscountAreStoredRounded) {
     int numite = 0;
     for (const auto& c : casos)
         NovoItem(++numite, c.Vlrent, c.Vlrite, c.Qtdite, c.Peraba);
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     numite = 0;
     for (const auto& c : casos) {
         ++numite;
@@ -157,12 +182,12 @@ TEST_F(ArredondamentoPedix, ItemLineValuesAndLotDiscountAreStoredRounded) {
 }
 
 // 200.00 in 3: the installment at 2 places and never so high that the entry goes below zero.
-TEST_F(ArredondamentoPedix, InstallmentSplitIsStoredRounded) {
+TEST_F(ArredondamentoTelaPedix, InstallmentSplitIsStoredRounded) {
     Cabecalho().Edit();
     Cabecalho().FieldByName("QTDPAR").SetAsInteger(3);
-    tela->ed_VezesExit();
+    janela->ed_VezesExit();
     Cabecalho().Post();
-    tela->GravaDavPreVenda("teste");
+    janela->GravaDavPreVenda("teste");
     EXPECT_EQ(Texto("SELECT QTDPAR || '|' || SINAL || '|' || VLRPAR FROM KV_ORC WHERE NUMPED = '00000090'"),
               "3|0.02|66.66");
     EXPECT_TRUE(mensagens.empty());

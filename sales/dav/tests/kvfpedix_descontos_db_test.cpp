@@ -11,6 +11,7 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbEdit.h"
 #include "sales/dav/tests/ControleTela.h"
+#include "sales/dav/tests/DocumentoCalculoTeste.h"
 
 #include <gmock/gmock.h>
 
@@ -23,41 +24,23 @@ using korvel::test::TPedixCalculo;
 using korvel::test::TValores;
 using ::testing::HasSubstr;
 
-// The taxes, the plan and the grid's reaction are recorded; the agreement search answers as scripted.
-class TPedixDesconto : public TPedixCalculo {
+// The taxes, the plan and the item field rules are recorded, on the screen or on a document without a window.
+template <class TBase> class TRegistraDesconto : public TBase {
 public:
-    void CalculaImpostos() override { Chamadas.push_back("CalculaImpostos"); }
-    void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
+    using TBase::TBase;
+    void CalculaImpostos() override { this->Chamadas.push_back("CalculaImpostos"); }
+    void CalculaPlano() override { this->Chamadas.push_back("CalculaPlano"); }
     bool AtualizaPlano(bool) override {
-        Chamadas.push_back("AtualizaPlano");
+        this->Chamadas.push_back("AtualizaPlano");
         return true;
     }
-    void gd_ItemFieldChanged(TField& Field) override { Chamadas.push_back("Reacao " + UpperCase(Field.FieldName())); }
-
-    struct TAcordo {
-        int Resultado = 3;
-        std::string Tipo;
-        double Valor = 0;
-        std::string FilPgt, CodPgt;
-    } Acordo;
-    int Buscas = 0;
-    std::string ArgumentosBusca;
-    int BuscaAcordoComercial(const std::string& FilCli, const std::string& CodCli, const std::string& RefPro,
-                             const std::string&, const std::string&, double VlrEnt, const std::string& FilMat,
-                             const std::string& CodMat, const std::string&, const std::string&, const std::string&,
-                             const std::string&, const std::string&, const std::string&, const std::string& CodFil,
-                             const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo, double& Valor,
-                             std::string& FilPgtAcordo, std::string& CodPgtAcordo) override {
-        ++Buscas;
-        ArgumentosBusca = FilCli + CodCli + "|" + RefPro + "|" + FloatToStr(VlrEnt) + "|" + FilMat + CodMat + "|" +
-                          CodFil + "|" + FilPgt + CodPgt;
-        Tipo = Acordo.Tipo;
-        Valor = Acordo.Valor;
-        FilPgtAcordo = Acordo.FilPgt;
-        CodPgtAcordo = Acordo.CodPgt;
-        return Acordo.Resultado;
+    void gd_ItemFieldChanged(TField& Field) override {
+        this->Chamadas.push_back("Reacao " + UpperCase(Field.FieldName()));
     }
 };
+
+using TPedixDesconto = TRegistraDesconto<TPedixCalculo>;
+using TDocumentoDesconto = TRegistraDesconto<korvel::test::TDocumentoCalculo>;
 
 class DescontosPedix : public korvel::test::TotaisPedix {
 protected:
@@ -116,6 +99,22 @@ protected:
     std::string Armazenado() { return Texto("SELECT vlrdes || '|' || signat FROM kv_orc WHERE numped = '00000012'"); }
 
     TPedixDesconto* t = nullptr;
+};
+
+// The rules of the same areas on a document without a window.
+class DescontosDocumento : public korvel::test::TotaisDocumento {
+protected:
+    std::unique_ptr<korvel::test::TDocumentoCalculo> NovoDocumento() override {
+        return std::make_unique<TDocumentoDesconto>(tela, dmGeral().Db);
+    }
+    void SetUp() override {
+        TotaisDocumento::SetUp();
+        Dm().qr_Parcelas.Close();
+    }
+
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql); }
+    TDataSet& H() { return Dm().qr_Pedido; }
 };
 
 TEST_F(DescontosPedix, ADiscountValueGivesItsRateAndIsStoredWithTheNextVersion) {
@@ -246,20 +245,20 @@ TEST_F(DescontosPedix, TheDirectUpdateReadsTheBoxesAndChecksTheRowVersion) {
     EXPECT_EQ(Armazenado(), "-7.0000|3");
 }
 
-TEST_F(DescontosPedix, TheServicesTotalIsStoredOnceItChanges) {
+TEST_F(DescontosDocumento, TheServicesTotalIsStoredOnceItChanges) {
     Exec("INSERT INTO kv_sav (codfil, sequen, filped, numped, tipped, valsad, flgest, numite, somtot) VALUES"
          " ('001', '91', '001', '00000012', 'O', 10, 'A', 1, 'T'), ('001', '92', '001', '00000012', 'O', 5, 'A', 2, "
          "'T'),"
          " ('001', '93', '001', '00000012', 'O', 7, 'C', 3, 'T')");
-    tela->AbreQueryServicosAdicionais();
+    doc->AbreQueryServicosAdicionais();
     Define(H(), {{"VLRSAD", Variant(0.0)}});
-    tela->TotalizaServicosAdicionais();
+    doc->TotalizaServicosAdicionais();
     EXPECT_DOUBLE_EQ(Valor("VLRSAD"), 15);
-    EXPECT_EQ(t->Chamadas, std::vector<std::string>{"CalculaPlano"});
-    EXPECT_TRUE(tela->PedidoAlterado);
-    t->Chamadas.clear();
-    tela->TotalizaServicosAdicionais();
-    EXPECT_TRUE(t->Chamadas.empty());
+    EXPECT_EQ(doc->Chamadas, std::vector<std::string>{"CalculaPlano"});
+    EXPECT_TRUE(doc->PedidoAlterado);
+    doc->Chamadas.clear();
+    doc->TotalizaServicosAdicionais();
+    EXPECT_TRUE(doc->Chamadas.empty());
 }
 
 TEST_F(DescontosPedix, SeparationQuestionsOfTheDemoDav) {
@@ -282,23 +281,26 @@ TEST_F(DescontosPedix, SeparationQuestionsOfTheDemoDav) {
     EXPECT_FALSE(p.PossuiItensEmAberto("00000040", "O", "001"));
     EXPECT_FALSE(p.PossuiItensEmAberto("", "O", "001"));
 
-    // In the caller's transaction; a second run writes nothing.
-    dmGeral().Db.StartTransaction();
-    p.CancelaEncomendaItem("001", "O", "00000040", "3");
-    dmGeral().Db.Rollback();
-    EXPECT_EQ(Texto("SELECT flgest FROM kv_ivexipe WHERE numped = '00000040'"), "A");
-    p.CancelaEncomendaItem("001", "O", "00000040", "3");
-    const std::string versao = Texto("SELECT flgest || xmin::text FROM kv_ivexipe WHERE numped = '00000040'");
-    EXPECT_EQ(versao.substr(0, 1), "C");
-    p.CancelaEncomendaItem("001", "O", "00000040", "3");
-    EXPECT_EQ(Texto("SELECT flgest || xmin::text FROM kv_ivexipe WHERE numped = '00000040'"), versao);
-
     p.btAlteraEntregaClick();
     EXPECT_THAT(Mensagens(), ::testing::ElementsAre(HasSubstr("Aviso: Operação não permitida devido ao Requisito VI "
                                                               "\r\nItem \"8-Em relação ao DAV")));
 }
 
-TEST_F(DescontosPedix, PackageCostsBySettings) {
+// An item's order cancelled in the caller's transaction; a second run writes nothing.
+TEST_F(DescontosDocumento, TheOrderOfAnItemIsCancelledOnce) {
+    Exec("SELECT carrega_demo_separacao()");
+    dmGeral().Db.StartTransaction();
+    doc->CancelaEncomendaItem("001", "O", "00000040", "3");
+    dmGeral().Db.Rollback();
+    EXPECT_EQ(Texto("SELECT flgest FROM kv_ivexipe WHERE numped = '00000040'"), "A");
+    doc->CancelaEncomendaItem("001", "O", "00000040", "3");
+    const std::string versao = Texto("SELECT flgest || xmin::text FROM kv_ivexipe WHERE numped = '00000040'");
+    EXPECT_EQ(versao.substr(0, 1), "C");
+    doc->CancelaEncomendaItem("001", "O", "00000040", "3");
+    EXPECT_EQ(Texto("SELECT flgest || xmin::text FROM kv_ivexipe WHERE numped = '00000040'"), versao);
+}
+
+TEST_F(DescontosDocumento, PackageCostsBySettings) {
     Exec("INSERT INTO td_sub (codtab, nomsub, codsal) VALUES (90, 'CAIXA', 'UN')");
     Exec("INSERT INTO kv_sub (codsub, codite, nomite, fatcon) VALUES (90, 'CX12', 'CAIXA 12', 12)");
     Exec("UPDATE kv_gra SET cusrep = 2.5, cusfre = 0.1, precom = 100, daccus = 10, ipicus = 5"
@@ -310,10 +312,10 @@ TEST_F(DescontosPedix, PackageCostsBySettings) {
          " ('001', '000020', '00', 'UN', localtimestamp + interval '2 days', '001', 9)");
     std::string codsal;
     double fator = 0;
-    tela->VerificaEmbalagem("CX12", codsal, fator);
+    doc->VerificaEmbalagem("CX12", codsal, fator);
     EXPECT_EQ(codsal, "UN");
     EXPECT_DOUBLE_EQ(fator, 12);
-    tela->VerificaEmbalagem("18L", codsal, fator);
+    doc->VerificaEmbalagem("18L", codsal, fator);
     EXPECT_EQ(codsal, "18L");
     EXPECT_DOUBLE_EQ(fator, 1);
 
@@ -325,13 +327,13 @@ TEST_F(DescontosPedix, PackageCostsBySettings) {
         {"0", "4", "CX12", 31.2, 115.6 * 12}, {"9", "X", "CX12", 7, 8},   {"0", "C", "UN", 7, 8},
         {"9", "B", "CX12", 7, 1200},
     };
-    TDataSet& item = dmPedix().qr_Item;
+    TDataSet& item = Dm().qr_Item;
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.Custo) + c.Base + c.CodTam);
         Exec(std::string("UPDATE kv_cfg SET custo_lucro_markup = '") + c.Custo + "', base_markup = '" + c.Base + "'");
-        dmPedix().qr_CFG.Close();
+        Dm().qr_CFG.Close();
         DefineItem(1, {{"CUSPRO", Variant(7.0)}, {"CUSMAR", Variant(8.0)}});
-        tela->CalculaCustoEmbalagem(item, "001", "001", "000020", "00", c.CodTam, "001", "1");
+        doc->CalculaCustoEmbalagem(item, "001", "001", "000020", "00", c.CodTam, "001", "1");
         EXPECT_NEAR(item.FieldByName("CUSPRO").AsFloat(), c.Cuspro, 1e-9);
         EXPECT_NEAR(item.FieldByName("CUSMAR").AsFloat(), c.Cusmar, 1e-9);
         item.Post();
@@ -340,22 +342,22 @@ TEST_F(DescontosPedix, PackageCostsBySettings) {
     // The managerial average of the saleable cell, times the factor.
     Exec("INSERT INTO tr_mov (codfil, filmat, codmat, codcor, codtam, datmov, salant, ger_financ) VALUES"
          " ('001', '001', '000020', '00', 'UN', localtimestamp - interval '1 day', 10, 25)");
-    EXPECT_DOUBLE_EQ(tela->VerificaCustoMedio("001", "5", "001", "000020", "00", "CX12"), 25 * 12);
-    EXPECT_DOUBLE_EQ(tela->VerificaCustoMedio("001", "5", "001", "000020", "00", "UN"), 25);
+    EXPECT_DOUBLE_EQ(doc->VerificaCustoMedio("001", "5", "001", "000020", "00", "CX12"), 25 * 12);
+    EXPECT_DOUBLE_EQ(doc->VerificaCustoMedio("001", "5", "001", "000020", "00", "UN"), 25);
 }
 
-TEST_F(DescontosPedix, MarginsAndOperatingExpenses) {
-    TDataSet& item = dmPedix().qr_Item;
+TEST_F(DescontosDocumento, MarginsAndOperatingExpenses) {
+    TDataSet& item = Dm().qr_Item;
     DefineItem(1, {{"QTDITE", Variant(4.0)}});
     TDbDataSet preco(&dmGeral().Db);
     preco.SQL().SetText("SELECT 10.5 AS PRECOV, 30.0 AS PERLUC, 20.0 AS PERLUCPRJ, 12.0 AS PEROPEFIX, 1.5 AS DESFIX,"
                         " 3.0 AS LUCPRJ FROM DUAL");
     preco.Open();
     // Outside edit mode nothing is written.
-    tela->CalculaMargemProjetada(item, &preco);
+    doc->CalculaMargemProjetada(item, &preco);
     EXPECT_NE(item.FieldByName("PERMCP").AsFloat(), 32);
     item.Edit();
-    tela->CalculaMargemProjetada(item, &preco);
+    doc->CalculaMargemProjetada(item, &preco);
     EXPECT_DOUBLE_EQ(item.FieldByName("PRE_PRECOV").AsFloat(), 10.5);
     EXPECT_DOUBLE_EQ(item.FieldByName("PRE_PERLUC").AsFloat(), 30);
     EXPECT_DOUBLE_EQ(item.FieldByName("PERMCP").AsFloat(), 32);
@@ -363,12 +365,12 @@ TEST_F(DescontosPedix, MarginsAndOperatingExpenses) {
 
     Exec("INSERT INTO kv_dop (filpre, codpre, codfil, class1, perfix, pervar) VALUES"
          " ('001', 1, '001', '5', 4.5, 1.25), (NULL, NULL, NULL, NULL, 9, 9)");
-    EXPECT_EQ(tela->ObtemDespesaOperacional("001", "1", "5", "", "", "", "", "001"), std::make_pair(4.5, 1.25));
-    EXPECT_EQ(tela->ObtemDespesaOperacional("001", "1", "6", "", "", "", "", "001"), std::make_pair(9.0, 9.0));
+    EXPECT_EQ(doc->ObtemDespesaOperacional("001", "1", "5", "", "", "", "", "001"), std::make_pair(4.5, 1.25));
+    EXPECT_EQ(doc->ObtemDespesaOperacional("001", "1", "6", "", "", "", "", "001"), std::make_pair(9.0, 9.0));
 }
 
-TEST_F(DescontosPedix, CommercialAgreementsByKind) {
-    TDataSet& item = dmPedix().qr_Item;
+TEST_F(DescontosDocumento, CommercialAgreementsByKind) {
+    TDataSet& item = Dm().qr_Item;
     TDataSet& cab = H();
     struct Caso {
         int Resultado;
@@ -391,43 +393,45 @@ TEST_F(DescontosPedix, CommercialAgreementsByKind) {
         DefineItem(
             3,
             {{"PERDXC", Variant(1.0)}, {"VLRDXC", Variant(1.0)}, {"FIXDXC", Variant(1.0)}, {"VLRITE", Variant(250.0)}});
-        t->Chamadas.clear();
-        t->Acordo = {c.Resultado, c.Tipo, c.Valor, "", ""};
-        tela->AplicaAcordoComercial(cab, item);
-        EXPECT_EQ(t->Chamadas, c.Reacao ? std::vector<std::string>{c.Reacao} : std::vector<std::string>{});
+        doc->Chamadas.clear();
+        tela.Acordo = {c.Resultado, c.Tipo, c.Valor, "", ""};
+        doc->AplicaAcordoComercial(cab, item);
+        EXPECT_EQ(doc->Chamadas, c.Reacao ? std::vector<std::string>{c.Reacao} : std::vector<std::string>{});
         EXPECT_DOUBLE_EQ(item.FieldByName("PERDXC").AsFloat(), c.Perdxc);
         EXPECT_DOUBLE_EQ(item.FieldByName("VLRDXC").AsFloat(), c.Vlrdxc);
         EXPECT_DOUBLE_EQ(item.FieldByName("FIXDXC").AsFloat(), c.Fixdxc);
         EXPECT_DOUBLE_EQ(item.FieldByName(c.Campo).AsFloat(), c.Esperado);
         item.Post();
     }
-    EXPECT_EQ(t->ArgumentosBusca.substr(0, 9), "001000100");
+    EXPECT_EQ(tela.ClienteAcordo, "001000100");
 
     // An item of quantity 0 is not looked up and keeps its agreement fields.
-    const int buscas = t->Buscas;
+    const int buscas = tela.BuscasAcordo;
     DefineItem(3, {{"QTDITE", Variant(0.0)}, {"VLRDXC", Variant(1.0)}});
-    tela->AplicaAcordoComercial(cab, item);
-    EXPECT_EQ(t->Buscas, buscas);
+    doc->AplicaAcordoComercial(cab, item);
+    EXPECT_EQ(tela.BuscasAcordo, buscas);
     EXPECT_DOUBLE_EQ(item.FieldByName("VLRDXC").AsFloat(), 1);
     item.Post();
 
     // The agreement's plan is offered only to a DAV without a plan.
     DefineItem(3, {{"QTDITE", Variant(1.0)}});
-    t->Acordo = {1, "V", -5, "002", "000077"};
-    t->Chamadas.clear();
-    ambiente.Mensagens.clear();
-    tela->AplicaAcordoComercial(cab, item);
-    EXPECT_TRUE(ambiente.Mensagens.empty());
+    tela.Acordo = {1, "V", -5, "002", "000077"};
+    doc->Chamadas.clear();
+    doc->AplicaAcordoComercial(cab, item);
+    EXPECT_TRUE(tela.Avisos.empty());
     Define(cab, {{"FILPGT", Variant::Null()}, {"CODPGT", Variant::Null()}});
-    ambiente.Respostas = {idYes};
-    tela->AplicaAcordoComercial(cab, item);
-    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Confirmação: Deseja informar o Plano do Acordo Comercial?"});
+    tela.Respostas = {idYes};
+    doc->AplicaAcordoComercial(cab, item);
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{"? Deseja informar o Plano do Acordo Comercial?"});
+    EXPECT_EQ(tela.Titulos, std::vector<std::string>{"Confirmação"});
     EXPECT_EQ(cab.FieldByName("FILCODPLA").AsString(), "002000077");
     EXPECT_EQ(cab.FieldByName("CODPGT").AsString(), "000077");
     EXPECT_EQ(cab.FieldByName("EXPIROU").AsString(), "T");
-    EXPECT_EQ(t->Chamadas.back(), "AtualizaPlano");
+    EXPECT_EQ(doc->Chamadas.back(), "AtualizaPlano");
+}
 
-    // The screen's own search is the agreement dialog's, which finds no agreement of this customer.
+// The screen's own search is the agreement dialog's, which finds no agreement of this customer.
+TEST_F(DescontosPedix, TheScreensAgreementSearchFindsNoAgreementOfThisCustomer) {
     std::string tipo, filpgt, codpgt;
     double valor = 0;
     EXPECT_EQ(t->TfrmPedix::BuscaAcordoComercial("001", "000100", "R", "", "", 0, "001", "000020", "00", "UN", "", "",
@@ -436,15 +440,15 @@ TEST_F(DescontosPedix, CommercialAgreementsByKind) {
 }
 
 // The tax attributes of an item leave the package costs as CalculaCustoEmbalagem computes them.
-TEST_F(DescontosPedix, TaxAttributesKeepThePackageCosts) {
+TEST_F(DescontosDocumento, TaxAttributesKeepThePackageCosts) {
     Exec("SELECT carrega_demo_dav_impostos()");
     Exec("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro, cusrep, cusfre) VALUES"
          " ('001', '000010', '01', 'LT', 'TINTA-LT', 2.5, 0.1)");
     Exec("INSERT INTO td_sub (codtab, nomsub, codsal) VALUES (91, 'GALAO', 'LT')");
     Exec("INSERT INTO kv_sub (codsub, codite, nomite, fatcon) VALUES (91, '18L', 'GALAO 18L', 18)");
     Exec("UPDATE kv_cfg SET custo_lucro_markup = '0', base_markup = 'I'");
-    dmPedix().qr_CFG.Close();
-    TDbDataSet& d = dmPedix().qr_Detalhe;
+    Dm().qr_CFG.Close();
+    TDbDataSet& d = Dm().qr_Detalhe;
     d.Close();
     const std::pair<const char*, std::string> textos[] = {
         {"FILMAT", "001"},  {"CODMAT", "000010"}, {"CODCOR", "01"},    {"CODTAM", "18L"}, {"FILPRE", "001"},
@@ -456,9 +460,9 @@ TEST_F(DescontosPedix, TaxAttributesKeepThePackageCosts) {
     d.ParamByName("CODPRE").SetAsInteger(1);
     d.Open();
     ASSERT_FALSE(d.IsEmpty());
-    TDataSet& item = dmPedix().qr_Item;
+    TDataSet& item = Dm().qr_Item;
     ASSERT_TRUE(item.Locate("NUMITE", Variant(3)));
-    tela->AtualizaAtributosFiscaisItem(item, d);
+    doc->AtualizaAtributosFiscaisItem(item, d);
     EXPECT_NEAR(item.FieldByName("CUSPRO").AsFloat(), 2.6 * 18, 1e-9);
     EXPECT_NEAR(item.FieldByName("CUSMAR").AsFloat(), 2.5 * 18, 1e-9);
 }

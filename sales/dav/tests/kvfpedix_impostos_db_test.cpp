@@ -1,5 +1,5 @@
-// Taxes of the DAV: the engine's run over the item rows, its write-back and totals, and the items' tax attributes
-// by state, against the tax fixture.
+// Taxes of the DAV on its document: the engine's run over the item rows, its write-back and totals, and the items'
+// tax attributes by state, against the tax fixture; the destination and configuration routines still on the screen.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDataSet.h"
@@ -9,6 +9,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/ModeloImpostosPedix.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
@@ -34,8 +35,9 @@ constexpr const char* kSomenteLeitura[] = {"ICMTIP", "BASICM",    "VLRICM", "BAS
                                            "VLRSEG", "TAXICM",    "TAXSUB", "REDICM", "REDSUB", "IPI_RESIPI"};
 
 // The engine's runs are counted and may be altered or made to fail; the cost routines of another area are recorded.
-class TPedixImpostos : public TfrmPedix {
+class TDocumentoImpostos : public TDocumentoPedix {
 public:
+    using TDocumentoPedix::TDocumentoPedix;
     int Motores = 0;
     std::function<void(TImpostos&)> AntesDoMotor, DepoisDoMotor;
     std::vector<std::string> Chamadas;
@@ -44,7 +46,7 @@ public:
         ++Motores;
         if (AntesDoMotor)
             AntesDoMotor(pImpostos);
-        TfrmPedix::ExecutaMotorImpostos(pImpostos);
+        TDocumentoPedix::ExecutaMotorImpostos(pImpostos);
         if (DepoisDoMotor)
             DepoisDoMotor(pImpostos);
     }
@@ -54,19 +56,18 @@ public:
         Chamadas.push_back("CalculaCustoEmbalagem " + CodMat);
     }
     void CalculaMargemProjetada(TDataSet&, TDataSet*) override { Chamadas.push_back("CalculaMargemProjetada"); }
-    // The grid's reaction to a row change belongs to another area.
-    void gd_ItemRowChanged() override {}
 };
 
+// The taxes on a document without a window, over its own datasets, answered by a recording screen.
 class ImpostosPedix : public ::testing::Test {
 protected:
     void SetUp() override {
-        AbreBancosPedix(db, frm);
+        AbreBanco();
         dmGeral().Db.ExecSQL("SELECT carrega_demo_planos()");
         dmGeral().Db.ExecSQL("SELECT carrega_demo_dav_impostos()");
         Sessao().FilialAtual = "001";
-        tela = std::make_unique<TPedixImpostos>();
-        TdmPedix& dm = dmPedix();
+        documento = &Cria();
+        TdmPedix& dm = Dm();
         dm.AbreQueryPedido("001", "O", "00000012");
         dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
         dm.qr_Plano.Close();
@@ -87,38 +88,41 @@ protected:
                      {"VLRICM", Variant(-1.0)}});
         for (const auto& m : ambiente.Mensagens)
             ADD_FAILURE() << "mensagem no preparo: " << m.Text;
+        for (const std::string& m : tela.Avisos)
+            ADD_FAILURE() << "mensagem no preparo: " << m;
         ambiente.Mensagens.clear();
     }
     void TearDown() override {
         SetStatementObserver(dmGeral().Db, {});
-        tela.reset();
-        TdmPedix& dm = dmPedix();
-        for (TDataSet* d : {static_cast<TDataSet*>(&dm.qr_Pedido), static_cast<TDataSet*>(&dm.qr_Item),
-                            static_cast<TDataSet*>(&dm.qr_Plano), static_cast<TDataSet*>(&dm.qr_IORXDET),
-                            static_cast<TDataSet*>(&dm.qr_Detalhe)})
-            d->Close();
+        doc.reset();
         dmGeral().Db.Close();
     }
+    virtual void AbreBanco() { AbreBancoDocumentoPedix(db); }
+    virtual TDocumentoPedix& Cria() {
+        doc = std::make_unique<TDocumentoImpostos>(tela, dmGeral().Db);
+        return *doc;
+    }
 
-    static TDataSet& Cab() { return dmPedix().qr_Pedido; }
-    static TDataSet& Itens() { return dmPedix().qr_Item; }
-    static void Item(int numite, const TValores& valores) {
+    TdmPedix& Dm() { return documento->Dados(); }
+    TDataSet& Cab() { return Dm().qr_Pedido; }
+    TDataSet& Itens() { return Dm().qr_Item; }
+    void Item(int numite, const TValores& valores) {
         ASSERT_TRUE(Itens().Locate("NUMITE", Variant(numite)));
         DefineValores(Itens(), valores);
         Itens().Post();
     }
-    static double ValorItem(int numite, const char* campo) {
+    double ValorItem(int numite, const char* campo) {
         EXPECT_TRUE(Itens().Locate("NUMITE", Variant(numite)));
         return Itens().FieldByName(campo).AsFloat();
     }
-    static std::string TextoItem(int numite, const char* campo) {
+    std::string TextoItem(int numite, const char* campo) {
         EXPECT_TRUE(Itens().Locate("NUMITE", Variant(numite)));
         return Itens().FieldByName(campo).AsString();
     }
-    static double ValorCab(const char* campo) { return Cab().FieldByName(campo).AsFloat(); }
+    double ValorCab(const char* campo) { return Cab().FieldByName(campo).AsFloat(); }
     void Calcula() {
-        TdmPedix& dm = dmPedix();
-        tela->CalculaImpostos(dm.qr_Pedido, dm.qr_Item, dm.qr_Plano, true);
+        TdmPedix& dm = Dm();
+        documento->CalculaImpostos(dm.qr_Pedido, dm.qr_Item, dm.qr_Plano, true);
     }
     static void EsperaSomenteLeitura(TDataSet& d) {
         for (const char* c : kSomenteLeitura)
@@ -126,20 +130,43 @@ protected:
     }
 
     TAmbienteShell ambiente;
+    PgTestDatabase db{DemoPedix()};
+    korvel::test::TTelaPedixRegistrada tela;
+    std::unique_ptr<TDocumentoImpostos> doc;
+    TDocumentoPedix* documento = nullptr;
+};
+
+// The routines of the taxes still on the screen, over the screen's datasets.
+class ImpostosTelaPedix : public ImpostosPedix {
+protected:
+    void TearDown() override {
+        janela.reset();
+        TdmPedix& dm = dmPedix();
+        for (TDataSet* d : {static_cast<TDataSet*>(&dm.qr_Pedido), static_cast<TDataSet*>(&dm.qr_Item),
+                            static_cast<TDataSet*>(&dm.qr_Plano), static_cast<TDataSet*>(&dm.qr_IORXDET),
+                            static_cast<TDataSet*>(&dm.qr_Detalhe)})
+            d->Close();
+        ImpostosPedix::TearDown();
+    }
+    void AbreBanco() override { AbreBancosPedix(db, frm); }
+    TDocumentoPedix& Cria() override {
+        janela = std::make_unique<TfrmPedix>();
+        return *janela;
+    }
+
     TDUMMY dummy;
     TfrmMenu frm;
-    PgTestDatabase db{DemoPedix()};
-    std::unique_ptr<TPedixImpostos> tela;
+    std::unique_ptr<TfrmPedix> janela;
 };
 
 // The rows hold exactly what the engine returns for the same model, and the header totals follow from them; the
 // run sends only the freight-policy row and the PIS_S_ICMS question.
 TEST_F(ImpostosPedix, GravaOQueOMotorCalculaESomaOsTotais) {
-    TdmPedix& dm = dmPedix();
+    TdmPedix& dm = Dm();
     // The same model, run by the test itself.
-    std::unique_ptr<TImpostos> modelo = tela->ModeloImpostos(Cab(), true);
+    std::unique_ptr<TImpostos> modelo = doc->ModeloImpostos(Cab(), true);
     ASSERT_TRUE(modelo->Documento->Valida(modelo->Revisao()));
-    tela->ItensModeloImpostos(*modelo, Cab(), Itens(), dm.qr_Plano);
+    doc->ItensModeloImpostos(*modelo, Cab(), Itens(), dm.qr_Plano);
     ASSERT_EQ(modelo->Documento->ItemDocumentoList.Count(), 2);
     modelo->CalculaImpostos();
 
@@ -149,9 +176,9 @@ TEST_F(ImpostosPedix, GravaOQueOMotorCalculaESomaOsTotais) {
     Calcula();
     SetStatementObserver(dmGeral().Db, {});
     EXPECT_LE(comandos.size(), 2u);
-    for (const auto& m : ambiente.Mensagens)
-        ADD_FAILURE() << m.Text;
-    EXPECT_EQ(tela->Motores, 1);
+    for (const std::string& m : tela.Avisos)
+        ADD_FAILURE() << m;
+    EXPECT_EQ(doc->Motores, 1);
     EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), 1);
 
     double totsub = 0, totipifre = 0, margem = 0, lucro = 0, bruto = 0, desrat = 0, itens = 0;
@@ -209,7 +236,7 @@ TEST_F(ImpostosPedix, EntregaEmOutroEstadoZeraOsImpostos) {
                  {"VLRMCO", Variant(2.0)}});
     DefineValores(Cab(), {{"EENT_SIGEST", Variant(std::string("RJ"))}});
     Calcula();
-    EXPECT_EQ(tela->Motores, 0);
+    EXPECT_EQ(doc->Motores, 0);
     for (int n = 1; n <= 6; ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(ValorItem(n, "VLRSUB"), 0);
@@ -234,9 +261,9 @@ TEST_F(ImpostosPedix, ClienteConsumidorEhPessoaFisicaIsenta) {
                           {"CLI_TIPDOC", Variant(std::string("IE"))},
                           {"CLI_FLGTIP", Variant(1)}});
     TImpostosParceiro visto;
-    tela->AntesDoMotor = [&](TImpostos& m) { visto = *m.Documento->Parceiro; };
+    doc->AntesDoMotor = [&](TImpostos& m) { visto = *m.Documento->Parceiro; };
     Calcula();
-    ASSERT_EQ(tela->Motores, 1);
+    ASSERT_EQ(doc->Motores, 1);
     EXPECT_TRUE(visto.Simples);
     EXPECT_TRUE(visto.Isento);
     EXPECT_EQ(visto.InscEstadual, "ISENTO");
@@ -264,7 +291,7 @@ TEST_F(ImpostosPedix, LinhasForaDoModelo) {
              {"PERMCO", Variant(5.0)}});
     int noModelo = 0;
     std::map<std::string, std::pair<double, double>> rateados;
-    tela->DepoisDoMotor = [&](TImpostos& m) {
+    doc->DepoisDoMotor = [&](TImpostos& m) {
         noModelo = m.Documento->ItemDocumentoList.Count();
         for (const auto& i : m.Documento->ItemDocumentoList)
             rateados[i->ChaveItem] = {i->DescAcrescRateado, i->ValorSeguroRateado};
@@ -312,7 +339,7 @@ TEST_F(ImpostosPedix, TaxasLimitadasNoItemENoCabecalho) {
     DefineValores(Cab(), {{"VLRDES", Variant(0.0)}});
     Item(1, {{"VLRCUS", Variant(0.5)}});
     Item(3, {{"VLRCUS", Variant(0.5)}});
-    tela->DepoisDoMotor = [](TImpostos& m) {
+    doc->DepoisDoMotor = [](TImpostos& m) {
         for (const auto& i : m.Documento->ItemDocumentoList) {
             const bool primeiro = i->ChaveItem == "1";
             i->PercLucro = primeiro ? 1500000 : -1500000;
@@ -339,44 +366,42 @@ TEST_F(ImpostosPedix, TaxasLimitadasNoItemENoCabecalho) {
 TEST_F(ImpostosPedix, ConfiguracaoIncompleta) {
     DefineValores(Cab(), {{"CFG_CHAVEPARCEIRO", Variant::Null()}});
     Calcula();
-    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
-    EXPECT_EQ(ambiente.Mensagens[0].Text,
-              "Informe o código do cliente destinado para Venda Ao Consumidor no KVConfig.");
-    EXPECT_EQ(ambiente.Mensagens[0].Caption, "Aviso");
+    ASSERT_EQ(tela.Avisos.size(), 1u);
+    EXPECT_EQ(tela.Avisos[0], "Informe o código do cliente destinado para Venda Ao Consumidor no KVConfig.");
+    EXPECT_EQ(tela.Titulos[0], "Aviso");
     EXPECT_EQ(ValorItem(1, "VLRICM"), -1);
     DefineValores(Cab(), {{"CFG_CHAVEPARCEIRO", Variant(std::string("001000001"))}, {"DNAT_TIPNAT", Variant::Null()}});
     Calcula();
-    ASSERT_EQ(ambiente.Mensagens.size(), 2u);
-    EXPECT_EQ(ambiente.Mensagens[1].Text, "Informe a natureza de Venda Ao Consumidor no KVConfig.");
+    ASSERT_EQ(tela.Avisos.size(), 2u);
+    EXPECT_EQ(tela.Avisos[1], "Informe a natureza de Venda Ao Consumidor no KVConfig.");
     DefineValores(Cab(), {{"NUMPED", Variant::Null()}});
     Calcula();
-    EXPECT_EQ(ambiente.Mensagens.size(), 2u);
-    EXPECT_EQ(tela->Motores, 0);
+    EXPECT_EQ(tela.Avisos.size(), 2u);
+    EXPECT_EQ(doc->Motores, 0);
     EXPECT_EQ(ValorItem(1, "VLRICM"), -1);
 }
 
 // An engine error is shown, nothing is written, the columns are read-only again; the next run calculates.
 TEST_F(ImpostosPedix, ErroDoMotorNaoGravaEONovoCalculoRoda) {
-    tela->AntesDoMotor = [](TImpostos&) { throw Exception("falha do motor"); };
+    doc->AntesDoMotor = [](TImpostos&) { throw Exception("falha do motor"); };
     Calcula();
-    ASSERT_EQ(ambiente.Mensagens.size(), 1u);
-    EXPECT_EQ(ambiente.Mensagens[0].Text,
-              "Os impostos não serão mais calculados, erro ao calcular impostos: \r\nfalha do motor");
+    ASSERT_EQ(tela.Avisos.size(), 1u);
+    EXPECT_EQ(tela.Avisos[0], "Os impostos não serão mais calculados, erro ao calcular impostos: \r\nfalha do motor");
     EXPECT_EQ(ValorItem(3, "VLRICM"), -1);
     EsperaSomenteLeitura(Itens());
-    tela->AntesDoMotor = {};
+    doc->AntesDoMotor = {};
     Calcula();
-    EXPECT_EQ(tela->Motores, 2);
+    EXPECT_EQ(doc->Motores, 2);
     EXPECT_GT(ValorItem(3, "VLRICM"), 0);
-    EXPECT_EQ(ambiente.Mensagens.size(), 1u);
+    EXPECT_EQ(tela.Avisos.size(), 1u);
 }
 
 // A run over detail rows writes no header column.
 TEST_F(ImpostosPedix, DetalhesNaoMudamOCabecalho) {
-    TdmPedix& dm = dmPedix();
+    TdmPedix& dm = Dm();
     DefineValores(Cab(), {{"TOTSUB", Variant(123.0)}, {"VLRLUCTOT", Variant(45.0)}});
     ASSERT_TRUE(dm.qr_IORXDET.Active());
-    tela->CalculaImpostos(dm.qr_Pedido, dm.qr_IORXDET, dm.qr_Plano, false);
+    doc->CalculaImpostos(dm.qr_Pedido, dm.qr_IORXDET, dm.qr_Plano, false);
     EXPECT_EQ(ValorCab("TOTSUB"), 123);
     EXPECT_EQ(ValorCab("VLRLUCTOT"), 45);
 }
@@ -390,14 +415,13 @@ TEST_F(ImpostosPedix, PercentualSubsidioFrete) {
     } casos[] = {{7, 1, 0, "001", 18}, {7, 0, 0, "001", 12}, {0, 0, 3, "001", 5},
                  {0, 0, 0, "001", 0},  {7, 0, 0, "003", 0},  {7, 1, 3, "002", 30}};
     for (const auto& c : casos)
-        EXPECT_EQ(tela->PercentualSubsidioFrete(c.c1, 0, 0, 0, 0, c.ct1, 0, c.ct3, c.filial), c.esperado)
+        EXPECT_EQ(doc->PercentualSubsidioFrete(c.c1, 0, 0, 0, 0, c.ct1, 0, c.ct3, c.filial), c.esperado)
             << c.c1 << " " << c.ct1 << " " << c.ct3 << " " << c.filial;
-    EXPECT_EQ(tela->PercentualSubstituicao("7", "", "", "", "", "1", "", "", "001"), 18);
+    EXPECT_EQ(doc->PercentualSubstituicao("7", "", "", "", "", "1", "", "", "001"), 18);
 }
 
 // The product-detail row of a grade cell for a delivery state.
-void AbreDetalhe(const char* codmat, const char* codcor, const char* codtam, const char* uf) {
-    TDbDataSet& d = dmPedix().qr_Detalhe;
+void AbreDetalhe(TDbDataSet& d, const char* codmat, const char* codcor, const char* codtam, const char* uf) {
     d.Close();
     const std::pair<const char*, std::string> textos[] = {
         {"FILMAT", "001"},  {"CODMAT", codmat}, {"CODCOR", codcor}, {"CODTAM", codtam}, {"FILPRE", "001"},
@@ -414,23 +438,23 @@ void AbreDetalhe(const char* codmat, const char* codcor, const char* codtam, con
 // ICMTIP comes from the delivery state's row when the product has one; otherwise the destination set repeats the
 // origin set.
 TEST_F(ImpostosPedix, AtributosFiscaisPorEstado) {
-    TDataSet& detalhe = dmPedix().qr_Detalhe;
-    AbreDetalhe("000010", "01", "18L", "RJ");
+    TDataSet& detalhe = Dm().qr_Detalhe;
+    AbreDetalhe(Dm().qr_Detalhe, "000010", "01", "18L", "RJ");
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(3)));
-    tela->AtualizaAtributosFiscaisItem(Itens(), detalhe);
+    doc->AtualizaAtributosFiscaisItem(Itens(), detalhe);
     EXPECT_EQ(Itens().FieldByName("ICMTIP").AsString(), "3");
     EXPECT_EQ(Itens().FieldByName("IUF_SUBTRI").AsString(), "0");
     EXPECT_EQ(Itens().FieldByName("IUF_SUBTRI_DEST").AsString(), "3");
     EXPECT_EQ(Itens().FieldByName("IUF_MVAVEN_DEST").AsFloat(), 55);
     EXPECT_EQ(Itens().FieldByName("MVAVEN").AsFloat(), 40);
     EXPECT_EQ(Itens().FieldByName("IPI_RESIPI").AsFloat(), 10);
-    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"CalculaCustoEmbalagem 000010", "CalculaMargemProjetada"}));
+    EXPECT_EQ(doc->Chamadas, (std::vector<std::string>{"CalculaCustoEmbalagem 000010", "CalculaMargemProjetada"}));
     EsperaSomenteLeitura(Itens());
     Itens().Post();
 
-    AbreDetalhe("000020", "00", "UN", "RJ");
+    AbreDetalhe(Dm().qr_Detalhe, "000020", "00", "UN", "RJ");
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
-    tela->AtualizaAtributosFiscaisItem(Itens(), detalhe);
+    doc->AtualizaAtributosFiscaisItem(Itens(), detalhe);
     EXPECT_EQ(Itens().FieldByName("ICMTIP").AsString(), "0");
     EXPECT_EQ(Itens().FieldByName("IUF_SUBTRI_DEST").AsString(), "0");
     EXPECT_EQ(Itens().FieldByName("ICM_RESICM_DEST").AsString(), Itens().FieldByName("ICM_RESICM").AsString());
@@ -439,10 +463,10 @@ TEST_F(ImpostosPedix, AtributosFiscaisPorEstado) {
 
 // The destination set of every row from the delivery state's product rows (nulls without one), and the DEST2_
 // columns from its TD_EST row (empty without one).
-TEST_F(ImpostosPedix, AtualizaImpostosDestino) {
+TEST_F(ImpostosTelaPedix, AtualizaImpostosDestino) {
     Item(5, {{"FLGEST", Variant(std::string("A"))}, {"ICMTIP", Variant(std::string("0"))}});
     DefineValores(Cab(), {{"EENT_SIGEST", Variant(std::string("RJ"))}});
-    tela->AtualizaImpostosDestino();
+    janela->AtualizaImpostosDestino();
     EXPECT_EQ(TextoItem(5, "IUF_SUBTRI_DEST"), "3"); // the paint has an RJ row
     EXPECT_EQ(TextoItem(5, "ICMTIP"), "0");          // ICMTIP is not touched
     EXPECT_TRUE(Itens().Locate("NUMITE", Variant(1)));
@@ -451,21 +475,21 @@ TEST_F(ImpostosPedix, AtualizaImpostosDestino) {
     EXPECT_EQ(Cab().FieldByName("DEST2_PERICM").AsFloat(), 12);
 
     DefineValores(Cab(), {{"EENT_SIGEST", Variant(std::string("MG"))}});
-    tela->AtualizaImpostosDestino();
+    janela->AtualizaImpostosDestino();
     EXPECT_TRUE(Cab().FieldByName("DEST2_ESTADO").IsNull());
     EXPECT_TRUE(Cab().FieldByName("DEST2_PERICM").IsNull());
 }
 
 // A new DAV's header takes the tax configuration of its branch, the branch's state, the configuration, the
 // consumer-sale nature and the commission of the logged-in user.
-TEST_F(ImpostosPedix, ConfiguracaoDeImpostosDeUmNovoDav) {
+TEST_F(ImpostosTelaPedix, ConfiguracaoDeImpostosDeUmNovoDav) {
     TdmPedix& dm = dmPedix();
     dm.AbreQueryPedido("001", "O", "");
     Cab().Append();
     Cab().FieldByName("CODFIL").SetAsString("001");
     Sessao().UsuarioFilial = "001";
     Sessao().UsuarioCodigo = "000010";
-    tela->AbreQueryConfigImpostos();
+    janela->AbreQueryConfigImpostos();
     EXPECT_EQ(Cab().FieldByName("CFG_CHAVEPARCEIRO").AsString(), "001000001");
     EXPECT_EQ(Cab().FieldByName("DNAT_TIPNAT").AsString(), "V");
     EXPECT_EQ(Cab().FieldByName("DFIL_UFLOJA").AsString(), "SP");

@@ -9,6 +9,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/tests/ControleTela.h"
+#include "sales/dav/tests/DocumentoCalculoTeste.h"
 #include "sales/dav/tests/PlanosProdutoTeste.h"
 #include "sales/foundation/KVULogPedix.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -37,26 +38,31 @@ using korvel::test::Controle;
 using korvel::test::TPedixCalculo;
 using korvel::test::TValores;
 
-// The pricing, tax and price-table operations of other areas write their trace line and are recorded.
-class TPedixPlano : public TPedixCalculo {
+// The pricing, tax and price-table operations of other areas write their trace line and are recorded, on the screen
+// or on a document without a window.
+template <class TBase> class TRegistraPlano : public TBase {
 public:
+    using TBase::TBase;
     void AtualizaTodosPrecos(const std::string& CampoValor, bool, bool) override {
-        EscreveLogPedido("AtualizaTodosPrecos", "1");
-        Chamadas.push_back("AtualizaTodosPrecos " + CampoValor);
+        this->EscreveLogPedido("AtualizaTodosPrecos", "1");
+        this->Chamadas.push_back("AtualizaTodosPrecos " + CampoValor);
     }
     void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override {
-        EscreveLogPedido("CalculaImpostos", "1");
-        Chamadas.push_back("CalculaImpostos");
+        this->EscreveLogPedido("CalculaImpostos", "1");
+        this->Chamadas.push_back("CalculaImpostos");
     }
     void CalculaImpostos() override {
-        EscreveLogPedido("CalculaImpostos", "1");
-        Chamadas.push_back("CalculaImpostos");
+        this->EscreveLogPedido("CalculaImpostos", "1");
+        this->Chamadas.push_back("CalculaImpostos");
     }
     void DoAlteraTabela(bool pReprecifica) override {
-        EscreveLogPedido("DoAlteraTabela", "1");
-        Chamadas.push_back(pReprecifica ? "DoAlteraTabela reprecifica" : "DoAlteraTabela");
+        this->EscreveLogPedido("DoAlteraTabela", "1");
+        this->Chamadas.push_back(pReprecifica ? "DoAlteraTabela reprecifica" : "DoAlteraTabela");
     }
 };
+
+using TPedixPlano = TRegistraPlano<TPedixCalculo>;
+using TDocumentoPlano = TRegistraPlano<korvel::test::TDocumentoCalculo>;
 
 using korvel::test::TPlanosTeste;
 
@@ -142,7 +148,36 @@ protected:
     TPedixPlano* t = nullptr;
 };
 
-TEST_F(PagamentoPedix, ChoosingTheSamePlanKeepsItsFieldsUnlessTheDavHasALotOrBlock) {
+// The plan rules of the header on a document without a window.
+class PagamentoDocumento : public korvel::test::TotaisDocumento {
+protected:
+    std::unique_ptr<korvel::test::TDocumentoCalculo> NovoDocumento() override {
+        return std::make_unique<TDocumentoPlano>(tela, dmGeral().Db);
+    }
+    void SetUp() override {
+        DefineConfig("Config", "Modulo", std::string("O"));
+        DefineConfig("Config", "ConfManual", false);
+        TotaisDocumento::SetUp();
+        Dm().qr_Parcelas.Close();
+    }
+
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    TDataSet& H() { return Dm().qr_Pedido; }
+    std::string Texto(const char* campo) { return H().FieldByName(campo).AsString(); }
+    // The header on plan pPlano, refreshed last for pCalculado with the item total pTotal.
+    void Cabecalho(const char* pPlano, const char* pCalculado, double pTotal, const char* pAnterior) {
+        Define(H(), {{"FILCODPLA", Variant(std::string(pPlano))},
+                     {"OLD_FILCODPLA", Variant(std::string(pAnterior))},
+                     {"PLA_CODIGO_CALC", Variant(std::string(pCalculado))},
+                     {"TOTITE", Variant(pTotal)},
+                     {"PLA_TOTITE_CALC", Variant(pTotal)},
+                     {"NUMLOT", Variant::Null()},
+                     {"NUMBLO", Variant::Null()},
+                     {"PLA_DESPGT", Variant(std::string("antes"))}});
+    }
+};
+
+TEST_F(PagamentoPedix, ChoosingTheSamePlanKeepsItsFields) {
     Cabecalho("001000010", "001000010", 985, "001000010");
     t->cb_PlanoCloseUp(true);
     EXPECT_EQ(Texto("PLA_DESPGT"), "antes");
@@ -150,19 +185,23 @@ TEST_F(PagamentoPedix, ChoosingTheSamePlanKeepsItsFieldsUnlessTheDavHasALotOrBlo
     EXPECT_TRUE(Rastreou("CalculaImpostos 1"));
     EXPECT_FALSE(Rastreou("AtualizaTodosPrecos 1"));
     EXPECT_EQ(t->Chamadas, std::vector<std::string>{"CalculaImpostos"});
+    EXPECT_TRUE(ambiente.Mensagens.empty());
+}
 
+TEST_F(PagamentoDocumento, TheSamePlanIsTakenAgainWhenTheDavHasALotOrBlock) {
     for (const char* campo : {"NUMLOT", "NUMBLO"}) {
         Cabecalho("001000010", "001000010", 985, "001000010");
         Define(H(), {{campo, Variant(std::string("7"))}});
         for (int vez = 0; vez < 2; ++vez) {
             H().FieldByName("PLA_DESPGT").SetAsString("antes");
-            EXPECT_TRUE(t->AtualizaPlano(true)) << campo;
+            EXPECT_TRUE(doc->AtualizaPlano(true)) << campo;
             EXPECT_EQ(Texto("PLA_DESPGT"), "Entrada + 3 vezes") << campo;
         }
     }
     EXPECT_EQ(H().FieldByName("PLA_PARIDE").AsInteger(), 4);
     EXPECT_EQ(H().FieldByName("PLA_PRIIDE").AsInteger(), 25);
     EXPECT_EQ(Texto("PLA_DATMAX").substr(0, 10), "31/12/2099");
+    EXPECT_TRUE(tela.Avisos.empty());
     EXPECT_TRUE(ambiente.Mensagens.empty());
 }
 
@@ -187,11 +226,11 @@ TEST_F(PagamentoPedix, ANewPlanIsCopiedRepricedAndMarked) {
     EXPECT_EQ(Texto("PLA_DESPGT"), "Quinzenal 3 vezes");
 }
 
-TEST_F(PagamentoPedix, AnExpiredPlanIsConfirmed) {
+TEST_F(PagamentoDocumento, AnExpiredPlanIsConfirmed) {
     Exec("UPDATE KV_PLA SET DATMAX = NULL WHERE CODPGT = '000011'");
     Exec("UPDATE KV_PLA SET DATMAX = TRUNC(LOCALTIMESTAMP) WHERE CODPGT = '000012'");
     Exec("UPDATE KV_PLA SET DATMIN = NULL, DATMAX = TRUNC(LOCALTIMESTAMP) - 1 WHERE CODPGT = '000013'");
-    TDbDataSet& planos = dmPedix().qr_Plano;
+    TDbDataSet& planos = Dm().qr_Plano;
     planos.Close();
     planos.Open();
     struct Caso {
@@ -203,50 +242,51 @@ TEST_F(PagamentoPedix, AnExpiredPlanIsConfirmed) {
         // Declined: the header keeps its plan.
         Cabecalho(c.Plano, "001000010", 985, "001000010");
         Define(H(), {{"FILPGT", Variant(std::string("001"))}, {"CODPGT", Variant(std::string("000010"))}});
-        ambiente.Mensagens.clear();
-        ambiente.Respostas = {idNo};
-        const bool aceito = t->AtualizaPlano(true);
-        ASSERT_EQ(ambiente.Mensagens.size(), c.Pergunta ? 1u : 0u) << c.Plano;
+        tela.Avisos.clear();
+        tela.Titulos.clear();
+        tela.Respostas = {idNo};
+        const bool aceito = doc->AtualizaPlano(true);
+        ASSERT_EQ(tela.Avisos.size(), c.Pergunta ? 1u : 0u) << c.Plano;
         EXPECT_EQ(aceito, !c.Pergunta) << c.Plano;
         if (c.Pergunta) {
-            EXPECT_EQ(ambiente.Mensagens[0].Text, "Este plano expirou, Continuar?");
-            EXPECT_EQ(ambiente.Mensagens[0].Caption, "Confirmação");
+            EXPECT_EQ(tela.Avisos[0], "? Este plano expirou, Continuar?");
+            EXPECT_EQ(tela.Titulos[0], "Confirmação");
             EXPECT_EQ(Texto("FILCODPLA"), "001000010") << c.Plano;
             EXPECT_EQ(Texto("CODPGT"), "000010") << c.Plano;
             EXPECT_EQ(Texto("PLA_DESPGT"), "antes") << c.Plano;
             // Accepted: the plan is taken.
             Define(H(), {{"FILCODPLA", Variant(std::string(c.Plano))}});
-            ambiente.Respostas = {idYes};
-            EXPECT_TRUE(t->AtualizaPlano(true)) << c.Plano;
+            tela.Respostas = {idYes};
+            EXPECT_TRUE(doc->AtualizaPlano(true)) << c.Plano;
         }
         EXPECT_EQ(Texto("FILPGT") + Texto("CODPGT"), c.Plano);
     }
-    ambiente.Respostas.clear();
+    tela.Respostas.clear();
 }
 
-TEST_F(PagamentoPedix, OnlyTheOrderModuleRefreshesAndAStoredPlanOutsideTheListKeepsItsOwnValues) {
+TEST_F(PagamentoDocumento, OnlyTheOrderModuleRefreshesAndAStoredPlanOutsideTheListKeepsItsOwnValues) {
     DefineConfig("Config", "Modulo", std::string("S"));
     Cabecalho("001000015", "001000010", 985, "001000010");
-    EXPECT_TRUE(t->AtualizaPlano(false));
+    EXPECT_TRUE(doc->AtualizaPlano(false));
     EXPECT_EQ(Texto("PLA_DESPGT"), "antes");
     EXPECT_EQ(Texto("CODPGT"), "000001");
-    EXPECT_TRUE(t->Chamadas.empty());
+    EXPECT_TRUE(doc->Chamadas.empty());
 
     DefineConfig("Config", "Modulo", std::string("O"));
-    TDbDataSet& planos = dmPedix().qr_Plano;
+    TDbDataSet& planos = Dm().qr_Plano;
     planos.SetFilter("CATEG2 = 7");
     planos.SetFiltered(true);
     ASSERT_EQ(planos.RecordCount(), 1);
     Cabecalho("001000016", "001000010", 985, "001000010");
-    ASSERT_TRUE(t->AtualizaPlano(true));
+    ASSERT_TRUE(doc->AtualizaPlano(true));
     EXPECT_EQ(Texto("PLA_DESPGT"), "Quinzenal 3 vezes");
     EXPECT_EQ(H().FieldByName("PLA_PARMAX").AsInteger(), 3);
     // Its due dates follow its own period of 15 days.
-    EXPECT_DOUBLE_EQ(t->ProximoVencimento(EncodeDate(2027, 1, 10)).Val, EncodeDate(2027, 1, 25).Val);
+    EXPECT_DOUBLE_EQ(doc->ProximoVencimento(EncodeDate(2027, 1, 10)).Val, EncodeDate(2027, 1, 25).Val);
 
     Cabecalho("001999999", "001000010", 985, "001000010");
     try {
-        t->AtualizaPlano(true);
+        doc->AtualizaPlano(true);
         FAIL();
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Plano de pagamento 001999999 não encontrado.");
@@ -412,8 +452,8 @@ TEST_F(PagamentoPedix, LeavingTheItemsPageNeedsThePaymentTypeOfEveryEquipmentIte
     EXPECT_TRUE(ambiente.Mensagens.empty());
 }
 
-TEST_F(PagamentoPedix, PlanPriceRuleOfAnItem) {
-    TDataSet& itens = dmPedix().qr_Item;
+TEST_F(PagamentoDocumento, PlanPriceRuleOfAnItem) {
+    TDataSet& itens = Dm().qr_Item;
     DefineItem(1, {{"TAXDES", Variant(-5.0)},
                    {"LOT_PERABA", Variant(-2.0)},
                    {"PROMOC", Variant(std::string("N"))},
@@ -423,20 +463,20 @@ TEST_F(PagamentoPedix, PlanPriceRuleOfAnItem) {
     ASSERT_TRUE(itens.Locate("NUMITE", Variant(1)));
     std::string mensagem = "x";
     Define(H(), {{"PLA_PREINF", Variant(std::string("T"))}});
-    t->VerificaPrecosOrcamento(mensagem);
+    doc->VerificaPrecosOrcamento(mensagem);
     EXPECT_EQ(mensagem, "");
     Define(H(), {{"PLA_PREINF", Variant(std::string("M"))}});
-    t->VerificaPrecosOrcamento(mensagem);
+    doc->VerificaPrecosOrcamento(mensagem);
     EXPECT_EQ(mensagem, "Este plano não aceita descontos, os valores foram alterados para seus preços originais.");
     Define(H(), {{"PLA_PREINF", Variant(std::string("F"))}});
-    t->VerificaPrecosOrcamento(mensagem);
+    doc->VerificaPrecosOrcamento(mensagem);
     EXPECT_EQ(mensagem,
               "Este plano não aceita mudanças no preço, os valores foram alterados para seus preços originais.");
-    EXPECT_EQ(t->Chamadas, (std::vector<std::string>{"DoAlteraTabela reprecifica", "DoAlteraTabela reprecifica"}));
+    EXPECT_EQ(doc->Chamadas, (std::vector<std::string>{"DoAlteraTabela reprecifica", "DoAlteraTabela reprecifica"}));
     // The price of the table: nothing to say.
     DefineItem(1, {{"VLRITE", Variant(25.0)}});
     ASSERT_TRUE(itens.Locate("NUMITE", Variant(1)));
-    t->VerificaPrecosOrcamento(mensagem);
+    doc->VerificaPrecosOrcamento(mensagem);
     EXPECT_EQ(mensagem, "");
 }
 
@@ -533,7 +573,7 @@ TEST_F(PagamentoPedix, SmallRoutines) {
     EXPECT_EQ(refbas, "");
 }
 
-TEST_F(PagamentoPedix, RowVersionOfAnItemAndTintSystemOfTheDav) {
+TEST_F(PagamentoPedix, RowVersionOfAnItem) {
     const int signat = t->ObtemSignatItem("001", "00000012", 1, "O");
     EXPECT_GE(signat, 0);
     EXPECT_FALSE(t->SignatItemAlterado("001", "00000012", signat, 1, "O"));
@@ -549,8 +589,10 @@ TEST_F(PagamentoPedix, RowVersionOfAnItemAndTintSystemOfTheDav) {
     EXPECT_TRUE(t->SignatItemAlterado("001", "00000012", signat, 1, "O"));
     EXPECT_EQ(t->ObtemSignatItem("001", "00000012", 99, "O"), -1);
     EXPECT_FALSE(t->SignatItemAlterado("001", "00000012", -1, 99, "O"));
+}
 
-    EXPECT_EQ(t->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_Nenhum);
+TEST_F(PagamentoDocumento, TintSystemOfTheDav) {
+    EXPECT_EQ(doc->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_Nenhum);
     Exec("INSERT INTO KV_TIN (CODFIL, SEQUEN, DESMAT, SISTIN) VALUES ('001', 'T1', 'Azul', 1), ('001', 'T0', 'Verde', "
          "0),"
          " ('001', 'T2', 'Cinza', 2)");
@@ -563,13 +605,13 @@ TEST_F(PagamentoPedix, RowVersionOfAnItemAndTintSystemOfTheDav) {
     bsc(901, "T1", "A", "O");
     bsc(902, "T0", "C", "O");
     bsc(903, "T0", "A", "M");
-    EXPECT_EQ(t->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_ShotColor);
+    EXPECT_EQ(doc->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_ShotColor);
     bsc(904, "T0", "A", "O");
-    EXPECT_EQ(t->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_SelfColor);
+    EXPECT_EQ(doc->ObtemSistemaTintometrico("001", "00000012", "O"), TEnumTintometrico::TEnumTintometrico_SelfColor);
     Exec("DELETE FROM KV_BSC WHERE ID IN (901, 904)");
     bsc(905, "T2", "A", "O");
     try {
-        t->ObtemSistemaTintometrico("001", "00000012", "O");
+        doc->ObtemSistemaTintometrico("001", "00000012", "O");
         FAIL();
     } catch (const EEnumeradorInvalido& e) {
         EXPECT_NE(std::string(e.what()).find("Valor de enumerador \"2\" inválido para TEnumTintometrico."),

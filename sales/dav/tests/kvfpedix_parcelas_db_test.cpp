@@ -1,9 +1,10 @@
-// The DAV's installments on the screen's cached rows and, applied, in KV_POR.
+// The DAV's installments on the document's cached rows and, applied, in KV_POR; the screen's handlers of them.
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/tests/ControleTela.h"
+#include "sales/dav/tests/DocumentoCalculoTeste.h"
 #include "sales/dav/tests/PedixCalculoTeste.h"
 #include "sales/foundation/FuncoesDiversas.h"
 
@@ -16,46 +17,71 @@ namespace {
 using korvel::test::Controle;
 using namespace korvel::test;
 
+struct TLinha {
+    std::string Numero;
+    TDateTime Vencimento;
+    double Valor;
+    bool operator==(const TLinha&) const = default;
+    friend void PrintTo(const TLinha& l, std::ostream* os) {
+        *os << "[" << l.Numero << "] " << FormatDateTime("dd/mm/yyyy", l.Vencimento) << " " << l.Valor;
+    }
+};
+
+// A header on a plan with its installment values, and the rows regenerated from them.
+void GeraParcelasDe(TDocumentoPedix& d, const char* plano, double sinal, int qtdpar, double vlrpar, TDateTime datpri,
+                    TDateTime datseg) {
+    DefineValores(d.Dados().qr_Pedido, {{"FILCODPLA", Variant(std::string(plano))},
+                                        {"SINAL", Variant(sinal)},
+                                        {"QTDPAR", Variant(qtdpar)},
+                                        {"VLRPAR", Variant(vlrpar)},
+                                        {"DATPRI", Variant(datpri)},
+                                        {"DATSEG", Variant(datseg)},
+                                        {"TOTITE", Variant(900.0)},
+                                        {"TOTSUB", Variant(0.0)},
+                                        {"TOTVLRIPIFRE", Variant(0.0)},
+                                        {"VLRDES", Variant(0.0)},
+                                        {"VLRFRE", Variant(0.0)},
+                                        {"VLRSAD", Variant(0.0)},
+                                        {"PLA_DE1IDE", Variant(0.0)},
+                                        {"PLA_JURFLX", Variant(0.1)},
+                                        {"PLA_FLGESP", Variant(std::string("F"))}});
+    d.FTotaisPlanoOk = true;
+    d.GeraParcelas(true, false, false, false);
+}
+
+std::vector<TLinha> LinhasDe(TDataSet& p) {
+    std::vector<TLinha> linhas;
+    for (p.First(); !p.Eof(); p.Next())
+        linhas.push_back({p.FieldByName("NUMPAR").AsString(), p.FieldByName("DATVEN").AsDateTime(),
+                          p.FieldByName("VLRPAR").AsFloat()});
+    p.First();
+    return linhas;
+}
+
+// The rules of the installments on a document without a window.
+class ParcelasDocumento : public TotaisDocumento {
+protected:
+    void Gera(const char* plano, double sinal, int qtdpar, double vlrpar, TDateTime datpri, TDateTime datseg) {
+        GeraParcelasDe(*doc, plano, sinal, qtdpar, vlrpar, datpri, datseg);
+    }
+    std::vector<TLinha> Linhas() { return LinhasDe(Dm().qr_Parcelas); }
+    // The current row's due date moved, with its flexible interest.
+    void Move(TDateTime data) {
+        TDataSet& p = Dm().qr_Parcelas;
+        p.Edit();
+        p.FieldByName("DATVEN").SetAsDateTime(data);
+        doc->CalculaJurosFlexiveis();
+    }
+    double Parcela(const char* campo) { return Dm().qr_Parcelas.FieldByName(campo).AsFloat(); }
+};
+
+// The screen's handlers of the installments: the due-date fields, the grid's edits, the footer and the average term.
 class ParcelasPedix : public TotaisPedix {
 protected:
-    // A header on a plan with its installment values, and the rows regenerated from them.
     void Gera(const char* plano, double sinal, int qtdpar, double vlrpar, TDateTime datpri, TDateTime datseg) {
-        Define(dmPedix().qr_Pedido, {{"FILCODPLA", Variant(std::string(plano))},
-                                     {"SINAL", Variant(sinal)},
-                                     {"QTDPAR", Variant(qtdpar)},
-                                     {"VLRPAR", Variant(vlrpar)},
-                                     {"DATPRI", Variant(datpri)},
-                                     {"DATSEG", Variant(datseg)},
-                                     {"TOTITE", Variant(900.0)},
-                                     {"TOTSUB", Variant(0.0)},
-                                     {"TOTVLRIPIFRE", Variant(0.0)},
-                                     {"VLRDES", Variant(0.0)},
-                                     {"VLRFRE", Variant(0.0)},
-                                     {"VLRSAD", Variant(0.0)},
-                                     {"PLA_DE1IDE", Variant(0.0)},
-                                     {"PLA_JURFLX", Variant(0.1)},
-                                     {"PLA_FLGESP", Variant(std::string("F"))}});
-        tela->FTotaisPlanoOk = true;
-        tela->GeraParcelas(true, false, false, false);
+        GeraParcelasDe(*tela, plano, sinal, qtdpar, vlrpar, datpri, datseg);
     }
-    struct TLinha {
-        std::string Numero;
-        TDateTime Vencimento;
-        double Valor;
-        bool operator==(const TLinha&) const = default;
-        friend void PrintTo(const TLinha& l, std::ostream* os) {
-            *os << "[" << l.Numero << "] " << FormatDateTime("dd/mm/yyyy", l.Vencimento) << " " << l.Valor;
-        }
-    };
-    static std::vector<TLinha> Linhas() {
-        std::vector<TLinha> linhas;
-        TDataSet& p = dmPedix().qr_Parcelas;
-        for (p.First(); !p.Eof(); p.Next())
-            linhas.push_back({p.FieldByName("NUMPAR").AsString(), p.FieldByName("DATVEN").AsDateTime(),
-                              p.FieldByName("VLRPAR").AsFloat()});
-        p.First();
-        return linhas;
-    }
+    static std::vector<TLinha> Linhas() { return LinhasDe(dmPedix().qr_Parcelas); }
     // Moves the current row's due date as the grid does.
     void Move(TDateTime data) {
         TDataSet& p = dmPedix().qr_Parcelas;
@@ -72,9 +98,9 @@ protected:
     }};
 };
 
-TEST_F(ParcelasPedix, RegeneratedRowsReachTheInstallmentTable) {
+TEST_F(ParcelasDocumento, RegeneratedRowsReachTheInstallmentTable) {
     Gera("001000011", 100, 3, 300, EncodeDate(2027, 3, 10), EncodeDate(2027, 4, 10));
-    TDbDataSet& p = dmPedix().qr_Parcelas;
+    TDbDataSet& p = Dm().qr_Parcelas;
     p.ApplyUpdates();
     p.CommitUpdates();
     TDbQuery q;
@@ -95,7 +121,7 @@ TEST_F(ParcelasPedix, RegeneratedRowsReachTheInstallmentTable) {
 }
 
 // Regenerating as many rows as there are, unsaved or saved, leaves the rows and KV_POR as a fresh set would.
-TEST_F(ParcelasPedix, RegeneratingTheSameNumberOfRowsRewritesThemAll) {
+TEST_F(ParcelasDocumento, RegeneratingTheSameNumberOfRowsRewritesThemAll) {
     const auto banco = [] {
         TDbQuery q;
         q.SetConnection(&dmGeral().Db);
@@ -110,7 +136,7 @@ TEST_F(ParcelasPedix, RegeneratingTheSameNumberOfRowsRewritesThemAll) {
                              q.FieldByName("VLRPAR").AsString() + " " + q.FieldByName("JURPAR").AsString());
         return linhas;
     };
-    TDbDataSet& p = dmPedix().qr_Parcelas;
+    TDbDataSet& p = Dm().qr_Parcelas;
     const TDateTime pri = EncodeDate(2027, 3, 10), seg = EncodeDate(2027, 4, 10);
     for (bool gravadas : {false, true}) {
         SCOPED_TRACE(gravadas ? "saved rows" : "unsaved rows");
@@ -141,8 +167,8 @@ TEST_F(ParcelasPedix, RegeneratingTheSameNumberOfRowsRewritesThemAll) {
 }
 
 // The same rebuild again leaves the rows as they are, and still rewrites a row changed since.
-TEST_F(ParcelasPedix, RegeneratingWithTheSameValuesRestoresARowChangedSince) {
-    TDbDataSet& p = dmPedix().qr_Parcelas;
+TEST_F(ParcelasDocumento, RegeneratingWithTheSameValuesRestoresARowChangedSince) {
+    TDbDataSet& p = Dm().qr_Parcelas;
     const TDateTime pri = EncodeDate(2027, 3, 10), seg = EncodeDate(2027, 4, 10);
     const std::vector<TLinha> esperadas{{" 1", pri, 100}, {" 2", seg, 300}, {" 3", EncodeDate(2027, 5, 10), 300}};
     Gera("001000011", 100, 2, 300, pri, seg);
@@ -159,7 +185,7 @@ TEST_F(ParcelasPedix, RegeneratingWithTheSameValuesRestoresARowChangedSince) {
     EXPECT_DOUBLE_EQ(Valor("VLRTOTPAR"), 700);
 }
 
-TEST_F(ParcelasPedix, DueDatesFollowThePlansPeriodOrTheMonth) {
+TEST_F(ParcelasDocumento, DueDatesFollowThePlansPeriodOrTheMonth) {
     struct Caso {
         const char* Plano;
         double Sinal;
@@ -308,24 +334,25 @@ TEST_F(ParcelasPedix, FlexibleInterestOfAMovedDueDate) {
     EXPECT_EQ(p.FieldByName("DATVEN").AsDateTime(), vencimento);
 }
 
-TEST_F(ParcelasPedix, SubstitutionTaxRefusesFlexibleInterestOnceUntilTheNextPlanCalculation) {
+TEST_F(ParcelasDocumento, SubstitutionTaxRefusesFlexibleInterestOnceUntilTheNextPlanCalculation) {
     const TDateTime vencimento = Date() + 30;
     Gera("001000017", 0, 1, 1000, Date(), vencimento);
-    Define(dmPedix().qr_Pedido, {{"TOTSUB", Variant(5.0)}});
-    const std::string recusa = "Aviso: Não é possível calcular juros flexíveis em orçamentos que tenham substituição "
+    Define(Dm().qr_Pedido, {{"TOTSUB", Variant(5.0)}});
+    const std::string recusa = "Não é possível calcular juros flexíveis em orçamentos que tenham substituição "
                                "tributária. Será mantido o valor original da parcela.";
     Move(vencimento + 5);
     Move(vencimento + 7);
-    EXPECT_EQ(avisos, std::vector<std::string>{recusa});
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{recusa});
     EXPECT_DOUBLE_EQ(Parcela("VLRPAR"), 1000);
-    EXPECT_EQ(dmPedix().qr_Parcelas.FieldByName("DATVEN").AsDateTime(), vencimento + 7);
-    tela->CalculaPlano();
+    EXPECT_EQ(Dm().qr_Parcelas.FieldByName("DATVEN").AsDateTime(), vencimento + 7);
+    doc->CalculaPlano();
     Move(vencimento + 8);
-    EXPECT_EQ(avisos, (std::vector<std::string>{recusa, recusa}));
+    EXPECT_EQ(tela.Avisos, (std::vector<std::string>{recusa, recusa}));
 }
 
 // A new DAV has no due dates until its plan is calculated: the first due date and the number of installments
-// written by the calculation give the second due date, from which the installments are dated.
+// written by the calculation give the second due date (the first due date field's change), from which the
+// installments are dated.
 TEST_F(ParcelasPedix, ThePlanCalculationDatesTheInstallmentsOfANewDav) {
     for (const char* plano : {"001000011", "001000013"}) {
         SCOPED_TRACE(plano);
@@ -368,22 +395,30 @@ TEST_F(ParcelasPedix, ThePlanCalculationDatesTheInstallmentsOfANewDav) {
     }
 }
 
-TEST_F(ParcelasPedix, AverageTermAndDueRows) {
+TEST_F(ParcelasDocumento, DueRowsAndSums) {
+    doc->ApagaParcelas();
+    doc->LiberaValorParcela(false);
+    EXPECT_TRUE(doc->ParcelasEmDia());
+    doc->IncluiParcela("001", "O", "00000012", "1", Date(), Date(), 100, 0);
+    doc->IncluiParcela("001", "O", "00000012", "2", Date() + 30, Date() + 30, 300, 0);
+    EXPECT_TRUE(doc->ParcelasEmDia());
+    TSomaParcelas somas;
+    doc->SomaParcelas(somas);
+    EXPECT_DOUBLE_EQ(somas.ValorParcelas, 400);
+    EXPECT_DOUBLE_EQ(somas.ValorSemPrimeira, 300);
+    doc->IncluiParcela("001", "O", "00000012", "10", Date() - 1, Date() - 1, 50, 0);
+    EXPECT_FALSE(doc->ParcelasEmDia());
+    EXPECT_EQ(Linhas().back().Numero, "10");
+}
+
+TEST_F(ParcelasPedix, AverageTermAndFooter) {
     tela->ApagaParcelas();
     tela->LiberaValorParcela(false);
     EXPECT_DOUBLE_EQ(tela->PrazoMedio(), 0);
-    EXPECT_TRUE(tela->ParcelasEmDia());
     tela->IncluiParcela("001", "O", "00000012", "1", Date(), Date(), 100, 0);
     tela->IncluiParcela("001", "O", "00000012", "2", Date() + 30, Date() + 30, 300, 0);
     EXPECT_DOUBLE_EQ(tela->PrazoMedio(), 22.5);
-    EXPECT_TRUE(tela->ParcelasEmDia());
-    TSomaParcelas somas;
-    tela->SomaParcelas(somas);
-    EXPECT_DOUBLE_EQ(somas.ValorParcelas, 400);
-    EXPECT_DOUBLE_EQ(somas.ValorSemPrimeira, 300);
     tela->IncluiParcela("001", "O", "00000012", "10", Date() - 1, Date() - 1, 50, 0);
-    EXPECT_FALSE(tela->ParcelasEmDia());
-    EXPECT_EQ(Linhas().back().Numero, "10");
     tela->UpdateFooterParcelas();
     EXPECT_EQ(Controle<TDbGrid>(*tela, "gd_Parcelas").FooterValue(vendalo::IdentificadorBanco("VLRPAR")), "450,00");
 }

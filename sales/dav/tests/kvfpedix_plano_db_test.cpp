@@ -1,5 +1,5 @@
-// The plan arithmetic of the DAV screen on its datasets: a plan row of the list and the header.
-#include "sales/dav/KVFPEDIX.h"
+// The plan arithmetic of the DAV document on its own datasets: a plan row of the list and the header.
+#include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/TDateTime.h"
@@ -8,12 +8,11 @@
 #include "platform/testsupport/TestSql.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
-#include "sales/shell/KVFDUMMY.h"
-#include "sales/shell/KVFPRINC.h"
+#include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
-#include "signing/SigningSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +25,10 @@ using korvel::test::TAmbienteShell;
 class PlanoPedix : public ::testing::Test {
 protected:
     void SetUp() override {
-        AbreBancosPedix(db, frm);
+        AbreBancoDocumentoPedix(db);
         Sessao().FilialAtual = "001";
-        tela = std::make_unique<TfrmPedix>();
-        TdmPedix& dm = dmPedix();
+        doc = std::make_unique<TDocumentoPedix>(tela, dmGeral().Db);
+        TdmPedix& dm = doc->Dados();
         dm.AbreQueryPedido("001", "O", "00000012");
         dm.qr_Plano.Close();
         dm.qr_Plano.Open();
@@ -37,9 +36,7 @@ protected:
         ASSERT_FALSE(dm.qr_Plano.IsEmpty());
     }
     void TearDown() override {
-        tela.reset();
-        dmPedix().qr_Pedido.Close();
-        dmPedix().qr_Plano.Close();
+        doc.reset();
         dmGeral().Db.Close();
     }
     void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
@@ -47,34 +44,33 @@ protected:
 
     // The plan-list form on the current plan row, with the row's PRIIDE and PARIDE set first.
     bool CalculaLinha(int praide, int paride, double priide, double de1ide, bool entvlr, const TSomasPlano& totais) {
-        TDataSet& plano = dmPedix().qr_Plano;
+        TDataSet& plano = doc->Dados().qr_Plano;
         plano.Edit();
         plano.FieldByName("PRIIDE").SetAsFloat(priide);
         plano.FieldByName("PARIDE").SetAsInteger(paride);
-        const bool ok = tela->CalculeTotaisPlano(plano, false, true, praide, paride, priide, de1ide, false, entvlr,
-                                                 "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI", "PED_VLRPAR", "", "", "", "",
-                                                 "VLRSAD", true, true, false, totais);
+        const bool ok = doc->CalculeTotaisPlano(plano, false, true, praide, paride, priide, de1ide, false, entvlr,
+                                                "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI", "PED_VLRPAR", "", "", "", "",
+                                                "VLRSAD", true, true, false, totais);
         plano.Post();
         return ok;
     }
 
     TAmbienteShell ambiente;
-    TDUMMY dummy;
-    TfrmMenu frm;
     korvel::test::PgTestDatabase db{DemoPedix()};
-    std::unique_ptr<TfrmPedix> tela;
+    korvel::test::TTelaPedixRegistrada tela;
+    std::unique_ptr<TDocumentoPedix> doc;
 };
 
 TEST_F(PlanoPedix, PlanRowReceivesItsValuesOrKeepsThemWhenTheInstallmentIsNegative) {
-    TDataSet& h = dmPedix().qr_Pedido;
+    TDataSet& h = doc->Dados().qr_Pedido;
     h.Edit();
     h.FieldByName("VLRSAD").SetAsFloat(0);
     h.FieldByName("VLRFRE").SetAsFloat(0);
     h.Post();
-    TDataSet& plano = dmPedix().qr_Plano;
+    TDataSet& plano = doc->Dados().qr_Plano;
 
     ASSERT_TRUE(CalculaLinha(30, 4, 25, 0, false, {1000, 0, 0, 0}));
-    EXPECT_TRUE(tela->FTotaisPlanoOk);
+    EXPECT_TRUE(doc->FTotaisPlanoOk);
     EXPECT_EQ(plano.FieldByName("PED_QTDPAR").AsInteger(), 3);
     EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRENT"), 250.00);
     EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRPAR"), 250.00);
@@ -89,7 +85,7 @@ TEST_F(PlanoPedix, PlanRowReceivesItsValuesOrKeepsThemWhenTheInstallmentIsNegati
 
     // An entry of 5,000.00 on 1,000.00: nothing written, the row keeps the last values.
     EXPECT_FALSE(CalculaLinha(10, 3, 5000, 0, true, {1000, 0, 0, 0}));
-    EXPECT_FALSE(tela->FTotaisPlanoOk);
+    EXPECT_FALSE(doc->FTotaisPlanoOk);
     EXPECT_EQ(plano.FieldByName("PED_QTDPAR").AsInteger(), 2);
     EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRENT"), 33.34);
     EXPECT_DOUBLE_EQ(plano.FieldByName("PED_DATPRI").AsDateTime(), Date());
@@ -126,8 +122,8 @@ TEST_F(PlanoPedix, WorkedExamplesOfThePlanArithmetic) {
         {"the dav's own planned entry", 0, 5, 50, 10, false, false, 1000, 0, 20, 4, 540.00, 135.00, 80.00},
         {"entry value", 0, 3, 150, 0, false, true, 450, 0, 0, 2, 150.00, 150.00, 0},
     };
-    TDataSet& h = dmPedix().qr_Pedido;
-    TDataSet& plano = dmPedix().qr_Plano;
+    TDataSet& h = doc->Dados().qr_Pedido;
+    TDataSet& plano = doc->Dados().qr_Plano;
     for (const Caso& c : casos) {
         h.Edit();
         for (const char* campo : {"VLRSAD", "VLRFRE", "TOTSUB", "TOTVLRIPIFRE"})
@@ -138,9 +134,9 @@ TEST_F(PlanoPedix, WorkedExamplesOfThePlanArithmetic) {
         plano.Edit();
         plano.FieldByName("PRIIDE").SetAsFloat(c.PriIde);
         plano.FieldByName("PARIDE").SetAsInteger(c.ParIde);
-        ASSERT_TRUE(tela->CalculeTotaisPlano(plano, false, true, c.PraIde, c.ParIde, c.PriIde, c.De1Ide, c.JurTot,
-                                             c.EntVlr, "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI", "PED_VLRPAR", "", "",
-                                             "", "", "VLRSAD", true, true, false, {c.Itens, 0, 0, c.Promocao}))
+        ASSERT_TRUE(doc->CalculeTotaisPlano(plano, false, true, c.PraIde, c.ParIde, c.PriIde, c.De1Ide, c.JurTot,
+                                            c.EntVlr, "PED_QTDPAR", "PED_VLRENT", "PED_DATPRI", "PED_VLRPAR", "", "",
+                                            "", "", "VLRSAD", true, true, false, {c.Itens, 0, 0, c.Promocao}))
             << c.Nome;
         EXPECT_EQ(plano.FieldByName("PED_QTDPAR").AsInteger(), c.Parcelas) << c.Nome;
         EXPECT_DOUBLE_EQ(Valor(plano, "PED_VLRENT"), c.Entrada) << c.Nome;
@@ -153,7 +149,7 @@ TEST_F(PlanoPedix, WorkedExamplesOfThePlanArithmetic) {
 }
 
 TEST_F(PlanoPedix, HeaderWithoutIdealKeepsItsValuesRoundedAgain) {
-    TDataSet& h = dmPedix().qr_Pedido;
+    TDataSet& h = doc->Dados().qr_Pedido;
     const TDateTime vencimento = EncodeDate(2027, 3, 10);
     h.Edit();
     h.FieldByName("QTDPAR").SetAsInteger(2);
@@ -163,9 +159,9 @@ TEST_F(PlanoPedix, HeaderWithoutIdealKeepsItsValuesRoundedAgain) {
     h.FieldByName("TAXDES").SetAsFloat(1.5);
     h.FieldByName("VLRDES_DESC").SetAsFloat(3);
     h.FieldByName("DATPRI").SetAsDateTime(vencimento);
-    ASSERT_TRUE(tela->CalculeTotaisPlano(h, false, false, 30, 6, 10, -5, false, false, "QTDPAR", "SINAL", "DATPRI",
-                                         "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD", false,
-                                         false, false, {1000, 0, 0, 0}));
+    ASSERT_TRUE(doc->CalculeTotaisPlano(h, false, false, 30, 6, 10, -5, false, false, "QTDPAR", "SINAL", "DATPRI",
+                                        "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD", false,
+                                        false, false, {1000, 0, 0, 0}));
     EXPECT_EQ(h.FieldByName("QTDPAR").AsInteger(), 2);
     EXPECT_DOUBLE_EQ(Valor(h, "SINAL"), 10.00);
     EXPECT_DOUBLE_EQ(Valor(h, "VLRPAR"), 45.50);
@@ -176,9 +172,9 @@ TEST_F(PlanoPedix, HeaderWithoutIdealKeepsItsValuesRoundedAgain) {
 
     // No discount left: its rate and both halves are cleared.
     h.FieldByName("VLRDES").SetAsFloat(0);
-    ASSERT_TRUE(tela->CalculeTotaisPlano(h, false, false, 30, 6, 10, -5, false, false, "QTDPAR", "SINAL", "DATPRI",
-                                         "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD", false,
-                                         false, false, {1000, 0, 0, 0}));
+    ASSERT_TRUE(doc->CalculeTotaisPlano(h, false, false, 30, 6, 10, -5, false, false, "QTDPAR", "SINAL", "DATPRI",
+                                        "VLRPAR", "VLRDES", "TAXDES", "VLRDES_DESC", "VLRDES_ACRE", "VLRSAD", false,
+                                        false, false, {1000, 0, 0, 0}));
     EXPECT_DOUBLE_EQ(Valor(h, "TAXDES"), 0);
     EXPECT_DOUBLE_EQ(Valor(h, "VLRDES_DESC"), 0);
     EXPECT_DOUBLE_EQ(Valor(h, "VLRDES_ACRE"), 0);
@@ -186,18 +182,18 @@ TEST_F(PlanoPedix, HeaderWithoutIdealKeepsItsValuesRoundedAgain) {
 }
 
 TEST_F(PlanoPedix, IdealEntryOfTheDavsPlan) {
-    TDataSet& h = dmPedix().qr_Pedido;
+    TDataSet& h = doc->Dados().qr_Pedido;
     const double v = Valor(h, "TOTITE") + Valor(h, "TOTSUB") + Valor(h, "TOTVLRIPIFRE");
     ASSERT_GT(v, 0);
     h.Edit();
     h.FieldByName("PLA_JURTOT").SetAsFloat(0);
     h.FieldByName("PLA_PRIIDE").SetAsInteger(20);
-    EXPECT_DOUBLE_EQ(tela->EntradaIdeal(), v * 20 / 100);
+    EXPECT_DOUBLE_EQ(doc->EntradaIdeal(), v * 20 / 100);
     // An equal-split value is still taken as a percentage.
     h.FieldByName("PLA_PRIIDE").SetAsInteger(-1);
-    EXPECT_DOUBLE_EQ(tela->EntradaIdeal(), -v / 100);
+    EXPECT_DOUBLE_EQ(doc->EntradaIdeal(), -v / 100);
     h.FieldByName("PLA_JURTOT").SetAsFloat(1);
-    EXPECT_DOUBLE_EQ(tela->EntradaIdeal(), 0);
+    EXPECT_DOUBLE_EQ(doc->EntradaIdeal(), 0);
     h.Cancel();
 }
 

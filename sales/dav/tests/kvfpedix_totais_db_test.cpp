@@ -1,4 +1,4 @@
-// The DAV's totals, the plan recalculation and the sequences of steps, on the screen's cached datasets.
+// The DAV's totals, plan recalculation and chain on the document's datasets; the screen's handlers and their lines.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDataSet.h"
@@ -11,6 +11,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PlanosProduto.h"
 #include "sales/dav/tests/ControleTela.h"
+#include "sales/dav/tests/DocumentoCalculoTeste.h"
 #include "sales/dav/tests/PedixCalculoTeste.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -35,7 +36,7 @@ namespace {
 using korvel::test::Controle;
 using namespace korvel::test;
 
-TEST_F(TotaisPedix, ItemTotalsWeightsMarginsAndRepeatedReference) {
+TEST_F(TotaisDocumento, ItemTotalsWeightsMarginsAndRepeatedReference) {
     ItensConhecidos();
     struct Caso {
         bool Isenta;
@@ -47,17 +48,17 @@ TEST_F(TotaisPedix, ItemTotalsWeightsMarginsAndRepeatedReference) {
         {false, " R1 ", false, 183.45, 181.45},
         {true, "", false, 180.45, 178.45},
     };
-    TDataSet& itens = dmPedix().qr_Item;
+    TDataSet& itens = Dm().qr_Item;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Referencia);
-        tela->EntidadeIsenta = c.Isenta;
+        doc->EntidadeIsenta = c.Isenta;
         bool repetida = !c.Repetida;
-        tela->CalculeTotal(c.Referencia, repetida);
+        doc->CalculeTotal(c.Referencia, repetida);
         EXPECT_EQ(repetida, c.Repetida);
-        EXPECT_EQ(tela->ReferenciaRepetida, c.Repetida);
+        EXPECT_EQ(doc->ReferenciaRepetida, c.Repetida);
         EXPECT_NEAR(Valor("TOTITE"), c.TotIte, 1e-9);
         EXPECT_NEAR(Valor("TOTENTITE"), c.TotEntIte, 1e-9);
-        EXPECT_NEAR(tela->FTotalRodape, c.TotIte, 1e-9);
+        EXPECT_NEAR(doc->FTotalRodape, c.TotIte, 1e-9);
         EXPECT_DOUBLE_EQ(Valor("TOTQTDITE"), 13);
         EXPECT_DOUBLE_EQ(Valor("TOTPRM"), 30);
         EXPECT_DOUBLE_EQ(Valor("PESLIQ"), 20);
@@ -68,11 +69,11 @@ TEST_F(TotaisPedix, ItemTotalsWeightsMarginsAndRepeatedReference) {
         EXPECT_DOUBLE_EQ(Valor("PERMCPTOT"), 3.6217);
         EXPECT_EQ(itens.FieldByName("NUMITE").AsInteger(), 3);
         EXPECT_FALSE(itens.ControlsDisabled());
-        EXPECT_DOUBLE_EQ(tela->TotalQuantidade, 13 + 5);
+        EXPECT_DOUBLE_EQ(doc->TotalQuantidade, 13 + 5);
     }
 
     // A kit item's margins come from every detail row of the DAV, and the detail rows stay unfiltered.
-    TDataSet& det = dmPedix().qr_IORXDET;
+    TDataSet& det = Dm().qr_IORXDET;
     det.Append();
     det.FieldByName("ITEPED").SetAsInteger(6);
     det.FieldByName("VLRMCP").SetAsFloat(4);
@@ -82,23 +83,23 @@ TEST_F(TotaisPedix, ItemTotalsWeightsMarginsAndRepeatedReference) {
     det.SetFilter("ITEPED = 1");
     det.SetFiltered(true);
     DefineItem(6, {{"TIPDET", Variant(std::string("K"))}});
-    tela->CalculeTotal();
+    doc->CalculeTotal();
     EXPECT_FALSE(det.Filtered());
     EXPECT_DOUBLE_EQ(Valor("VLRMCPTOT"), 22);
     EXPECT_DOUBLE_EQ(Valor("PERMCPTOT"), 4.2553);
 
     // The plan totals count the invoiced item with its full quantity.
-    tela->EntidadeIsenta = false;
+    doc->EntidadeIsenta = false;
     ASSERT_TRUE(itens.Locate("NUMITE", Variant(2)));
     TSomasPlano somas;
-    tela->TotaisItensPlano(somas);
+    doc->TotaisItensPlano(somas);
     EXPECT_NEAR(somas.TotalItens, 213.45, 1e-9);
     EXPECT_NEAR(somas.TotalPromocao, 80, 1e-9);
     EXPECT_EQ(itens.FieldByName("NUMITE").AsInteger(), 2);
 }
 
-TEST_F(TotaisPedix, GrandTotalAndHeaderDiscountRate) {
-    TDataSet& h = dmPedix().qr_Pedido;
+TEST_F(TotaisDocumento, GrandTotalAndHeaderDiscountRate) {
+    TDataSet& h = Dm().qr_Pedido;
     Define(h, {{"TOTITE", Variant(200.0)},
                {"TOTSUB", Variant(5.0)},
                {"TOTVLRIPIFRE", Variant(1.0)},
@@ -110,7 +111,7 @@ TEST_F(TotaisPedix, GrandTotalAndHeaderDiscountRate) {
                {"PLA_DE1IDE", Variant(-5.0)},
                {"TAXDES_ACRE", Variant(1.5)},
                {"VLRDES_DESC", Variant(10.0)}});
-    tela->TotalGeralPedido();
+    doc->TotalGeralPedido();
     // One stored installment of 300.00 without interest.
     EXPECT_DOUBLE_EQ(Valor("JURPAR"), 0);
     EXPECT_DOUBLE_EQ(Valor("VLRTOT"), 200 + 5 + 1 + 0 + 10 - 10 + 2);
@@ -120,30 +121,30 @@ TEST_F(TotaisPedix, GrandTotalAndHeaderDiscountRate) {
     EXPECT_DOUBLE_EQ(Valor("OLD_TAXDES"), -6.6667);
     EXPECT_DOUBLE_EQ(Valor("TAXDES_DESC"), 6.6667);
     EXPECT_DOUBLE_EQ(Valor("TAXDES_ACRE"), 1.5);
-    EXPECT_DOUBLE_EQ(tela->FTotalRodape, Valor("VLRTOT"));
+    EXPECT_DOUBLE_EQ(doc->FTotalRodape, Valor("VLRTOT"));
 
     Define(h, {{"VLRDES", Variant(0.0)}});
-    tela->TotalGeralPedido();
+    doc->TotalGeralPedido();
     EXPECT_TRUE(h.FieldByName("TAXDES").IsNull());
     for (const char* campo : {"TAXDES_DESC", "TAXDES_ACRE", "VLRDES_DESC", "VLRDES_ACRE"})
         EXPECT_DOUBLE_EQ(Valor(campo), 0) << campo;
 }
 
-TEST_F(TotaisPedix, PlanRecalculationFillsThePlanListAndTheHeader) {
-    TdmPedix& dm = dmPedix();
+TEST_F(TotaisDocumento, PlanRecalculationFillsThePlanListAndTheHeader) {
+    TdmPedix& dm = Dm();
     PlanoDeSeisItens();
 
     // Nothing pending: nothing is computed, the refusal mark is cleared all the same.
-    tela->FJurosFlexRecusado = true;
-    tela->CalculaPlano();
-    EXPECT_FALSE(tela->FJurosFlexRecusado);
-    EXPECT_TRUE(tela->Chamadas.empty());
+    doc->FJurosFlexRecusado = true;
+    doc->CalculaPlano();
+    EXPECT_FALSE(doc->FJurosFlexRecusado);
+    EXPECT_TRUE(doc->Chamadas.empty());
 
-    tela->FPlanoPendente = true;
-    tela->Precos.FRecalcula = true;
-    tela->CalculaPlano();
-    EXPECT_FALSE(tela->FPlanoPendente);
-    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"TotaisProdutoPromocao 001000010"}));
+    doc->FPlanoPendente = true;
+    doc->Precos.FRecalcula = true;
+    doc->CalculaPlano();
+    EXPECT_FALSE(doc->FPlanoPendente);
+    EXPECT_EQ(doc->Chamadas, (std::vector<std::string>{"TotaisProdutoPromocao 001000010"}));
     TDataSet& planos = dm.qr_Plano;
     ASSERT_TRUE(planos.Locate("FILCODPLA", Variant(std::string("001000011"))));
     // three payments without an entry: the first, with the remainder, in the entry's place
@@ -205,14 +206,14 @@ TEST_F(TotaisLinhaPedix, RecalculationLeavesTheItemRowWithoutARowChange) {
 }
 
 // Values read in an earlier recalculation stand only while the rows they came from stay the same.
-TEST_F(TotaisPedix, RecalculationFollowsChangedItemsPlanRowsAndInstallments) {
-    TdmPedix& dm = dmPedix();
+TEST_F(TotaisDocumento, RecalculationFollowsChangedItemsPlanRowsAndInstallments) {
+    TdmPedix& dm = Dm();
     PlanoDeSeisItens();
     TDataSet& planos = dm.qr_Plano;
     const auto recalcula = [&] {
-        tela->FPlanoPendente = true;
-        tela->Precos.FRecalcula = true;
-        tela->CalculaPlano();
+        doc->FPlanoPendente = true;
+        doc->Precos.FRecalcula = true;
+        doc->CalculaPlano();
         ASSERT_TRUE(planos.Locate("FILCODPLA", Variant(std::string("001000011"))));
     };
     const auto confere = [&](int parcelas, double total) {
@@ -252,24 +253,24 @@ TEST_F(TotaisPedix, RecalculationFollowsChangedItemsPlanRowsAndInstallments) {
     vlrpar.SetAsFloat(vlrpar.AsFloat() + 10);
     vlrpar.SetReadOnly(somenteLeitura);
     parcelas.Post();
-    tela->TotalGeralPedido();
+    doc->TotalGeralPedido();
     EXPECT_DOUBLE_EQ(Valor("VLRTOTPAR"), antes + 10);
 }
 
-TEST_F(TotaisPedix, FailedPlanStepStillEndsTheRecalculation) {
-    TdmPedix& dm = dmPedix();
+TEST_F(TotaisDocumento, FailedPlanStepStillEndsTheRecalculation) {
+    TdmPedix& dm = Dm();
     Define(dm.qr_Pedido, {{"VLRTOT", Variant(0.0)}});
-    tela->PromocaoFalha = true;
-    tela->FPlanoPendente = true;
-    EXPECT_THROW(tela->CalculaPlano(), Exception);
-    EXPECT_FALSE(tela->FPlanoPendente);
+    doc->PromocaoFalha = true;
+    doc->FPlanoPendente = true;
+    EXPECT_THROW(doc->CalculaPlano(), Exception);
+    EXPECT_FALSE(doc->FPlanoPendente);
     EXPECT_GT(Valor("VLRTOT"), 0);
     EXPECT_FALSE(dm.qr_Item.ControlsDisabled());
     EXPECT_FALSE(dm.qr_Plano.ControlsDisabled());
 }
 
-TEST_F(TotaisPedix, EachTriggerRunsItsSequence) {
-    tela->SoRegistra = true;
+TEST_F(TotaisDocumento, EachTriggerRunsItsSequence) {
+    doc->SoRegistra = true;
     using V = std::vector<std::string>;
     struct Caso {
         TGatilhoCalculo Gatilho;
@@ -287,15 +288,15 @@ TEST_F(TotaisPedix, EachTriggerRunsItsSequence) {
           "GravaDavPreVenda"}},
     };
     for (const Caso& c : casos) {
-        tela->Chamadas.clear();
-        tela->ExecutaCadeia(c.Gatilho, "teste",
-                            [&](TPassoCalculo p) { tela->Chamadas.push_back(std::string(NomePasso(p)) + "*"); });
-        EXPECT_EQ(tela->Chamadas, c.Passos);
+        doc->Chamadas.clear();
+        doc->ExecutaCadeia(c.Gatilho, "teste",
+                           [&](TPassoCalculo p) { doc->Chamadas.push_back(std::string(NomePasso(p)) + "*"); });
+        EXPECT_EQ(doc->Chamadas, c.Passos);
     }
     // Each answer is asked once, at the first step that waits for it, and holds for the later steps.
     std::vector<TCondicaoPasso> perguntas;
-    tela->Chamadas.clear();
-    tela->ExecutaCadeia(
+    doc->Chamadas.clear();
+    doc->ExecutaCadeia(
         TGatilhoCalculo::DescontoCabecalho, "teste", [](TPassoCalculo) {},
         [&](TCondicaoPasso pSe) {
             perguntas.push_back(pSe);
@@ -303,20 +304,20 @@ TEST_F(TotaisPedix, EachTriggerRunsItsSequence) {
         });
     EXPECT_EQ(perguntas, (std::vector<TCondicaoPasso>{TCondicaoPasso::DescontoAceito, TCondicaoPasso::PlanoCalculado,
                                                       TCondicaoPasso::ParcelasDiferem}));
-    EXPECT_EQ(tela->Chamadas, (V{"CalculeTotal", "TotalGeralPedido", "CalculaImpostos"}));
+    EXPECT_EQ(doc->Chamadas, (V{"CalculeTotal", "TotalGeralPedido", "CalculaImpostos"}));
     // A step of the trigger's own without its owner is not done silently.
-    tela->SoRegistra = false;
+    doc->SoRegistra = false;
     try {
-        tela->ExecutaCadeia(TGatilhoCalculo::CamposPlano, "teste");
+        doc->ExecutaCadeia(TGatilhoCalculo::CamposPlano, "teste");
         FAIL() << "no error";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Operação não disponível nesta versão: TfrmPedix.GeraParcelas");
     }
     // The set step of the trigger does its work.
-    tela->FPlanoPendente = false;
-    tela->ExecutaCadeia(TGatilhoCalculo::ServicosAdicionais, "teste");
-    EXPECT_FALSE(tela->FPlanoPendente);
-    EXPECT_FALSE(tela->Chamadas.empty());
+    doc->FPlanoPendente = false;
+    doc->ExecutaCadeia(TGatilhoCalculo::ServicosAdicionais, "teste");
+    EXPECT_FALSE(doc->FPlanoPendente);
+    EXPECT_FALSE(doc->Chamadas.empty());
 }
 
 // The dialogs a trigger opens answer as the salesperson would: the DAV to copy is chosen, the grid of products
@@ -567,8 +568,8 @@ public:
     void MostraJanela(std::unique_ptr<IJanelaPlanosProduto>) override {}
 };
 
-TEST_F(TotaisPedix, ReferencePlanValuesOfTheItem) {
-    TDataSet& item = dmPedix().qr_Item;
+TEST_F(TotaisDocumento, ReferencePlanValuesOfTheItem) {
+    TDataSet& item = Dm().qr_Item;
     ASSERT_TRUE(item.Locate("NUMITE", Variant(3)));
     const char* campos[] = {"VLRPGT1", "VLRPGT2", "DES_VLRPGT1", "DES_VLRPGT2"};
     Define(item, {{"VLRPGT1", Variant(1.0)},
@@ -578,7 +579,7 @@ TEST_F(TotaisPedix, ReferencePlanValuesOfTheItem) {
     item.Post();
     DefineConfig("Config", "PlanoPagamento1", std::string("0"));
     DefineConfig("Config", "PlanoPagamento2", std::string(" "));
-    tela->CalculaPlan1Plan2();
+    doc->CalculaPlan1Plan2();
     for (int i = 0; i < 4; ++i)
         EXPECT_DOUBLE_EQ(item.FieldByName(campos[i]).AsFloat(), i + 1.0) << campos[i];
 
@@ -588,10 +589,10 @@ TEST_F(TotaisPedix, ReferencePlanValuesOfTheItem) {
     DefineConfig("Config", "PlanoPagamento2", std::string("001000011"));
     item.FieldByName("VLRPGT1").SetDisplayLabel("Entrada + 3 vezes");
     item.FieldByName("VLRPGT2").SetDisplayLabel("3 vezes sem entrada");
-    tela->CalculaPlan1Plan2();
+    doc->CalculaPlan1Plan2();
     Desregistra<IPlanosProduto>();
     std::string filPre, codPre;
-    tela->TabelaUtilizada(filPre, codPre);
+    doc->TabelaUtilizada(filPre, codPre);
     EXPECT_EQ(planos.Pedido, Trim(item.FieldByName("REFPRO").AsString()) + "|" + filPre + "|" + codPre +
                                  "||Entrada + 3 vezes|3 vezes sem entrada");
     const double esperados[] = {1050.5, 980, 5, -2};
