@@ -7,6 +7,7 @@
 #include "sales/dav/PrecosPedix.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dav/TelaPedix.h"
+#include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "shared/enums/KVUEnumeradores.h"
 
@@ -40,6 +41,15 @@ struct TResultadoGravacao {
 struct TDadosTinta {
     std::string CODFIL, SEQUEN, DESMAT, ESPMAT;
     double PRECOV = 0, VLRDIF = 0, PESBRU = 0, PESLIQ = 0;
+};
+
+// The active tint manufacturing found for a DAV item.
+struct TRetChecaTinta {
+    bool Encontrou = false;
+    std::string CODFIL, FLGORI, FILPED, NUMPED, TIPPED, FLGEST;
+    int ID = 0, ITEPED = 0;
+    // One line per item of the manufacturing: number, reference and description.
+    std::string Produtos;
 };
 
 // The default tint product of the configuration.
@@ -466,12 +476,63 @@ public:
     // Runs the engine on the model of a calculation.
     virtual void ExecutaMotorImpostos(TImpostos& pImpostos);
 
-    // Rules the pricing calls whose bodies are still the screen's: a document without a screen raises an error
-    // naming the one reached.
-    // The items' field rules after a change of Field in the current item.
+    // The items' field rules (DocumentoPedix_Alteracoes.cpp) after a change of Field in the current item: the gates,
+    // the checks of a typed quantity (a first one starts the item, a changed one replaces a pre-sale's item), the
+    // price, discount, plan, assembly, reserve-branch, hour and technician rules, then the item's values, totals
+    // and write. What they draw goes through Tela().
     virtual void gd_ItemFieldChanged(TField& Field);
-    // The items priced in a new table through the recalculation chain, and the additional services again.
+    // The rule message of the field rules; empty when no rule refused the change.
+    std::string MensagemRegra;
+    // Lot number, lot supplier and lot reserve branch the last product finder handed over to the code entry; the
+    // current item is a tint item.
+    std::string LoteEntregue, LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
+    bool ItemTinta = false;
+    // The current item priced again after a field change (pLote: for its lot, with the lot's notice), with the
+    // totals.
+    void PrecoDoCampo(bool pLote);
+    // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
+    bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                      const std::string& NumIte);
+    // The quantity needed at a stock position: pQtdIte plus the open items of the same cell and position.
+    double QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                 const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
+                                 double QTDITE, const std::string& FILLOT, const std::string& SEQLOT);
+    // The services of an item follow its unit and line values.
+    void AjustaServicos(int pNumIte, bool pAjusta);
+    // The item takes a lot: its product uses lots and it is not sold on order.
+    static bool ItemUsaLote(TDataSet& pItem);
+    // The active tint manufacturing of a DAV item, pItens getting the item numbers of its rows; an item's additional
+    // services (all, or pServico's) cancelled, those never written removed.
+    virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
+                                      int NumIte, TStringList& pItens);
+    virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
+    // The stock of the current item's lot at its reserve branch against the lot's other items: kept in LOT_QTDEST,
+    // or, refused, the last accepted quantity back and the lot cleared.
+    virtual void VerificaEstoqueLote();
+    // The additional services linked to the current item's product offered through the screen, the ones chosen
+    // added; true when the product has linked services (and for an item that takes none).
+    virtual bool SugereServicosAdicionaisItem();
+    // Item rows (DocumentoPedix_Itens.cpp): the fixed fields of an item that takes its first quantity, the display
+    // positions (ORDITE) numbered again in the rows' order, the gift-list link of the current item; the counter of
+    // the display positions.
+    virtual void IniciaItem();
+    virtual void Renumera();
+    virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
+                                          const std::string& pNumIli);
+    TSequence& SequenciaOrdem() { return *ordemItem_; }
+    // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
+    // naming the one reached. The DAV's number, a pre-sale's item replaced by a new one; the additional services chosen
+    // added to the item; the base's quantity of a tint manufacturing, a new one and its write.
+    virtual void PreencheNumPed();
+    virtual void CriaNovoItem();
+    virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
+    virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);
+    virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
+    virtual void AplicaAtualizacoesTinta();
+    // The items priced in a new table through the recalculation chain (DocumentoPedix_Tabela.cpp), a typed unit
+    // value keeping the item's rate meanwhile (TrocandoTabela); nothing on a DAV of frozen prices.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
+
     // Additional services (DocumentoPedix_Servicos.cpp). Field, width, title ("~" breaks it) and read-only flag of
     // each column of the services grid.
     static const std::vector<std::string>& ColunasGradeServicos();
@@ -680,6 +741,7 @@ protected:
     // The installment fields IncluiParcela writes; the plan list's fields FazDivide reads; the header fields
     // TotalGeralPedido reads and writes.
     TCamposLembrados camposParcela_, camposDivisor_, camposTotalGeral_;
+    std::unique_ptr<TSequence> ordemItem_ = std::make_unique<TSequence>(0);
 
 private:
     // The steps of the freight calculation.
@@ -689,6 +751,17 @@ private:
     bool ConfereRegiaoFrete(const TCalculadorFrete& calculador, bool temFaixa);
     void AplicaFreteCalculado(TCalculadorFrete& calculador);
     void RegravaItens();
+    // The steps of gd_ItemFieldChanged: the checks of a typed quantity and what it starts (false when the event
+    // ends there); the price, plan and other rules of the field (false when the change was cancelled as a whole);
+    // a tint item's manufacturing made again at the table in use.
+    bool ConfereQuantidade(TField& Field);
+    bool AplicaQuantidade(bool& pAbreObservacao);
+    bool RegrasCampoItem(const std::string& pCampo);
+    bool RegraPrecoItem(const std::string& pCampo);
+    void RegraPlanoItem(bool pAcordo);
+    bool RegraFilialReserva();
+    void RegraHoraItem(const char* pCampo, const char* pMinutos, const char* pMensagem);
+    void RefazProducaoTintaItem();
     // The two passes of GravaDavPreVenda over the items.
     void GravaLinhasItens(bool pTransacaoPropria);
     // Detail rows: the component query's item parameters, the product detail of the components' cells (read

@@ -1,5 +1,5 @@
 // The DAV document's pricing: the price table in use and its change, the default tint product, a tint formula's
-// price, the item's own price and the plan's price rule; and the rules of the pricing still built on the screen.
+// price, the item's own price and the plan's price rule.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
@@ -10,7 +10,6 @@
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/Recusa.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/db/KVUFuncoesUniDAC.h"
 
@@ -23,8 +22,6 @@ using campos_linha::R4;
 using campos_linha::Texto;
 
 using campos_linha::Escreve;
-
-using verificacoes_pedix::NaTela;
 
 } // namespace
 
@@ -207,12 +204,4 @@ void TDocumentoPedix::DoAlteraTabela(bool pCombo) {
     // 5.
     Precos.ExigeQuantidadeTela = Campo(tabelas, "TOTQTD") == "T";
     EscreveLogPedido("DoAlteraTabela", "2");
-}
-
-void TDocumentoPedix::gd_ItemFieldChanged(TField&) {
-    NaTela("gd_ItemFieldChanged");
-}
-
-void TDocumentoPedix::TrocaTabela(const std::string&, const std::string&) {
-    NaTela("TrocaTabela");
 }

@@ -61,15 +61,6 @@ class TSequence;
 class TdmPedix;
 enum class TRegraAutorizacao;
 
-// The active tint manufacturing found for a DAV item.
-struct TRetChecaTinta {
-    bool Encontrou = false;
-    std::string CODFIL, FLGORI, FILPED, NUMPED, TIPPED, FLGEST;
-    int ID = 0, ITEPED = 0;
-    // One line per item of the manufacturing: number, reference and description.
-    std::string Produtos;
-};
-
 // The DAV screen: the window on which a salesperson builds a DAV, a DAV-OS or a pre-sale over the DAV data
 // module. The operations that belong to the checking and saving areas are declared here too (the save is
 // TGravacaoPedix; the pricing is the document's member Precos); one that is not built yet
@@ -245,9 +236,6 @@ public:
     void EditCodigoExit(QObject* Sender);
     virtual bool LePedido(bool pNovo);
     void IniciaDav();
-    // Separation rows of the DAV (NumIte "0") or of one item; false when an argument is empty.
-    bool VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                      const std::string& NumIte);
     bool TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
     // False on any error, as for a missing table.
     bool ExisteSistemaTintometrico();
@@ -282,7 +270,6 @@ public:
     virtual void gd_ItemDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     virtual void gd_ItemExit();
     virtual void BtnCancelaClick();
-    void gd_ItemFieldChanged(TField& Field) override;
     virtual void bt_DelSrvClick();
     virtual void gd_ItemRowChanged();
     virtual void gd_ItemColEnter();
@@ -383,9 +370,8 @@ public:
     // Item pricing and tint operations the plan routines call.
     // The item's own pricing is the document's (AtualizaPreco with its cell and table).
     using TDocumentoPedix::AtualizaPreco;
-    // Price tables: repricing with a new table (its loop is Precos.PrecosDaTabela); minimum-quantity promotions
-    // re-applied to every item; the version of the stored header read back.
-    void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE) override;
+    // Price tables: minimum-quantity promotions re-applied to every item; the version of the stored header read
+    // back.
     void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
     // Installments: the second due date, the rebuild of the rows (the document's, with the grid's event away and
@@ -402,8 +388,6 @@ public:
     double TotalPedidoSemJuros();
     // The document's freight, with the screen's options and delivery type taken first.
     void CalculeFrete(bool pAplicaSaida = false, bool pPerguntaZerar = false) override;
-    // The current item priced again after a field change (pLote: for its lot, with the lot's notice), and the totals.
-    void PrecoDoCampo(bool pLote);
     virtual void BloqueiaOrcamento();
     virtual void btnOkClick();
     virtual void MenuItemAlterarFormatoDavClick();
@@ -420,37 +404,23 @@ public:
                                                 TGridDrawState State);
     virtual void gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     virtual void VerificaEstadoImp();
-    virtual void PreencheNumPed();
-    virtual void IniciaItem();
-    // Item rows: their fixed fields, replacement of a stored item, display positions, gift-list link, stock
-    // check on entry, repeated lots, and the tint manufacturing an item belongs to.
+    void PreencheNumPed() override;
+    // Item rows: their fixed fields, replacement of a stored item, stock check on entry, repeated lots, and the
+    // tint manufacturing an item belongs to (the display positions and the gift-list link are the document's).
     virtual void Inicializa();
-    virtual void CriaNovoItem();
-    virtual void Renumera();
-    virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
-                                          const std::string& pNumIli);
-    // Offers the additional services of the current item; true when its product has linked services.
-    virtual bool SugereServicosAdicionaisItem();
+    void CriaNovoItem() override;
     virtual void VerificaEstoque();
-    // The quantity needed at a stock position: pQtdIte plus the open items of the same cell and position.
-    double QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                 const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
-                                 double QTDITE, const std::string& FILLOT, const std::string& SEQLOT);
     // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
     bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                       const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
-    // The active tint manufacturing of a DAV item; pItens gets the item numbers of its rows.
-    virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                                      int NumIte, TStringList& pItens);
+    // The tint manufacturing an item belongs to (found by the document's ChecaTinta) cancelled.
     virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
-    // Stock checks: the lot check on a change of quantity or lot and the balance panel's query.
-    virtual void VerificaEstoqueLote();
+    // Stock checks (the lot check on a change of quantity or lot is the document's): the balance panel's query.
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
     // The pre-save checks over the screen's fields as they stand.
     void CheckPedido() override;
-    // The counters of the item numbers (NUMITE) and of the display positions (ORDITE).
+    // The counter of the item numbers (NUMITE); the display positions' (ORDITE) is the document's.
     TSequence& SequenciaItem();
-    TSequence& SequenciaOrdem();
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
     struct TTecla {
         int Key;
@@ -553,7 +523,7 @@ public:
     void LigaValoresProdutos(bool pLiga);
     // The product search of the products area: true with the chosen product's keys.
     virtual bool PesquisaProduto(std::string& pFilMat, std::string& pCodMat);
-    virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
+    void InsereProducaoTinta(const TDadosTinta& pTinta) override;
     virtual void DefineDataEntregaItem();
     // 0 cancel, 1 cancel (the item has goods separation), 2 delete.
     virtual int ModoRemocaoItem();
@@ -606,9 +576,9 @@ public:
     // Deletes the manufacturing: its colourants, then its base.
     virtual void ExcluirTinta(const std::string& CodFil, int Id);
     // The base's quantity (4 decimals) and value; the colourants stay as they are.
-    virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);
+    void ModificaTinta(const std::string& CodFil, int Id, double Quantidade) override;
     // Writes the cached rows of qr_BSC and qr_CSC.
-    virtual void AplicaAtualizacoesTinta();
+    void AplicaAtualizacoesTinta() override;
     // The two searches the buttons show: true with a choice.
     virtual bool SelecionaFabricacoesSelfColor(TStringList& pLinhas, const std::string& pFilial);
     virtual bool SelecionaTintas(TStringList& pReferencias, TStringList& pLinhas, TEnumTintometrico& pSistema,
@@ -646,28 +616,23 @@ public:
     // The lost-sale dialog of the DAV; true when it was closed with OK.
     bool MostraVendasPerdidas() override;
 
-    // Item changes: the field rules of the items grid, the removal of items, the item services, the reference
-    // entry and the lot choice.
-    // The checks of a typed quantity; false when the event ends there.
-    bool ConfereQuantidade(TField& Field);
-    bool AplicaQuantidade(bool& pAbreObservacao);
-    // The price, plan and other rules of the field; false when the change was cancelled as a whole.
-    bool RegrasCampoItem(const std::string& pCampo);
-    bool RegraPrecoItem(const std::string& pCampo);
-    void RegraPlanoItem(bool pAcordo);
-    bool RegraFilialReserva();
-    void RegraHoraItem(const char* pCampo, const char* pMinutos, const char* pMensagem);
+    // Item changes: the removal of items, the item services, the reference entry and the lot choice (the field rules
+    // of the items grid are the document's).
     bool UnicoItem();
     bool PossuiSeparacao();
     bool PossuiServicoAdicionalGravado();
     // Applies the services chosen in the services dialog to the current item.
     void AdicionaServicos(TStringList& pServicos);
-    void AjustaServicos(int pNumIte, bool pAjusta);
     void LimpaLote();
     // The lot choice of db_NUMLOTCustomDlg for its sender: the lot control, the items grid or none.
     void EscolheLote(QObject* Sender);
     // The rich-text editor of the item observation.
-    virtual void AbreObservacaoItem();
+    void AbreObservacaoItem() override;
+    // The window's answers to the items' field rules (KVFPEDIX_Alteracoes.cpp).
+    void EscolheLoteItem(bool pCampoLote) override;
+    void EventoItens(bool pLigado) override;
+    void ItemComQuantidade() override;
+    void MostraItem() override;
     // Plan suggestions, service dialogs and the item note editor.
     // The plan-suggestion dialog's view of this screen: its datasets and CalculeTotaisPlano.
     std::unique_ptr<class TDavSugestao> DavSugestao();
@@ -689,7 +654,6 @@ public:
                             const std::string& pCodPre, const std::string& pFilIli = "",
                             const std::string& pSeqIli = "", const std::string& pNumIli = "");
     // Operations of the additional-services and DAV-OS areas.
-    virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
     virtual void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst);
     // The typed entry of the reference field: quantity, value, discount and code; true when it ends with a code.
     virtual bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,
@@ -699,12 +663,12 @@ public:
     void HabilitaCancelaSrvAdicional();
     // Every service cancelled: never written ones removed, the others kept counted as cancelled.
     // Adds the services of the suggestion list (17 fields separated by ";" a text) to the current item.
-    virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
+    void InsereServicosAdicionais(const std::vector<std::string>& pLista) override;
     // The suggestion dialog for a product and quantity: true when the product has linked services; the
     // services the seller chose go into pLista (empty when none was confirmed).
-    virtual bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT,
-                                            const std::string& CODTAM, const std::string& CODCOR,
-                                            const std::string& QTDITE, std::vector<std::string>& pLista);
+    bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODTAM,
+                                    const std::string& CODCOR, const std::string& QTDITE,
+                                    std::vector<std::string>& pLista) override;
     // The observation of the current service in a multi-line dialog; written back when confirmed.
     void EditaObservacaoServico();
 
@@ -752,13 +716,8 @@ protected:
     bool eventFilter(QObject* pObjeto, QEvent* pEvento) override;
     // The control that has the focus within the window.
     virtual QWidget* Foco() const;
-    // The field's text in the current row; empty when the dataset is closed, empty or lacks it.
-    // The item takes a lot: its product uses lots and it is not sold on order.
-    static bool ItemUsaLote(TDataSet& pItem);
 
 private:
-    // A step of AplicaQuantidade.
-    void RefazProducaoTintaItem();
     // The lines a wholesale grid gave, confirmed as items.
     void ConfirmaLinhasAtacado(const TStringList& linhas, const std::string& referencia);
     // The steps of ConfirmaGra.
@@ -874,7 +833,7 @@ private:
     bool FocoEmTeclaEsc();
     bool ItemPendente();
     QAction* ItemMenu(const char* pNome) const;
-    bool MenuMarcado(const char* pNome) const;
+    bool MenuMarcado(const char* pNome) const override;
 
     // Conditions of the key table.
     bool PodeSalvarMenu();
@@ -900,7 +859,10 @@ private:
     bool F5Consome();
     void Nada() {}
 
-    std::unique_ptr<TSequence> numeroItem_, ordemItem_;
+    std::unique_ptr<TSequence> numeroItem_;
+    // The items grid's field event while EventoItens keeps it away, and how deep.
+    std::function<void(TDbGrid&, TField&)> eventoItens_;
+    int eventoItensDesligado_ = 0;
     // The last numbers of the items grid footer and their texts: a number formatted again only when it changed.
     struct TNumeroRodape {
         std::uint64_t Bits = 0;
@@ -928,8 +890,8 @@ private:
     // The state picture.
     int FiguraEstado = -1;
     QCheckBox* ck_FreteManual = nullptr;
-    // Picture name and lot number the last product finder handed over to the code entry.
-    std::string TextoFigura, LoteEntregue;
+    // Picture name the last product finder handed over to the code entry (its lot is the document's LoteEntregue).
+    std::string TextoFigura;
     // Screen state.
     std::string TextoCaption = "DAV/Pré-Venda";
     // The stored DAV as opened or last concluded, for the undo of what the typing wrote.
@@ -981,17 +943,11 @@ private:
     // The rate boxes of the header discount and surcharge, and the box of the installments' total.
     QLineEdit *ed_DescontoPer = nullptr, *ed_DescontoPer2 = nullptr, *ed_AcrescimoPer = nullptr,
               *ed_AcrescimoPer2 = nullptr, *DBVLRTOTPAR = nullptr;
-    // Entry result (1 when the last ed_CodigoExit produced an item); the finder's lot supplier and lot reserve
-    // branch (its lot number and picture are LoteEntregue and TextoFigura); the current item is a tint item;
-    // the code cell's exit is detached.
+    // Entry result (1 when the last ed_CodigoExit produced an item); the code cell's exit is detached.
     int ResultadoEntrada = 0;
-    std::string LoteFilialFornecedor, LoteCodigoFornecedor, LoteFilialReserva;
-    bool ItemTinta = false;
     bool SaidaCodigoDesligada = false;
     // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
     bool LinhasFormula = false;
-    // The rule message of the items grid's field event; empty when no rule refused the change.
-    std::string MensagemRegra;
     // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
     std::unique_ptr<TStringList> ServicosAnteriores;
     // The item note editor and its rich text box (CriaEditorObservacaoItem).

@@ -369,23 +369,3 @@ void TfrmPedix::bt_DelSrvClick() {
         ExibeMensagem("Excluir o serviço?", "Confirmação", TTipoMensagem::SimNao) == idYes)
         servicos.Delete();
 }
-
-void TfrmPedix::AjustaServicos(int pNumIte, bool pAjusta) {
-    EscreveLogPedido("AjustaServicos", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet &servicos = dm.qr_Servicos, &itens = dm.qr_Item;
-    TControlesDesligados congelado(itens);
-    if (!pAjusta || !servicos.Active())
-        return;
-    if (Texto(itens, "NUMITE") != std::to_string(pNumIte) && !itens.Locate("NUMITE", Variant(pNumIte)))
-        return;
-    const double vlrite = Numero(itens, "VLRITE"), vlrcus = Numero(itens, "VLRCUS");
-    for (servicos.First(); !servicos.Eof(); servicos.Next()) {
-        const double perser = Numero(servicos, "PERSER");
-        servicos.Edit();
-        servicos.FieldByName("VLRITE").SetAsFloat(vlrite / 100 * perser);
-        servicos.FieldByName("VLRCUS").SetAsFloat(vlrcus / 100 * perser);
-        servicos.Post();
-    }
-    servicos.First();
-}

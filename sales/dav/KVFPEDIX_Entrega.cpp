@@ -50,11 +50,6 @@ std::string Tipo(TDataSet& d) {
 
 } // namespace
 
-bool TfrmPedix::ItemUsaLote(TDataSet& pItem) {
-    return Campo(pItem, "USALOT") == "T" &&
-           Campo(pItem, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda);
-}
-
 void TfrmPedix::CarregaTiposCombo(TMappedComboBox& pCombo, const std::string& pFiltro) {
     const std::string escolhido = pCombo.Value();
     dmDominio().CarregaCombo(pCombo, 82, pFiltro);

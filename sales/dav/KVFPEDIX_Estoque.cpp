@@ -31,59 +31,7 @@ using campos_linha::Numero;
 using campos_linha::R4;
 using campos_linha::Texto;
 
-void Escreve(TDataSet& d, const char* campo, const Variant& valor) {
-    EnsureEditing(d);
-    EscreveCampo(d, campo, valor);
-}
-
 } // namespace
-
-void TfrmPedix::VerificaEstoqueLote() {
-    EscreveLogPedido("VerificaEstoqueLote", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& itens = dm.qr_Item;
-    const TSessao& sessao = Sessao();
-    double saldo = 0;
-    bool recusada = false;
-    // 1.
-    if (!Trim(Texto(itens, "NUMLOT")).empty() && Texto(itens, "VALEST") == "T" && !sessao.VLDESTEXT &&
-        sessao.VALIDA_ESTOQUE_PEDIX &&
-        Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda) &&
-        Material(Texto(itens, "TIPPRO")) && sessao.SEMESTLOTE != 1 && !Trim(Texto(itens, "FILLOT")).empty() &&
-        !Trim(Texto(itens, "SEQLOT")).empty()) {
-        const std::string filRes = Texto(itens, "FILRES");
-        if (Trim(filRes).empty()) {
-            ExibeMensagem("É necessário escolher a filial de reserva para realizar o cálculo do estoque.", "Aviso",
-                          TTipoMensagem::Informacao);
-        } else {
-            const int codMul = itens.FieldByName("CODMUL").AsInteger();
-            const std::string filLot = Texto(itens, "FILLOT"), seqLot = Texto(itens, "SEQLOT");
-            saldo = ObtemSaldoLote(dmGeral().Db, filRes, filLot, seqLot, codMul);
-            const double necessario = QuantidadeOutrosItens(
-                Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"), Texto(itens, "CODTAM"), filRes,
-                codMul, itens.FieldByName("NUMITE").AsInteger(), Numero(itens, "QTDITE"), filLot, seqLot);
-            if (R4(saldo - necessario) < 0) {
-                const std::string pergunta =
-                    codMul != 0 ? "Não existe estoque suficiente para esta quantidade neste lote em " +
-                                      Texto(itens, "DESMUL") + ". Continuar?"
-                                : std::string("Não existe estoque suficiente para esta quantidade neste lote. "
-                                              "Continuar?");
-                recusada = ExibeMensagem(pergunta, "Confirmação", TTipoMensagem::SimNao) != idYes;
-            }
-        }
-    }
-    if (!recusada) {
-        // 2.
-        Escreve(itens, "LOT_QTDEST", Variant(saldo));
-    } else {
-        // 3.
-        Escreve(itens, "QTDITE", itens.FieldByName("AUX_QTDITE").Value());
-        for (const char* c : {"NUMLOT", "FLGPON", "FILLOT", "SEQLOT", "LOT_QTDEST", "LOT_FILFOR", "LOT_CODFOR",
-                              "LOT_NOMFOR", "LOT_ULTNOM", "LOT_PERABA"})
-            Escreve(itens, c, Variant::Null());
-    }
-    EscreveLogPedido("VerificaEstoqueLote", "2");
-}
 
 void TfrmPedix::CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO) {
     EscreveLogPedido("CalcEstoque", "1");

@@ -1271,42 +1271,6 @@ void TfrmPedix::BloqueiaOrcamento() {
     EscreveLogPedido("BloqueiaOrcamento", "2");
 }
 
-bool TfrmPedix::VerRegSepara(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
-                             const std::string& NumIte) {
-    EscreveLogPedido("VerRegSepara", "1");
-    if (Trim(CodFil).empty() || Trim(NumPed).empty() || Trim(TipPed).empty() || Trim(NumIte).empty())
-        return false;
-    const bool doItem = Trim(NumIte) != "0";
-    // Separated as a DAV item, or as the sold item that the DAV item became.
-    const std::string leituras[] = {
-        "SELECT 1 FROM KV_IVO IVO WHERE IVO.FILPED = :FILPED AND IVO.NUMPED = :NUMPED AND IVO.TIPPED = :TIPPED"
-        " AND IVO.FLGEST IN ('P', 'E', 'O', 'D')" +
-            std::string(doItem ? " AND IVO.NUMITE = CAST(:NUMITE AS INTEGER)" : ""),
-        "SELECT 1 FROM KV_IOR IOR"
-        "  JOIN KV_IVE IVE ON IVE.CODFIL = IOR.FILIVE AND IVE.SEQUEN = IOR.SEQIVE AND IVE.NUMITE = IOR.NUMIVE"
-        "  JOIN KV_IVO IVO ON IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE"
-        " WHERE IOR.CODFIL = :FILPED AND IOR.NUMPED = :NUMPED AND IOR.TIPPED = :TIPPED"
-        "   AND IVO.FLGEST IN ('P', 'E', 'O', 'D')" +
-            std::string(doItem ? " AND IOR.NUMITE = CAST(:NUMITE AS INTEGER)" : ""),
-    };
-    TDbDataSet& q = dmPedix().qr_UsoGeral;
-    for (const std::string& sql : leituras) {
-        q.Close();
-        q.SQL().SetText(sql);
-        q.ParamByName("FILPED").SetAsString(CodFil);
-        q.ParamByName("NUMPED").SetAsString(FormataNumPed(NumPed));
-        q.ParamByName("TIPPED").SetAsString(TipPed);
-        if (doItem)
-            q.ParamByName("NUMITE").SetAsString(IntToStr(StrToIntDef(Trim(NumIte), -1)));
-        q.Open();
-        const bool achou = !q.IsEmpty();
-        q.Close();
-        if (achou)
-            return true;
-    }
-    return false;
-}
-
 bool TfrmPedix::TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed) {
     EscreveLogPedido("TintasEnviadasFila", "1");
     TDbDataSet& q = dmPedix().qr_UsoGeral;

@@ -93,10 +93,6 @@ TSequence& TfrmPedix::SequenciaItem() {
     return *numeroItem_;
 }
 
-TSequence& TfrmPedix::SequenciaOrdem() {
-    return *ordemItem_;
-}
-
 bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat,
                                   int pCodCor, int pCodTam, const std::string& pFilPre, const std::string& pCodPre,
                                   double pQuantidade, bool pTinta, double pValorTinta, double pPesoBrutoTinta,
@@ -432,65 +428,6 @@ void TfrmPedix::AjustaEntregaItem() {
     }
 }
 
-void TfrmPedix::IniciaItem() {
-    EscreveLogPedido("IniciaItem", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& itens = dm.qr_Item;
-    TDataSet& cabecalho = dm.qr_Pedido;
-    // 1.
-    if (Texto(itens, "FLGEST") == "O")
-        return;
-    // 2.
-    TControlesDesligados congelado(itens);
-    EnsureEditing(itens);
-    // 3.
-    Escreve(itens, "ITEM_INSERIR", "T");
-    Escreve(itens, "ITEM_EXCLUIR", "F");
-    Escreve(itens, "NOVO_ITEM", "T");
-    // 4.
-    if (Trim(Texto(itens, "FILRES")).empty())
-        Escreve(itens, "FILRES", Obtem_FilRes(Texto(cabecalho, "TIPENT")));
-    // 5.
-    for (const char* c : {"CODFIL", "TIPPED", "NUMPED"})
-        Escreve(itens, c, Texto(cabecalho, c));
-    if (Trim(Texto(itens, "FLGENC")).empty())
-        Escreve(itens, "FLGENC", "F");
-    // 6.
-    const std::string estado = Texto(itens, "FLGEST");
-    if (estado != "E") {
-        const std::string tipEnt = Texto(itens, "TIPENT");
-        std::string novo = "A";
-        if (Texto(cabecalho, "FLGEST") == "X")
-            novo = "C";
-        else if (Texto(cabecalho, "ESTA_RESERVADO") == "T" &&
-                 tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teEntregaFutura) &&
-                 tipEnt != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda))
-            novo = "R";
-        else if (estado == "R" && (Texto(itens, "FLGENC") == "T" || Texto(itens, "PROMOC") != "N"))
-            novo = "R";
-        Escreve(itens, "FLGEST", novo);
-        Escreve(itens, "ATU_EM", Variant(Now()));
-        if (itens.FieldByName("QTDENT").IsNull())
-            Escreve(itens, "QTDENT", 0.0);
-        TDataSet& tarefas = dm.qr_Tarefas;
-        const bool temTarefa = tarefas.Active() && !tarefas.IsEmpty() &&
-                               tarefas.Locate("ITEPED", Variant(itens.FieldByName("NUMITE").AsInteger()));
-        const std::string instar = Texto(itens, "INSTAR");
-        if (!temTarefa && Texto(itens, "FLGSER") == "E" && (instar == "F" || instar == "U"))
-            Escreve(itens, "INSTAR", "T");
-    }
-    // 7.
-    Escreve(itens, "PROSUG", MarcaSugestao ? "T" : "F");
-    Escreve(itens, "ATU_EM", Variant(Now()));
-    if (itens.FieldByName("QTDENT").IsNull())
-        Escreve(itens, "QTDENT", 0.0);
-    // 8.
-    if (Trim(Texto(itens, "ITEM_PRESENTE")).empty())
-        VinculaItemListaPresente(false, "", "", "");
-    // 9.
-    Escreve(itens, "SIGNAT", Variant(0));
-}
-
 void TfrmPedix::CriaNovoItem() {
     EscreveLogPedido("CriaNovoItem", "1");
     TdmPedix& dm = dmPedix();
@@ -575,73 +512,6 @@ void TfrmPedix::CriaNovoItem() {
         return;
     }
     EscreveLogPedido("CriaNovoItem", "2");
-}
-
-void TfrmPedix::Renumera() {
-    EscreveLogPedido("Renumera", "1");
-    TDataSet& itens = dmPedix().qr_Item;
-    // 1.
-    ordemItem_->Zera();
-    if (IsEditing(itens))
-        itens.Post();
-    const TBookmark atual = itens.GetBookmark();
-    {
-        TControlesDesligados congelado(itens);
-        // 2. A row marked for deletion keeps its number but uses one up.
-        for (itens.First(); !itens.Eof(); itens.Next()) {
-            const int ordem = ordemItem_->Proximo();
-            if (itens.FieldByName("ORDITE").AsInteger() != ordem && Texto(itens, "ITEM_EXCLUIR") != "T") {
-                Escreve(itens, "ORDITE", Variant(ordem));
-                itens.Post();
-            }
-        }
-        // 3.
-        if (atual && itens.BookmarkValid(atual))
-            itens.GotoBookmark(atual);
-    }
-    EscreveLogPedido("Renumera", "2");
-}
-
-void TfrmPedix::VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
-                                         const std::string& pNumIli) {
-    TDataSet& itens = dmPedix().qr_Item;
-    auto evento = std::move(gd_Item->OnFieldChanged);
-    gd_Item->OnFieldChanged = {};
-    struct TReliga {
-        TDbGrid* g;
-        std::function<void(TDbGrid&, TField&)>& e;
-        ~TReliga() { g->OnFieldChanged = std::move(e); }
-    } religa{gd_Item, evento};
-    Escreve(itens, "ITEM_PRESENTE", pPresente ? "T" : "F");
-    Escreve(itens, "FILILI", pFilIli);
-    Escreve(itens, "SEQILI", pSeqIli);
-    Escreve(itens, "NUMILI", pNumIli);
-}
-
-double TfrmPedix::QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                                        const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
-                                        double QTDITE, const std::string& FILLOT, const std::string& SEQLOT) {
-    TDataSet& itens = dmPedix().qr_Item;
-    double quantidade = QTDITE;
-    if (R4(QTDITE) == 0 || Texto(itens, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento))
-        return quantidade;
-    const bool editando = IsEditing(itens);
-    TControlesDesligados congelado(itens);
-    PercorreLinhas(itens, [&](int) {
-        const std::string estado = Texto(itens, "FLGEST");
-        if (Texto(itens, "FILMAT") == FILMAT && Texto(itens, "CODMAT") == CODMAT &&
-            Trim(Texto(itens, "CODCOR")) == Trim(CODCOR) && Trim(Texto(itens, "CODTAM")) == Trim(CODTAM) &&
-            Texto(itens, "FILRES") == FILRES && itens.FieldByName("CODMUL").AsInteger() == CODMUL &&
-            itens.FieldByName("NUMITE").AsInteger() != NUMITE &&
-            Texto(itens, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
-            (estado == "A" || estado == "R") &&
-            (Trim(Texto(itens, "SEQLOT")).empty() ||
-             (Texto(itens, "FILLOT") == FILLOT && Texto(itens, "SEQLOT") == SEQLOT)))
-            quantidade += Numero(itens, "QTDITE");
-    });
-    if (editando)
-        EnsureEditing(itens);
-    return quantidade;
 }
 
 void TfrmPedix::VerificaEstoque() {

@@ -1,6 +1,6 @@
-// The screen's side of the item pricing: the table change run through the recalculation chain, the table box, the
-// minimum-quantity promotions on leaving the items page; and the small operations the screen's start and preferences
-// run: product picture, totals and footers, stock balance, observation page, tint queries and the grade-cell search.
+// The screen's side of the item pricing: the table box, the minimum-quantity promotions on leaving the items page;
+// and the small operations the screen's start and preferences run: product picture, totals and footers, stock
+// balance, observation page, tint queries and the grade-cell search.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "sales/dav/CamposLinha.h"
@@ -49,23 +49,6 @@ void TfrmPedix::cb_TabPreCloseUp() {
     EscreveLogPedido("cb_TabPreCloseUp", "1");
     DoAlteraTabela(true);
     EscreveLogPedido("cb_TabPreCloseUp", "2");
-}
-
-void TfrmPedix::TrocaTabela(const std::string& FILPRE, const std::string& CODPRE) {
-    // 1.
-    EscreveLogPedido("TrocaTabela", "1");
-    if (PrecosCongelados())
-        return;
-    // The items' field rules keep a typed rate while the table is being changed.
-    TrocandoTabela = true;
-    struct TTrocando {
-        bool& f;
-        ~TTrocando() { f = false; }
-    } trocando{TrocandoTabela};
-    // 2. to 6. are the prices of the new table, item by item; 7. the plan and the taxes.
-    ExecutaCadeia(TGatilhoCalculo::TrocaTabela, "TrocaTabela",
-                  [&](TPassoCalculo) { Precos.PrecosDaTabela(FILPRE, CODPRE); });
-    EscreveLogPedido("TrocaTabela", "2");
 }
 
 void TfrmPedix::FichaItensExit() {

@@ -242,19 +242,6 @@ void TfrmPedix::gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field,
         Canvas.DrawPicture(ImagensFormularios16().GetBitmap(figura), clOlive);
 }
 
-void TfrmPedix::CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico) {
-    EscreveLogPedido("CancelaSrvAdicionalItem", "1");
-    TDataSet& q = dmPedix().qr_SrvAdicionais;
-    if (!q.Active())
-        return;
-    // Written ones are no longer counted.
-    CancelaServicos(q, "F", [&] {
-        return static_cast<int>(Numero(q, "NUMITE")) == pNumIte &&
-               (pServico.empty() || Trim(Texto(q, "CODSAD")) == Trim(pServico));
-    });
-    EscreveLogPedido("CancelaSrvAdicionalItem", "2");
-}
-
 void TfrmPedix::bt_ExcluirSrvAdicionalClick() {
     TDataSet& q = dmPedix().qr_SrvAdicionais;
     if (!q.Active() || q.IsEmpty())
@@ -279,19 +266,6 @@ bool TfrmPedix::SugestaoServicosAdicionais(const std::string& FILMAT, const std:
         frmSugestaoServicosAdicionais().SugereServicos(FILMAT, CODMAT, CODTAM, CODCOR, QTDITE, encontrou);
     pLista = escolhidos ? *escolhidos : std::vector<std::string>();
     return encontrou;
-}
-
-bool TfrmPedix::SugereServicosAdicionaisItem() {
-    TDataSet& itens = dmPedix().qr_Item;
-    if (Texto(itens, "FLGEST") == "C" || !(R4(Numero(itens, "QTDITE")) > 0) || DigitacaoAtacado == "T")
-        return true;
-    std::vector<std::string> lista;
-    const bool vinculados =
-        SugestaoServicosAdicionais(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODTAM"),
-                                   Texto(itens, "CODCOR"), Texto(itens, "QTDITE"), lista);
-    if (vinculados && !lista.empty())
-        InsereServicosAdicionais(lista);
-    return vinculados;
 }
 
 void TfrmPedix::InsereServicosAdicionais(const std::vector<std::string>& pLista) {

@@ -3,6 +3,7 @@
 #include "sales/foundation/KVUTipoMensagem.h"
 
 #include <string>
+#include <vector>
 
 class TDbConnection;
 class TDbDataSet;
@@ -102,6 +103,21 @@ public:
                                      const std::string& Class3, const std::string& Class4, const std::string& CodFil,
                                      const std::string& FilPgt, const std::string& CodPgt, std::string& Tipo,
                                      double& Valor, std::string& FilPgtAcordo, std::string& CodPgtAcordo) = 0;
+    // What the items' field rules ask: a preference of the main menu is ticked; the current item's lot chosen in the
+    // lot search, from its lot field (pCampoLote) or from the items grid; the items grid's field event kept away
+    // (false) and given back (true) while a rule writes its fields; the current item took its first quantity (the
+    // grid takes new rows again); its row shown again; its observation editor opened.
+    virtual bool MenuMarcado(const char* pNome) const = 0;
+    virtual void EscolheLoteItem(bool pCampoLote) = 0;
+    virtual void EventoItens(bool pLigado) = 0;
+    virtual void ItemComQuantidade() = 0;
+    virtual void MostraItem() = 0;
+    virtual void AbreObservacaoItem() = 0;
+    // The services dialog of a product and quantity: true when the product has linked services, pLista the ones
+    // the seller chose (empty when none was confirmed).
+    virtual bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT,
+                                            const std::string& CODTAM, const std::string& CODCOR,
+                                            const std::string& QTDITE, std::vector<std::string>& pLista) = 0;
     // The items grid's column of field pCampo becomes the current one.
     virtual void SelecionaColunaItens(const std::string& pCampo) = 0;
     // The cancel button of the additional services follows the current service (enabled on an active one); the

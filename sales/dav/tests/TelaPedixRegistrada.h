@@ -6,6 +6,7 @@
 #include "sales/dialogs/DadosAutorizacao.h"
 #include "sales/foundation/KVDDB.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,10 +17,10 @@ namespace korvel::test {
 // services' totals, answers the questions with Respostas in their order, then with RespostaPergunta (No), the
 // authorisation with Resposta, a supervisor's permission (recorded) with Permite and the lost-sale dialog with
 // VendaPerdida, finds the commercial agreement Acordo (none unless told), and records what it is told of the items
-// grid, the additional services and the freight fields. The authorisation's rows are its own on the test database,
-// no dialog, or those of Linhas when set; its last user is Autorizador; the observations pass with
-// ObservacoesAceitas, a delivery period reads as its code and a reserve branch as its name in FiliaisReserva (its
-// code when missing).
+// grid (and what the items' field rules ask of it), the additional services and the freight fields. The
+// authorisation's rows are its own on the test database, no dialog, or those of Linhas when set; its last user is
+// Autorizador; the observations pass with ObservacoesAceitas, a delivery period reads as its code and a reserve
+// branch as its name in FiliaisReserva (its code when missing).
 class TTelaPedixRegistrada final : public TTelaPedix {
 public:
     std::vector<TPaginaPedix> Paginas;
@@ -132,6 +133,25 @@ public:
     void SelecionaColunaItens(const std::string& pCampo) override { Colunas.push_back(pCampo); }
     void HabilitaCancelaServico(bool pHabilita) override { CancelaServico = pHabilita; }
     void MostraRodapeServicos() override { ++RodapesServicos; }
+    // The main menu's preferences ticked; what the items' field rules asked of the grid, in their order: "lote do
+    // campo", "lote da grade", "quantidade", "item", "observação".
+    std::vector<std::string> Menus, Itens;
+    bool MenuMarcado(const char* pNome) const override {
+        return std::find(Menus.begin(), Menus.end(), pNome) != Menus.end();
+    }
+    void EscolheLoteItem(bool pCampoLote) override { Itens.push_back(pCampoLote ? "lote do campo" : "lote da grade"); }
+    void EventoItens(bool) override {}
+    void ItemComQuantidade() override { Itens.push_back("quantidade"); }
+    void MostraItem() override { Itens.push_back("item"); }
+    void AbreObservacaoItem() override { Itens.push_back("observação"); }
+    // The products whose services were offered; none has any.
+    std::vector<std::string> Servicos;
+    bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT, const std::string&,
+                                    const std::string&, const std::string&, std::vector<std::string>& pLista) override {
+        Servicos.push_back(FILMAT + CODMAT);
+        pLista.clear();
+        return false;
+    }
     std::string Titulo() override { return "DAV"; }
     void HabilitaEdicaoFrete() override { ++EdicoesFrete; }
     void LimpaVeiculo() override { ++VeiculosLimpos; }

@@ -1,0 +1,179 @@
+// The items' field rules on a DAV document without a window, on a data module of its own over the private cluster
+// with the demo pricing, answered by a recording screen.
+#include "sales/dav/DocumentoPedix.h"
+
+#include "platform/testsupport/PgTestConnection.h"
+#include "platform/testsupport/PgTestDatabase.h"
+#include "platform/testsupport/TestSql.h"
+#include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
+#include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/Sessao.h"
+#include "sales/shell/tests/AmbienteShell.h"
+#include "shared/base/KVUFuncoes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using korvel::test::TTelaPedixRegistrada;
+
+// The write of the DAV typed so far recorded: the stored item that stands for a new one here would be refused as
+// changed by another user.
+struct TDocumentoItens : TDocumentoPedix {
+    using TDocumentoPedix::TDocumentoPedix;
+    std::vector<std::string> Chamadas;
+    void GravaDavPreVenda(const std::string& pChamador) override {
+        Chamadas.push_back("GravaDavPreVenda " + pChamador);
+    }
+};
+
+class DocumentoPedixAlteracoes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dmGeral().Db.Close();
+        dmGeral().Db.SetProviderName("PostgreSQL");
+        korvel::test::OpenTestConnection(dmGeral().Db, db);
+        vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
+        for (const char* carga : {"carrega_demo_dav", "carrega_demo_planos", "carrega_demo_precos"})
+            korvel::test::Exec(dmGeral().Db, std::string("SELECT ") + carga + "()");
+        Sessao().FilialAtual = "001";
+        DefineConfig("Preco", "FilialPreco", std::string("001"));
+        DefineConfig("Preco", "CodigoPreco", std::string("1"));
+    }
+    void TearDown() override { dmGeral().Db.Close(); }
+
+    korvel::test::PgTestDatabase db;
+    korvel::test::TAmbienteShell ambiente;
+};
+
+// The sandpaper of DAV 30 (10.00 in table 1) typed anew at a stale 9.00: its first quantity starts it, prices it
+// from the table and sums it into the header; a unit value above the list price typed then, under a plan of
+// minimum prices, is its rate over the list price, and the header follows.
+TEST_F(DocumentoPedixAlteracoes, AQuantityThenAUnitValueRepriceTheItemAndItsTotals) {
+    TTelaPedixRegistrada tela;
+    tela.Menus = {"MenuAbreObservacaoItem"};
+    TDocumentoItens doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.qr_CFG.Open();
+    dm.AbreQueryPedido("001", "O", "00000030");
+    dm.AbreQueryItens("001", "O", "00000030", "001", "1", "001", "IOR.NUMITE", false);
+    doc.Editavel = true;
+    doc.TipoEscolhido = "O";
+    doc.FilialPedido = "001";
+    doc.ItemSemQuantidade = "2";
+    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
+    ASSERT_TRUE(itens.Locate("NUMITE", Variant(2)));
+    DefineValores(itens, {{"QTDITE", Variant(0.0)},
+                          {"OLD_QTDITE", Variant(0.0)},
+                          {"AUX_QTDITE", Variant(0.0)},
+                          {"VLRITE", Variant(9.0)},
+                          {"OLD_VLRITE", Variant(9.0)},
+                          {"VALEST", Variant(std::string("F"))}});
+    itens.Post();
+    const auto valor = [&itens](const char* f) { return itens.FieldByName(f).AsFloat(); };
+    // The header holds no sale nature: the taxes tell it at every calculation.
+    const std::string natureza = "Informe a natureza de Venda Ao Consumidor no KVConfig.";
+    // The header's item total as the open items make it.
+    const auto totalItens = [&] {
+        double total = 0;
+        const Variant atual = itens.FieldByName("NUMITE").Value();
+        for (itens.First(); !itens.Eof(); itens.Next())
+            if (itens.FieldByName("FLGEST").AsString() != "C")
+                total += ArredondaValor(valor("VLRITE") * valor("QTDITE"), 2);
+        itens.Locate("NUMITE", atual);
+        return total;
+    };
+    const auto muda = [&](const char* campo, double v) {
+        DefineValores(itens, {{campo, Variant(v)}});
+        doc.gd_ItemFieldChanged(itens.FieldByName(campo));
+    };
+
+    muda("QTDITE", 4);
+    EXPECT_DOUBLE_EQ(valor("VLRITE"), 10);
+    EXPECT_DOUBLE_EQ(valor("VLRCUS"), 40);
+    EXPECT_DOUBLE_EQ(valor("OLD_QTDITE"), 4);
+    EXPECT_DOUBLE_EQ(valor("AUX_QTDITE"), 4);
+    EXPECT_DOUBLE_EQ(valor("OLD_VLRITE"), 10);
+    EXPECT_NEAR(cab.FieldByName("TOTITE").AsFloat(), totalItens(), 0.005);
+    EXPECT_EQ(doc.ItemSemQuantidade, "");
+    EXPECT_TRUE(doc.FPlanoPendente);
+    // started as a new item of the DAV, in its place
+    EXPECT_EQ(itens.FieldByName("NOVO_ITEM").AsString(), "T");
+    EXPECT_EQ(itens.FieldByName("FLGEST").AsString(), "A");
+    EXPECT_EQ(itens.FieldByName("ORDITE").AsInteger(), 2);
+    EXPECT_EQ(doc.Chamadas, std::vector<std::string>{"GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged1"});
+    // its services offered through the screen
+    EXPECT_EQ(tela.Servicos, std::vector<std::string>{"001000050"});
+    EXPECT_EQ(tela.Itens, (std::vector<std::string>{"quantidade", "item", "observação"}));
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{natureza});
+
+    // Under a plan of minimum prices.
+    DefineValores(cab, {{"PLA_PREINF", Variant(std::string("M"))}});
+    cab.Post();
+    doc.Chamadas.clear();
+    tela.Itens.clear();
+    tela.Avisos.clear();
+    doc.FPlanoPendente = false;
+    muda("VLRITE", 12);
+    EXPECT_DOUBLE_EQ(valor("VLRITE"), 12);
+    EXPECT_DOUBLE_EQ(valor("TAXDES"), 20);
+    EXPECT_DOUBLE_EQ(valor("VLRCUS"), 48);
+    EXPECT_DOUBLE_EQ(valor("OLD_VLRITE"), 12);
+    EXPECT_NEAR(cab.FieldByName("TOTITE").AsFloat(), totalItens(), 0.005);
+    EXPECT_TRUE(doc.FPlanoPendente);
+    EXPECT_EQ(doc.Chamadas, std::vector<std::string>{"GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged"});
+    EXPECT_EQ(tela.Itens, std::vector<std::string>{"item"});
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{natureza});
+}
+
+// A change the gates or a field's rule refuse is told through the document's screen and given up; a changed
+// quantity is taken and written.
+TEST_F(DocumentoPedixAlteracoes, TheGatesAnswerThroughTheDocumentsScreen) {
+    TTelaPedixRegistrada tela;
+    TDocumentoPedix doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.qr_CFG.Open();
+    dm.AbreQueryPedido("001", "O", "00000030");
+    dm.AbreQueryItens("001", "O", "00000030", "001", "1", "001", "IOR.NUMITE", false);
+    TDataSet& itens = dm.qr_Item;
+    ASSERT_TRUE(itens.Locate("NUMITE", Variant(2)));
+    DefineValores(itens, {{"VLRITE", Variant(12.0)}});
+    doc.gd_ItemFieldChanged(itens.FieldByName("VLRITE"));
+    EXPECT_EQ(tela.Avisos,
+              std::vector<std::string>{"Não é permitido alterar orçamento que contenha algum item Faturado/Vendido."});
+    EXPECT_DOUBLE_EQ(itens.FieldByName("VLRITE").AsFloat(), 10);
+
+    // A wholesale branch is no reserve branch; choosing another than the delivery kind's needs permission 265.
+    korvel::test::Exec(dmGeral().Db,
+                       "INSERT INTO td_fil (codfil, nomfil, filati, tipcom) VALUES ('009', 'Atacado', 'T', 'A')");
+    doc.Editavel = true;
+    doc.FilialPedido = "001";
+    tela.Avisos.clear();
+    DefineValores(itens, {{"FILRES", Variant(std::string("009"))}});
+    doc.gd_ItemFieldChanged(itens.FieldByName("FILRES"));
+    EXPECT_EQ(tela.Avisos,
+              (std::vector<std::string>{"Usuário sem permissão [265] para selecionar filial para reserva.\n\rCaso "
+                                        "necessite alterar, será necessário a autorização do supervisor com esta "
+                                        "permissão.",
+                                        "Não é possível selecionar uma Filial Atacadista como Filial de Reserva."}));
+    EXPECT_EQ(itens.FieldByName("FILRES").AsString(), "001");
+
+    // A changed quantity runs its whole line on the document alone, the item written with it.
+    tela.Avisos.clear();
+    DefineValores(itens, {{"QTDITE", Variant(5.0)}, {"VALEST", Variant(std::string("F"))}});
+    doc.gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
+    EXPECT_DOUBLE_EQ(itens.FieldByName("AUX_QTDITE").AsFloat(), 5);
+    EXPECT_EQ(korvel::test::Column(dmGeral().Db, "SELECT qtdite FROM kv_ior WHERE codfil = '001' AND tipped = 'O'"
+                                                 " AND numped = '00000030' AND numite = 2"),
+              std::vector<std::string>{"5"});
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{"Informe a natureza de Venda Ao Consumidor no KVConfig."});
+}
+
+} // namespace
