@@ -290,10 +290,7 @@ protected:
             ASSERT_FALSE(detalhe.IsEmpty()) << i.Referencia;
             ++numite;
             itens.Append();
-            DefineValores(itens, {{"CODFIL", T("001")},
-                                  {"TIPPED", T("P")},
-                                  {"NUMPED", T(pNumero)},
-                                  {"NUMITE", Variant(numite)},
+            DefineValores(itens, {{"NUMITE", Variant(numite)},
                                   {"ORDITE", Variant(numite)},
                                   {"FLGEST", T("A")},
                                   {"PROMOC", T("N")},
@@ -305,16 +302,13 @@ protected:
                                   {"DESMAT", T(TDocumentoPedix::Campo(detalhe, "DESMAT"))},
                                   {"QTDITE", Variant(i.Quantidade)},
                                   {"TIPENT", T(TDocumentoPedix::Campo(cab, "TIPENT"))},
-                                  {"FILRES", T("001")},
                                   {"CODMUL", Variant(0)},
-                                  {"ITEM_INSERIR", T("T")},
-                                  {"ITEM_EXCLUIR", T("F")},
-                                  // the item's fixed fields and the tax definition the window's item fill gives
-                                  {"QTDENT", Variant(0.0)},
-                                  {"MONTAR", T("F")},
-                                  {"FLGENC", T("F")},
+                                  // what the window's item fill copies from the product's detail for the save
+                                  {"MONTAR", detalhe.FieldByName("MONTAR").Value()},
                                   {"SUBTRI", detalhe.FieldByName("SUBTRI").Value()},
                                   {"RESICM", detalhe.FieldByName("RESICM").Value()}});
+            // the item's fixed fields: its key, reserve branch, state and marks
+            doc.IniciaItem();
             doc.AtualizaAtributosFiscaisItem(itens, detalhe);
             doc.AtualizaPreco(celula("FILMAT"), celula("CODMAT"), celula("CODCOR"), celula("CODTAM"), "001", "1",
                               TDocumentoPedix::Campo(cab, "FILPGT"), TDocumentoPedix::Campo(cab, "CODPGT"), "001",
@@ -438,10 +432,10 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
         {"kv_orc",
          {"aprcli", "aprova", "chvapr", "codfin", "codusu", "codvei", "codven", "emides", "filusu", "filven", "nature",
           "perluctot", "permcotot", "pesbru", "pesliq", "separa", "televe", "vlrluctot", "vlrmcotot"}},
-        {"kv_ior", {"bascof", "basicm", "basipi",    "baspis", "basstc", "bassub",    "codusu", "desrat",
-                    "filusu", "perluc", "permco",    "prosug", "redicm", "redsub",    "subtsf", "taxicm",
-                    "taxsub", "vlrcof", "vlrcom",    "vlricm", "vlripi", "vlripifre", "vlrirr", "vlrluc",
-                    "vlrmco", "vlrope", "vlropefix", "vlrpis", "vlrseg", "vlrsoc",    "vlrstc", "vlrsub"}},
+        {"kv_ior", {"bascof", "basicm",    "basipi", "baspis", "basstc",    "bassub", "codusu", "desrat",
+                    "filusu", "perluc",    "permco", "redicm", "redsub",    "subtsf", "taxicm", "taxsub",
+                    "vlrcof", "vlrcom",    "vlricm", "vlripi", "vlripifre", "vlrirr", "vlrluc", "vlrmco",
+                    "vlrope", "vlropefix", "vlrpis", "vlrseg", "vlrsoc",    "vlrstc", "vlrsub"}},
         {"kv_por", {}}};
     for (const auto& [tabela, ordem] : {std::pair{"kv_orc", "numped"}, {"kv_ior", "numite"}, {"kv_por", "numpar"}}) {
         SCOPED_TRACE(tabela);
