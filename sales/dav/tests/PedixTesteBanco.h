@@ -44,8 +44,9 @@ inline std::vector<std::string> DemoPedix() {
 
 // The general connection and the main window's DBGeral on a test database holding the demo rows of the
 // sales program and of the DAVs, with the tests' signing keys, and a fresh DAV data module: the cases of the
-// program share its process, and no case sees the datasets another left.
-inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm) {
+// program share its process, and no case sees the datasets another left. Without pCarregaDemo the database
+// holds its demo rows already.
+inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm, bool pCarregaDemo = true) {
     RecriaDmPedix();
     // what the main window offered the search dialogs
     Registra<IServicosPesquisa>(ServicosPesquisaMenu());
@@ -59,7 +60,7 @@ inline void AbreBancosPedix(korvel::test::PgTestDatabase& db, TfrmMenu& frm) {
     dmGeral().Db.SetProviderName("PostgreSQL");
     korvel::test::OpenTestConnection(dmGeral().Db, db);
     for (const std::string& carga : DemoPedix())
-        if (!db.HasDemo(carga))
+        if (pCarregaDemo && !db.HasDemo(carga))
             dmGeral().Db.ExecSQL("SELECT " + carga + "()");
     frm.DBGeral.SetProviderName("PostgreSQL");
     korvel::test::OpenTestConnection(frm.DBGeral, db);
