@@ -421,11 +421,13 @@ protected:
         AbreBancosPedix(db, frm);
         Sessao().FilialAtual = "001";
         korvel::test::Exec(dmGeral().Db, "UPDATE KV_ORC SET ORCIMP = NULL WHERE NUMPED = '00000012'");
+        tela = std::make_unique<TfrmPedix>();
         dmPedix().AbreQueryPedido("001", "O", "00000012");
     }
     void TearDown() override {
         for (TDataSet* d : dmPedix().DataSets())
             d->Close();
+        tela.reset();
         dmGeral().Db.Close();
     }
 
@@ -433,22 +435,22 @@ protected:
     TDUMMY dummy;
     TfrmMenu frm;
     korvel::test::PgTestDatabase db{DemoPedix()};
-    TfrmPedix tela;
+    std::unique_ptr<TfrmPedix> tela;
 };
 
 TEST_F(TravaImpressaoPedix, PrintLock) {
     // The print lock as stored, and the printed state of the screen.
     std::string estado = "x";
-    tela.VerificaEstadoImp(estado);
+    tela->VerificaEstadoImp(estado);
     EXPECT_EQ(estado, "");
     korvel::test::Exec(dmGeral().Db, "UPDATE KV_ORC SET ORCIMP = 'T' WHERE NUMPED = '00000012'");
-    tela.VerificaEstadoImp(estado);
+    tela->VerificaEstadoImp(estado);
     EXPECT_EQ(estado, "T");
-    Controle<QToolButton>(tela, "btnOk").setEnabled(true);
-    tela.VerificaEstadoImp();
-    EXPECT_FALSE(Controle<QToolButton>(tela, "btnOk").isEnabled());
-    EXPECT_FALSE(Controle<QToolButton>(tela, "btnCopia").isEnabled());
-    EXPECT_FALSE(Controle<TDbGrid>(tela, "gd_Item").AllowInsert);
+    Controle<QToolButton>(*tela, "btnOk").setEnabled(true);
+    tela->VerificaEstadoImp();
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "btnOk").isEnabled());
+    EXPECT_FALSE(Controle<QToolButton>(*tela, "btnCopia").isEnabled());
+    EXPECT_FALSE(Controle<TDbGrid>(*tela, "gd_Item").AllowInsert);
 }
 
 // One item row whoever writes it: the partial save's insert of a new item, its rewrite of a changed one and the
