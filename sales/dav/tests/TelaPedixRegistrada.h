@@ -28,6 +28,8 @@ public:
     std::vector<std::string> Avisos;
     // The titles of the questions and messages, in their order.
     std::vector<std::string> Titulos;
+    // The kinds of the messages told (not of the questions), in their order.
+    std::vector<TTipoMensagem> Tipos;
     // The answers to the questions, in their order.
     std::vector<int> Respostas;
     std::vector<TPedidoAutorizacao> Pedidos;
@@ -80,9 +82,10 @@ public:
         Respostas.erase(Respostas.begin());
         return resposta;
     }
-    void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem) override {
+    void Informa(const std::string& pTexto, const std::string& pTitulo, TTipoMensagem pTipo) override {
         Avisos.push_back(pTexto);
         Titulos.push_back(pTitulo);
+        Tipos.push_back(pTipo);
     }
     TRespostaAutorizacao PedeAutorizacao(const TPedidoAutorizacao& pPedido) override {
         Pedidos.push_back(pPedido);

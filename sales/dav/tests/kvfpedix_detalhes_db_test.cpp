@@ -1,18 +1,17 @@
 // Detail rows of kit and tint items on the private cluster: created from the formula or the kit, stored and read
 // back, recomputed, apportioned and removed; the component queries, the default tint product and the formula price.
-#include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/DocumentoPedix.h"
 
 #include "platform/db/TDbQuery.h"
-#include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/PgTestConnection.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/TestSql.h"
-#include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/tests/ControleTela.h"
+#include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/PlanosProdutoTeste.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -21,17 +20,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Linhas = std::vector<std::string>;
-using korvel::test::Controle;
+using korvel::test::TTelaPedixRegistrada;
 
 // The tax run and the cost routines of other areas recorded instead of run.
-class TPedixDetalhes : public TfrmPedix {
+class TDocumentoDetalhes : public TDocumentoPedix {
 public:
+    using TDocumentoPedix::CalculaImpostos;
+    using TDocumentoPedix::TDocumentoPedix;
     int Impostos = 0;
     void CalculaImpostos(TDataSet&, TDataSet& pItens, TDataSet&, bool) override {
         EXPECT_EQ(pItens.Name, "qr_IORXDET");
@@ -44,51 +46,53 @@ public:
     void AplicaAcordoComercial(TDataSet&, TDataSet&) override {}
     int Reprecificacoes = 0;
     void DoAlteraTabela(bool) override { ++Reprecificacoes; }
-    void gd_ItemRowChanged() override {}
-    void gd_ItemCellChanged() override {}
 };
 
 Variant T(const std::string& v) {
     return Variant(v);
 }
 
+// DAV 00000018 of the demo with a tint item of quantity 2 (formula 001/1) and a kit item.
+void InsereItensDav() {
+    korvel::test::Exec(
+        dmGeral().Db,
+        "INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
+        " VLRITE, VLRENT, VLRCUS, FLGEST, PROMOC, TIPENT, FILRES, CODMUL, TIPDET, SIGNAT)"
+        " VALUES ('001', 'O', '00000018', 1, 1, '001', '000140', '00', 'UN', 2, 50, 50, 100, 'A', 'N', '1',"
+        " '001', 0, 'T', 0),"
+        " ('001', 'O', '00000018', 2, 2, '001', '000150', '00', 'UN', 1, 40, 40, 40, 'A', 'N', '1', '001', 0,"
+        " 'K', 0)");
+    // the formula of the tint item comes with its manufacturing
+    korvel::test::Exec(
+        dmGeral().Db,
+        "INSERT INTO KV_BSC (CODFIL, ID, FILPED, TIPPED, NUMPED, ITEPED, FLGEST, FLGORI, TIP_FORMULA, FILTIN,"
+        " SEQTIN) VALUES ('001', 900, '001', 'O', '00000018', 1, 'A', 'O', 'P', '001', '1')");
+}
+
+// The document alone, on a data module of its own; its messages are recorded as "title: text".
 class DetalhesPedix : public ::testing::Test {
 protected:
     void SetUp() override {
-        AbreBancosPedix(db, frm);
+        AbreBancoDocumentoPedix(db);
         Exec("SELECT carrega_demo_dav_tintas()");
         TSessao& s = Sessao();
         s.FilialAtual = "001";
         s.UsuarioFilial = "001";
         s.UsuarioCodigo = "000011";
-        frm.LeIniFile();
-        tela = std::make_unique<TPedixDetalhes>();
-        tela->Editavel = true;
-        Controle<TMappedComboBox>(*tela, "EditFilial").SetValue("001");
-        tela->Precos.FilialPrecoTela = "001";
-        tela->Precos.CodigoPrecoTela = "1";
-        tela->LeProdutoPadraoTinta();
-        respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
-            mensagens.push_back(r.Caption + ": " + r.Text);
-            return idOK;
-        });
-        // DAV 00000018 of the demo with a tint item of quantity 2 (formula 001/1) and a kit item.
-        Exec("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
-             " VLRITE, VLRENT, VLRCUS, FLGEST, PROMOC, TIPENT, FILRES, CODMUL, TIPDET, SIGNAT)"
-             " VALUES ('001', 'O', '00000018', 1, 1, '001', '000140', '00', 'UN', 2, 50, 50, 100, 'A', 'N', '1',"
-             " '001', 0, 'T', 0),"
-             " ('001', 'O', '00000018', 2, 2, '001', '000150', '00', 'UN', 1, 40, 40, 40, 'A', 'N', '1', '001', 0,"
-             " 'K', 0)");
-        // the formula of the tint item comes with its manufacturing
-        Exec("INSERT INTO KV_BSC (CODFIL, ID, FILPED, TIPPED, NUMPED, ITEPED, FLGEST, FLGORI, TIP_FORMULA, FILTIN,"
-             " SEQTIN) VALUES ('001', 900, '001', 'O', '00000018', 1, 'A', 'O', 'P', '001', '1')");
+        doc = std::make_unique<TDocumentoDetalhes>(tela, dmGeral().Db);
+        doc->Editavel = true;
+        doc->FilialPedido = "001";
+        doc->Precos.FilialPrecoTela = "001";
+        doc->Precos.CodigoPrecoTela = "1";
+        // the configuration's default tint product, as the screen reads it at its creation
+        doc->ProdutoPadraoTinta = {"001", "000140", "00", "UN", "TINTA"};
+        InsereItensDav();
         AbreDav();
     }
     void TearDown() override {
-        respostas.reset();
-        for (TDataSet* d : dmPedix().DataSets())
+        for (TDataSet* d : Dm().DataSets())
             d->Close();
-        tela.reset();
+        doc.reset();
         if (dmGeral().Db.InTransaction())
             dmGeral().Db.Rollback();
         dmGeral().Db.Close();
@@ -96,16 +100,23 @@ protected:
 
     void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     std::vector<std::string> Consulta(const std::string& sql) { return korvel::test::Column(dmGeral().Db, sql); }
+    TdmPedix& Dm() { return doc->Dados(); }
+    Linhas Mensagens() const {
+        Linhas m;
+        for (size_t i = 0; i < tela.Avisos.size(); ++i)
+            m.push_back(tela.Titulos[i] + ": " + tela.Avisos[i]);
+        return m;
+    }
     void AbreDav() {
-        TdmPedix& dm = dmPedix();
+        TdmPedix& dm = Dm();
         dm.AbreQueryPedido("001", "O", "00000018");
         dm.AbreQueryItens("001", "O", "00000018", "001", "1", "001", "IOR.NUMITE", false);
         ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
         DefineValores(Itens(), {{"VLRDES", Variant(10.0)}});
         Itens().Post();
     }
-    TDataSet& Itens() { return dmPedix().qr_Item; }
-    TDataSet& Detalhes() { return dmPedix().qr_IORXDET; }
+    TDataSet& Itens() { return Dm().qr_Item; }
+    TDataSet& Detalhes() { return Dm().qr_IORXDET; }
 
     // The item's own columns handed to the detail routines, as the saving hands them.
     void Inclui(int numite) {
@@ -113,18 +124,18 @@ protected:
         TDataSet& i = Itens();
         auto c = [&](const char* n) { return i.FieldByName(n).AsString(); };
         auto v = [&](const char* n) { return i.FieldByName(n).AsFloat(); };
-        tela->IncluirDetalheItem(c("CODFIL"), c("NUMPED"), c("TIPPED"), numite, c("FILMAT"), c("CODMAT"), c("CODCOR"),
-                                 c("CODTAM"), c("FILTIN"), c("SEQTIN"), c("DESMAT"), v("VLRDES"), v("DESRAT"),
-                                 v("VLRFRE"), v("VLRSEG"), v("VLRCUS"), v("VLRENT"));
+        doc->IncluirDetalheItem(c("CODFIL"), c("NUMPED"), c("TIPPED"), numite, c("FILMAT"), c("CODMAT"), c("CODCOR"),
+                                c("CODTAM"), c("FILTIN"), c("SEQTIN"), c("DESMAT"), v("VLRDES"), v("DESRAT"),
+                                v("VLRFRE"), v("VLRSEG"), v("VLRCUS"), v("VLRENT"));
     }
     void Modifica(int numite) {
         ASSERT_TRUE(Itens().Locate("NUMITE", Variant(numite)));
         TDataSet& i = Itens();
         auto c = [&](const char* n) { return i.FieldByName(n).AsString(); };
         auto v = [&](const char* n) { return i.FieldByName(n).AsFloat(); };
-        tela->ModificaDetalheItem(c("CODFIL"), c("NUMPED"), c("TIPPED"), numite, c("FILMAT"), c("CODMAT"), c("CODCOR"),
-                                  c("CODTAM"), c("FILTIN"), c("SEQTIN"), v("VLRDES"), v("DESRAT"), v("VLRFRE"),
-                                  v("VLRSEG"), v("VLRCUS"), v("VLRENT"));
+        doc->ModificaDetalheItem(c("CODFIL"), c("NUMPED"), c("TIPPED"), numite, c("FILMAT"), c("CODMAT"), c("CODCOR"),
+                                 c("CODTAM"), c("FILTIN"), c("SEQTIN"), v("VLRDES"), v("DESRAT"), v("VLRFRE"),
+                                 v("VLRSEG"), v("VLRCUS"), v("VLRENT"));
     }
     // Column values of the detail rows of one item, in the dataset's order, joined by "/".
     std::vector<std::string> Coluna(int iteped, const char* coluna) {
@@ -145,25 +156,21 @@ protected:
     }
     void Persiste() {
         dmGeral().Db.StartTransaction();
-        tela->PersisteDetalheItem();
+        doc->PersisteDetalheItem();
         dmGeral().Db.Commit();
     }
 
     korvel::test::TAmbienteShell ambiente;
-    TDUMMY dummy;
-    TfrmMenu frm;
     korvel::test::PgTestDatabase db{DemoPedix()};
-    std::unique_ptr<TPedixDetalhes> tela;
-    std::vector<std::string> mensagens;
-    std::unique_ptr<TMessageAnswererScope> respostas;
+    TTelaPedixRegistrada tela;
+    std::unique_ptr<TDocumentoDetalhes> doc;
 };
 
 TEST_F(DetalhesPedix, TintaGravaUmaLinhaPorLinhaAtivaDaFormula) {
     Exec("SELECT setval('sqiorxdet', 4710)");
-    EXPECT_EQ(tela->ProdutoPadraoTinta.REFPRO, "TINTA");
     Inclui(1);
-    EXPECT_TRUE(mensagens.empty());
-    EXPECT_EQ(tela->Impostos, 1);
+    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_EQ(doc->Impostos, 1);
     // by line kind, then line number; the inactive line 4 gets none
     EXPECT_EQ(Coluna(1, "ITETIN"), (Linhas{"2", "1", "3"}));
     EXPECT_EQ(Coluna(1, "SEQUEN"), (Linhas{"      4711", "      4712", "      4713"}));
@@ -176,7 +183,7 @@ TEST_F(DetalhesPedix, TintaGravaUmaLinhaPorLinhaAtivaDaFormula) {
 
     // Without a transaction nothing is written and the rows stay pending.
     try {
-        tela->PersisteDetalheItem();
+        doc->PersisteDetalheItem();
         FAIL() << "sem transação";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Erro ao persistir detalhes do itens. Transação não está aberta.");
@@ -204,7 +211,7 @@ TEST_F(DetalhesPedix, TintaGravaUmaLinhaPorLinhaAtivaDaFormula) {
     EXPECT_FALSE(Detalhes().Filtered());
     EXPECT_EQ(Coluna(1, "QTDITE"), (Linhas{"2", "3,08", "1"}));
     EXPECT_NEAR(Soma(1, "VLRTOT"), 200, 1e-9);
-    EXPECT_EQ(tela->Impostos, 2);
+    EXPECT_EQ(doc->Impostos, 2);
 }
 
 TEST_F(DetalhesPedix, KitPorDescricaoERemocaoNaProximaGravacao) {
@@ -220,7 +227,7 @@ TEST_F(DetalhesPedix, KitPorDescricaoERemocaoNaProximaGravacao) {
 
     // Cancelled: gone from the screen at once, from the database with the next store.
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
-    tela->ApagaDetalheItem(Itens());
+    doc->ApagaDetalheItem(Itens());
     EXPECT_FALSE(Detalhes().Filtered());
     EXPECT_TRUE(Coluna(2, "SEQUEN").empty());
     EXPECT_EQ(Consulta("SELECT COUNT(*) FROM KV_IORXDET WHERE NUMPED = '00000018' AND ITEPED = 2"), Linhas{"3"});
@@ -238,10 +245,10 @@ TEST_F(DetalhesPedix, KitSemPrecoRecusaOItem) {
     Exec("UPDATE KV_IOR SET CODMAT = '000053' WHERE NUMPED = '00000018' AND NUMITE = 2");
     AbreDav();
     Inclui(2);
-    EXPECT_EQ(mensagens, (Linhas{"Aviso: Item não pode ser inserido, pois está vinculado a um item de kit/tinta que "
-                                 "está com preço zerado na tabela de preços."}));
+    EXPECT_EQ(Mensagens(), (Linhas{"Aviso: Item não pode ser inserido, pois está vinculado a um item de kit/tinta que "
+                                   "está com preço zerado na tabela de preços."}));
     EXPECT_EQ(Itens().FieldByName("ITEM_EXCLUIR").AsString(), "T");
-    EXPECT_EQ(tela->Impostos, 0);
+    EXPECT_EQ(doc->Impostos, 0);
     EXPECT_EQ(Coluna(2, "VLRTOT"), Linhas{"0"});
 }
 
@@ -300,7 +307,7 @@ TEST_F(DetalhesPedix, RateioSobrePesos) {
             base += peso;
         }
         gravacoes = 0;
-        tela->RateioSimplificadoDetalheItem(iteped, c.vlrdes, 0, 0, 0, c.vlrcus, c.vlrent, base);
+        doc->RateioSimplificadoDetalheItem(iteped, c.vlrdes, 0, 0, 0, c.vlrcus, c.vlrent, base);
         EXPECT_EQ(Coluna(iteped, "VLRDES"), c.esperadoDes) << iteped;
         EXPECT_EQ(Coluna(iteped, "VLRTOT"), c.esperadoTot) << iteped;
         EXPECT_EQ(Coluna(iteped, "VLRUNI"), c.esperadoUni) << iteped;
@@ -317,28 +324,28 @@ TEST_F(DetalhesPedix, RateioSobrePesos) {
                       {"QTDITE", Variant(0.0)},
                       {"VLRUNI", Variant(7.5)},
                       {"VLRDES", Variant(1.0)}});
-    tela->CalculaValorDetalheItem();
+    doc->CalculaValorDetalheItem();
     EXPECT_EQ(d.FieldByName("VLRITE").AsFloat(), 7.5);
     DefineValores(d, {{"QTDITE", Variant(3.0)}});
-    tela->CalculaValorDetalheItem();
+    doc->CalculaValorDetalheItem();
     EXPECT_EQ(d.FieldByName("VLRITE").AsFloat(), 7.1667);
     d.Cancel();
 }
 
 TEST_F(DetalhesPedix, ComponentesDaFormulaEDoKit) {
     // A plain cell has none; check-only leaves the query closed.
-    EXPECT_FALSE(tela->AbreComponentesItem("001", "000020", false, "", "", "UN", "00"));
-    EXPECT_FALSE(dmPedix().qr_KITXGRA.Active());
-    EXPECT_TRUE(tela->AbreComponentesItem("001", "000140", true, "1", "001", "UN", "00"));
-    EXPECT_FALSE(dmPedix().qr_KITXGRA.Active());
-    EXPECT_TRUE(tela->AbreComponentesItem("001", "000150", true, "", "", "UN", "00"));
-    EXPECT_FALSE(dmPedix().qr_KITXGRA.Active());
+    EXPECT_FALSE(doc->AbreComponentesItem("001", "000020", false, "", "", "UN", "00"));
+    EXPECT_FALSE(Dm().qr_KITXGRA.Active());
+    EXPECT_TRUE(doc->AbreComponentesItem("001", "000140", true, "1", "001", "UN", "00"));
+    EXPECT_FALSE(Dm().qr_KITXGRA.Active());
+    EXPECT_TRUE(doc->AbreComponentesItem("001", "000150", true, "", "", "UN", "00"));
+    EXPECT_FALSE(Dm().qr_KITXGRA.Active());
 
     // Dispensing units: a base 1, a colourant of 0.77 five under SelfColor and 2.5 under ShotColor.
     auto dispensa = [&]() -> std::string {
         EXPECT_TRUE(Itens().Locate("NUMITE", Variant(1)));
-        EXPECT_TRUE(tela->AbreComponentesItem("001", "000140", false, "1", "001", "UN", "00"));
-        TDataSet& q = dmPedix().qr_KITXGRA;
+        EXPECT_TRUE(doc->AbreComponentesItem("001", "000140", false, "1", "001", "UN", "00"));
+        TDataSet& q = Dm().qr_KITXGRA;
         std::string s;
         for (q.First(); !q.Eof(); q.Next())
             s += q.FieldByName("TIPITI").AsString() + q.FieldByName("QTDDPS").AsString() + " ";
@@ -347,17 +354,12 @@ TEST_F(DetalhesPedix, ComponentesDaFormulaEDoKit) {
     EXPECT_EQ(dispensa(), "B1 C5 C1,62 ");
     Exec("UPDATE KV_TIN SET SISTIN = 1 WHERE SEQUEN = '1'");
     EXPECT_EQ(dispensa(), "B1 C2,5 C0,81 ");
-    TDataSet& q = dmPedix().qr_KITXGRA;
+    TDataSet& q = Dm().qr_KITXGRA;
     q.First();
     EXPECT_EQ(q.FieldByName("CODEXT").AsString(), "VL-01");
     EXPECT_EQ(q.FieldByName("QTDVEN").AsFloat(), 2);
     EXPECT_EQ(q.FieldByName("QTDTOT").AsFloat(), 1);
     EXPECT_EQ(q.FieldByName("ESTOQUE").AsFloat(), 10);
-
-    // The default tint product needs its grade cell.
-    Exec("UPDATE KV_CFG SET CODMAT_TIN = '999999'");
-    tela->LeProdutoPadraoTinta();
-    EXPECT_EQ(tela->ProdutoPadraoTinta.FILMAT + tela->ProdutoPadraoTinta.REFPRO, "");
 }
 
 TEST_F(DetalhesPedix, PrecoDaFormula) {
@@ -380,7 +382,7 @@ TEST_F(DetalhesPedix, PrecoDaFormula) {
                  {"7", 80, 0, 4, 3.6, "Sem mínimo"},
                  {"404", 0, 0, 0, 0, ""}};
     for (const auto& c : casos) {
-        const TDadosTinta d = tela->ConsultaPrecoTinta("001", c.sequen, "001", "1");
+        const TDadosTinta d = doc->ConsultaPrecoTinta("001", c.sequen, "001", "1");
         EXPECT_NEAR(d.PRECOV, c.precov, 1e-9) << c.sequen;
         EXPECT_NEAR(d.VLRDIF, c.vlrdif, 1e-9) << c.sequen;
         EXPECT_NEAR(d.PESBRU, c.pesbru, 1e-9) << c.sequen;
@@ -398,36 +400,36 @@ namespace {
 // minimum of 35.
 TEST_F(DetalhesPedix, PrecoDoItemDeTintaPelaFormula) {
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
-    tela->AtualizaPreco("001", "000140", "00", "UN", "001", "1", "001", "000001", "001", 50, "N", "", "", 0, 0, false,
-                        "001", "1", false, 2);
+    doc->AtualizaPreco("001", "000140", "00", "UN", "001", "1", "001", "000001", "001", 50, "N", "", "", 0, 0, false,
+                       "001", "1", false, 2);
     EXPECT_NEAR(Itens().FieldByName("VLRENT").AsFloat(), 39.7, 1e-9);
     EXPECT_NEAR(Itens().FieldByName("VLRITE").AsFloat(), 39.7, 1e-9);
     EXPECT_EQ(Itens().FieldByName("PROMOC").AsString(), "N");
     // the typed value is kept when asked
-    tela->AtualizaPreco("001", "000140", "00", "UN", "001", "1", "001", "000001", "001", 45, "N", "", "", 0, 0, false,
-                        "001", "1", true, 2);
+    doc->AtualizaPreco("001", "000140", "00", "UN", "001", "1", "001", "000001", "001", 45, "N", "", "", 0, 0, false,
+                       "001", "1", true, 2);
     EXPECT_NEAR(Itens().FieldByName("VLRENT").AsFloat(), 39.7, 1e-9);
     EXPECT_NEAR(Itens().FieldByName("VLRITE").AsFloat(), 45, 1e-9);
 }
 
 // A plan that keeps the prices compares a tint item with its formula's price (39.70), not with the product's.
 TEST_F(DetalhesPedix, PlanoSemMudancaDePrecoComparaAFormula) {
-    DefineValores(dmPedix().qr_Pedido, {{"PLA_PREINF", T("F")}});
-    dmPedix().qr_Pedido.Post();
+    DefineValores(Dm().qr_Pedido, {{"PLA_PREINF", T("F")}});
+    Dm().qr_Pedido.Post();
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
     DefineValores(Itens(), {{"VLRITE", Variant(39.7)}, {"PROMOC", T("N")}});
     Itens().Post();
     std::string mensagem;
-    tela->VerificaPrecosOrcamento(mensagem);
+    doc->VerificaPrecosOrcamento(mensagem);
     EXPECT_EQ(mensagem, "");
-    EXPECT_EQ(tela->Reprecificacoes, 0);
+    EXPECT_EQ(doc->Reprecificacoes, 0);
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
     DefineValores(Itens(), {{"VLRITE", Variant(40.0)}});
     Itens().Post();
-    tela->VerificaPrecosOrcamento(mensagem);
+    doc->VerificaPrecosOrcamento(mensagem);
     EXPECT_EQ(mensagem,
               "Este plano não aceita mudanças no preço, os valores foram alterados para seus preços originais.");
-    EXPECT_EQ(tela->Reprecificacoes, 1);
+    EXPECT_EQ(doc->Reprecificacoes, 1);
 }
 
 } // namespace
@@ -436,22 +438,6 @@ namespace {
 
 using korvel::test::TPlanosTeste;
 
-// A tint item hands its formula's key to the window; a kit item is a plain product there.
-TEST_F(DetalhesPedix, JanelaDePlanosRecebeAFormula) {
-    TPlanosTeste planos;
-    Registra<IPlanosProduto>(planos);
-    DefineConfig("Preco", "FilialPreco", std::string("001"));
-    DefineConfig("Preco", "CodigoPreco", std::string("1"));
-    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
-    tela->btPlanoClick();
-    EXPECT_EQ(planos.Argumentos, "TINTA|001|1|T|1|||T|001|1");
-    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
-    tela->btPlanoClick();
-    EXPECT_EQ(planos.Argumentos, "KITP|001|1|T|1|||F||");
-    EXPECT_EQ(planos.Mostradas, 2);
-    Desregistra<IPlanosProduto>();
-}
-
 // Repricing every item with a new price of the kit: its detail rows are apportioned again over the new total.
 TEST_F(DetalhesPedix, RepreciarOKitRateiaSeusDetalhes) {
     Inclui(2);
@@ -459,7 +445,7 @@ TEST_F(DetalhesPedix, RepreciarOKitRateiaSeusDetalhes) {
     EXPECT_NEAR(Soma(2, "VLRUNI"), 40, 1e-3);
     Exec("UPDATE KV_PRE SET PRECOV = 55 WHERE FILPRE = '001' AND CODPRE = 1 AND CODMAT = '000150'");
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
-    tela->AtualizaTodosPrecos("PRECOV", false, false);
+    doc->AtualizaTodosPrecos("PRECOV", false, false);
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
     EXPECT_NEAR(Itens().FieldByName("VLRENT").AsFloat(), 55, 1e-9);
     EXPECT_NEAR(Soma(2, "VLRUNI"), 55, 1e-3);
@@ -487,3 +473,68 @@ TEST_F(DetalhesPedix, DespesaOperacionalDaLinhaMaisEspecifica) {
     EXPECT_EQ(Coluna(1, "PERVAR"), (Linhas{"6", "8", "0"}));
     EXPECT_EQ(Coluna(1, "PEROPEFIX"), (Linhas{"5", "7", "0"}));
 }
+
+namespace {
+
+// What the screen itself reads: the default tint product at its creation and the plans window of the current item,
+// over DAV 00000018 on the screen's data module.
+class DetalhesTela : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AbreBancosPedix(db, frm);
+        korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_dav_tintas()");
+        TSessao& s = Sessao();
+        s.FilialAtual = "001";
+        s.UsuarioFilial = "001";
+        s.UsuarioCodigo = "000011";
+        frm.LeIniFile();
+        tela = std::make_unique<TfrmPedix>();
+        tela->Editavel = true;
+        tela->Precos.FilialPrecoTela = "001";
+        tela->Precos.CodigoPrecoTela = "1";
+        tela->LeProdutoPadraoTinta();
+        InsereItensDav();
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryPedido("001", "O", "00000018");
+        dm.AbreQueryItens("001", "O", "00000018", "001", "1", "001", "IOR.NUMITE", false);
+    }
+    void TearDown() override {
+        for (TDataSet* d : dmPedix().DataSets())
+            d->Close();
+        tela.reset();
+        dmGeral().Db.Close();
+    }
+    TDataSet& Itens() { return dmPedix().qr_Item; }
+
+    korvel::test::TAmbienteShell ambiente;
+    TDUMMY dummy;
+    TfrmMenu frm;
+    korvel::test::PgTestDatabase db{DemoPedix()};
+    std::unique_ptr<TfrmPedix> tela;
+};
+
+// The default tint product needs its grade cell.
+TEST_F(DetalhesTela, ProdutoPadraoTintaPelaCelulaDaConfiguracao) {
+    EXPECT_EQ(tela->ProdutoPadraoTinta.REFPRO, "TINTA");
+    korvel::test::Exec(dmGeral().Db, "UPDATE KV_CFG SET CODMAT_TIN = '999999'");
+    tela->LeProdutoPadraoTinta();
+    EXPECT_EQ(tela->ProdutoPadraoTinta.FILMAT + tela->ProdutoPadraoTinta.REFPRO, "");
+}
+
+// A tint item hands its formula's key to the window; a kit item is a plain product there.
+TEST_F(DetalhesTela, JanelaDePlanosRecebeAFormula) {
+    TPlanosTeste planos;
+    Registra<IPlanosProduto>(planos);
+    DefineConfig("Preco", "FilialPreco", std::string("001"));
+    DefineConfig("Preco", "CodigoPreco", std::string("1"));
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(1)));
+    tela->btPlanoClick();
+    EXPECT_EQ(planos.Argumentos, "TINTA|001|1|T|1|||T|001|1");
+    ASSERT_TRUE(Itens().Locate("NUMITE", Variant(2)));
+    tela->btPlanoClick();
+    EXPECT_EQ(planos.Argumentos, "KITP|001|1|T|1|||F||");
+    EXPECT_EQ(planos.Mostradas, 2);
+    Desregistra<IPlanosProduto>();
+}
+
+} // namespace

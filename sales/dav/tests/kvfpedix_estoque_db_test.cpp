@@ -1,6 +1,7 @@
 // Stock checks of the DAV screen on the private cluster: the warning on entry, the lot question on a change, the
 // validation before saving into authorisation requests or the refusal text, the balance panel per branch and the
 // lot discount of an item.
+#include "sales/dav/DocumentoPedix.h"
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDataSet.h"
@@ -13,6 +14,8 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
+#include "sales/dialogs/DadosAutorizacao.h"
 #include "sales/dialogs/PadraoPesquisa.h"
 #include "sales/dialogs/kvfautor.h"
 #include "sales/foundation/KVDDB.h"
@@ -39,6 +42,7 @@ namespace {
 
 using TTextos = std::vector<std::string>;
 using korvel::test::Controle;
+using korvel::test::TTelaPedixRegistrada;
 
 Variant T(const std::string& v) {
     return Variant(v);
@@ -52,10 +56,11 @@ public:
     void gd_ItemCellChanged() override {}
 };
 
-class EstoquePedix : public ::testing::Test {
+// DAV 00000440 of branch 001 over the stock demo, with the items and authorisation requests of a DAV the tests give.
+class EstoqueBanco : public ::testing::Test {
 protected:
     void SetUp() override {
-        AbreBancosPedix(db, frm);
+        AbreBanco();
         Exec("SELECT carrega_demo_dav_estoque()");
         // ESM-VM: 6 at branch 001, location 0, nothing reserved; 2 in the deposit (location 1).
         Exec("UPDATE KV_SAL SET QTDEST = 6, RESERV = 0 WHERE CODFIL = '001' AND CODMAT = '000700' AND CODCOR = 'VM'");
@@ -71,17 +76,13 @@ protected:
         s.VLDESTEXT = false;
         s.SEMESTLOTE = 0;
         s.Permissoes.assign(TSessao::QuantidadePermissoes, false);
-        tela = std::make_unique<TPedixEstoque>();
-        tela->Editavel = true;
-        TStringList filiais;
-        for (const char* f : {"Loja Centro\t001", "Loja Norte\t002"})
-            filiais.Add(f);
-        Controle<TMappedComboBox>(*tela, "cb_Filres").SetItems(filiais);
-        TdmPedix& dm = dmPedix();
+        Abre();
+        TDocumentoPedix& d = Documento();
+        d.Editavel = true;
+        TdmPedix& dm = d.Dados();
         dm.AbreQueryPedido("001", "O", "00000440");
         dm.AbreQueryItens("001", "O", "00000440", "001", "1", "001", "IOR.NUMITE", false);
-        respostas = RespondeMensagens(Mensagens, Respostas);
-        // The authorisation dialog's requests of the DAV, as the checks before saving open them.
+        // The DAV's authorisation requests, as the checks before saving open them.
         TDbDataSet& aut = Autorizacoes();
         aut.SetConnection(&dmGeral().Db);
         aut.Close();
@@ -91,18 +92,20 @@ protected:
         aut.Open();
     }
     void TearDown() override {
-        respostas.reset();
-        tela.reset();
-        LimpaRegistroFormularios();
-        FechaBancosPedix();
+        Fecha();
         vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
         Sessao().SEMESTLOTE = 0;
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
     }
+    // The connection; the document with the branch names and the requests' rows; their end.
+    virtual void AbreBanco() = 0;
+    virtual void Abre() = 0;
+    virtual void Fecha() = 0;
+    virtual TDocumentoPedix& Documento() = 0;
+    virtual TDbDataSet& Autorizacoes() = 0;
 
     static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
-    static TDataSet& Itens() { return dmPedix().qr_Item; }
-    static TDbDataSet& Autorizacoes() { return JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao").qrAUT; }
+    TDataSet& Itens() { return Documento().Dados().qr_Item; }
 
     // An open item of ESM-VM (or the given cell) at branch 001, location 0, posted.
     void Item(int pNumIte, double pQtd, TValores pOutros = {}) {
@@ -144,11 +147,11 @@ protected:
 
     TValidacaoEstoqueRetorno Valida(int pTipos, const TStringList& pLista = {}) {
         TValidacaoEstoqueRetorno r;
-        tela->ValidaEstoqueItens(pLista, pTipos, r);
+        Documento().ValidaEstoqueItens(pLista, pTipos, r);
         return r;
     }
     // Kind and text of every request queued in qrAUT.
-    static TTextos Pedidos() {
+    TTextos Pedidos() {
         TTextos p;
         TDataSet& aut = Autorizacoes();
         for (aut.First(); !aut.Eof(); aut.Next())
@@ -157,27 +160,76 @@ protected:
     }
 
     korvel::test::TAmbienteShell ambiente;
+    korvel::test::PgTestDatabase db{DemoPedix()};
+};
+
+// The screen on its data module, its reserve-branch box named, the requests in the authorisation dialog's rows and
+// its messages recorded as "title: text".
+class EstoquePedix : public EstoqueBanco {
+protected:
+    void AbreBanco() override { AbreBancosPedix(db, frm); }
+    void Abre() override {
+        tela = std::make_unique<TPedixEstoque>();
+        TStringList filiais;
+        for (const char* f : {"Loja Centro\t001", "Loja Norte\t002"})
+            filiais.Add(f);
+        Controle<TMappedComboBox>(*tela, "cb_Filres").SetItems(filiais);
+        respostas = RespondeMensagens(Mensagens, Respostas);
+    }
+    void Fecha() override {
+        respostas.reset();
+        tela.reset();
+        LimpaRegistroFormularios();
+        FechaBancosPedix();
+    }
+    TDocumentoPedix& Documento() override { return *tela; }
+    TDbDataSet& Autorizacoes() override { return JanelaPesquisa<TfrmAutorizacao>("TfrmAutorizacao").qrAUT; }
+
     TDUMMY dummy;
     TfrmMenu frm;
-    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixEstoque> tela;
     TTextos Mensagens;
     std::map<std::string, int> Respostas;
     std::unique_ptr<TMessageAnswererScope> respostas;
 };
 
+// The document alone on a data module of its own, the requests in its screen's rows.
+class EstoqueDocumento : public EstoqueBanco {
+protected:
+    void AbreBanco() override { AbreBancoDocumentoPedix(db); }
+    void Abre() override {
+        tela.Linhas = &linhas;
+        tela.FiliaisReserva = {{"001", "Loja Centro"}, {"002", "Loja Norte"}};
+        doc = std::make_unique<TDocumentoPedix>(tela, dmGeral().Db);
+    }
+    void Fecha() override {
+        doc.reset();
+        dmGeral().Db.Close();
+    }
+    TDocumentoPedix& Documento() override { return *doc; }
+    TDbDataSet& Autorizacoes() override { return linhas.qrAUT; }
+
+    TTelaPedixRegistrada tela;
+    TDadosAutorizacao linhas{&dmGeral().Db};
+    std::unique_ptr<TDocumentoPedix> doc;
+};
+
 const char* const kFaltaVM = "8 Falta(m) 1 UN para o produto ESM-VM    (Esmalte Sintético Vermelho ) na Filial: "
                              "Loja Centro";
 
-TEST_F(EstoquePedix, ThePositionNeedsTheSumOfItsItemsOnEntryAndAtTheSave) {
+TEST_F(EstoquePedix, ThePositionNeedsTheSumOfItsItemsOnEntry) {
     Item(1, 3);
     tela->VerificaEstoque();
     EXPECT_TRUE(Mensagens.empty());
     Item(2, 4);
     tela->VerificaEstoque();
     EXPECT_EQ(Mensagens, TTextos{"Aviso: O estoque deste produto está zerado ou não foi informado."});
+}
 
-    const TValidacaoEstoqueRetorno r = Valida(TfrmPedix::veItens);
+TEST_F(EstoqueDocumento, ThePositionNeedsTheSumOfItsItemsAtTheSave) {
+    Item(1, 3);
+    Item(2, 4);
+    const TValidacaoEstoqueRetorno r = Valida(TDocumentoPedix::veItens);
     EXPECT_FALSE(r.Valido);
     EXPECT_TRUE(r.Mensagem.empty());
     EXPECT_EQ(Pedidos(), TTextos{kFaltaVM});
@@ -198,7 +250,7 @@ TEST_F(EstoquePedix, ThePositionNeedsTheSumOfItsItemsOnEntryAndAtTheSave) {
     TStringList lista;
     for (aut.First(); !aut.Eof(); aut.Next())
         lista.Add(aut.FieldByName("TIPAUT").AsString() + "|" + aut.FieldByName("COMPLE").AsString());
-    EXPECT_FALSE(Valida(TfrmPedix::veItens, lista).Valido);
+    EXPECT_FALSE(Valida(TDocumentoPedix::veItens, lista).Valido);
     EXPECT_EQ(Pedidos(), TTextos{kFaltaVM});
     TDbDataSet gravados(&dmGeral().Db);
     gravados.SQL().SetText("SELECT COUNT(*) AS QTD FROM KV_AUT WHERE NUMPED = '00000440'");
@@ -206,7 +258,7 @@ TEST_F(EstoquePedix, ThePositionNeedsTheSumOfItsItemsOnEntryAndAtTheSave) {
     EXPECT_EQ(gravados.FieldByName("QTD").AsInteger(), 1);
 }
 
-TEST_F(EstoquePedix, LocationsAreSeparatePositionsAndOtherItemsNeverCount) {
+TEST_F(EstoqueDocumento, LocationsAreSeparatePositionsAndOtherItemsNeverCount) {
     Item(1, 5);
     // the deposit holds 2: 3 short there
     Item(2, 5, {{"CODMUL", Variant(1)}, {"DESMUL", T("Depósito")}});
@@ -218,7 +270,7 @@ TEST_F(EstoquePedix, LocationsAreSeparatePositionsAndOtherItemsNeverCount) {
     // 1.5 short in branch 002 and 1234 short of ESM-BR: the shortage's own format
     Item(30, 3.5, {{"FILRES", T("002")}});
     Item(31, 1236.5, {{"CODCOR", T("BR")}, {"REFPRO", T("ESM-BR")}, {"DESCRI", T("Branco")}});
-    EXPECT_FALSE(Valida(TfrmPedix::veItens).Valido);
+    EXPECT_FALSE(Valida(TDocumentoPedix::veItens).Valido);
     EXPECT_EQ(Pedidos(),
               (TTextos{"8 Falta(m) 3 UN para o produto ESM-VM    (Esmalte Sintético Vermelho ) na Filial: Loja Centro"
                        " no Estoque: Depósito",
@@ -232,7 +284,7 @@ TEST_F(EstoquePedix, LocationsAreSeparatePositionsAndOtherItemsNeverCount) {
     while (!Itens().IsEmpty())
         Itens().Delete();
     Item(1, 99, {{"CODMAT", T("000720")}, {"CODCOR", T("00")}, {"REFPRO", T("KPT-01")}});
-    EXPECT_TRUE(Valida(TfrmPedix::veItens).Valido);
+    EXPECT_TRUE(Valida(TDocumentoPedix::veItens).Valido);
     EXPECT_TRUE(Pedidos().empty());
 }
 
@@ -272,7 +324,7 @@ TEST_F(EstoquePedix, ALotCheckCountsTheLotAndLotlessItemsAndNoUndoesTheChange) {
     EXPECT_EQ(Itens().FieldByName("NUMLOT").AsString(), "L2026-A");
 }
 
-TEST_F(EstoquePedix, LotShortagesBecomeRequestsOrTheRefusalTextByTheLotMode) {
+TEST_F(EstoqueDocumento, LotShortagesBecomeRequestsOrTheRefusalTextByTheLotMode) {
     ItemLote(1, 9);
     ItemLote(2, 3.5);
     const std::string linha =
@@ -293,7 +345,7 @@ TEST_F(EstoquePedix, LotShortagesBecomeRequestsOrTheRefusalTextByTheLotMode) {
         Sessao().SEMESTLOTE = c.Modo;
         Sessao().Permissoes[390] = c.Permissao391;
         Autorizacoes().CancelUpdates();
-        const TValidacaoEstoqueRetorno r = Valida(TfrmPedix::veLotes);
+        const TValidacaoEstoqueRetorno r = Valida(TDocumentoPedix::veLotes);
         EXPECT_EQ(r.Valido, c.Valido) << c.Modo;
         EXPECT_EQ(r.Mensagem, c.Modo == 2 || c.Permissao391 ? std::string() : linha + "\r\n") << c.Modo;
         EXPECT_EQ(Pedidos(), c.Pedidos) << c.Modo;
@@ -302,45 +354,46 @@ TEST_F(EstoquePedix, LotShortagesBecomeRequestsOrTheRefusalTextByTheLotMode) {
     Sessao().SEMESTLOTE = 3;
     Sessao().Permissoes[390] = false;
     Autorizacoes().CancelUpdates();
-    const TValidacaoEstoqueRetorno r = Valida(TfrmPedix::veItens | TfrmPedix::veLotes);
+    const TValidacaoEstoqueRetorno r = Valida(TDocumentoPedix::veItens | TDocumentoPedix::veLotes);
     EXPECT_EQ(r.Mensagem, linha + "\r\n");
     EXPECT_EQ(Pedidos(), TTextos{"8 Falta(m) 12,5 UN para o produto CPL-50    (Cimento ) na Filial: Loja Centro"});
 }
 
-TEST_F(EstoquePedix, TintComponentsNeedTheirShareOfEveryItemOfTheFormula) {
+TEST_F(EstoqueDocumento, TintComponentsNeedTheirShareOfEveryItemOfTheFormula) {
     Exec("SELECT carrega_demo_dav_tintas()");
-    tela->LeProdutoPadraoTinta();
+    // the configuration's default tint product, as the screen reads it at its creation
+    doc->ProdutoPadraoTinta = {"001", "000140", "00", "UN", "TINTA"};
     // 0.5 of the base per unit: 10 of 10 free (its own reservations are not added back); 0.25 of the blue
     // colourant, which has no stock; the yellow one has 500
     const TValores tinta{{"CODMAT", T("000140")}, {"CODCOR", T("00")},  {"REFPRO", T("TINTA")},
                          {"VALEST", T("F")},      {"FILTIN", T("001")}, {"SEQTIN", T("1")}};
     Item(1, 12, tinta);
     Item(2, 8, tinta);
-    EXPECT_FALSE(Valida(TfrmPedix::veComponentes).Valido);
+    EXPECT_FALSE(Valida(TDocumentoPedix::veComponentes).Valido);
     EXPECT_EQ(Pedidos(), TTextos{"8 Falta(m) 5  para o item de tinta CORAZ (Corante Azul  ) na Filial: Loja Centro"});
     // the items kind leaves the formula to its components
     Autorizacoes().CancelUpdates();
-    EXPECT_TRUE(Valida(TfrmPedix::veItens).Valido);
+    EXPECT_TRUE(Valida(TDocumentoPedix::veItens).Valido);
     EXPECT_TRUE(Pedidos().empty());
 }
 
-TEST_F(EstoquePedix, NoRequestForAnInvoicedOrReadOnlyDavNorForAKnownOrBlankText) {
+TEST_F(EstoqueDocumento, NoRequestForAnInvoicedOrReadOnlyDavNorForAKnownOrBlankText) {
     TStringList conhecidas;
     conhecidas.Add("8|Já decidido");
-    tela->AdicionaErro("Já decidido", "", "", "", "", 8, conhecidas, 0);
-    tela->AdicionaErro("   ", "", "", "", "", 8, conhecidas, 0);
-    tela->AdicionaErro("Já decidido", "", "", "", "", 9, conhecidas, -5.5);
-    tela->AdicionaErro("Já decidido", "", "", "", "", 9, conhecidas, 0);
+    doc->AdicionaErro("Já decidido", "", "", "", "", 8, conhecidas, 0);
+    doc->AdicionaErro("   ", "", "", "", "", 8, conhecidas, 0);
+    doc->AdicionaErro("Já decidido", "", "", "", "", 9, conhecidas, -5.5);
+    doc->AdicionaErro("Já decidido", "", "", "", "", 9, conhecidas, 0);
     EXPECT_EQ(Pedidos(), (TTextos{"9 Já decidido", "9 Já decidido"}));
     Autorizacoes().First();
     EXPECT_DOUBLE_EQ(Autorizacoes().FieldByName("TAXDES").AsFloat(), -5.5);
     EXPECT_TRUE(Autorizacoes().FieldByName("FILMAT").IsNull());
     Autorizacoes().CancelUpdates();
-    tela->Editavel = false;
-    tela->AdicionaErro("Outro", "", "", "", "", 9, conhecidas, 0);
-    tela->Editavel = true;
-    DefineValores(dmPedix().qr_Pedido, {{"FLGEST", T("E")}});
-    tela->AdicionaErro("Outro", "", "", "", "", 9, conhecidas, 0);
+    doc->Editavel = false;
+    doc->AdicionaErro("Outro", "", "", "", "", 9, conhecidas, 0);
+    doc->Editavel = true;
+    DefineValores(Documento().Dados().qr_Pedido, {{"FLGEST", T("E")}});
+    doc->AdicionaErro("Outro", "", "", "", "", 9, conhecidas, 0);
     EXPECT_TRUE(Pedidos().empty());
 }
 

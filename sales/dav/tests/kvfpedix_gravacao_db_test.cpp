@@ -1,9 +1,8 @@
 // The DAV written while it is typed, on the private cluster: header and items with their row versions, new
 // items checked, removals, the refused item write, the sale sequence number, the print lock and the DAV-OS tasks.
-#include "sales/dav/KVFPEDIX.h"
+#include "sales/dav/DocumentoPedix.h"
 
 #include "platform/db/TDbQuery.h"
-#include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/PgTestConnection.h"
@@ -11,45 +10,45 @@
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/ProximoNSU.h"
 #include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "shared/base/KVUKorvelException.h"
-#include "shared/log/KVULogErro.h"
 
-#include <QApplication>
-#include <QFrame>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <map>
-#include <sstream>
+#include <memory>
 
 namespace {
 
 using korvel::test::Controle;
+using korvel::test::TTelaPedixRegistrada;
 using ::testing::HasSubstr;
 
 // Records the recalculation chain instead of running it.
-class TPedixGravacao : public TfrmPedix {
+class TDocumentoGravacao : public TDocumentoPedix {
 public:
+    using TDocumentoPedix::CalculaImpostos;
+    using TDocumentoPedix::CalculeTotal;
+    using TDocumentoPedix::TDocumentoPedix;
     std::vector<std::string> Chamadas;
     void CalculeTotal(const std::string&, bool&) override { Chamadas.push_back("CalculeTotal"); }
     void CalculeFrete(bool, bool) override { Chamadas.push_back("CalculeFrete"); }
     void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
     void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Chamadas.push_back("CalculaImpostos"); }
-    void gd_ItemRowChanged() override {}
-    void gd_ItemCellChanged() override {}
 };
 
 Variant T(const char* v) {
@@ -61,51 +60,47 @@ void Define(TDataSet& d, const TValores& valores) {
     d.Post();
 }
 
-int ContaLogErro(const std::string& trecho) {
-    std::ifstream in(ArquivoLogErro(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string texto = s.str();
-    int n = 0;
-    for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1))
-        ++n;
-    return n;
-}
-
+// The document alone, on a data module of its own; its messages are recorded as "title: text".
 class GravacaoPedix : public ::testing::Test {
 protected:
     void SetUp() override {
-        AbreBancosPedix(db, frm);
+        AbreBancoDocumentoPedix(db);
         TSessao& s = Sessao();
         s.FilialAtual = "001";
         s.UsuarioFilial = "001";
         s.UsuarioCodigo = "000001";
-        frm.LeIniFile();
-        tela = std::make_unique<TPedixGravacao>();
-        tela->Editavel = true;
-        respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
-            mensagens.push_back(r.Caption + ": " + r.Text);
-            return idOK;
-        });
+        doc = std::make_unique<TDocumentoGravacao>(tela, dmGeral().Db);
+        doc->Editavel = true;
     }
     void TearDown() override {
-        respostas.reset();
-        for (TDataSet* d : dmPedix().DataSets())
+        for (TDataSet* d : Dm().DataSets())
             d->Close();
-        tela.reset();
+        doc.reset();
         if (dmGeral().Db.InTransaction())
             dmGeral().Db.Rollback();
         dmGeral().Db.Close();
     }
 
+    TdmPedix& Dm() { return doc->Dados(); }
+    std::vector<std::string> Mensagens() const {
+        std::vector<std::string> m;
+        for (size_t i = 0; i < tela.Avisos.size(); ++i)
+            m.push_back(tela.Titulos[i] + ": " + tela.Avisos[i]);
+        return m;
+    }
+    void LimpaMensagens() {
+        tela.Avisos.clear();
+        tela.Titulos.clear();
+        tela.Tipos.clear();
+    }
     void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql, "<nada>"); }
-    TDataSet& Cabecalho() { return dmPedix().qr_Pedido; }
-    TDataSet& Itens() { return dmPedix().qr_Item; }
+    TDataSet& Cabecalho() { return Dm().qr_Pedido; }
+    TDataSet& Itens() { return Dm().qr_Item; }
 
     // A new DAV 00000090 with its header to be inserted and no items.
     void NovoDav(int signat) {
-        TdmPedix& dm = dmPedix();
+        TdmPedix& dm = Dm();
         dm.AbreQueryPedido("001", "O", "");
         Cabecalho().Append();
         Define(Cabecalho(), {{"CODFIL", T("001")},
@@ -152,34 +147,31 @@ protected:
     }
     void GravaCabecalho() {
         Define(Cabecalho(), {{"DAV_GRAVAR", T("T")}});
-        tela->GravaDavPreVenda("teste");
+        doc->GravaDavPreVenda("teste");
     }
 
     korvel::test::TAmbienteShell ambiente;
-    TDUMMY dummy;
-    TfrmMenu frm;
     korvel::test::PgTestDatabase db{DemoPedix()};
-    std::unique_ptr<TPedixGravacao> tela;
-    std::vector<std::string> mensagens;
-    std::unique_ptr<TMessageAnswererScope> respostas;
+    TTelaPedixRegistrada tela;
+    std::unique_ptr<TDocumentoGravacao> doc;
 };
 
 TEST_F(GravacaoPedix, NewDavThenOnlyChangedItemsAndVersionsMoveOn) {
     NovoDav(99997);
     NovoItem(1, 10);
     NovoItem(2, 20);
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     EXPECT_EQ(Texto("SELECT COUNT(*) || '/' || MAX(SIGNAT) FROM KV_ORC WHERE NUMPED = '00000090'"), "1/99997");
     EXPECT_EQ(Texto("SELECT COUNT(*) || '/' || SUM(SIGNAT) FROM KV_IOR WHERE NUMPED = '00000090'"), "2/0");
     EXPECT_EQ(Cabecalho().FieldByName("SIGNAT").AsInteger(), 99997);
     EXPECT_EQ(Cabecalho().FieldByName("DAV_GRAVAR").AsString() + Cabecalho().FieldByName("INSERINDO").AsString(), "FF");
-    EXPECT_TRUE(tela->Chamadas.empty());
+    EXPECT_TRUE(doc->Chamadas.empty());
     EXPECT_FALSE(dmGeral().Db.InTransaction());
 
     // Item 1 marked written long ago: a price change of item 2 leaves it alone.
     Exec("UPDATE KV_IOR SET ATU_EM = TIMESTAMP '2001-01-01 00:00:00' WHERE NUMPED = '00000090'");
     MudaItem(2, {{"VLRITE", Variant(21.5)}});
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     EXPECT_EQ(Item(1, "TO_CHAR(ATU_EM, 'YYYY')"), "2001");
     EXPECT_NE(Item(2, "TO_CHAR(ATU_EM, 'YYYY')"), "2001");
     EXPECT_EQ(Item(2, "VLRITE || '/' || SIGNAT"), "21.5000/1");
@@ -187,7 +179,7 @@ TEST_F(GravacaoPedix, NewDavThenOnlyChangedItemsAndVersionsMoveOn) {
     EXPECT_EQ(VersaoItem(1), 0);
     // Nothing changed: nothing written.
     Exec("UPDATE KV_IOR SET ATU_EM = TIMESTAMP '2001-01-01 00:00:00' WHERE NUMPED = '00000090'");
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM KV_IOR WHERE NUMPED = '00000090' AND ATU_EM > DATE '2002-01-01'"), "0");
 
     // Five header writes: five steps, through 99999 to 0.
@@ -210,36 +202,36 @@ TEST_F(GravacaoPedix, NewDavThenOnlyChangedItemsAndVersionsMoveOn) {
     }
     EXPECT_FALSE(dmGeral().Db.InTransaction());
     EXPECT_EQ(Texto("SELECT OBSORC || SIGNAT FROM KV_ORC WHERE NUMPED = '00000090'"), "outro3");
-    mensagens.clear();
+    LimpaMensagens();
     Define(Cabecalho(), {{"DAV_GRAVAR", T("F")}});
     MudaItem(2, {{"VLRITE", Variant(22.0)}});
-    tela->GravaDavPreVenda("teste");
-    ASSERT_EQ(mensagens.size(), 1u);
-    EXPECT_THAT(mensagens[0], HasSubstr("Erro.: Erro ao persistir item:2.\r\n"));
-    EXPECT_THAT(mensagens[0], HasSubstr("Registro foi alterado por outro usuário"));
+    doc->GravaDavPreVenda("teste");
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_THAT(Mensagens()[0], HasSubstr("Erro.: Erro ao persistir item:2.\r\n"));
+    EXPECT_THAT(Mensagens()[0], HasSubstr("Registro foi alterado por outro usuário"));
     EXPECT_EQ(Item(2, "VLRITE || '/' || SIGNAT"), "21.5000/2");
 }
 
 TEST_F(GravacaoPedix, ProfitabilityRewriteKeepsVersions) {
     NovoDav(1);
     NovoItem(1, 10);
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     MudaItem(1, {{"VLRITE", Variant(11.0)}});
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     ASSERT_EQ(Item(1, "SIGNAT"), "1");
 
-    tela->ModoRentabilidade = true;
-    tela->GravaItens();
+    doc->ModoRentabilidade = true;
+    doc->GravaItens();
     ASSERT_TRUE(dmGeral().Db.InTransaction());
     dmGeral().Db.Commit();
     EXPECT_EQ(Item(1, "DUMMY || SIGNAT"), "L1");
     EXPECT_EQ(VersaoItem(1), 1);
     EXPECT_TRUE(Itens().FieldByName("DUMMY").IsNull());
 
-    tela->ModoRentabilidade = false;
+    doc->ModoRentabilidade = false;
     MudaItem(1, {{"VLRITE", Variant(12.0)}});
-    tela->GravaDavPreVenda("teste");
-    EXPECT_TRUE(mensagens.empty());
+    doc->GravaDavPreVenda("teste");
+    EXPECT_TRUE(Mensagens().empty());
     EXPECT_EQ(Item(1, "NVL(DUMMY, '-') || VLRITE || '/' || SIGNAT"), "-12.0000/2");
     EXPECT_EQ(VersaoItem(1), 2);
 }
@@ -265,42 +257,42 @@ TEST_F(GravacaoPedix, NewItemsCheckedBeforeTheirInsert) {
          ""},
     };
     NovoDav(1);
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     int numite = 0;
     for (const TCaso& c : casos) {
         SCOPED_TRACE(c.nome);
-        mensagens.clear();
-        Controle<QFrame>(*tela, "pnEnt").setVisible(c.painelVisivel);
+        LimpaMensagens();
+        doc->EntregaOculta = !c.painelVisivel;
         NovoItem(++numite, 10, c.valores);
-        tela->GravaDavPreVenda("teste");
+        doc->GravaDavPreVenda("teste");
         ASSERT_TRUE(Itens().Locate("NUMITE", Variant(numite)));
         EXPECT_EQ(Itens().FieldByName("ITEM_INSERIR").AsString(), c.inserido ? "F" : "T");
         EXPECT_EQ(Item(numite, "COUNT(*)"), c.inserido ? "1" : "0");
         if (c.inserido) {
-            EXPECT_EQ(mensagens, std::vector<std::string>{});
+            EXPECT_EQ(Mensagens(), std::vector<std::string>{});
             EXPECT_EQ(Item(numite, "TIPENT"), c.tipent);
         } else {
-            EXPECT_EQ(mensagens, std::vector<std::string>{c.mensagem});
+            EXPECT_EQ(Mensagens(), std::vector<std::string>{c.mensagem});
             Itens().Delete();
         }
     }
 
     // Pending: tried again by every call, written once it is complete.
     NovoItem(7, 0, {{"VLRITE", Variant(0.004)}});
-    tela->GravaDavPreVenda("teste");
-    mensagens.clear();
-    tela->GravaDavPreVenda("teste");
-    EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: Valor unitário não pode ser zero.\r\n"});
+    doc->GravaDavPreVenda("teste");
+    LimpaMensagens();
+    doc->GravaDavPreVenda("teste");
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Aviso: Valor unitário não pode ser zero.\r\n"});
     MudaItem(7, {{"VLRITE", Variant(5.0)}});
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     EXPECT_EQ(Item(7, "VLRITE"), "5");
 
     // Without a branch the answer is false before any other rule.
     NovoItem(9, 10, {{"CODFIL", Variant::Null()}, {"CODMAT", Variant::Null()}});
-    mensagens.clear();
-    EXPECT_FALSE(tela->TodosItensPreenchidos(Itens()));
-    ASSERT_EQ(mensagens.size(), 1u);
-    EXPECT_EQ(mensagens[0],
+    LimpaMensagens();
+    EXPECT_FALSE(doc->TodosItensPreenchidos(Itens()));
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_EQ(Mensagens()[0],
               "Aviso: Código da Filial deve ser preenchido.\r\nCódigo do Produto deve ser preenchido.\r\n");
 }
 
@@ -308,13 +300,13 @@ TEST_F(GravacaoPedix, RemovalsAndLockedDavs) {
     NovoDav(1);
     for (int n = 1; n <= 4; ++n)
         NovoItem(n, 10 * n);
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     ASSERT_EQ(Texto("SELECT COUNT(*) FROM KV_IOR WHERE NUMPED = '00000090'"), "4");
     Exec("INSERT INTO KV_IVEXIPE (CODFIL, TIPPED, NUMPED, NUMITE, SEQUEN, FLGEST) VALUES"
          " ('001', 'O', '00000090', 2, 1, 'A'), ('001', 'O', '00000090', 3, 2, 'A')");
     MudaItem(2, {{"ITEM_EXCLUIR", T("T")}});
     MudaItem(3, {{"ITEM_EXCLUIR", T("T")}});
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     EXPECT_EQ(Texto("SELECT STRING_AGG(CAST(NUMITE AS TEXT), ',' ORDER BY NUMITE) FROM KV_IOR"
                     " WHERE NUMPED = '00000090'"),
               "1,4");
@@ -323,8 +315,8 @@ TEST_F(GravacaoPedix, RemovalsAndLockedDavs) {
 
     // Printed or not editable: nothing is written, whatever changed.
     for (const bool impresso : {true, false}) {
-        tela->DavImpresso = impresso;
-        tela->Editavel = impresso;
+        doc->DavImpresso = impresso;
+        doc->Editavel = impresso;
         MudaItem(1, {{"VLRITE", Variant(99.0)}});
         GravaCabecalho();
         EXPECT_EQ(Item(1, "VLRITE"), "10");
@@ -336,22 +328,22 @@ TEST_F(GravacaoPedix, RefusedItemWriteStaysPendingAndTheRestIsKept) {
     NovoDav(1);
     NovoItem(1, 10);
     NovoItem(2, 20);
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     Exec(R"(CREATE FUNCTION recusa_item() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN RAISE EXCEPTION 'item recusado'; END $$;
 CREATE TRIGGER tg_recusa BEFORE UPDATE ON kv_ior FOR EACH ROW WHEN (NEW.numite = 2)
     EXECUTE FUNCTION recusa_item();)");
 
-    // An own transaction: the header and item 1 are committed, item 2 waits with its earlier values.
-    const int logs = ContaLogErro("Erro ao persistir item:2.");
+    // An own transaction: the header and item 1 are committed, item 2 waits with its earlier values; the error is
+    // told as one the screen logs.
     MudaItem(1, {{"VLRITE", Variant(11.0)}});
     MudaItem(2, {{"VLRITE", Variant(21.0)}});
     Define(Cabecalho(), {{"OBSORC", T("gravado")}, {"DAV_GRAVAR", T("T")}});
-    tela->GravaDavPreVenda("teste");
-    ASSERT_EQ(mensagens.size(), 1u);
-    EXPECT_THAT(mensagens[0], HasSubstr("Erro.: Erro ao persistir item:2.\r\n"));
-    EXPECT_THAT(mensagens[0], HasSubstr("item recusado"));
-    EXPECT_EQ(ContaLogErro("Erro ao persistir item:2."), logs + 1);
+    doc->GravaDavPreVenda("teste");
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_THAT(Mensagens()[0], HasSubstr("Erro.: Erro ao persistir item:2.\r\n"));
+    EXPECT_THAT(Mensagens()[0], HasSubstr("item recusado"));
+    EXPECT_EQ(tela.Tipos, std::vector<TTipoMensagem>{TTipoMensagem::Erro});
     EXPECT_FALSE(dmGeral().Db.InTransaction());
     EXPECT_EQ(Texto("SELECT OBSORC FROM KV_ORC WHERE NUMPED = '00000090'"), "gravado");
     EXPECT_EQ(Item(1, "VLRITE || '/' || SIGNAT"), "11.0000/1");
@@ -361,31 +353,31 @@ CREATE TRIGGER tg_recusa BEFORE UPDATE ON kv_ior FOR EACH ROW WHEN (NEW.numite =
     EXPECT_EQ(VersaoItem(2), 0);
 
     // Inside the caller's transaction the refusal ends the call.
-    mensagens.clear();
+    LimpaMensagens();
     dmGeral().Db.StartTransaction();
     try {
-        tela->GravaDavPreVenda("teste");
+        doc->GravaDavPreVenda("teste");
         ADD_FAILURE() << "item left out of the caller's save";
     } catch (const TKorvelException& e) {
         EXPECT_THAT(e.what(), HasSubstr("Erro ao persistir item:2."));
     }
-    EXPECT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(Mensagens().size(), 1u);
     dmGeral().Db.Rollback();
 
     Exec("DROP TRIGGER tg_recusa ON kv_ior");
-    mensagens.clear();
-    tela->GravaDavPreVenda("teste");
-    EXPECT_TRUE(mensagens.empty());
+    LimpaMensagens();
+    doc->GravaDavPreVenda("teste");
+    EXPECT_TRUE(Mensagens().empty());
     EXPECT_EQ(Item(2, "VLRITE || '/' || SIGNAT"), "21.0000/1");
     EXPECT_EQ(VersaoItem(2), 1);
 }
 
-TEST_F(GravacaoPedix, SaleSequenceNumberAndPrintLock) {
+TEST_F(GravacaoPedix, SaleSequenceNumber) {
     Exec("DELETE FROM KV_COD");
     TDbConnection& conexao = dmGeral().Db;
     conexao.StartTransaction();
-    EXPECT_EQ(tela->ProximoNSU("001"), 1);
-    EXPECT_EQ(tela->ProximoNSU("001"), 2);
+    EXPECT_EQ(doc->ProximoNSU("001"), 1);
+    EXPECT_EQ(doc->ProximoNSU("001"), 2);
     conexao.Commit();
     EXPECT_EQ(Texto("SELECT FILCOD || CODTAB || NVL(CODSER, '-') || ULTCOD FROM KV_COD"), "001NSU-2");
 
@@ -408,24 +400,50 @@ TEST_F(GravacaoPedix, SaleSequenceNumberAndPrintLock) {
 
     // The number is drawn once for a DAV created on the screen.
     NovoDav(4);
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     for (int vez = 0; vez < 2; ++vez) {
-        tela->NsuPendente = true;
+        doc->NsuPendente = true;
         conexao.StartTransaction();
-        tela->GravaNSU();
+        doc->GravaNSU();
         conexao.Commit();
-        EXPECT_FALSE(tela->NsuPendente);
+        EXPECT_FALSE(doc->NsuPendente);
     }
     EXPECT_EQ(Texto("SELECT CODSEQ || '/' || SIGNAT FROM KV_ORC WHERE NUMPED = '00000090'"), "8/5");
     EXPECT_EQ(Cabecalho().FieldByName("SIGNAT").AsInteger(), 5);
     GravaCabecalho();
     EXPECT_EQ(Texto("SELECT SIGNAT FROM KV_ORC WHERE NUMPED = '00000090'"), "6");
+}
 
+// The print lock is the screen's: DAV 00000012 on the screen's data module.
+class TravaImpressaoPedix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AbreBancosPedix(db, frm);
+        Sessao().FilialAtual = "001";
+        korvel::test::Exec(dmGeral().Db, "UPDATE KV_ORC SET ORCIMP = NULL WHERE NUMPED = '00000012'");
+        tela = std::make_unique<TfrmPedix>();
+        dmPedix().AbreQueryPedido("001", "O", "00000012");
+    }
+    void TearDown() override {
+        for (TDataSet* d : dmPedix().DataSets())
+            d->Close();
+        tela.reset();
+        dmGeral().Db.Close();
+    }
+
+    korvel::test::TAmbienteShell ambiente;
+    TDUMMY dummy;
+    TfrmMenu frm;
+    korvel::test::PgTestDatabase db{DemoPedix()};
+    std::unique_ptr<TfrmPedix> tela;
+};
+
+TEST_F(TravaImpressaoPedix, PrintLock) {
     // The print lock as stored, and the printed state of the screen.
     std::string estado = "x";
     tela->VerificaEstadoImp(estado);
     EXPECT_EQ(estado, "");
-    Exec("UPDATE KV_ORC SET ORCIMP = 'T' WHERE NUMPED = '00000090'");
+    korvel::test::Exec(dmGeral().Db, "UPDATE KV_ORC SET ORCIMP = 'T' WHERE NUMPED = '00000012'");
     tela->VerificaEstadoImp(estado);
     EXPECT_EQ(estado, "T");
     Controle<QToolButton>(*tela, "btnOk").setEnabled(true);
@@ -448,19 +466,19 @@ TEST_F(GravacaoPedix, EveryWriteOfAnItemLeavesTheSameRow) {
     };
     NovoDav(1);
     NovoItem(1, 10, {{"OBSERV_ITEM", T("entregar pela manhã")}, {"QTDITE", Variant(2.5)}, {"ENTREG", Variant(Date())}});
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     const std::string inserida = linha();
     EXPECT_THAT(inserida, HasSubstr("|qtdite=2.5000|"));
     EXPECT_EQ(Item(1, "OBSERV"), "entregar pela manhã");
 
     MudaItem(1, {{"VLRITE", Variant(11.0)}});
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     MudaItem(1, {{"VLRITE", Variant(10.0)}});
-    tela->GravaDavPreVenda("teste");
+    doc->GravaDavPreVenda("teste");
     EXPECT_EQ(linha(), inserida);
     EXPECT_EQ(Item(1, "OBSERV || '/' || SIGNAT"), "entregar pela manhã\r\n/2");
 
-    tela->GravaItens();
+    doc->GravaItens();
     ASSERT_TRUE(dmGeral().Db.InTransaction());
     dmGeral().Db.Commit();
     EXPECT_EQ(linha(), inserida);
@@ -472,7 +490,7 @@ protected:
     void SetUp() override {
         GravacaoPedix::SetUp();
         Exec("UPDATE KV_CFG SET FILPRJ = '001', SEQPRJ = '7'");
-        TdmPedix& dm = dmPedix();
+        TdmPedix& dm = Dm();
         dm.AbreQueryPedido("001", "S", "00000022");
         dm.AbreQueryItens("001", "S", "00000022", "001", "1", "001", "IOR.NUMITE", false);
         dm.AbreQueryTarefas("001", "S", "00000022");
@@ -491,9 +509,9 @@ protected:
 
 TEST_F(TarefasPedix, TaskOfAnEquipmentServiceItem) {
     Exec("DELETE FROM KV_WOR");
-    dmPedix().AbreQueryTarefas("001", "S", "00000022");
+    Dm().AbreQueryTarefas("001", "S", "00000022");
     dmGeral().Db.StartTransaction();
-    tela->GeraTarefas();
+    doc->GeraTarefas();
     dmGeral().Db.Commit();
     EXPECT_EQ(Tarefa("COUNT(*)"), "1");
     EXPECT_FALSE(Trim(Tarefa("SEQUEN")).empty());
@@ -519,10 +537,10 @@ TEST_F(TarefasPedix, TaskOfAnEquipmentServiceItem) {
     EXPECT_EQ(texto.substr(texto.size() - 69), "\n" + std::string(68, '-'));
 
     // "U": the times and the responsible follow the item.
-    dmPedix().AbreQueryTarefas("001", "S", "00000022");
+    Dm().AbreQueryTarefas("001", "S", "00000022");
     Define(Itens(), {{"INSTAR", T("U")}, {"TECEQP", T("NINGUEM")}, {"TARPRE", Variant(30)}, {"COBRAR", Variant(20)}});
     dmGeral().Db.StartTransaction();
-    tela->GeraTarefas();
+    doc->GeraTarefas();
     dmGeral().Db.Commit();
     EXPECT_EQ(Tarefa("COUNT(*)"), "1");
     EXPECT_EQ(Tarefa("TARPRE || '/' || COBRAR || '/' || NVL(FILRES || CODRES, '-')"), "30/20/-");
@@ -530,16 +548,16 @@ TEST_F(TarefasPedix, TaskOfAnEquipmentServiceItem) {
 
 TEST_F(TarefasPedix, NoTaskForTheConsumerAndNoProjectRefused) {
     Exec("DELETE FROM KV_WOR");
-    dmPedix().AbreQueryTarefas("001", "S", "00000022");
+    Dm().AbreQueryTarefas("001", "S", "00000022");
     Define(Cabecalho(), {{"FILCLI", T("001")}, {"CODCLI", T("000001")}});
-    tela->GeraTarefas();
-    EXPECT_EQ(dmPedix().qr_Tarefas.RecordCount(), 0);
+    doc->GeraTarefas();
+    EXPECT_EQ(Dm().qr_Tarefas.RecordCount(), 0);
 
     Define(Cabecalho(), {{"CODCLI", T("000100")}});
     Exec("UPDATE KV_CFG SET FILPRJ = NULL, SEQPRJ = NULL");
     dmGeral().Db.StartTransaction();
     try {
-        tela->GeraTarefas();
+        doc->GeraTarefas();
         ADD_FAILURE() << "task without a project";
     } catch (const TKorvelException& e) {
         EXPECT_STREQ(e.what(), "É necessário informar um projeto padrão nas configurações\r\n"
@@ -547,7 +565,7 @@ TEST_F(TarefasPedix, NoTaskForTheConsumerAndNoProjectRefused) {
     }
     dmGeral().Db.Rollback();
     EXPECT_EQ(Tarefa("COUNT(*)"), "0");
-    EXPECT_EQ(dmPedix().qr_Tarefas.RecordCount(), 0);
+    EXPECT_EQ(Dm().qr_Tarefas.RecordCount(), 0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui/TImageList.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/tests/ControleTela.h"
+#include "sales/dav/tests/DocumentoCalculoTeste.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/Sessao.h"
 #include "sales/ui/ImagensCompartilhadas.h"
@@ -59,6 +60,23 @@ std::string Garantia(int linhas) {
     return s.replace(0, 2, std::to_string(linhas));
 }
 
+// Services of the demo DAV: a 10 % warranty of item 1 and a 100.00 insurance with IOF of item 3.
+void InsereServicos(const char* estadoSeguro) {
+    TDbConnection& c = dmGeral().Db;
+    korvel::test::Exec(c, "UPDATE td_sad SET acrmax = 10 WHERE codtab = 902");
+    korvel::test::Exec(
+        c, std::string("INSERT INTO kv_sav (codfil, sequen, filped, numped, tipped, valsad, valsadori, persadori, "
+                       "periof, flgest, numite, codsad, filsad, seqsad, somtot, tipval, valida) VALUES "
+                       "('001', 'S1', '001', '00000012', 'O', 20, NULL, 10, NULL, 'A', 1, 901, '001', '901', 'T', "
+                       "2, 12), ('001', 'S2', '001', '00000012', 'O', 100, 100, NULL, 6.38, '") +
+               estadoSeguro + "', 3, 902, '001', '902', 'T', 3, 1)");
+}
+
+void Permite(bool valor) {
+    Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
+    Sessao().Permissoes[362] = valor;
+}
+
 class ServicosPedix : public korvel::test::TotaisPedix {
 protected:
     std::unique_ptr<TPedixCalculo> NovaTela() override { return std::make_unique<TPedixServicos>(); }
@@ -76,10 +94,6 @@ protected:
         TotaisPedix::TearDown();
     }
 
-    static void Permite(bool valor) {
-        Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
-        Sessao().Permissoes[362] = valor;
-    }
     void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static TDataSet& S() { return dmPedix().qr_SrvAdicionais; }
     static TDataSet& H() { return dmPedix().qr_Pedido; }
@@ -92,12 +106,7 @@ protected:
     }
     // Services of the demo DAV: a 10 % warranty of item 1 and a 100.00 insurance with IOF of item 3.
     void ServicosGravados(const char* estadoSeguro = "A") {
-        Exec("UPDATE td_sad SET acrmax = 10 WHERE codtab = 902");
-        Exec(std::string("INSERT INTO kv_sav (codfil, sequen, filped, numped, tipped, valsad, valsadori, persadori, "
-                         "periof, flgest, numite, codsad, filsad, seqsad, somtot, tipval, valida) VALUES "
-                         "('001', 'S1', '001', '00000012', 'O', 20, NULL, 10, NULL, 'A', 1, 901, '001', '901', 'T', "
-                         "2, 12), ('001', 'S2', '001', '00000012', 'O', 100, 100, NULL, 6.38, '") +
-             estadoSeguro + "', 3, 902, '001', '902', 'T', 3, 1)");
+        InsereServicos(estadoSeguro);
         DefineItem(1, {{"VLRENT", Variant(200.0)}});
         tela->AbreQueryServicosAdicionais();
         ASSERT_EQ(S().RecordCount(), 2);
@@ -116,28 +125,6 @@ protected:
     std::map<std::string, int> respostas;
     std::unique_ptr<TMessageAnswererScope> respostas_;
 };
-
-TEST_F(ServicosPedix, ReadsTheServicesWithTheirDefinitionAndFormats) {
-    ServicosGravados();
-    ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string("S1"))));
-    EXPECT_EQ(S().FieldByName("VALIDADE").AsString(), "Garantia Estendida - 12 mês(es)");
-    EXPECT_EQ(S().FieldByName("DOM_FLGPES").AsString(), "Ambas");
-    EXPECT_DOUBLE_EQ(Num(S(), "ACRMAX"), 20);
-    EXPECT_DOUBLE_EQ(Num(S(), "PERCOM_DSAD"), 5);
-    EXPECT_EQ(S().FieldByName("OLD_FLGEST").AsString(), "A");
-    EXPECT_EQ(S().FieldByName("OBIMEI").AsString(), "");
-    ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string("S2"))));
-    EXPECT_EQ(S().FieldByName("VALIDADE").AsString(), "Seguro Roubo - 1 ano(s)");
-    EXPECT_EQ(S().FieldByName("OBIMEI").AsString(), "T");
-    EXPECT_EQ(S().FieldByName("DSAD_CODSEG").AsString(), "SEG-01");
-    EXPECT_EQ(S().FieldByName("VALSAD").DisplayText(), "100,00");
-    EXPECT_EQ(S().FieldByName("PERIOF").DisplayText(), "6,38");
-    // Cancelled singly (not counted) the row is left out.
-    Exec("UPDATE kv_sav SET somtot = 'F' WHERE sequen = 'S1'");
-    tela->AbreQueryServicosAdicionais();
-    EXPECT_EQ(S().RecordCount(), 1);
-    EXPECT_TRUE(Controle<QToolButton>(*tela, "bt_ExcluirSrvAdicional").isEnabled());
-}
 
 TEST_F(ServicosPedix, ValueChangesStayWithinTheLimitsWithIofAndCommission) {
     Permite(true);
@@ -340,6 +327,47 @@ TEST_F(ServicosPedix, ChosenServicesAreAddedValuedAndWritten) {
                          "length(sequen) FROM kv_sav ORDER BY codsad"),
               "901|15|10|||901||T|10;902|100||100|6|902|SEG-01|T|10;");
     EXPECT_EQ(S().RecordCount(), 2);
+}
+
+// The document alone on DAV 00000012 of its own data module.
+class ServicosDocumento : public korvel::test::TotaisDocumento {
+protected:
+    void SetUp() override {
+        TotaisDocumento::SetUp();
+        Exec("SELECT carrega_demo_dav_servicos()");
+        Permite(false);
+    }
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    TDataSet& S() { return Dm().qr_SrvAdicionais; }
+    static double Num(TDataSet& d, const char* c) { return d.FieldByName(c).AsFloat(); }
+    void ServicosGravados() {
+        InsereServicos("A");
+        DefineItem(1, {{"VLRENT", Variant(200.0)}});
+        doc->AbreQueryServicosAdicionais();
+        ASSERT_EQ(S().RecordCount(), 2);
+    }
+};
+
+TEST_F(ServicosDocumento, ReadsTheServicesWithTheirDefinitionAndFormats) {
+    ServicosGravados();
+    ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string("S1"))));
+    EXPECT_EQ(S().FieldByName("VALIDADE").AsString(), "Garantia Estendida - 12 mês(es)");
+    EXPECT_EQ(S().FieldByName("DOM_FLGPES").AsString(), "Ambas");
+    EXPECT_DOUBLE_EQ(Num(S(), "ACRMAX"), 20);
+    EXPECT_DOUBLE_EQ(Num(S(), "PERCOM_DSAD"), 5);
+    EXPECT_EQ(S().FieldByName("OLD_FLGEST").AsString(), "A");
+    EXPECT_EQ(S().FieldByName("OBIMEI").AsString(), "");
+    ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string("S2"))));
+    EXPECT_EQ(S().FieldByName("VALIDADE").AsString(), "Seguro Roubo - 1 ano(s)");
+    EXPECT_EQ(S().FieldByName("OBIMEI").AsString(), "T");
+    EXPECT_EQ(S().FieldByName("DSAD_CODSEG").AsString(), "SEG-01");
+    EXPECT_EQ(S().FieldByName("VALSAD").DisplayText(), "100,00");
+    EXPECT_EQ(S().FieldByName("PERIOF").DisplayText(), "6,38");
+    // Cancelled singly (not counted) the row is left out.
+    Exec("UPDATE kv_sav SET somtot = 'F' WHERE sequen = 'S1'");
+    doc->AbreQueryServicosAdicionais();
+    EXPECT_EQ(S().RecordCount(), 1);
+    EXPECT_TRUE(tela.CancelaServico);
 }
 
 // The services page with an active, an invoiced and a cancelled service, saved as a picture under screenshots/.
