@@ -8,6 +8,7 @@
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 
 #include <string>
