@@ -520,10 +520,12 @@ public:
     virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
                                           const std::string& pNumIli);
     TSequence& SequenciaOrdem() { return *ordemItem_; }
-    // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
-    // naming the one reached. The DAV's number, a pre-sale's item replaced by a new one; the additional services chosen
-    // added to the item; the base's quantity of a tint manufacturing, a new one and its write.
+    // A new DAV's number (DocumentoPedix_Numeracao.cpp): the next of its type's counter at its first item, with
+    // its branch and date of inclusion, shown through the screen.
     virtual void PreencheNumPed();
+    // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
+    // naming the one reached. A pre-sale's item replaced by a new one; the additional services chosen
+    // added to the item; the base's quantity of a tint manufacturing, a new one and its write.
     virtual void CriaNovoItem();
     virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
     virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);

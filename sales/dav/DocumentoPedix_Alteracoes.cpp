@@ -757,10 +757,6 @@ bool TDocumentoPedix::ItemUsaLote(TDataSet& pItem) {
 }
 
 // What the field rules call whose bodies are still the screen's.
-void TDocumentoPedix::PreencheNumPed() {
-    NaTela("PreencheNumPed");
-}
-
 void TDocumentoPedix::CriaNovoItem() {
     NaTela("CriaNovoItem");
 }

@@ -96,6 +96,7 @@ public:
     std::string Titulo() override;
     void LimpaVeiculo() override;
     void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) override;
+    void MostraNumeroPedido(const std::string& pNumero) override;
     void SelecionaColunaItens(const std::string& pCampo) override;
     void HabilitaCancelaServico(bool pHabilita) override;
     void MostraRodapeServicos() override;
@@ -404,7 +405,6 @@ public:
                                                 TGridDrawState State);
     virtual void gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     virtual void VerificaEstadoImp();
-    void PreencheNumPed() override;
     // Item rows: their fixed fields, replacement of a stored item, stock check on entry, repeated lots, and the
     // tint manufacturing an item belongs to (the display positions and the gift-list link are the document's).
     virtual void Inicializa();

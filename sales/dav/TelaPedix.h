@@ -133,4 +133,7 @@ public:
     // The plan's fields after a change of plan: the finance company unless the plan is the consumer sale's, the
     // payment fields unless the DAV is invoiced, the instalments and the installments grid only on a special plan.
     virtual void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) = 0;
+    // A new DAV took its number (written in the header): the number field and the date of inclusion show it, and
+    // the tax configuration of its branch is read.
+    virtual void MostraNumeroPedido(const std::string& pNumero) = 0;
 };

@@ -53,6 +53,8 @@ public:
     int EdicoesFrete = 0, VeiculosLimpos = 0;
     // The plan fields' enablings after a change of plan.
     int CamposPlano = 0;
+    // The numbers a new DAV took.
+    std::vector<std::string> Numeros;
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
@@ -156,6 +158,7 @@ public:
     void HabilitaEdicaoFrete() override { ++EdicoesFrete; }
     void LimpaVeiculo() override { ++VeiculosLimpos; }
     void HabilitaCamposPlano(bool, bool, bool) override { ++CamposPlano; }
+    void MostraNumeroPedido(const std::string& pNumero) override { Numeros.push_back(pNumero); }
 
 private:
     TDadosAutorizacao autorizacao_{&dmGeral().Db};

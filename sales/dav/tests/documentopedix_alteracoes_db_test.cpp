@@ -176,4 +176,32 @@ TEST_F(DocumentoPedixAlteracoes, TheGatesAnswerThroughTheDocumentsScreen) {
     EXPECT_EQ(tela.Avisos, std::vector<std::string>{"Informe a natureza de Venda Ao Consumidor no KVConfig."});
 }
 
+// A new pre-sale takes the next number of its counter, checked against every DAV of the branch, with its branch and
+// date of inclusion, shown through the document's screen; a header already stored keeps its own.
+TEST_F(DocumentoPedixAlteracoes, ANewDavIsNumberedOnTheDocumentAlone) {
+    korvel::test::Exec(dmGeral().Db, "DELETE FROM kv_cod WHERE filcod = '001'");
+    korvel::test::Exec(dmGeral().Db, "INSERT INTO kv_orc (codfil, tipped, numped, flgest, signat)"
+                                     " VALUES ('001', 'O', '00000041', 'A', 1)");
+    TTelaPedixRegistrada tela;
+    TDocumentoPedix doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    TDataSet& cab = dm.qr_Pedido;
+    doc.FilialPedido = "001";
+    dm.AbreQueryPedido("001", "O", "00000030");
+    doc.PreencheNumPed();
+    EXPECT_EQ(cab.FieldByName("NUMPED").AsString(), "00000030");
+    EXPECT_TRUE(tela.Numeros.empty());
+
+    dm.AbreQueryPedidoSimples();
+    cab.Append();
+    cab.FieldByName("TIPPED").SetAsString("P");
+    doc.PreencheNumPed();
+    EXPECT_EQ(cab.FieldByName("NUMPED").AsString(), "00000042");
+    EXPECT_EQ(cab.FieldByName("CODFIL").AsString(), "001");
+    EXPECT_FALSE(cab.FieldByName("PED_EM").IsNull());
+    EXPECT_EQ(tela.Numeros, std::vector<std::string>{"42"});
+    EXPECT_EQ(korvel::test::Column(dmGeral().Db, "SELECT ultcod FROM kv_cod WHERE filcod = '001' AND codtab = 'PRE'"),
+              std::vector<std::string>{"42"});
+}
+
 } // namespace
