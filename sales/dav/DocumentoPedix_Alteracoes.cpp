@@ -757,10 +757,6 @@ bool TDocumentoPedix::ItemUsaLote(TDataSet& pItem) {
 }
 
 // What the field rules call whose bodies are still the screen's.
-void TDocumentoPedix::CriaNovoItem() {
-    NaTela("CriaNovoItem");
-}
-
 bool TDocumentoPedix::SugereServicosAdicionaisItem() {
     TDataSet& itens = Dados().qr_Item;
     if (Texto(itens, "FLGEST") == "C" || !(R4(Numero(itens, "QTDITE")) > 0) || DigitacaoAtacado == "T")

@@ -405,22 +405,16 @@ public:
                                                 TGridDrawState State);
     virtual void gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     virtual void VerificaEstadoImp();
-    // Item rows: their fixed fields, replacement of a stored item, stock check on entry, repeated lots, and the
-    // tint manufacturing an item belongs to (the display positions and the gift-list link are the document's).
-    virtual void Inicializa();
-    void CriaNovoItem() override;
+    // Item rows: stock check on entry and repeated lots (their fixed fields, the replacement of a stored item, the
+    // display positions, the gift-list link and the tint manufacturing an item belongs to are the document's).
     virtual void VerificaEstoque();
     // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
     bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                       const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
-    // The tint manufacturing an item belongs to (found by the document's ChecaTinta) cancelled.
-    virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
     // Stock checks (the lot check on a change of quantity or lot is the document's): the balance panel's query.
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
     // The pre-save checks over the screen's fields as they stand.
     void CheckPedido() override;
-    // The counter of the item numbers (NUMITE); the display positions' (ORDITE) is the document's.
-    TSequence& SequenciaItem();
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
     struct TTecla {
         int Key;
@@ -859,7 +853,6 @@ private:
     bool F5Consome();
     void Nada() {}
 
-    std::unique_ptr<TSequence> numeroItem_;
     // The items grid's field event while EventoItens keeps it away, and how deep.
     std::function<void(TDbGrid&, TField&)> eventoItens_;
     int eventoItensDesligado_ = 0;

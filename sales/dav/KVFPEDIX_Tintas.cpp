@@ -107,17 +107,6 @@ void TfrmPedix::LimpaTinta(bool pColorantes, const std::string& CodFil, int Id) 
             });
 }
 
-void TfrmPedix::CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri) {
-    EscreveLogPedido("CancelaTinta", "1");
-    Executa(dmPedix().qr_UsoGeral,
-            "UPDATE KV_BSC SET FLGEST = 'C' WHERE CODFIL = :CODFIL AND ID = :ID AND FLGORI = :FLGORI",
-            [&](TDbDataSet& q) {
-                q.ParamByName("CODFIL").SetAsString(CodFil);
-                q.ParamByName("ID").SetAsInteger(Id);
-                q.ParamByName("FLGORI").SetAsString(FlgOri);
-            });
-}
-
 void TfrmPedix::ExcluirTinta(const std::string& CodFil, int Id) {
     EscreveLogPedido("ExcluirTinta", "1");
     for (const char* tabela : {"KV_CSC", "KV_BSC"})

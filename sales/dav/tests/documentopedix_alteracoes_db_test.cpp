@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,46 @@ TEST_F(DocumentoPedixAlteracoes, ANewDavIsNumberedOnTheDocumentAlone) {
     EXPECT_EQ(tela.Numeros, std::vector<std::string>{"42"});
     EXPECT_EQ(korvel::test::Column(dmGeral().Db, "SELECT ultcod FROM kv_cod WHERE filcod = '001' AND codtab = 'PRE'"),
               std::vector<std::string>{"42"});
+}
+
+// A pre-sale's stored item cannot take another quantity: confirmed, it is cancelled and a new item of the same
+// product takes the quantity, numbered after the DAV's last, on the document alone.
+TEST_F(DocumentoPedixAlteracoes, APreSalesChangedQuantityMakesANewItemOnTheDocumentAlone) {
+    TTelaPedixRegistrada tela;
+    TDocumentoItens doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.qr_CFG.Open();
+    dm.AbreQueryPedido("001", "P", "00000023");
+    dm.AbreQueryItens("001", "P", "00000023", "001", "1", "001", "IOR.NUMITE", false);
+    doc.Editavel = true;
+    doc.TipoEscolhido = "P";
+    doc.FilialPedido = "001";
+    doc.SequenciaItem().Define(1);
+    doc.SequenciaOrdem().Define(1);
+    TDataSet& itens = dm.qr_Item;
+    ASSERT_EQ(itens.RecordCount(), 1);
+    DefineValores(itens, {{"VLRITE", Variant(25.0)}, {"OLD_VLRITE", Variant(25.0)}, {"AUX_QTDITE", Variant(1.0)}});
+    itens.Post();
+    tela.Respostas = {idYes};
+    DefineValores(itens, {{"QTDITE", Variant(3.0)}});
+    doc.gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
+    ASSERT_FALSE(tela.Avisos.empty());
+    EXPECT_EQ(tela.Avisos.front(),
+              "? Não é permitido alterar a quantidade deste item.\n\rEste item será cancelado e um "
+              "novo item será criado com esta quantidade.");
+    for (const std::string& a : tela.Avisos)
+        EXPECT_EQ(a.find("Erro ao inserir novo item."), std::string::npos) << a;
+    ASSERT_EQ(itens.RecordCount(), 2);
+    EXPECT_EQ(itens.FieldByName("NUMITE").AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(itens.FieldByName("QTDITE").AsFloat(), 3);
+    EXPECT_DOUBLE_EQ(itens.FieldByName("OLD_QTDITE").AsFloat(), 3);
+    EXPECT_EQ(itens.FieldByName("FLGEST").AsString(), "A");
+    EXPECT_EQ(itens.FieldByName("CODMAT").AsString(), "000020");
+    EXPECT_NE(std::find(doc.Chamadas.begin(), doc.Chamadas.end(), "GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged2"),
+              doc.Chamadas.end());
+    ASSERT_TRUE(itens.Locate("NUMITE", Variant(1)));
+    EXPECT_EQ(itens.FieldByName("FLGEST").AsString(), "C");
+    EXPECT_DOUBLE_EQ(itens.FieldByName("QTDITE").AsFloat(), 1);
 }
 
 } // namespace
