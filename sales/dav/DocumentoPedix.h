@@ -514,6 +514,9 @@ public:
     // The additional services linked to the current item's product offered through the screen, the ones chosen
     // added; true when the product has linked services (and for an item that takes none).
     virtual bool SugereServicosAdicionaisItem();
+    // The services chosen (the suggestion texts) added to the current item (DocumentoPedix_Servicos.cpp), one the
+    // item holds already replaced when the seller agrees; then totalled, repriced and written.
+    virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
     // Item rows (DocumentoPedix_Itens.cpp): the fixed fields of an item that takes its first quantity, the display
     // positions (ORDITE) numbered again in the rows' order, the gift-list link of the current item; the counter of
     // the display positions. A new row's first fields; a pre-sale's item replaced by a new one of the same product,
@@ -531,9 +534,7 @@ public:
     // its branch and date of inclusion, shown through the screen.
     virtual void PreencheNumPed();
     // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
-    // naming the one reached. The additional services chosen added to the item;
-    // the base's quantity of a tint manufacturing, a new one and its write.
-    virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
+    // naming the one reached. The base's quantity of a tint manufacturing, a new one and its write.
     virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);
     virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
     virtual void AplicaAtualizacoesTinta();

@@ -756,7 +756,6 @@ bool TDocumentoPedix::ItemUsaLote(TDataSet& pItem) {
            Campo(pItem, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda);
 }
 
-// What the field rules call whose bodies are still the screen's.
 bool TDocumentoPedix::SugereServicosAdicionaisItem() {
     TDataSet& itens = Dados().qr_Item;
     if (Texto(itens, "FLGEST") == "C" || !(R4(Numero(itens, "QTDITE")) > 0) || DigitacaoAtacado == "T")
@@ -768,10 +767,6 @@ bool TDocumentoPedix::SugereServicosAdicionaisItem() {
     if (vinculados && !lista.empty())
         InsereServicosAdicionais(lista);
     return vinculados;
-}
-
-void TDocumentoPedix::InsereServicosAdicionais(const std::vector<std::string>&) {
-    NaTela("InsereServicosAdicionais");
 }
 
 void TDocumentoPedix::CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico) {

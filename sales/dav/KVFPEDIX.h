@@ -657,7 +657,6 @@ public:
     void HabilitaCancelaSrvAdicional();
     // Every service cancelled: never written ones removed, the others kept counted as cancelled.
     // Adds the services of the suggestion list (17 fields separated by ";" a text) to the current item.
-    void InsereServicosAdicionais(const std::vector<std::string>& pLista) override;
     // The suggestion dialog for a product and quantity: true when the product has linked services; the
     // services the seller chose go into pLista (empty when none was confirmed).
     bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODTAM,

@@ -245,4 +245,48 @@ TEST_F(DocumentoPedixAlteracoes, APreSalesChangedQuantityMakesANewItemOnTheDocum
     EXPECT_DOUBLE_EQ(itens.FieldByName("QTDITE").AsFloat(), 1);
 }
 
+// The services chosen for an item are added to it valued from their suggestion text, totalled into the header and
+// written; the same service again replaces it only when the seller agrees, on the document alone.
+TEST_F(DocumentoPedixAlteracoes, ChosenServicesAreAddedToTheItemOnTheDocumentAlone) {
+    korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_dav_servicos()");
+    TTelaPedixRegistrada tela;
+    TDocumentoItens doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.qr_CFG.Open();
+    dm.AbreQueryPedido("001", "O", "00000030");
+    dm.AbreQueryItens("001", "O", "00000030", "001", "1", "001", "IOR.NUMITE", false);
+    doc.Editavel = true;
+    doc.FilialPedido = "001";
+    // the services' total runs the plan's recalculation
+    dm.qr_Plano.Open();
+    doc.AbreQueryServicosAdicionais();
+    TDataSet &servicos = dm.qr_SrvAdicionais, &cab = dm.qr_Pedido;
+    ASSERT_EQ(servicos.RecordCount(), 0);
+    ASSERT_TRUE(dm.qr_Item.Locate("NUMITE", Variant(2)));
+    const std::string seguro = "1;100,00;;902;1;3;;;1 ano(s);Seguro Roubo;10,00;10,00;6,38;001;902;;SEG-01";
+    doc.InsereServicosAdicionais({seguro});
+    ASSERT_EQ(servicos.RecordCount(), 1);
+    servicos.First();
+    const auto linha = [&servicos] {
+        std::string s;
+        for (const char* c :
+             {"CODSAD", "VALIDADE", "VALSAD", "VLRIOF", "SEQSAD", "CODSEG", "FLGEST", "NUMITE", "NUMPED", "TIPPED"})
+            s += servicos.FieldByName(c).AsString() + "|";
+        return s;
+    };
+    EXPECT_EQ(linha(), "902|Seguro Roubo - 1 ano(s)|100|6|       902|SEG-01|A|2|00000030|O|");
+    EXPECT_DOUBLE_EQ(cab.FieldByName("VLRSAD").AsFloat(), 100);
+    EXPECT_EQ(doc.Chamadas, std::vector<std::string>{"GravaDavPreVenda InsereServicosAdicionais"});
+
+    // The same service again: No keeps the row, Yes gives it up for the new one.
+    for (int resposta : {idNo, idYes}) {
+        tela.Avisos.clear();
+        tela.Respostas = {resposta};
+        doc.InsereServicosAdicionais({seguro});
+        EXPECT_EQ(tela.Avisos, std::vector<std::string>{"? Item já possui Seguro Roubo. Deseja sobrescrever?"});
+        EXPECT_EQ(servicos.RecordCount(), 1);
+    }
+    EXPECT_DOUBLE_EQ(cab.FieldByName("VLRSAD").AsFloat(), 100);
+}
+
 } // namespace
