@@ -533,11 +533,16 @@ public:
     // A new DAV's number (DocumentoPedix_Numeracao.cpp): the next of its type's counter at its first item, with
     // its branch and date of inclusion, shown through the screen.
     virtual void PreencheNumPed();
-    // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
-    // naming the one reached. The base's quantity of a tint manufacturing, a new one and its write.
+    // Tint manufacturings (DocumentoPedix_Tintas.cpp): the base's quantity (4 decimals) and value, the colourants
+    // as they are; a new manufacturing of the current item's formula in the cached rows of qr_BSC and qr_CSC
+    // (LinhasFormula tells whether the formula had lines); those rows written; the two cached queries opened.
     virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);
     virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
     virtual void AplicaAtualizacoesTinta();
+    void AbreQueryBSC();
+    void AbreQueryCSC();
+    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
+    bool LinhasFormula = false;
     // The items priced in a new table through the recalculation chain (DocumentoPedix_Tabela.cpp), a typed unit
     // value keeping the item's rate meanwhile (TrocandoTabela); nothing on a DAV of frozen prices.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);

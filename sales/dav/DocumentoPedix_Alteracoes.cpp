@@ -33,7 +33,6 @@
 #include <vector>
 
 using namespace campos_linha;
-using verificacoes_pedix::NaTela;
 
 namespace {
 
@@ -858,18 +857,6 @@ TRetChecaTinta TDocumentoPedix::ChecaTinta(const std::string& CodFil, const std:
         return ret;
     m.Encontrou = true;
     return m;
-}
-
-void TDocumentoPedix::ModificaTinta(const std::string&, int, double) {
-    NaTela("ModificaTinta");
-}
-
-void TDocumentoPedix::InsereProducaoTinta(const TDadosTinta&) {
-    NaTela("InsereProducaoTinta");
-}
-
-void TDocumentoPedix::AplicaAtualizacoesTinta() {
-    NaTela("AplicaAtualizacoesTinta");
 }
 
 void TDocumentoPedix::VerificaEstoqueLote() {

@@ -194,8 +194,6 @@ public:
     void SaldoEstoque();
     void CarregaObservacaoPadrao();
     void GravaObservacaoPadrao();
-    void AbreQueryBSC();
-    void AbreQueryCSC();
     void LeProdutoPadraoTinta();
 
     // Operations of other areas with their arguments.
@@ -517,7 +515,6 @@ public:
     void LigaValoresProdutos(bool pLiga);
     // The product search of the products area: true with the chosen product's keys.
     virtual bool PesquisaProduto(std::string& pFilMat, std::string& pCodMat);
-    void InsereProducaoTinta(const TDadosTinta& pTinta) override;
     virtual void DefineDataEntregaItem();
     // 0 cancel, 1 cancel (the item has goods separation), 2 delete.
     virtual int ModoRemocaoItem();
@@ -569,10 +566,6 @@ public:
     virtual void LimpaTinta(bool pColorantes, const std::string& CodFil, int Id);
     // Deletes the manufacturing: its colourants, then its base.
     virtual void ExcluirTinta(const std::string& CodFil, int Id);
-    // The base's quantity (4 decimals) and value; the colourants stay as they are.
-    void ModificaTinta(const std::string& CodFil, int Id, double Quantidade) override;
-    // Writes the cached rows of qr_BSC and qr_CSC.
-    void AplicaAtualizacoesTinta() override;
     // The two searches the buttons show: true with a choice.
     virtual bool SelecionaFabricacoesSelfColor(TStringList& pLinhas, const std::string& pFilial);
     virtual bool SelecionaTintas(TStringList& pReferencias, TStringList& pLinhas, TEnumTintometrico& pSistema,
@@ -938,8 +931,6 @@ private:
     // Entry result (1 when the last ed_CodigoExit produced an item); the code cell's exit is detached.
     int ResultadoEntrada = 0;
     bool SaidaCodigoDesligada = false;
-    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
-    bool LinhasFormula = false;
     // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
     std::unique_ptr<TStringList> ServicosAnteriores;
     // The item note editor and its rich text box (CriaEditorObservacaoItem).

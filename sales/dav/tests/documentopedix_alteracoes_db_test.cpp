@@ -289,4 +289,47 @@ TEST_F(DocumentoPedixAlteracoes, ChosenServicesAreAddedToTheItemOnTheDocumentAlo
     EXPECT_DOUBLE_EQ(cab.FieldByName("VLRSAD").AsFloat(), 100);
 }
 
+// A tint item's manufacturing of its formula made on the document alone: the base at the item's quantity and the
+// active colourants, priced from the table in use, cached and then written; the base's quantity changed after.
+TEST_F(DocumentoPedixAlteracoes, ATintItemsManufacturingIsWrittenOnTheDocumentAlone) {
+    korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_dav_tintas()");
+    TSessao& s = Sessao();
+    s.CodigoLoja = "001";
+    s.UsuarioFilial = "001";
+    s.UsuarioCodigo = "000010";
+    TTelaPedixRegistrada tela;
+    TDocumentoPedix doc(tela, dmGeral().Db);
+    doc.Precos.FilialPrecoTela = "001";
+    doc.Precos.CodigoPrecoTela = "1";
+    TdmPedix& dm = doc.Dados();
+    dm.AbreQueryPedido("001", "O", "00000030");
+    dm.AbreQueryItens("001", "O", "00000030", "001", "1", "001", "IOR.NUMITE", false);
+    TDataSet& itens = dm.qr_Item;
+    ASSERT_TRUE(itens.Locate("NUMITE", Variant(2)));
+    DefineValores(
+        itens,
+        {{"FILTIN", Variant(std::string("001"))}, {"SEQTIN", Variant(std::string("2"))}, {"QTDITE", Variant(3.0)}});
+    itens.Post();
+    doc.InsereProducaoTinta(TDadosTinta{});
+    EXPECT_TRUE(doc.LinhasFormula);
+    const auto consulta = [](const std::string& sql) { return korvel::test::Column(dmGeral().Db, sql); };
+    const std::string base =
+        "SELECT codfil || '|' || filusu || '|' || codusu || '|' || codmat || '|' || qtdmov || '|' ||"
+        " precov || '|' || vlrmov || '|' || iteped || '|' || flgest || '|' || tip_formula || '|' ||"
+        " flgori || '|' || seqtin FROM kv_bsc WHERE numped = '00000030'";
+    EXPECT_TRUE(consulta(base).empty());
+    doc.AplicaAtualizacoesTinta();
+    EXPECT_EQ(consulta(base), std::vector<std::string>{"001|001|000010|000141|3.0000|60.0000|180.0000|2|A|P|O|2"});
+    EXPECT_EQ(consulta("SELECT c.numite || '|' || c.codmat || '|' || c.qtdite || '|' || c.precov FROM kv_csc c"
+                       " JOIN kv_bsc b ON b.codfil = c.codfil AND b.id = c.id WHERE b.numped = '00000030'"
+                       " ORDER BY c.numite"),
+              (std::vector<std::string>{"1|000142|0.0375|10.0000", "2|000145|0.6000|0.0000"}));
+
+    // The base's quantity at 4 decimals, its value at the row's price.
+    const std::string id = consulta("SELECT id FROM kv_bsc WHERE numped = '00000030'").at(0);
+    doc.ModificaTinta("001", std::stoi(id), 2.33335);
+    EXPECT_EQ(consulta("SELECT qtdmov || '|' || vlrmov FROM kv_bsc WHERE numped = '00000030'"),
+              std::vector<std::string>{"2.3334|140.0040"});
+}
+
 } // namespace
