@@ -14,7 +14,6 @@
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
-#include "sales/dav/Recusa.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/FuncoesDiversas.h"
