@@ -514,29 +514,43 @@ public:
     virtual TRetChecaTinta ChecaTinta(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed,
                                       int NumIte, TStringList& pItens);
     virtual void CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico);
+    // The tint manufacturing an item belongs to cancelled (DocumentoPedix_Tintas.cpp).
+    virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
     // The stock of the current item's lot at its reserve branch against the lot's other items: kept in LOT_QTDEST,
     // or, refused, the last accepted quantity back and the lot cleared.
     virtual void VerificaEstoqueLote();
     // The additional services linked to the current item's product offered through the screen, the ones chosen
     // added; true when the product has linked services (and for an item that takes none).
     virtual bool SugereServicosAdicionaisItem();
+    // The services chosen (the suggestion texts) added to the current item (DocumentoPedix_Servicos.cpp), one the
+    // item holds already replaced when the seller agrees; then totalled, repriced and written.
+    virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
     // Item rows (DocumentoPedix_Itens.cpp): the fixed fields of an item that takes its first quantity, the display
     // positions (ORDITE) numbered again in the rows' order, the gift-list link of the current item; the counter of
-    // the display positions.
+    // the display positions. A new row's first fields; a pre-sale's item replaced by a new one of the same product,
+    // quantity and values.
     virtual void IniciaItem();
+    virtual void Inicializa();
+    virtual void CriaNovoItem();
     virtual void Renumera();
     virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
                                           const std::string& pNumIli);
     TSequence& SequenciaOrdem() { return *ordemItem_; }
-    // What the field rules call whose bodies are still the screen's: a document without a screen raises an error
-    // naming the one reached. The DAV's number, a pre-sale's item replaced by a new one; the additional services chosen
-    // added to the item; the base's quantity of a tint manufacturing, a new one and its write.
+    // The counter of the item numbers (NUMITE).
+    TSequence& SequenciaItem() { return *numeroItem_; }
+    // A new DAV's number (DocumentoPedix_Numeracao.cpp): the next of its type's counter at its first item, with
+    // its branch and date of inclusion, shown through the screen.
     virtual void PreencheNumPed();
-    virtual void CriaNovoItem();
-    virtual void InsereServicosAdicionais(const std::vector<std::string>& pLista);
+    // Tint manufacturings (DocumentoPedix_Tintas.cpp): the base's quantity (4 decimals) and value, the colourants
+    // as they are; a new manufacturing of the current item's formula in the cached rows of qr_BSC and qr_CSC
+    // (LinhasFormula tells whether the formula had lines); those rows written; the two cached queries opened.
     virtual void ModificaTinta(const std::string& CodFil, int Id, double Quantidade);
     virtual void InsereProducaoTinta(const TDadosTinta& pTinta);
     virtual void AplicaAtualizacoesTinta();
+    void AbreQueryBSC();
+    void AbreQueryCSC();
+    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
+    bool LinhasFormula = false;
     // The items priced in a new table through the recalculation chain (DocumentoPedix_Tabela.cpp), a typed unit
     // value keeping the item's rate meanwhile (TrocandoTabela); nothing on a DAV of frozen prices.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
@@ -760,6 +774,8 @@ protected:
     // TotalGeralPedido reads and writes.
     TCamposLembrados camposParcela_, camposDivisor_, camposTotalGeral_;
     std::unique_ptr<TSequence> ordemItem_ = std::make_unique<TSequence>(0);
+    // The counter of the item numbers (NUMITE).
+    std::unique_ptr<TSequence> numeroItem_ = std::make_unique<TSequence>(0);
 
 private:
     // The steps of the freight calculation.

@@ -14,7 +14,6 @@
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PercorreLinhas.h"
-#include "sales/dav/Recusa.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/FuncoesDiversas.h"
@@ -33,7 +32,6 @@
 #include <vector>
 
 using namespace campos_linha;
-using verificacoes_pedix::NaTela;
 
 namespace {
 
@@ -756,15 +754,6 @@ bool TDocumentoPedix::ItemUsaLote(TDataSet& pItem) {
            Campo(pItem, "TIPENT") != CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda);
 }
 
-// What the field rules call whose bodies are still the screen's.
-void TDocumentoPedix::PreencheNumPed() {
-    NaTela("PreencheNumPed");
-}
-
-void TDocumentoPedix::CriaNovoItem() {
-    NaTela("CriaNovoItem");
-}
-
 bool TDocumentoPedix::SugereServicosAdicionaisItem() {
     TDataSet& itens = Dados().qr_Item;
     if (Texto(itens, "FLGEST") == "C" || !(R4(Numero(itens, "QTDITE")) > 0) || DigitacaoAtacado == "T")
@@ -776,10 +765,6 @@ bool TDocumentoPedix::SugereServicosAdicionaisItem() {
     if (vinculados && !lista.empty())
         InsereServicosAdicionais(lista);
     return vinculados;
-}
-
-void TDocumentoPedix::InsereServicosAdicionais(const std::vector<std::string>&) {
-    NaTela("InsereServicosAdicionais");
 }
 
 void TDocumentoPedix::CancelaSrvAdicionalItem(int pNumIte, const std::string& pServico) {
@@ -871,18 +856,6 @@ TRetChecaTinta TDocumentoPedix::ChecaTinta(const std::string& CodFil, const std:
         return ret;
     m.Encontrou = true;
     return m;
-}
-
-void TDocumentoPedix::ModificaTinta(const std::string&, int, double) {
-    NaTela("ModificaTinta");
-}
-
-void TDocumentoPedix::InsereProducaoTinta(const TDadosTinta&) {
-    NaTela("InsereProducaoTinta");
-}
-
-void TDocumentoPedix::AplicaAtualizacoesTinta() {
-    NaTela("AplicaAtualizacoesTinta");
 }
 
 void TDocumentoPedix::VerificaEstoqueLote() {

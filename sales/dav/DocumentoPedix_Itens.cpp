@@ -1,19 +1,49 @@
 // The DAV document's item rows: the fixed fields of an item that takes its first quantity, the display positions
-// of the items and the gift-list link of an item.
+// of the items, the gift-list link of an item, a new row's first fields and a pre-sale's item replaced by a new one.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
+#include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "sales/dav/CamposLinha.h"
+#include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TiposEntrega.h"
+#include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVUTipoEntrega.h"
+#include "sales/foundation/KVUTipoMensagem.h"
+#include "sales/foundation/ValoresAtuais.h"
+#include "sales/shell/Sessao.h"
+#include "shared/base/KVUFuncoes.h"
 
+#include <exception>
+#include <map>
 #include <string>
 
 using namespace campos_linha;
+
+namespace {
+
+// The values CriaNovoItem carries from the cancelled item into the new one.
+constexpr const char* kMantidosNovoItem[] = {
+    "NOMIMG",     "AUX_QTDITE", "FILMAT",   "CODMAT", "CODCOR",    "CODTAM",      "ESTOQUE",     "QTDEST",
+    "RESERV",     "DESMAT",     "DESCRI",   "ESPMAT", "DESMAR",    "UNIMED",      "DECIMA",      "NOMDIV",
+    "NOMITDIV",   "NOMSUB",     "NOMITSUB", "MONTAR", "PODEMT",    "REFBAS",      "PTOQTD",      "PERCOM",
+    "CUSREP",     "DESMAX",     "DESIDE",   "PERLUC", "NUMEXT",    "BRINDE",      "LUCSUB",      "IUF_MVAVEN",
+    "LOCALI",     "SUBTRI",     "DESECF",   "TIPPRO", "RESICM",    "IPI_RESIPI",  "VALCON",      "MINQTD",
+    "CONTRA",     "CODMOE",     "CONTRO",   "CONAPL", "OBSERV",    "OBSERV_ITEM", "TIPENT",      "PERENT",
+    "VALEST",     "PESLIQ",     "PESBRU",   "QTDMUL", "CONCLU",    "UNIEMB",      "UNIAPL",      "QTDEMB",
+    "APLICACAO",  "EMBALAGEM",  "UNIVEND",  "PRECOV", "FLGSER",    "VLRDES_ACRE", "VLRDES_DESC", "CODMUL",
+    "OLD_VLRITE", "QTDENT",     "VLRENT",   "VLRITE", "TAXDES",    "TOTDES",      "VLRCUS",      "PROMOC",
+    "USALOT",     "DESFRE",     "SUBFRE",   "VLRFRE", "VLRFREORI", "SUBTSF",      "ICMTIP",      "BASICM",
+    "VLRICM",     "BASIPI",     "VLRIPI",   "BASSUB", "VLRSUB",    "VLRIPIFRE",   "BASSTC",      "VLRSTC",
+    "DESRAT",     "VLRSEG",     "TAXICM",   "TAXSUB", "REDICM",    "REDSUB",      "FILTIN",      "SEQTIN",
+    "PEROPEFIX",  "PERMCP",     "VLRMCP",   "PERMCO", "VLRMCO"};
+
+} // namespace
 
 void TDocumentoPedix::IniciaItem() {
     EscreveLogPedido("IniciaItem", "1");
@@ -112,4 +142,122 @@ void TDocumentoPedix::VinculaItemListaPresente(bool pPresente, const std::string
     Escreve(itens, "FILILI", pFilIli);
     Escreve(itens, "SEQILI", pSeqIli);
     Escreve(itens, "NUMILI", pNumIli);
+}
+
+void TDocumentoPedix::Inicializa() {
+    EscreveLogPedido("Inicializa", "1");
+    TdmPedix& dm = Dados();
+    TDataSet& itens = dm.qr_Item;
+    TControlesDesligados congelada(itens);
+    // 1.
+    EnsureEditing(itens);
+    // 2.
+    itens.FieldByName("CODFIL").SetAsString(Campo(dm.qr_Pedido, "CODFIL"));
+    itens.FieldByName("TIPPED").SetAsString(Campo(dm.qr_Pedido, "TIPPED"));
+    itens.FieldByName("FILRES").SetAsString(Obtem_FilRes(TipoEntregaEscolhido));
+    // 3.
+    EscreveCampo(itens, "FLGEST", Variant(std::string("A")));
+    itens.FieldByName("ATU_EM").SetAsDateTime(Now());
+    // 4.
+    itens.FieldByName("NUMITE").SetAsInteger(numeroItem_->Proximo());
+    EscreveCampo(itens, "ORDITE", Variant(ordemItem_->Proximo()));
+    // 5.
+    itens.FieldByName("INSTAR").SetAsString("T");
+    itens.FieldByName("QTDITE").SetAsFloat(0);
+    itens.FieldByName("AUX_QTDITE").SetAsFloat(1);
+    itens.FieldByName("OLD_VLRITE").SetAsFloat(0);
+    // 6.
+    ImpostosSomenteLeitura(itens, true);
+    // 7.
+    if (Sessao().PAPHOTO) {
+        itens.FieldByName("QTDORI").SetAsFloat(0);
+        EscreveCampo(itens, "CONCLU", Variant(std::string("F")));
+    }
+    EscreveLogPedido("Inicializa", "2");
+}
+
+void TDocumentoPedix::CriaNovoItem() {
+    EscreveLogPedido("CriaNovoItem", "1");
+    TdmPedix& dm = Dados();
+    TDataSet& itens = dm.qr_Item;
+    TDataSet& cabecalho = dm.qr_Pedido;
+    try {
+        // 1.
+        EnsureEditing(itens);
+        TControlesDesligados congelado(itens);
+        // 2.
+        const std::string referencia = Texto(itens, "REFPRO");
+        const double quantidade = Numero(itens, "QTDITE");
+        // 3.
+        Escreve(itens, "FLGEST", "C");
+        Escreve(itens, "QTDITE", Numero(itens, "AUX_QTDITE"));
+        Escreve(itens, "VLRITE", Numero(itens, "OLD_VLRITE"));
+        if (Trim(Texto(itens, "NUMPED")).empty())
+            Escreve(itens, "NUMPED", Texto(cabecalho, "NUMPED"));
+        Escreve(itens, "REFPRO", itens.FieldByName("OLD_REFPRO").Value());
+        Escreve(itens, "DESMAT", itens.FieldByName("OLD_DESMAT").Value());
+        // 4.
+        std::map<std::string, Variant> mantidos;
+        for (const char* c : kMantidosNovoItem)
+            mantidos[c] = itens.FieldByName(c).Value();
+        // 5.
+        TStringList itensTinta;
+        const TRetChecaTinta tinta = ChecaTinta(Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
+                                                itens.FieldByName("NUMITE").AsInteger(), itensTinta);
+        if (tinta.Encontrou)
+            CancelaTinta(tinta.CODFIL, tinta.ID, tinta.FLGORI);
+        // 6.
+        itens.Post();
+        itens.Append();
+        Inicializa();
+        IniciaItem();
+        // 7.
+        Escreve(itens, "REFPRO", referencia);
+        Escreve(itens, "OLD_REFPRO", referencia);
+        Escreve(itens, "QTDITE", quantidade);
+        Escreve(itens, "OLD_QTDITE", quantidade);
+        DefineProdutoAtual(referencia);
+        ImpostosSomenteLeitura(itens, false);
+        for (const auto& [campo, valor] : mantidos)
+            Escreve(itens, campo.c_str(), valor);
+        Escreve(itens, "OLD_DESMAT", mantidos["DESMAT"]);
+        Escreve(itens, "MVAVEN", mantidos["IUF_MVAVEN"]);
+        Escreve(itens, "PERIPI", mantidos["IPI_RESIPI"]);
+        // 8.
+        std::string filPre, codPre;
+        TabelaUtilizada(filPre, codPre);
+        const std::string filial = FilialPedido;
+        TDbDataSet& detalhe = dm.qr_Detalhe;
+        detalhe.Close();
+        for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
+            detalhe.ParamByName(c).SetAsString(Texto(itens, c));
+        detalhe.ParamByName("FILPRE").SetAsString(filPre);
+        detalhe.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(codPre), -1));
+        detalhe.ParamByName("DCODFIL").SetAsString(filial);
+        detalhe.ParamByName("CODFIL").SetAsString(filial);
+        detalhe.ParamByName("CODMUL").SetAsInteger(itens.FieldByName("CODMUL").AsInteger());
+        detalhe.ParamByName("UFCLIENTE").SetAsString(Texto(cabecalho, "EENT_SIGEST"));
+        detalhe.ParamByName("FILPGT").SetAsString(Texto(cabecalho, "FILPGT"));
+        detalhe.ParamByName("CODPGT").SetAsString(Texto(cabecalho, "CODPGT"));
+        detalhe.Open();
+        AtualizaAtributosFiscaisItem(itens, detalhe);
+        // 9. the price of the new item for its quantity; 10. its values and the totals, with its reference.
+        bool repetido = false;
+        ExecutaCadeia(TGatilhoCalculo::CriaNovoItem, "CriaNovoItem", [&](TPassoCalculo pPasso) {
+            if (pPasso == TPassoCalculo::CalculeTotal)
+                return CalculeTotal(referencia, repetido);
+            AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
+                          Texto(itens, "CODTAM"), Texto(cabecalho, "FILPRE"), Texto(cabecalho, "CODPRE"),
+                          Texto(cabecalho, "FILPGT"), Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"),
+                          Numero(itens, "PRECOV"), Texto(itens, "PROMOC"), Texto(itens, "FILLOT"),
+                          Texto(itens, "SEQLOT"), ArredondaValor(Numero(itens, "DESIDE"), 4),
+                          ArredondaValor(Numero(cabecalho, "PLA_INDDES"), 4), false, Texto(itens, "FILTIN"),
+                          Texto(itens, "SEQTIN"), false, quantidade);
+        });
+        ReferenciaRepetida = repetido;
+    } catch (const std::exception& e) {
+        Tela().Informa(std::string("Erro ao inserir novo item.\r\n") + e.what(), "Erro.", TTipoMensagem::Erro);
+        return;
+    }
+    EscreveLogPedido("CriaNovoItem", "2");
 }

@@ -1,25 +1,85 @@
 // The DAV document's additional services: the services grid's columns, the services read again with the columns
 // the seller may type, their write inside the save's transaction, the values of those priced as a percentage of
-// their item, and their total into the header.
+// their item, their total into the header, and the services the seller chose added to the current item.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/StrUtils.h"
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/ServicosAdicionais.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/foundation/ArrayVariant.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDialetoBanco.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
 using namespace campos_linha;
 using namespace servicos_adicionais;
+
+namespace {
+
+// A text of the suggestion list split into its 17 fields (1 to 17; 0 unused).
+struct TServicoSugerido {
+    std::array<std::string, 18> Campos;
+    const std::string& operator[](int i) const { return Campos[static_cast<size_t>(i)]; }
+};
+
+TServicoSugerido SeparaSugestao(const std::string& pTexto) {
+    TArrayVariant pecas;
+    TextoParaArrayVariant(pTexto, ";", pecas);
+    TServicoSugerido s;
+    for (size_t i = 0; i < pecas.size() && i + 1 < s.Campos.size(); ++i)
+        if (!pecas[i].empty() && !pecas[i][0].IsNull() && !pecas[i][0].IsClear())
+            s.Campos[i + 1] = pecas[i][0].AsString();
+    return s;
+}
+
+// Field of the suggestion text and the service column it fills.
+struct TCampoSugestao {
+    int Indice;
+    const char* Coluna;
+};
+
+constexpr TCampoSugestao kCamposSugestao[] = {
+    {2, "VALSADORI"}, {3, "PERSADORI"}, {4, "CODSAD"},       {5, "VALIDA"},  {6, "TIPVAL"},
+    {7, "DATINI"},    {8, "DATFIM"},    {11, "ACRMAX"},      {12, "DESMIN"}, {13, "PERIOF"},
+    {14, "FILSAD"},   {15, "SEQSAD"},   {16, "PERCOM_DSAD"}, {17, "CODSEG"},
+};
+
+// The service sequence right-aligned in its ten places.
+std::string AlinhaSequencia(const std::string& s, size_t tamanho) {
+    return s.size() >= tamanho ? s : std::string(tamanho - s.size(), ' ') + s;
+}
+
+// Writes a text into a column whatever its read-only state; blank is null.
+void EscreveTexto(TDataSet& d, const char* coluna, const std::string& texto) {
+    TField& f = CampoServico(d, coluna);
+    const bool somenteLeitura = f.ReadOnly();
+    f.SetReadOnly(false);
+    try {
+        if (Trim(texto).empty())
+            f.Clear();
+        else
+            f.SetAsString(texto);
+    } catch (...) {
+        f.SetReadOnly(somenteLeitura);
+        throw;
+    }
+    f.SetReadOnly(somenteLeitura);
+}
+
+} // namespace
 
 const std::vector<std::string>& TDocumentoPedix::ColunasGradeServicos() {
     static const std::vector<std::string> colunas = {
@@ -179,4 +239,60 @@ void TDocumentoPedix::TotalizaServicosAdicionais() {
         ExecutaCadeia(TGatilhoCalculo::ServicosAdicionais, "TotalizaServicosAdicionais");
     }
     EscreveLogPedido("TotalizaServicosAdicionais", "2");
+}
+
+void TDocumentoPedix::InsereServicosAdicionais(const std::vector<std::string>& pLista) {
+    EscreveLogPedido("InsereServicosAdicionais", "1");
+    if (!pLista.empty()) {
+        EscreveLogPedido("InsereServicosAdicionais", "2");
+        TdmPedix& dm = Dados();
+        TDataSet &q = dm.qr_SrvAdicionais, &itens = dm.qr_Item, &cab = dm.qr_Pedido;
+        const int numite = static_cast<int>(Numero(itens, "NUMITE"));
+        for (const std::string& texto : pLista) {
+            const TServicoSugerido s = SeparaSugestao(texto);
+            const int linhas = StrToIntDef(Trim(s[1]), 0);
+            const std::string codsad = Trim(s[4]);
+            bool existe = false;
+            {
+                TControlesDesligados desligados(q);
+                for (q.First(); !q.Eof() && !existe; q.Next())
+                    existe = static_cast<int>(Numero(q, "NUMITE")) == numite && Texto(q, "FLGEST") == "A" &&
+                             Trim(Texto(q, "CODSAD")) == codsad;
+            }
+            if (existe) {
+                if (Tela().Pergunta("Item já possui " + Trim(s[10]) + ". Deseja sobrescrever?", "Aviso",
+                                    TTipoMensagem::SimNao) != idYes)
+                    continue;
+                EscreveLogPedido("InsereServicosAdicionais", "3");
+                CancelaSrvAdicionalItem(numite, codsad);
+            }
+            for (int i = 0; i < linhas; ++i) {
+                q.Append();
+                for (const TCampoSugestao& c : kCamposSugestao)
+                    EscreveTexto(q, c.Coluna, c.Indice == 15 ? AlinhaSequencia(Trim(s[15]), 10) : Trim(s[c.Indice]));
+                EscreveTexto(q, "VALIDADE", s[10] + " - " + s[9]);
+                EscreveTexto(q, "FLGEST", "A");
+                EscreveTexto(q, "CODFIL", Campo(cab, "CODFIL"));
+                EscreveTexto(q, "FILPED", Campo(cab, "CODFIL"));
+                EscreveTexto(q, "NUMPED", Campo(cab, "NUMPED"));
+                EscreveTexto(q, "TIPPED", Campo(cab, "TIPPED"));
+                EscreveTexto(q, "SOMTOT", "T");
+                EscreveCampo(q, "NUMITE", Variant(numite));
+                if (CampoServico(q, "PERSADORI").IsNull()) {
+                    const double valor = Numero(q, "VALSADORI"), periof = Numero(q, "PERIOF");
+                    EscreveCampo(q, "VALSAD", Variant(valor));
+                    if (R4(periof) > 0)
+                        EscreveCampo(q, "VLRIOF", Variant(IofContido(valor, periof)));
+                }
+                EscreveCampo(q, "VLRCOM", Variant(Comissao(Numero(q, "PERCOM_DSAD"), Numero(q, "VALSAD"))));
+                q.Post();
+            }
+        }
+        EscreveLogPedido("InsereServicosAdicionais", "4");
+        TotalizaServicosAdicionais();
+        RecalculaServicosAdicionais(false);
+        EscreveLogPedido("InsereServicosAdicionais", "5");
+        GravaDavPreVenda("InsereServicosAdicionais");
+    }
+    EscreveLogPedido("InsereServicosAdicionais", "6");
 }

@@ -97,6 +97,7 @@ public:
     void LimpaVeiculo() override;
     void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) override;
     void HabilitaSegundoVencimento(bool pHabilita) override;
+    void MostraNumeroPedido(const std::string& pNumero) override;
     void SelecionaColunaItens(const std::string& pCampo) override;
     void HabilitaCancelaServico(bool pHabilita) override;
     void MostraRodapeServicos() override;
@@ -194,8 +195,6 @@ public:
     void SaldoEstoque();
     void CarregaObservacaoPadrao();
     void GravaObservacaoPadrao();
-    void AbreQueryBSC();
-    void AbreQueryCSC();
     void LeProdutoPadraoTinta();
 
     // Operations of other areas with their arguments.
@@ -403,23 +402,16 @@ public:
                                                 TGridDrawState State);
     virtual void gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     virtual void VerificaEstadoImp();
-    void PreencheNumPed() override;
-    // Item rows: their fixed fields, replacement of a stored item, stock check on entry, repeated lots, and the
-    // tint manufacturing an item belongs to (the display positions and the gift-list link are the document's).
-    virtual void Inicializa();
-    void CriaNovoItem() override;
+    // Item rows: stock check on entry and repeated lots (their fixed fields, the replacement of a stored item, the
+    // display positions, the gift-list link and the tint manufacturing an item belongs to are the document's).
     virtual void VerificaEstoque();
     // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
     bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                       const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
-    // The tint manufacturing an item belongs to (found by the document's ChecaTinta) cancelled.
-    virtual void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri);
     // Stock checks (the lot check on a change of quantity or lot is the document's): the balance panel's query.
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
     // The pre-save checks over the screen's fields as they stand.
     void CheckPedido() override;
-    // The counter of the item numbers (NUMITE); the display positions' (ORDITE) is the document's.
-    TSequence& SequenciaItem();
     // One entry of the key table: key, modifiers matched exactly, condition and action, in the table's order.
     struct TTecla {
         int Key;
@@ -523,7 +515,6 @@ public:
     void LigaValoresProdutos(bool pLiga);
     // The product search of the products area: true with the chosen product's keys.
     virtual bool PesquisaProduto(std::string& pFilMat, std::string& pCodMat);
-    void InsereProducaoTinta(const TDadosTinta& pTinta) override;
     virtual void DefineDataEntregaItem();
     // 0 cancel, 1 cancel (the item has goods separation), 2 delete.
     virtual int ModoRemocaoItem();
@@ -575,10 +566,6 @@ public:
     virtual void LimpaTinta(bool pColorantes, const std::string& CodFil, int Id);
     // Deletes the manufacturing: its colourants, then its base.
     virtual void ExcluirTinta(const std::string& CodFil, int Id);
-    // The base's quantity (4 decimals) and value; the colourants stay as they are.
-    void ModificaTinta(const std::string& CodFil, int Id, double Quantidade) override;
-    // Writes the cached rows of qr_BSC and qr_CSC.
-    void AplicaAtualizacoesTinta() override;
     // The two searches the buttons show: true with a choice.
     virtual bool SelecionaFabricacoesSelfColor(TStringList& pLinhas, const std::string& pFilial);
     virtual bool SelecionaTintas(TStringList& pReferencias, TStringList& pLinhas, TEnumTintometrico& pSistema,
@@ -663,7 +650,6 @@ public:
     void HabilitaCancelaSrvAdicional();
     // Every service cancelled: never written ones removed, the others kept counted as cancelled.
     // Adds the services of the suggestion list (17 fields separated by ";" a text) to the current item.
-    void InsereServicosAdicionais(const std::vector<std::string>& pLista) override;
     // The suggestion dialog for a product and quantity: true when the product has linked services; the
     // services the seller chose go into pLista (empty when none was confirmed).
     bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODTAM,
@@ -859,7 +845,6 @@ private:
     bool F5Consome();
     void Nada() {}
 
-    std::unique_ptr<TSequence> numeroItem_;
     // The items grid's field event while EventoItens keeps it away, and how deep.
     std::function<void(TDbGrid&, TField&)> eventoItens_;
     int eventoItensDesligado_ = 0;
@@ -946,8 +931,6 @@ private:
     // Entry result (1 when the last ed_CodigoExit produced an item); the code cell's exit is detached.
     int ResultadoEntrada = 0;
     bool SaidaCodigoDesligada = false;
-    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
-    bool LinhasFormula = false;
     // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
     std::unique_ptr<TStringList> ServicosAnteriores;
     // The item note editor and its rich text box (CriaEditorObservacaoItem).

@@ -81,38 +81,6 @@ void ColunasSomenteLeitura(TDataSet& pItens, std::initializer_list<const char*> 
 
 } // namespace
 
-void TfrmPedix::Inicializa() {
-    EscreveLogPedido("Inicializa", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& itens = dm.qr_Item;
-    TControlesDesligados congelada(itens);
-    // 1.
-    EnsureEditing(itens);
-    // 2.
-    itens.FieldByName("CODFIL").SetAsString(Texto(dm.qr_Pedido, "CODFIL"));
-    itens.FieldByName("TIPPED").SetAsString(Texto(dm.qr_Pedido, "TIPPED"));
-    itens.FieldByName("FILRES").SetAsString(Obtem_FilRes(cb_Transpor->Value()));
-    // 3.
-    EscreveCampo(itens, "FLGEST", Variant(std::string("A")));
-    itens.FieldByName("ATU_EM").SetAsDateTime(Now());
-    // 4.
-    itens.FieldByName("NUMITE").SetAsInteger(numeroItem_->Proximo());
-    EscreveCampo(itens, "ORDITE", Variant(ordemItem_->Proximo()));
-    // 5.
-    itens.FieldByName("INSTAR").SetAsString("T");
-    itens.FieldByName("QTDITE").SetAsFloat(0);
-    itens.FieldByName("AUX_QTDITE").SetAsFloat(1);
-    itens.FieldByName("OLD_VLRITE").SetAsFloat(0);
-    // 6.
-    ImpostosSomenteLeitura(itens, true);
-    // 7.
-    if (Sessao().PAPHOTO) {
-        itens.FieldByName("QTDORI").SetAsFloat(0);
-        EscreveCampo(itens, "CONCLU", Variant(std::string("F")));
-    }
-    EscreveLogPedido("Inicializa", "2");
-}
-
 void TfrmPedix::gd_ItemCellChanged() {
     TDataSet& itens = dmPedix().qr_Item;
     TDataSet& cab = dmPedix().qr_Pedido;

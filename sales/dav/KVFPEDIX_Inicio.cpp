@@ -1118,32 +1118,6 @@ void TfrmPedix::IniciaDav() {
     EscreveLogPedido("IniciaDav", "2");
 }
 
-void TfrmPedix::PreencheNumPed() {
-    EscreveLogPedido("PreencheNumPed", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& cab = dm.qr_Pedido;
-    if (cab.State() != dsInsert)
-        return;
-    // 1.
-    const std::string tipo = Copy(Campo(cab, "TIPPED"), 1, 1);
-    const char* contador = tipo == "O" ? "ORC" : tipo == "P" ? "PRE" : tipo == "S" ? "DOS" : nullptr;
-    if (!contador)
-        throw Exception("Tipo de DAV inválido: " + tipo);
-    // 2.
-    const double numero = NovoCodigoUni(false, contador, "DAV/Pré-Venda", U'0', &dmGeral().Db, "KV_ORC", true, 8,
-                                        EditFilial->Value(), "NUMPED", "CODFIL", dm.qr_Pedido);
-    // 3.
-    if (numero > 0) {
-        EditCodigo->setText(QString::fromStdString(FloatToStr(numero)));
-        Texto(cab, "CODFIL", EditFilial->Value());
-        cab.FieldByName("NUMPED").SetAsString(FormataNumPed(TextOf(EditCodigo)));
-        cab.FieldByName("PED_EM").SetAsDateTime(ObtemDataHoraServidor(dmGeral().Db));
-        MostraDataInclusao();
-        AbreQueryConfigImpostos();
-    }
-    EscreveLogPedido("PreencheNumPed", "2");
-}
-
 void TfrmPedix::BtnDesfazClick() {
     BtnDesfazClick(BtnDesfaz);
 }

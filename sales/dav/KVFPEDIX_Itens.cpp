@@ -71,27 +71,7 @@ constexpr const char* kCopiadosDetalhe[] = {"DESMAR", "UNIMED", "DECIMA", "NOMDI
                                             "SUBTRI", "DESECF", "TIPPRO", "RESICM"};
 constexpr const char* kCopiadosDetalhe2[] = {"VALCON", "MINQTD", "CONTRA", "CODMOE", "CONTRO", "CONAPL", "OBSERV"};
 
-// The values CriaNovoItem carries from the cancelled item into the new one.
-constexpr const char* kMantidosNovoItem[] = {
-    "NOMIMG",     "AUX_QTDITE", "FILMAT",   "CODMAT", "CODCOR",    "CODTAM",      "ESTOQUE",     "QTDEST",
-    "RESERV",     "DESMAT",     "DESCRI",   "ESPMAT", "DESMAR",    "UNIMED",      "DECIMA",      "NOMDIV",
-    "NOMITDIV",   "NOMSUB",     "NOMITSUB", "MONTAR", "PODEMT",    "REFBAS",      "PTOQTD",      "PERCOM",
-    "CUSREP",     "DESMAX",     "DESIDE",   "PERLUC", "NUMEXT",    "BRINDE",      "LUCSUB",      "IUF_MVAVEN",
-    "LOCALI",     "SUBTRI",     "DESECF",   "TIPPRO", "RESICM",    "IPI_RESIPI",  "VALCON",      "MINQTD",
-    "CONTRA",     "CODMOE",     "CONTRO",   "CONAPL", "OBSERV",    "OBSERV_ITEM", "TIPENT",      "PERENT",
-    "VALEST",     "PESLIQ",     "PESBRU",   "QTDMUL", "CONCLU",    "UNIEMB",      "UNIAPL",      "QTDEMB",
-    "APLICACAO",  "EMBALAGEM",  "UNIVEND",  "PRECOV", "FLGSER",    "VLRDES_ACRE", "VLRDES_DESC", "CODMUL",
-    "OLD_VLRITE", "QTDENT",     "VLRENT",   "VLRITE", "TAXDES",    "TOTDES",      "VLRCUS",      "PROMOC",
-    "USALOT",     "DESFRE",     "SUBFRE",   "VLRFRE", "VLRFREORI", "SUBTSF",      "ICMTIP",      "BASICM",
-    "VLRICM",     "BASIPI",     "VLRIPI",   "BASSUB", "VLRSUB",    "VLRIPIFRE",   "BASSTC",      "VLRSTC",
-    "DESRAT",     "VLRSEG",     "TAXICM",   "TAXSUB", "REDICM",    "REDSUB",      "FILTIN",      "SEQTIN",
-    "PEROPEFIX",  "PERMCP",     "VLRMCP",   "PERMCO", "VLRMCO"};
-
 } // namespace
-
-TSequence& TfrmPedix::SequenciaItem() {
-    return *numeroItem_;
-}
 
 bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat,
                                   int pCodCor, int pCodTam, const std::string& pFilPre, const std::string& pCodPre,
@@ -426,92 +406,6 @@ void TfrmPedix::AjustaEntregaItem() {
         Escreve(itens, "TIPENT", CodigoEntrega(TEnumTipoEntregaItemOrc::teVendaSobEncomenda));
         Escreve(itens, "FILRES", Obtem_FilRes("7"));
     }
-}
-
-void TfrmPedix::CriaNovoItem() {
-    EscreveLogPedido("CriaNovoItem", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& itens = dm.qr_Item;
-    TDataSet& cabecalho = dm.qr_Pedido;
-    try {
-        // 1.
-        EnsureEditing(itens);
-        TControlesDesligados congelado(itens);
-        // 2.
-        const std::string referencia = Texto(itens, "REFPRO");
-        const double quantidade = Numero(itens, "QTDITE");
-        // 3.
-        Escreve(itens, "FLGEST", "C");
-        Escreve(itens, "QTDITE", Numero(itens, "AUX_QTDITE"));
-        Escreve(itens, "VLRITE", Numero(itens, "OLD_VLRITE"));
-        if (Trim(Texto(itens, "NUMPED")).empty())
-            Escreve(itens, "NUMPED", Texto(cabecalho, "NUMPED"));
-        Escreve(itens, "REFPRO", itens.FieldByName("OLD_REFPRO").Value());
-        Escreve(itens, "DESMAT", itens.FieldByName("OLD_DESMAT").Value());
-        // 4.
-        std::map<std::string, Variant> mantidos;
-        for (const char* c : kMantidosNovoItem)
-            mantidos[c] = itens.FieldByName(c).Value();
-        // 5.
-        TStringList itensTinta;
-        const TRetChecaTinta tinta = ChecaTinta(Texto(itens, "CODFIL"), Texto(itens, "NUMPED"), Texto(itens, "TIPPED"),
-                                                itens.FieldByName("NUMITE").AsInteger(), itensTinta);
-        if (tinta.Encontrou)
-            CancelaTinta(tinta.CODFIL, tinta.ID, tinta.FLGORI);
-        // 6.
-        itens.Post();
-        itens.Append();
-        Inicializa();
-        IniciaItem();
-        // 7.
-        Escreve(itens, "REFPRO", referencia);
-        Escreve(itens, "OLD_REFPRO", referencia);
-        Escreve(itens, "QTDITE", quantidade);
-        Escreve(itens, "OLD_QTDITE", quantidade);
-        DefineProdutoAtual(referencia);
-        ImpostosSomenteLeitura(itens, false);
-        for (const auto& [campo, valor] : mantidos)
-            Escreve(itens, campo.c_str(), valor);
-        Escreve(itens, "OLD_DESMAT", mantidos["DESMAT"]);
-        Escreve(itens, "MVAVEN", mantidos["IUF_MVAVEN"]);
-        Escreve(itens, "PERIPI", mantidos["IPI_RESIPI"]);
-        // 8.
-        std::string filPre, codPre;
-        TabelaUtilizada(filPre, codPre);
-        const std::string filial = EditFilial->Value();
-        TDbDataSet& detalhe = dm.qr_Detalhe;
-        detalhe.Close();
-        for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
-            detalhe.ParamByName(c).SetAsString(Texto(itens, c));
-        detalhe.ParamByName("FILPRE").SetAsString(filPre);
-        detalhe.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(codPre), -1));
-        detalhe.ParamByName("DCODFIL").SetAsString(filial);
-        detalhe.ParamByName("CODFIL").SetAsString(filial);
-        detalhe.ParamByName("CODMUL").SetAsInteger(itens.FieldByName("CODMUL").AsInteger());
-        detalhe.ParamByName("UFCLIENTE").SetAsString(Texto(cabecalho, "EENT_SIGEST"));
-        detalhe.ParamByName("FILPGT").SetAsString(Texto(cabecalho, "FILPGT"));
-        detalhe.ParamByName("CODPGT").SetAsString(Texto(cabecalho, "CODPGT"));
-        detalhe.Open();
-        AtualizaAtributosFiscaisItem(itens, detalhe);
-        // 9. the price of the new item for its quantity; 10. its values and the totals, with its reference.
-        bool repetido = false;
-        ExecutaCadeia(TGatilhoCalculo::CriaNovoItem, "CriaNovoItem", [&](TPassoCalculo pPasso) {
-            if (pPasso == TPassoCalculo::CalculeTotal)
-                return CalculeTotal(referencia, repetido);
-            AtualizaPreco(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
-                          Texto(itens, "CODTAM"), Texto(cabecalho, "FILPRE"), Texto(cabecalho, "CODPRE"),
-                          Texto(cabecalho, "FILPGT"), Texto(cabecalho, "CODPGT"), Texto(cabecalho, "CODFIL"),
-                          Numero(itens, "PRECOV"), Texto(itens, "PROMOC"), Texto(itens, "FILLOT"),
-                          Texto(itens, "SEQLOT"), ArredondaValor(Numero(itens, "DESIDE"), 4),
-                          ArredondaValor(Numero(cabecalho, "PLA_INDDES"), 4), false, Texto(itens, "FILTIN"),
-                          Texto(itens, "SEQTIN"), false, quantidade);
-        });
-        ReferenciaRepetida = repetido;
-    } catch (const std::exception& e) {
-        ExibeMensagem(std::string("Erro ao inserir novo item.\r\n") + e.what(), "Erro.", TTipoMensagem::Erro);
-        return;
-    }
-    EscreveLogPedido("CriaNovoItem", "2");
 }
 
 void TfrmPedix::VerificaEstoque() {

@@ -119,22 +119,6 @@ void TfrmPedix::GravaObservacaoPadrao() {
     EscreveLogPedido("GravaObservacaoPadrao", "2");
 }
 
-void TfrmPedix::AbreQueryBSC() {
-    EscreveLogPedido("AbreQueryBSC", "1");
-    TDbDataSet& q = dmPedix().qr_BSC;
-    q.Close();
-    q.Open();
-    EscreveLogPedido("AbreQueryBSC", "2");
-}
-
-void TfrmPedix::AbreQueryCSC() {
-    EscreveLogPedido("AbreQueryCSC", "1");
-    TDbDataSet& q = dmPedix().qr_CSC;
-    q.Close();
-    q.Open();
-    EscreveLogPedido("AbreQueryCSC", "2");
-}
-
 bool TfrmPedix::SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string& pNumLot,
                                     const std::string& pFilPgt, const std::string& pCodPgt, int pCodPre,
                                     const std::string& pFilPre, const std::string& pFilRes,

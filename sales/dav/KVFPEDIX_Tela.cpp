@@ -154,6 +154,12 @@ void TfrmPedix::HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool 
     gd_Parcelas->SetReadOnly(pFaturado || !pEspecial);
 }
 
+void TfrmPedix::MostraNumeroPedido(const std::string& pNumero) {
+    EditCodigo->setText(QString::fromStdString(pNumero));
+    MostraDataInclusao();
+    AbreQueryConfigImpostos();
+}
+
 void TfrmPedix::SelecionaColunaItens(const std::string& pCampo) {
     gd_Item->SetSelectedField(pCampo);
 }

@@ -34,15 +34,6 @@ std::string Texto(TDataSet& pDados, const char* pCampo) {
     return f ? f->AsString() : std::string();
 }
 
-// A field of the cached tint rows, written whatever its read-only flag.
-void Define(TDataSet& pDados, const char* pCampo, const Variant& pValor) {
-    TField& f = pDados.FieldByName(pCampo);
-    const bool somenteLeitura = f.ReadOnly();
-    f.SetReadOnly(false);
-    f.SetValue(pValor);
-    f.SetReadOnly(somenteLeitura);
-}
-
 // A statement on the general-purpose query with its values bound; the query is closed afterwards.
 void Executa(TDbDataSet& q, const std::string& pSql, const std::function<void(TDbDataSet&)>& pParametros) {
     q.Close();
@@ -107,17 +98,6 @@ void TfrmPedix::LimpaTinta(bool pColorantes, const std::string& CodFil, int Id) 
             });
 }
 
-void TfrmPedix::CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri) {
-    EscreveLogPedido("CancelaTinta", "1");
-    Executa(dmPedix().qr_UsoGeral,
-            "UPDATE KV_BSC SET FLGEST = 'C' WHERE CODFIL = :CODFIL AND ID = :ID AND FLGORI = :FLGORI",
-            [&](TDbDataSet& q) {
-                q.ParamByName("CODFIL").SetAsString(CodFil);
-                q.ParamByName("ID").SetAsInteger(Id);
-                q.ParamByName("FLGORI").SetAsString(FlgOri);
-            });
-}
-
 void TfrmPedix::ExcluirTinta(const std::string& CodFil, int Id) {
     EscreveLogPedido("ExcluirTinta", "1");
     for (const char* tabela : {"KV_CSC", "KV_BSC"})
@@ -126,131 +106,6 @@ void TfrmPedix::ExcluirTinta(const std::string& CodFil, int Id) {
                     q.ParamByName("CODFIL").SetAsString(CodFil);
                     q.ParamByName("ID").SetAsInteger(Id);
                 });
-}
-
-void TfrmPedix::ModificaTinta(const std::string& CodFil, int Id, double Quantidade) {
-    EscreveLogPedido("ModificaTinta", "1");
-    Executa(dmPedix().qr_UsoGeral,
-            "UPDATE KV_BSC SET QTDMOV = :QTDMOV, VLRMOV = :QTDMOV * PRECOV WHERE CODFIL = :CODFIL AND ID = :ID",
-            [&](TDbDataSet& q) {
-                q.ParamByName("QTDMOV").SetAsFloat(ArredondaValor(Quantidade, 4));
-                q.ParamByName("CODFIL").SetAsString(CodFil);
-                q.ParamByName("ID").SetAsInteger(Id);
-            });
-    EscreveLogPedido("ModificaTinta", "2");
-}
-
-void TfrmPedix::InsereProducaoTinta(const TDadosTinta& pTinta) {
-    EscreveLogPedido("InsereProducaoTinta", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& itens = dm.qr_Item;
-    TDataSet& cab = dm.qr_Pedido;
-    // 1.
-    LinhasFormula = false;
-    TDbDataSet& linhas = dm.qr_ITIXGRAXSC;
-    struct TFecha {
-        TDbDataSet& q;
-        ~TFecha() { q.Close(); }
-    } fecha{linhas};
-    linhas.Close();
-    linhas.ParamByName("CODFIL").SetAsString(Texto(itens, "FILTIN"));
-    linhas.ParamByName("SEQUEN").SetAsString(Texto(itens, "SEQTIN"));
-    linhas.Open();
-    if (linhas.IsEmpty()) {
-        EscreveLogPedido("InsereProducaoTinta", "3");
-        return;
-    }
-    // 2.
-    LinhasFormula = true;
-    std::string filPre, codPre;
-    TabelaUtilizada(filPre, codPre);
-    auto preco = [&]() {
-        TDbDataSet& p = dm.qr_PrecoVenda;
-        Precos.CarregaQueryPrecoVenda(Texto(linhas, "FILMAT"), Texto(linhas, "CODMAT"), Texto(linhas, "CODCOR"),
-                                      Texto(linhas, "CODTAM"), filPre, codPre, Texto(cab, "FILPGT"),
-                                      Texto(cab, "CODPGT"), "", "", p, Texto(cab, "CODFIL"),
-                                      NumeroDaLinha(itens, "QTDITE"));
-        p.Open();
-        const double v = NumeroDaLinha(p, "PRECOV");
-        p.Close();
-        return v;
-    };
-    const double quantidade = NumeroDaLinha(itens, "QTDITE");
-    const bool cancelado = Texto(itens, "FLGEST") == "C" || Texto(cab, "FLGEST") == "C" || Texto(cab, "FLGEST") == "X";
-    const Variant filPed(Texto(itens, "CODFIL")), tipPed(Texto(itens, "TIPPED")), numPed(Texto(itens, "NUMPED"));
-    const Variant itePed(static_cast<int>(NumeroDaLinha(itens, "NUMITE")));
-    // 3. The first base line only.
-    if (!linhas.Locate("TIPITI", Variant(std::string("B"))))
-        throw Exception("A fórmula da tinta não possui base.");
-    TDbDataSet& g = dm.qr_UsoGeral;
-    g.Close();
-    g.SQL().SetText(vendalo::SQLProximoValorSequencia("sqbsc"));
-    g.Open();
-    const int id = g.FieldByName("SEQUEN").AsInteger();
-    g.Close();
-    const double precoBase = preco();
-    const double qtdBase = quantidade * NumeroDaLinha(linhas, "QTDITE");
-    const Variant codFil(Sessao().CodigoLoja);
-    TDbDataSet& bsc = dm.qr_BSC;
-    if (!bsc.Active())
-        AbreQueryBSC();
-    bsc.Append();
-    Define(bsc, "ID", Variant(id));
-    Define(bsc, "CODFIL", codFil);
-    Define(bsc, "FILUSU", Variant(Sessao().UsuarioFilial));
-    Define(bsc, "CODUSU", Variant(Sessao().UsuarioCodigo));
-    Define(bsc, "QTDMOV", Variant(qtdBase));
-    Define(bsc, "VLRMOV", Variant(qtdBase * precoBase));
-    for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
-        Define(bsc, c, Variant(Texto(linhas, c)));
-    Define(bsc, "PRECOV", Variant(precoBase + pTinta.VLRDIF));
-    Define(bsc, "FILPED", filPed);
-    Define(bsc, "TIPPED", tipPed);
-    Define(bsc, "NUMPED", numPed);
-    Define(bsc, "ITEPED", itePed);
-    Define(bsc, "FLGEST", Variant(std::string(cancelado ? "C" : "A")));
-    Define(bsc, "TIP_FORMULA", Variant(std::string("P")));
-    Define(bsc, "FLGORI", Variant(std::string("O")));
-    Define(bsc, "FILTIN", Variant(Texto(itens, "FILTIN")));
-    Define(bsc, "SEQTIN", Variant(Texto(itens, "SEQTIN")));
-    bsc.Post();
-    // 4.
-    EscreveLogPedido("InsereProducaoTinta", "2");
-    TDbDataSet& csc = dm.qr_CSC;
-    if (!csc.Active())
-        AbreQueryCSC();
-    int numero = 0;
-    for (linhas.First(); !linhas.Eof(); linhas.Next()) {
-        if (Texto(linhas, "TIPITI") != "C")
-            continue;
-        const double precoCor = preco();
-        csc.Append();
-        Define(csc, "CODFIL", codFil);
-        Define(csc, "ID", Variant(id));
-        Define(csc, "NUMITE", Variant(++numero));
-        for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
-            Define(csc, c, Variant(Texto(linhas, c)));
-        Define(csc, "FILPED", filPed);
-        Define(csc, "TIPPED", tipPed);
-        Define(csc, "NUMPED", numPed);
-        Define(csc, "ITEPED", itePed);
-        Define(csc, "PRECOV", Variant(precoCor));
-        Define(csc, "QTDITE", Variant(quantidade * NumeroDaLinha(linhas, "QTDITE")));
-        csc.Post();
-    }
-    EscreveLogPedido("InsereProducaoTinta", "3");
-}
-
-void TfrmPedix::AplicaAtualizacoesTinta() {
-    EscreveLogPedido("AplicaAtualizacoesTinta", "1");
-    TdmPedix& dm = dmPedix();
-    for (TDbDataSet* q : {&dm.qr_BSC, &dm.qr_CSC})
-        if (q->CachedUpdates() && q->Active() && q->UpdatesPending()) {
-            q->ApplyUpdates();
-            // written rows are not written again by the next call
-            q->CommitUpdates();
-        }
-    EscreveLogPedido("AplicaAtualizacoesTinta", "2");
 }
 
 bool TfrmPedix::SelecionaFabricacoesSelfColor(TStringList& pLinhas, const std::string& pFilial) {

@@ -57,6 +57,8 @@ public:
     int CamposPlano = 0;
     // The second due date's field as last told.
     bool SegundoVencimento = false;
+    // The numbers a new DAV took.
+    std::vector<std::string> Numeros;
     TRespostaAutorizacao Resposta;
     std::vector<int> Permissoes;
     bool Permite = false, VendaPerdida = false;
@@ -162,6 +164,7 @@ public:
     void LimpaVeiculo() override { ++VeiculosLimpos; }
     void HabilitaCamposPlano(bool, bool, bool) override { ++CamposPlano; }
     void HabilitaSegundoVencimento(bool pHabilita) override { SegundoVencimento = pHabilita; }
+    void MostraNumeroPedido(const std::string& pNumero) override { Numeros.push_back(pNumero); }
 
 private:
     TDadosAutorizacao autorizacao_{&dmGeral().Db};

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,161 @@ TEST_F(DocumentoPedixAlteracoes, TheGatesAnswerThroughTheDocumentsScreen) {
                                                  " AND numped = '00000030' AND numite = 2"),
               std::vector<std::string>{"5"});
     EXPECT_EQ(tela.Avisos, std::vector<std::string>{"Informe a natureza de Venda Ao Consumidor no KVConfig."});
+}
+
+// A new pre-sale takes the next number of its counter, checked against every DAV of the branch, with its branch and
+// date of inclusion, shown through the document's screen; a header already stored keeps its own.
+TEST_F(DocumentoPedixAlteracoes, ANewDavIsNumberedOnTheDocumentAlone) {
+    korvel::test::Exec(dmGeral().Db, "DELETE FROM kv_cod WHERE filcod = '001'");
+    korvel::test::Exec(dmGeral().Db, "INSERT INTO kv_orc (codfil, tipped, numped, flgest, signat)"
+                                     " VALUES ('001', 'O', '00000041', 'A', 1)");
+    TTelaPedixRegistrada tela;
+    TDocumentoPedix doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    TDataSet& cab = dm.qr_Pedido;
+    doc.FilialPedido = "001";
+    dm.AbreQueryPedido("001", "O", "00000030");
+    doc.PreencheNumPed();
+    EXPECT_EQ(cab.FieldByName("NUMPED").AsString(), "00000030");
+    EXPECT_TRUE(tela.Numeros.empty());
+
+    dm.AbreQueryPedidoSimples();
+    cab.Append();
+    cab.FieldByName("TIPPED").SetAsString("P");
+    doc.PreencheNumPed();
+    EXPECT_EQ(cab.FieldByName("NUMPED").AsString(), "00000042");
+    EXPECT_EQ(cab.FieldByName("CODFIL").AsString(), "001");
+    EXPECT_FALSE(cab.FieldByName("PED_EM").IsNull());
+    EXPECT_EQ(tela.Numeros, std::vector<std::string>{"42"});
+    EXPECT_EQ(korvel::test::Column(dmGeral().Db, "SELECT ultcod FROM kv_cod WHERE filcod = '001' AND codtab = 'PRE'"),
+              std::vector<std::string>{"42"});
+}
+
+// A pre-sale's stored item cannot take another quantity: confirmed, it is cancelled and a new item of the same
+// product takes the quantity, numbered after the DAV's last, on the document alone.
+TEST_F(DocumentoPedixAlteracoes, APreSalesChangedQuantityMakesANewItemOnTheDocumentAlone) {
+    TTelaPedixRegistrada tela;
+    TDocumentoItens doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.qr_CFG.Open();
+    dm.AbreQueryPedido("001", "P", "00000023");
+    dm.AbreQueryItens("001", "P", "00000023", "001", "1", "001", "IOR.NUMITE", false);
+    doc.Editavel = true;
+    doc.TipoEscolhido = "P";
+    doc.FilialPedido = "001";
+    doc.SequenciaItem().Define(1);
+    doc.SequenciaOrdem().Define(1);
+    TDataSet& itens = dm.qr_Item;
+    ASSERT_EQ(itens.RecordCount(), 1);
+    DefineValores(itens, {{"VLRITE", Variant(25.0)}, {"OLD_VLRITE", Variant(25.0)}, {"AUX_QTDITE", Variant(1.0)}});
+    itens.Post();
+    tela.Respostas = {idYes};
+    DefineValores(itens, {{"QTDITE", Variant(3.0)}});
+    doc.gd_ItemFieldChanged(itens.FieldByName("QTDITE"));
+    ASSERT_FALSE(tela.Avisos.empty());
+    EXPECT_EQ(tela.Avisos.front(),
+              "? Não é permitido alterar a quantidade deste item.\n\rEste item será cancelado e um "
+              "novo item será criado com esta quantidade.");
+    for (const std::string& a : tela.Avisos)
+        EXPECT_EQ(a.find("Erro ao inserir novo item."), std::string::npos) << a;
+    ASSERT_EQ(itens.RecordCount(), 2);
+    EXPECT_EQ(itens.FieldByName("NUMITE").AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(itens.FieldByName("QTDITE").AsFloat(), 3);
+    EXPECT_DOUBLE_EQ(itens.FieldByName("OLD_QTDITE").AsFloat(), 3);
+    EXPECT_EQ(itens.FieldByName("FLGEST").AsString(), "A");
+    EXPECT_EQ(itens.FieldByName("CODMAT").AsString(), "000020");
+    EXPECT_NE(std::find(doc.Chamadas.begin(), doc.Chamadas.end(), "GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged2"),
+              doc.Chamadas.end());
+    ASSERT_TRUE(itens.Locate("NUMITE", Variant(1)));
+    EXPECT_EQ(itens.FieldByName("FLGEST").AsString(), "C");
+    EXPECT_DOUBLE_EQ(itens.FieldByName("QTDITE").AsFloat(), 1);
+}
+
+// The services chosen for an item are added to it valued from their suggestion text, totalled into the header and
+// written; the same service again replaces it only when the seller agrees, on the document alone.
+TEST_F(DocumentoPedixAlteracoes, ChosenServicesAreAddedToTheItemOnTheDocumentAlone) {
+    korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_dav_servicos()");
+    TTelaPedixRegistrada tela;
+    TDocumentoItens doc(tela, dmGeral().Db);
+    TdmPedix& dm = doc.Dados();
+    dm.qr_CFG.Open();
+    dm.AbreQueryPedido("001", "O", "00000030");
+    dm.AbreQueryItens("001", "O", "00000030", "001", "1", "001", "IOR.NUMITE", false);
+    doc.Editavel = true;
+    doc.FilialPedido = "001";
+    // the services' total runs the plan's recalculation
+    dm.qr_Plano.Open();
+    doc.AbreQueryServicosAdicionais();
+    TDataSet &servicos = dm.qr_SrvAdicionais, &cab = dm.qr_Pedido;
+    ASSERT_EQ(servicos.RecordCount(), 0);
+    ASSERT_TRUE(dm.qr_Item.Locate("NUMITE", Variant(2)));
+    const std::string seguro = "1;100,00;;902;1;3;;;1 ano(s);Seguro Roubo;10,00;10,00;6,38;001;902;;SEG-01";
+    doc.InsereServicosAdicionais({seguro});
+    ASSERT_EQ(servicos.RecordCount(), 1);
+    servicos.First();
+    const auto linha = [&servicos] {
+        std::string s;
+        for (const char* c :
+             {"CODSAD", "VALIDADE", "VALSAD", "VLRIOF", "SEQSAD", "CODSEG", "FLGEST", "NUMITE", "NUMPED", "TIPPED"})
+            s += servicos.FieldByName(c).AsString() + "|";
+        return s;
+    };
+    EXPECT_EQ(linha(), "902|Seguro Roubo - 1 ano(s)|100|6|       902|SEG-01|A|2|00000030|O|");
+    EXPECT_DOUBLE_EQ(cab.FieldByName("VLRSAD").AsFloat(), 100);
+    EXPECT_EQ(doc.Chamadas, std::vector<std::string>{"GravaDavPreVenda InsereServicosAdicionais"});
+
+    // The same service again: No keeps the row, Yes gives it up for the new one.
+    for (int resposta : {idNo, idYes}) {
+        tela.Avisos.clear();
+        tela.Respostas = {resposta};
+        doc.InsereServicosAdicionais({seguro});
+        EXPECT_EQ(tela.Avisos, std::vector<std::string>{"? Item já possui Seguro Roubo. Deseja sobrescrever?"});
+        EXPECT_EQ(servicos.RecordCount(), 1);
+    }
+    EXPECT_DOUBLE_EQ(cab.FieldByName("VLRSAD").AsFloat(), 100);
+}
+
+// A tint item's manufacturing of its formula made on the document alone: the base at the item's quantity and the
+// active colourants, priced from the table in use, cached and then written; the base's quantity changed after.
+TEST_F(DocumentoPedixAlteracoes, ATintItemsManufacturingIsWrittenOnTheDocumentAlone) {
+    korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_dav_tintas()");
+    TSessao& s = Sessao();
+    s.CodigoLoja = "001";
+    s.UsuarioFilial = "001";
+    s.UsuarioCodigo = "000010";
+    TTelaPedixRegistrada tela;
+    TDocumentoPedix doc(tela, dmGeral().Db);
+    doc.Precos.FilialPrecoTela = "001";
+    doc.Precos.CodigoPrecoTela = "1";
+    TdmPedix& dm = doc.Dados();
+    dm.AbreQueryPedido("001", "O", "00000030");
+    dm.AbreQueryItens("001", "O", "00000030", "001", "1", "001", "IOR.NUMITE", false);
+    TDataSet& itens = dm.qr_Item;
+    ASSERT_TRUE(itens.Locate("NUMITE", Variant(2)));
+    DefineValores(
+        itens,
+        {{"FILTIN", Variant(std::string("001"))}, {"SEQTIN", Variant(std::string("2"))}, {"QTDITE", Variant(3.0)}});
+    itens.Post();
+    doc.InsereProducaoTinta(TDadosTinta{});
+    EXPECT_TRUE(doc.LinhasFormula);
+    const auto consulta = [](const std::string& sql) { return korvel::test::Column(dmGeral().Db, sql); };
+    const std::string base =
+        "SELECT codfil || '|' || filusu || '|' || codusu || '|' || codmat || '|' || qtdmov || '|' ||"
+        " precov || '|' || vlrmov || '|' || iteped || '|' || flgest || '|' || tip_formula || '|' ||"
+        " flgori || '|' || seqtin FROM kv_bsc WHERE numped = '00000030'";
+    EXPECT_TRUE(consulta(base).empty());
+    doc.AplicaAtualizacoesTinta();
+    EXPECT_EQ(consulta(base), std::vector<std::string>{"001|001|000010|000141|3.0000|60.0000|180.0000|2|A|P|O|2"});
+    EXPECT_EQ(consulta("SELECT c.numite || '|' || c.codmat || '|' || c.qtdite || '|' || c.precov FROM kv_csc c"
+                       " JOIN kv_bsc b ON b.codfil = c.codfil AND b.id = c.id WHERE b.numped = '00000030'"
+                       " ORDER BY c.numite"),
+              (std::vector<std::string>{"1|000142|0.0375|10.0000", "2|000145|0.6000|0.0000"}));
+
+    // The base's quantity at 4 decimals, its value at the row's price.
+    const std::string id = consulta("SELECT id FROM kv_bsc WHERE numped = '00000030'").at(0);
+    doc.ModificaTinta("001", std::stoi(id), 2.33335);
+    EXPECT_EQ(consulta("SELECT qtdmov || '|' || vlrmov FROM kv_bsc WHERE numped = '00000030'"),
+              std::vector<std::string>{"2.3334|140.0040"});
 }
 
 } // namespace
