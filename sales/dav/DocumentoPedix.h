@@ -478,6 +478,9 @@ public:
     // Taxes of the item rows (pRecalcula: with the header's discount, freight and insurance apportioned) or of
     // the detail rows, written back with the header's tax and margin totals.
     virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
+    // The tax configuration columns of a new DAV's header: its branch and state, the sale's nature and the
+    // consumer customer of the configuration, the user's commission.
+    virtual void AbreQueryConfigImpostos();
     // The engine's input model of the header (qr_Dfre read for the freight policy), and its qualifying rows.
     std::unique_ptr<TImpostos> ModeloImpostos(TDataSet& Pedido, bool EfetuaRateio);
     void ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos);

@@ -181,8 +181,6 @@ public:
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
     // The taxes (CalculaImpostos) are the document's.
     virtual void AtualizaImpostosDestino();
-    // The tax configuration columns of a new DAV's header.
-    virtual void AbreQueryConfigImpostos();
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
     virtual void PreencheObservacoesItens();
 

@@ -242,6 +242,8 @@ protected:
                             {"FILPGT", T("001")},
                             {"CODPGT", T(std::string(kPlano).substr(3))},
                             {"DATENT", Variant(EncodeDate(previsao.year(), previsao.month(), previsao.day()))}});
+        // the tax configuration of the new header, as the window's numbering reads it
+        doc.AbreQueryConfigImpostos();
         // the customer's first address of each kind, as the address boxes take it
         dm.AbreQueryEndereco("001", "000100");
         dm.AbreQueryEndCob("001", "000100");
@@ -406,6 +408,7 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
     EXPECT_FALSE(dmGeral().Db.InTransaction());
     EXPECT_EQ(tela.Pedidos.size(), 1u);
     EXPECT_EQ(tela.Permissoes, std::vector<int>{});
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{});
     for (const char* c : {"VLRDES", "SINAL", "VLRTOT"})
         EXPECT_NEAR(
             cab.FieldByName(c).AsFloat(),
@@ -427,11 +430,12 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
     // The stored rows are the window's, column by column, but for the columns that the window's typing fills by
     // routines still its own and a document alone leaves empty: the new DAV's defaults, the seller and user, the
     // customer's vehicle, the authorisation state, the items' weights and margins (IniciaNovoPedido,
-    // AtualizaParceiro, AtualizaGridItens) and the items' tax columns of the window's tax runs.
+    // AtualizaParceiro, AtualizaGridItens) and the items' tax columns: the tax run gives the engine only the items
+    // whose product kind the window's item fill copies from the detail (TIPPRO), and leaves the others as they are.
     const std::map<std::string, std::set<std::string>> daJanela = {
         {"kv_orc",
          {"aprcli", "aprova", "chvapr", "codfin", "codusu", "codvei", "codven", "emides", "filusu", "filven", "nature",
-          "perluctot", "permcotot", "pesbru", "pesliq", "separa", "televe", "vlrluctot", "vlrmcotot"}},
+          "permcotot", "pesbru", "pesliq", "separa", "televe", "vlrmcotot"}},
         {"kv_ior", {"bascof", "basicm",    "basipi", "baspis", "basstc",    "bassub", "codusu", "desrat",
                     "filusu", "perluc",    "permco", "redicm", "redsub",    "subtsf", "taxicm", "taxsub",
                     "vlrcof", "vlrcom",    "vlricm", "vlripi", "vlripifre", "vlrirr", "vlrluc", "vlrmco",
