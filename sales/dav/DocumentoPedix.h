@@ -631,6 +631,10 @@ public:
     // The shown-once marks of the weight limit and of the freight in the installments, cleared per DAV.
     void LimpaAvisosFrete();
     bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
+    // The header's defaults of a new DAV, once its header is in (DocumentoPedix_Inicio.cpp): branch, kind, validity,
+    // the consumer customer when there is none, the configuration's vehicle, the seller and user, the approval and
+    // separation states; an item row is inserted when none is being edited.
+    void IniciaDav();
     // True when the DAV's customer is the configured consumer-sale customer.
     bool EhClienteConsumidor();
     // The DAV's delivery type is 6 (only a quote), in the delivery type box or in the header.

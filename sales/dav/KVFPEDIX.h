@@ -152,7 +152,7 @@ public:
     // Copies a customer into the DAV and resets what depends on it.
     virtual void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli);
     // The typed name, phone and e-mail of the consumer-sale customer.
-    void VerificaVendaConsumidor();
+    void VerificaVendaConsumidor() override;
 
     // Addresses of the DAV.
     // Copies the current row of pLista into the address fields of pPrefixo; clears them without a list.
@@ -234,7 +234,6 @@ public:
     void BtnDesfazClick(QObject* Sender);
     void EditCodigoExit(QObject* Sender);
     virtual bool LePedido(bool pNovo);
-    void IniciaDav();
     bool TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
     // False on any error, as for a missing table.
     bool ExisteSistemaTintometrico();

@@ -135,4 +135,6 @@ public:
     virtual void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) = 0;
     // The second due date's field, enabled only while the DAV has installments.
     virtual void HabilitaSegundoVencimento(bool pHabilita) = 0;
+    // The consumer-sale customer's typed name, phone and e-mail fields follow the DAV's customer.
+    virtual void VerificaVendaConsumidor() = 0;
 };

@@ -162,6 +162,7 @@ public:
     void LimpaVeiculo() override { ++VeiculosLimpos; }
     void HabilitaCamposPlano(bool, bool, bool) override { ++CamposPlano; }
     void HabilitaSegundoVencimento(bool pHabilita) override { SegundoVencimento = pHabilita; }
+    void VerificaVendaConsumidor() override {}
 
 private:
     TDadosAutorizacao autorizacao_{&dmGeral().Db};
