@@ -478,6 +478,9 @@ public:
     // Taxes of the item rows (pRecalcula: with the header's discount, freight and insurance apportioned) or of
     // the detail rows, written back with the header's tax and margin totals.
     virtual void CalculaImpostos(TDataSet& pCabecalho, TDataSet& pItens, TDataSet& pPlanos, bool pRecalcula);
+    // The tax configuration columns of a new DAV's header: its branch and state, the sale's nature and the
+    // consumer customer of the configuration, the user's commission.
+    virtual void AbreQueryConfigImpostos();
     // The engine's input model of the header (qr_Dfre read for the freight policy), and its qualifying rows.
     std::unique_ptr<TImpostos> ModeloImpostos(TDataSet& Pedido, bool EfetuaRateio);
     void ItensModeloImpostos(TImpostos& pImpostos, TDataSet& Pedido, TDataSet& Itens, TDataSet& Planos);
@@ -642,6 +645,10 @@ public:
     // The shown-once marks of the weight limit and of the freight in the installments, cleared per DAV.
     void LimpaAvisosFrete();
     bool AvisouLimitePeso = false, AvisouFreteParcelamento = false;
+    // The header's defaults of a new DAV, once its header is in (DocumentoPedix_Inicio.cpp): branch, kind, validity,
+    // the consumer customer when there is none, the configuration's vehicle, the seller and user, the approval and
+    // separation states; an item row is inserted when none is being edited.
+    void IniciaDav();
     // True when the DAV's customer is the configured consumer-sale customer.
     bool EhClienteConsumidor();
     // The DAV's delivery type is 6 (only a quote), in the delivery type box or in the header.

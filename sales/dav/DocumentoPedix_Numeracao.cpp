@@ -36,6 +36,8 @@ void TDocumentoPedix::PreencheNumPed() {
         cab.FieldByName("NUMPED").SetAsString(FormataNumPed(FloatToStr(numero)));
         cab.FieldByName("PED_EM").SetAsDateTime(ObtemDataHoraServidor(dmGeral().Db));
         Tela().MostraNumeroPedido(FloatToStr(numero));
+        // the new header's tax configuration of its branch
+        AbreQueryConfigImpostos();
     }
     EscreveLogPedido("PreencheNumPed", "2");
 }

@@ -153,7 +153,7 @@ public:
     // Copies a customer into the DAV and resets what depends on it.
     virtual void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli);
     // The typed name, phone and e-mail of the consumer-sale customer.
-    void VerificaVendaConsumidor();
+    void VerificaVendaConsumidor() override;
 
     // Addresses of the DAV.
     // Copies the current row of pLista into the address fields of pPrefixo; clears them without a list.
@@ -182,8 +182,6 @@ public:
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
     // The taxes (CalculaImpostos) are the document's.
     virtual void AtualizaImpostosDestino();
-    // The tax configuration columns of a new DAV's header.
-    virtual void AbreQueryConfigImpostos();
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
     virtual void PreencheObservacoesItens();
 
@@ -235,7 +233,6 @@ public:
     void BtnDesfazClick(QObject* Sender);
     void EditCodigoExit(QObject* Sender);
     virtual bool LePedido(bool pNovo);
-    void IniciaDav();
     bool TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
     // False on any error, as for a missing table.
     bool ExisteSistemaTintometrico();

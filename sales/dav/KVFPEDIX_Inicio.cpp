@@ -297,6 +297,7 @@ void TfrmPedix::BtnNovoClick(QObject* Sender) {
         AtualizaParceiro(Campo(dm.qr_CFG, "VC_FILCLI"), Campo(dm.qr_CFG, "VC_CODCLI"));
     // 10.
     gd_Item->SetSelectedField("REFPRO");
+    SincronizaDocumento();
     IniciaDav();
     EscreveLogPedido("BtnNovoClick", "2");
 }
@@ -1022,100 +1023,6 @@ void TfrmPedix::LiberaClienteEMenus(bool faturado) {
     itensSalvar_.at("MenuItemAlterarFormatoDav")->Visible = cbTipOrc->Value() != "P" && s.EmiteDavNaoFiscal &&
                                                             personaliza && personaliza->isVisible() &&
                                                             personaliza->isChecked();
-}
-
-void TfrmPedix::IniciaDav() {
-    EscreveLogPedido("IniciaDav", "1");
-    TSessao& s = Sessao();
-    TdmPedix& dm = dmPedix();
-    TDataSet &cab = dm.qr_Pedido, &itens = dm.qr_Item;
-    // 1.
-    if (!IsEditing(itens))
-        itens.Insert();
-    NumeroPendente = true;
-    MarcaSugestao = false;
-    // 2.
-    EnsureEditing(cab);
-    cab.FieldByName("DAV_GRAVAR").SetAsString("T");
-    Texto(cab, "CODFIL", s.FilialAtual);
-    Texto(cab, "TIPPED", cbTipOrc->Value());
-    cab.FieldByName("ATU_EM").SetAsDateTime(Now());
-    if (Campo(cab, "FILPRE").empty() || Campo(cab, "CODPRE").empty()) {
-        cab.FieldByName("FILPRE").Clear();
-        cab.FieldByName("CODPRE").Clear();
-    }
-    // 3.
-    if (rbNaoEnviar->isChecked())
-        cab.FieldByName("DOCNFP").SetAsString("00000000000000");
-    else if (rbEnviar->isChecked() && !Trim(TextOf(DBDOCNFP)).empty())
-        cab.FieldByName("DOCNFP").SetAsString(Trim(TextOf(DBDOCNFP)));
-    // 4.
-    cab.FieldByName("DATVAL").SetAsDateTime(Date() + s.ValidadeOrcamento);
-    // 5.
-    const std::string cliente = Campo(cab, "FILCLI") + Campo(cab, "CODCLI");
-    if (Trim(cliente).empty() || cliente == s.ConsumidorFilial + s.ConsumidorCodigo) {
-        Texto(cab, "FILCLI", s.ConsumidorFilial);
-        Texto(cab, "CODCLI", s.ConsumidorCodigo);
-        for (const char* campo : {"FILENT", "FILCOB", "FILFAT"})
-            Texto(cab, campo, s.ConsumidorFilial);
-        for (const char* campo : {"NUMENT", "NUMCOB", "NUMFAT"})
-            cab.FieldByName(campo).SetAsString("1");
-        VerificaVendaConsumidor();
-    }
-    // 6.
-    if (!Trim(Campo(cab, "FILCLI") + Campo(cab, "CODCLI")).empty())
-        for (const char* campo : {"NUMCOB", "NUMENT", "NUMFAT"})
-            if (Campo(cab, campo).empty())
-                cab.FieldByName(campo).SetAsString("1");
-    // 7.
-    if (Nulo(cab, "CODFIN"))
-        cab.FieldByName("CODFIN").SetAsInteger(0);
-    // 8. The configuration's vehicle comes with its weight and freight policy (DVEI_ columns, or the
-    // vehicle's own names).
-    if (Nulo(cab, "CODVEI")) {
-        TDataSet& cfg = dm.qr_CFG;
-        const auto veiculo = [&](const char* pCampo, const char* pAlternativo) {
-            TField* f = cfg.Active() && !cfg.IsEmpty() ? cfg.FindField(pCampo) : nullptr;
-            if (!f && cfg.Active() && !cfg.IsEmpty())
-                f = cfg.FindField(pAlternativo);
-            return f ? f->Value() : Variant::Null();
-        };
-        if (Nulo(cfg, "VEI_ORC")) {
-            cab.FieldByName("CODVEI").Clear();
-            cab.FieldByName("PESMAX").Clear();
-        } else {
-            cab.FieldByName("CODVEI").SetValue(cfg.FieldByName("VEI_ORC").Value());
-            cab.FieldByName("PESMAX").SetValue(veiculo("DVEI_PESMAX", "PESMAX"));
-        }
-        cab.FieldByName("CODFRE").SetValue(veiculo("DVEI_CODFRE", "CODFRE"));
-        HabilitaEdicaoFrete();
-    }
-    // 9.
-    Texto(cab, "FILUSU", s.UsuarioFilial);
-    Texto(cab, "FILVEN", s.UsuarioFilial);
-    Texto(cab, "CODUSU", s.UsuarioCodigo);
-    Texto(cab, "CODVEN", s.UsuarioCodigo);
-    TDbConnection* db = &dm.Conexao();
-    Texto(cab, "VEND_APEUSU", LeCampoUsuario(Campo(cab, "FILVEN"), Campo(cab, "CODVEN"), "APEUSU", db));
-    Texto(cab, "VEND_NOMUSU", LeCampoUsuario(Campo(cab, "FILVEN"), Campo(cab, "CODVEN"), "NOMUSU", db));
-    Texto(cab, "SUP_APEUSU", LeCampoUsuario(Campo(cab, "FILUSU"), Campo(cab, "CODUSU"), "APEUSU", db));
-    Texto(cab, "SUP_NOMUSU", LeCampoUsuario(Campo(cab, "FILUSU"), Campo(cab, "CODUSU"), "NOMUSU", db));
-    // 10.
-    if (cbTipOrc->Value() == "P" && Campo(cab, "CHVAPR").empty())
-        cab.FieldByName("CHVAPR").SetAsString("0");
-    // 11.
-    if (ConfigLogico("Config", "SempreReserva"))
-        cab.FieldByName("ESTA_RESERVADO")
-            .SetAsString(Campo(cab, "TIPENT") == CodigoEntrega(TEnumTipoEntregaItemOrc::teApenasOrcamento) &&
-                                 ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento")
-                             ? "F"
-                             : "T");
-    else
-        cab.FieldByName("ESTA_RESERVADO").SetAsString("F");
-    // 12.
-    cab.FieldByName("APROVA").SetAsString("E");
-    cab.FieldByName("SEPARA").SetAsString("F");
-    EscreveLogPedido("IniciaDav", "2");
 }
 
 void TfrmPedix::BtnDesfazClick() {

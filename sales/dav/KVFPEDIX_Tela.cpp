@@ -157,7 +157,6 @@ void TfrmPedix::HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool 
 void TfrmPedix::MostraNumeroPedido(const std::string& pNumero) {
     EditCodigo->setText(QString::fromStdString(pNumero));
     MostraDataInclusao();
-    AbreQueryConfigImpostos();
 }
 
 void TfrmPedix::SelecionaColunaItens(const std::string& pCampo) {

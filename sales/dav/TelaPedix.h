@@ -135,7 +135,8 @@ public:
     virtual void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) = 0;
     // The second due date's field, enabled only while the DAV has installments.
     virtual void HabilitaSegundoVencimento(bool pHabilita) = 0;
-    // A new DAV took its number (written in the header): the number field and the date of inclusion show it, and
-    // the tax configuration of its branch is read.
+    // A new DAV took its number (written in the header): the number field and the date of inclusion show it.
     virtual void MostraNumeroPedido(const std::string& pNumero) = 0;
+    // The consumer-sale customer's typed name, phone and e-mail fields follow the DAV's customer.
+    virtual void VerificaVendaConsumidor() = 0;
 };

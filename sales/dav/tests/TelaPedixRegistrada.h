@@ -165,6 +165,7 @@ public:
     void HabilitaCamposPlano(bool, bool, bool) override { ++CamposPlano; }
     void HabilitaSegundoVencimento(bool pHabilita) override { SegundoVencimento = pHabilita; }
     void MostraNumeroPedido(const std::string& pNumero) override { Numeros.push_back(pNumero); }
+    void VerificaVendaConsumidor() override {}
 
 private:
     TDadosAutorizacao autorizacao_{&dmGeral().Db};

@@ -200,9 +200,9 @@ protected:
     }
 
     // The same pre-sale on a document alone, number pNumero: the new header of a pre-sale in branch 001 with
-    // table 001/1 and the workstation's delivery kind, the customer with its addresses (the customer's change is
-    // still the window's), the plan and the delivery date; each item's grade
-    // cell and quantity, its tax attributes and its price from the product's detail in the table, by the document's own
+    // table 001/1 and the workstation's delivery kind, its defaults and tax configuration, the customer with its
+    // addresses (the customer's change is still the window's), the plan and the delivery date; each item's grade cell
+    // and quantity, its tax attributes and its price from the product's detail in the table, by the document's own
     // routines.
     void VendaNoDocumento(TDocumentoPedix& doc, const std::string& pNumero) {
         TdmPedix& dm = doc.Dados();
@@ -242,6 +242,8 @@ protected:
                             {"FILPGT", T("001")},
                             {"CODPGT", T(std::string(kPlano).substr(3))},
                             {"DATENT", Variant(EncodeDate(previsao.year(), previsao.month(), previsao.day()))}});
+        // the tax configuration of the new header, as the window's numbering reads it
+        doc.AbreQueryConfigImpostos();
         // the customer's first address of each kind, as the address boxes take it
         dm.AbreQueryEndereco("001", "000100");
         dm.AbreQueryEndCob("001", "000100");
@@ -265,6 +267,10 @@ protected:
         parcelas.Open();
         doc.FormataCamposParcelas();
         dm.AbreQueryItens("001", "P", pNumero, "001", "1", "001", "IOR.NUMITE", true);
+        // the new DAV's defaults, as the window's start gives them; the empty item row it opens is given up
+        doc.IniciaDav();
+        if (IsEditing(dm.qr_Item))
+            dm.qr_Item.Cancel();
         TDataSet& itens = dm.qr_Item;
         TDbDataSet& detalhe = dm.qr_Detalhe;
         int numite = 0;
@@ -406,6 +412,7 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
     EXPECT_FALSE(dmGeral().Db.InTransaction());
     EXPECT_EQ(tela.Pedidos.size(), 1u);
     EXPECT_EQ(tela.Permissoes, std::vector<int>{});
+    EXPECT_EQ(tela.Avisos, std::vector<std::string>{});
     for (const char* c : {"VLRDES", "SINAL", "VLRTOT"})
         EXPECT_NEAR(
             cab.FieldByName(c).AsFloat(),
@@ -425,17 +432,16 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
     }
 
     // The stored rows are the window's, column by column, but for the columns that the window's typing fills by
-    // routines still its own and a document alone leaves empty: the new DAV's defaults, the seller and user, the
-    // customer's vehicle, the authorisation state, the items' weights and margins (IniciaNovoPedido,
-    // AtualizaParceiro, AtualizaGridItens) and the items' tax columns of the window's tax runs.
+    // routines still its own and a document alone leaves empty: the new header's defaults (IniciaNovoPedido), the
+    // customer's (AtualizaParceiro), the items' weights and margins (AtualizaGridItens) and the items' tax columns: the
+    // tax run gives the engine only the items whose product kind the window's item fill copies from the detail
+    // (TIPPRO), and leaves the others as they are.
     const std::map<std::string, std::set<std::string>> daJanela = {
-        {"kv_orc",
-         {"aprcli", "aprova", "chvapr", "codfin", "codusu", "codvei", "codven", "emides", "filusu", "filven", "nature",
-          "perluctot", "permcotot", "pesbru", "pesliq", "separa", "televe", "vlrluctot", "vlrmcotot"}},
-        {"kv_ior", {"bascof", "basicm",    "basipi", "baspis", "basstc",    "bassub", "codusu", "desrat",
-                    "filusu", "perluc",    "permco", "redicm", "redsub",    "subtsf", "taxicm", "taxsub",
-                    "vlrcof", "vlrcom",    "vlricm", "vlripi", "vlripifre", "vlrirr", "vlrluc", "vlrmco",
-                    "vlrope", "vlropefix", "vlrpis", "vlrseg", "vlrsoc",    "vlrstc", "vlrsub"}},
+        {"kv_orc", {"aprcli", "emides", "nature", "permcotot", "pesbru", "pesliq", "televe", "vlrmcotot"}},
+        {"kv_ior",
+         {"bascof", "basicm", "basipi", "baspis",    "basstc", "bassub", "desrat", "perluc", "permco",    "redicm",
+          "redsub", "subtsf", "taxicm", "taxsub",    "vlrcof", "vlrcom", "vlricm", "vlripi", "vlripifre", "vlrirr",
+          "vlrluc", "vlrmco", "vlrope", "vlropefix", "vlrpis", "vlrseg", "vlrsoc", "vlrstc", "vlrsub"}},
         {"kv_por", {}}};
     for (const auto& [tabela, ordem] : {std::pair{"kv_orc", "numped"}, {"kv_ior", "numite"}, {"kv_por", "numpar"}}) {
         SCOPED_TRACE(tabela);
