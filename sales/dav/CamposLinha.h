@@ -55,4 +55,13 @@ inline void Escreve(TDataSet& d, const char* campo, const char* valor) {
     Escreve(d, campo, std::string(valor));
 }
 
+// A text into the field as it is, null when empty; the row stays as it is (no edit mode asked).
+inline void TextoOuNulo(TDataSet& d, const char* campo, const std::string& valor) {
+    TField& f = d.FieldByName(campo);
+    if (valor.empty())
+        f.Clear();
+    else
+        f.SetAsString(valor);
+}
+
 } // namespace campos_linha

@@ -535,6 +535,11 @@ public:
     virtual void IniciaItem();
     virtual void Inicializa();
     virtual void CriaNovoItem();
+    // The product detail (qr_Detalhe) of a grade cell in a price table, for a branch and the item's location, under
+    // the header's customer state and plan.
+    void AbreDetalheProduto(const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
+                            const std::string& CodTam, const std::string& FilPre, const std::string& CodPre,
+                            const std::string& Filial, int CodMul);
     virtual void Renumera();
     virtual void VinculaItemListaPresente(bool pPresente, const std::string& pFilIli, const std::string& pSeqIli,
                                           const std::string& pNumIli);

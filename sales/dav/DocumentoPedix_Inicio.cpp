@@ -6,6 +6,7 @@
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TelaPedix.h"
 #include "sales/dav/TiposEntrega.h"
@@ -19,13 +20,7 @@
 
 namespace {
 
-void Texto(TDataSet& d, const char* pCampo, const std::string& pValor) {
-    TField& f = d.FieldByName(pCampo);
-    if (pValor.empty())
-        f.Clear();
-    else
-        f.SetAsString(pValor);
-}
+using campos_linha::TextoOuNulo;
 
 bool Nulo(TDataSet& d, const char* pCampo) {
     TField* f = d.Active() && !d.IsEmpty() ? d.FindField(pCampo) : nullptr;
@@ -47,8 +42,8 @@ void TDocumentoPedix::IniciaDav() {
     // 2.
     EnsureEditing(cab);
     cab.FieldByName("DAV_GRAVAR").SetAsString("T");
-    Texto(cab, "CODFIL", s.FilialAtual);
-    Texto(cab, "TIPPED", TipoEscolhido);
+    TextoOuNulo(cab, "CODFIL", s.FilialAtual);
+    TextoOuNulo(cab, "TIPPED", TipoEscolhido);
     cab.FieldByName("ATU_EM").SetAsDateTime(Now());
     if (Campo(cab, "FILPRE").empty() || Campo(cab, "CODPRE").empty()) {
         cab.FieldByName("FILPRE").Clear();
@@ -64,10 +59,10 @@ void TDocumentoPedix::IniciaDav() {
     // 5.
     const std::string cliente = Campo(cab, "FILCLI") + Campo(cab, "CODCLI");
     if (Trim(cliente).empty() || cliente == s.ConsumidorFilial + s.ConsumidorCodigo) {
-        Texto(cab, "FILCLI", s.ConsumidorFilial);
-        Texto(cab, "CODCLI", s.ConsumidorCodigo);
+        TextoOuNulo(cab, "FILCLI", s.ConsumidorFilial);
+        TextoOuNulo(cab, "CODCLI", s.ConsumidorCodigo);
         for (const char* campo : {"FILENT", "FILCOB", "FILFAT"})
-            Texto(cab, campo, s.ConsumidorFilial);
+            TextoOuNulo(cab, campo, s.ConsumidorFilial);
         for (const char* campo : {"NUMENT", "NUMCOB", "NUMFAT"})
             cab.FieldByName(campo).SetAsString("1");
         Tela().VerificaVendaConsumidor();
@@ -101,15 +96,15 @@ void TDocumentoPedix::IniciaDav() {
         Tela().HabilitaEdicaoFrete();
     }
     // 9.
-    Texto(cab, "FILUSU", s.UsuarioFilial);
-    Texto(cab, "FILVEN", s.UsuarioFilial);
-    Texto(cab, "CODUSU", s.UsuarioCodigo);
-    Texto(cab, "CODVEN", s.UsuarioCodigo);
+    TextoOuNulo(cab, "FILUSU", s.UsuarioFilial);
+    TextoOuNulo(cab, "FILVEN", s.UsuarioFilial);
+    TextoOuNulo(cab, "CODUSU", s.UsuarioCodigo);
+    TextoOuNulo(cab, "CODVEN", s.UsuarioCodigo);
     TDbConnection* db = &dm.Conexao();
-    Texto(cab, "VEND_APEUSU", LeCampoUsuario(Campo(cab, "FILVEN"), Campo(cab, "CODVEN"), "APEUSU", db));
-    Texto(cab, "VEND_NOMUSU", LeCampoUsuario(Campo(cab, "FILVEN"), Campo(cab, "CODVEN"), "NOMUSU", db));
-    Texto(cab, "SUP_APEUSU", LeCampoUsuario(Campo(cab, "FILUSU"), Campo(cab, "CODUSU"), "APEUSU", db));
-    Texto(cab, "SUP_NOMUSU", LeCampoUsuario(Campo(cab, "FILUSU"), Campo(cab, "CODUSU"), "NOMUSU", db));
+    TextoOuNulo(cab, "VEND_APEUSU", LeCampoUsuario(Campo(cab, "FILVEN"), Campo(cab, "CODVEN"), "APEUSU", db));
+    TextoOuNulo(cab, "VEND_NOMUSU", LeCampoUsuario(Campo(cab, "FILVEN"), Campo(cab, "CODVEN"), "NOMUSU", db));
+    TextoOuNulo(cab, "SUP_APEUSU", LeCampoUsuario(Campo(cab, "FILUSU"), Campo(cab, "CODUSU"), "APEUSU", db));
+    TextoOuNulo(cab, "SUP_NOMUSU", LeCampoUsuario(Campo(cab, "FILUSU"), Campo(cab, "CODUSU"), "NOMUSU", db));
     // 10.
     if (TipoEscolhido == "P" && Campo(cab, "CHVAPR").empty())
         cab.FieldByName("CHVAPR").SetAsString("0");

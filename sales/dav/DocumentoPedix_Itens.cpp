@@ -226,20 +226,10 @@ void TDocumentoPedix::CriaNovoItem() {
         // 8.
         std::string filPre, codPre;
         TabelaUtilizada(filPre, codPre);
-        const std::string filial = FilialPedido;
         TDbDataSet& detalhe = dm.qr_Detalhe;
-        detalhe.Close();
-        for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
-            detalhe.ParamByName(c).SetAsString(Texto(itens, c));
-        detalhe.ParamByName("FILPRE").SetAsString(filPre);
-        detalhe.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(codPre), -1));
-        detalhe.ParamByName("DCODFIL").SetAsString(filial);
-        detalhe.ParamByName("CODFIL").SetAsString(filial);
-        detalhe.ParamByName("CODMUL").SetAsInteger(itens.FieldByName("CODMUL").AsInteger());
-        detalhe.ParamByName("UFCLIENTE").SetAsString(Texto(cabecalho, "EENT_SIGEST"));
-        detalhe.ParamByName("FILPGT").SetAsString(Texto(cabecalho, "FILPGT"));
-        detalhe.ParamByName("CODPGT").SetAsString(Texto(cabecalho, "CODPGT"));
-        detalhe.Open();
+        AbreDetalheProduto(Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), Texto(itens, "CODCOR"),
+                           Texto(itens, "CODTAM"), filPre, codPre, FilialPedido,
+                           itens.FieldByName("CODMUL").AsInteger());
         AtualizaAtributosFiscaisItem(itens, detalhe);
         // 9. the price of the new item for its quantity; 10. its values and the totals, with its reference.
         bool repetido = false;
@@ -260,4 +250,27 @@ void TDocumentoPedix::CriaNovoItem() {
         return;
     }
     EscreveLogPedido("CriaNovoItem", "2");
+}
+
+void TDocumentoPedix::AbreDetalheProduto(const std::string& FilMat, const std::string& CodMat,
+                                         const std::string& CodCor, const std::string& CodTam,
+                                         const std::string& FilPre, const std::string& CodPre,
+                                         const std::string& Filial, int CodMul) {
+    TdmPedix& dm = Dados();
+    TDbDataSet& detalhe = dm.qr_Detalhe;
+    TDataSet& cabecalho = dm.qr_Pedido;
+    detalhe.Close();
+    detalhe.ParamByName("FILMAT").SetAsString(FilMat);
+    detalhe.ParamByName("CODMAT").SetAsString(CodMat);
+    detalhe.ParamByName("CODCOR").SetAsString(CodCor);
+    detalhe.ParamByName("CODTAM").SetAsString(CodTam);
+    detalhe.ParamByName("FILPRE").SetAsString(FilPre);
+    detalhe.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(CodPre), -1));
+    detalhe.ParamByName("DCODFIL").SetAsString(Filial);
+    detalhe.ParamByName("CODFIL").SetAsString(Filial);
+    detalhe.ParamByName("CODMUL").SetAsInteger(CodMul);
+    detalhe.ParamByName("UFCLIENTE").SetAsString(cabecalho.FieldByName("EENT_SIGEST").AsString());
+    detalhe.ParamByName("FILPGT").SetAsString(cabecalho.FieldByName("FILPGT").AsString());
+    detalhe.ParamByName("CODPGT").SetAsString(cabecalho.FieldByName("CODPGT").AsString());
+    detalhe.Open();
 }

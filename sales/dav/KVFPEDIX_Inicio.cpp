@@ -16,6 +16,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/CabecalhoPedix.h"
+#include "sales/dav/CamposLinha.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TiposEntrega.h"
 #include "sales/dialogs/LeCampoUsuario.h"
@@ -90,13 +91,7 @@ constexpr const char* kColunasSomenteLeitura[] = {
     "QTDENT", "QTDMUL",   "ESPMAT",   "LOCALI",    "SEREQP",    "DESEQP", "VLRFRE", "PESBRU", "DESFRE",
     "SUBFRE", "VLRABA",   "PROSUG",   "VLRFREORI", "SUBTSF",    "REFBAS"};
 
-void Texto(TDataSet& d, const char* pCampo, const std::string& pValor) {
-    TField& f = d.FieldByName(pCampo);
-    if (pValor.empty())
-        f.Clear();
-    else
-        f.SetAsString(pValor);
-}
+using campos_linha::TextoOuNulo;
 
 void Limpa(TDataSet& d, const char* pCampo) {
     if (TField* f = d.FindField(pCampo))
@@ -436,21 +431,21 @@ bool TfrmPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& C
             cab.FieldByName(v.Campo).SetAsString(v.Valor);
         VerificaEmitente();
         cab.FieldByName("DATENT").SetAsDateTime(Date() + (MenuMarcado("mn24h") ? 1 : 2));
-        Texto(cab, "FILPRE", FilPre);
-        Texto(cab, "CODPRE", CodPre);
-        Texto(cab, "FILCODPLA", s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo);
-        Texto(cab, "FILPGT", s.ConsumidorPlanoFilial);
-        Texto(cab, "CODPGT", s.ConsumidorPlanoCodigo);
+        TextoOuNulo(cab, "FILPRE", FilPre);
+        TextoOuNulo(cab, "CODPRE", CodPre);
+        TextoOuNulo(cab, "FILCODPLA", s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo);
+        TextoOuNulo(cab, "FILPGT", s.ConsumidorPlanoFilial);
+        TextoOuNulo(cab, "CODPGT", s.ConsumidorPlanoCodigo);
         for (const char* campo : kZerosNovo)
             cab.FieldByName(campo).SetAsFloat(0);
         cab.FieldByName("APRCLI").SetAsString(ConfigLogico("Config", "ControlaAprovacaoCliente") ? "A" : "1");
-        Texto(cab, "ENVIAR_ENTREGA", EnviarEntrega);
+        TextoOuNulo(cab, "ENVIAR_ENTREGA", EnviarEntrega);
         if (!ComandaNova.empty())
             cab.FieldByName("NUMBLO").SetAsString(ComandaNova);
         const int tipoEntrega = StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0);
         cab.FieldByName("TIPENT").SetAsString(IntToStr(tipoEntrega));
-        Texto(cab, "FILALC", EditFilial->Value());
-        Texto(cab, "PATPED", Campo(dm.qr_fil, "PATPED"));
+        TextoOuNulo(cab, "FILALC", EditFilial->Value());
+        TextoOuNulo(cab, "PATPED", Campo(dm.qr_fil, "PATPED"));
         if (ConfigLogico("Config", "SempreReserva"))
             cab.FieldByName("ESTA_RESERVADO")
                 .SetAsString(tipoEntrega == 6 && ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento") ? "F"

@@ -114,20 +114,7 @@ bool TfrmPedix::AtualizaGridItens(const std::string& pCodigo, const std::string&
 
     // 2.
     const std::string filial = EditFilial->Value();
-    detalhe.Close();
-    detalhe.ParamByName("FILMAT").SetAsString(filmat);
-    detalhe.ParamByName("CODMAT").SetAsString(codmat);
-    detalhe.ParamByName("CODCOR").SetAsString(cor);
-    detalhe.ParamByName("CODTAM").SetAsString(tam);
-    detalhe.ParamByName("FILPRE").SetAsString(pFilPre);
-    detalhe.ParamByName("CODPRE").SetAsInteger(StrToIntDef(Trim(pCodPre), -1));
-    detalhe.ParamByName("DCODFIL").SetAsString(filial);
-    detalhe.ParamByName("CODFIL").SetAsString(filial);
-    detalhe.ParamByName("CODMUL").SetAsInteger(itens.FieldByName("CODMUL").AsInteger());
-    detalhe.ParamByName("UFCLIENTE").SetAsString(Texto(cabecalho, "EENT_SIGEST"));
-    detalhe.ParamByName("FILPGT").SetAsString(Texto(cabecalho, "FILPGT"));
-    detalhe.ParamByName("CODPGT").SetAsString(Texto(cabecalho, "CODPGT"));
-    detalhe.Open();
+    AbreDetalheProduto(filmat, codmat, cor, tam, pFilPre, pCodPre, filial, itens.FieldByName("CODMUL").AsInteger());
     // 3. to 7.
     if (!ConfereDetalheItem(filmat, codmat, cor, tam, pQuantidade, pTinta, pFilTin, pSeqTin))
         return cancela();
