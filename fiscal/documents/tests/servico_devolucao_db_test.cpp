@@ -161,7 +161,10 @@ INSERT INTO td_dev (codtab, desdev, muldev) VALUES (1, 'Defeito', 0);
         q->Open();
         return q->FieldByName("n").AsInteger();
     }
-    int Conexoes() { return d.Inteiro("SELECT count(*) FROM pg_stat_activity WHERE datname = '" + d.db.Name() + "'"); }
+    int Conexoes() {
+        return d.Inteiro("SELECT count(*) FROM pg_stat_activity WHERE datname = '" + d.db.Name() +
+                         "' AND backend_type = 'client backend'");
+    }
 
     DaoTestDatabase d;
     PgTestDatabase loja{PgTestTemplate::Empty};

@@ -463,7 +463,8 @@ TEST_F(GuardaDAO, ServiceWithoutAConnectionOpensAndClosesItsOwn) {
     ini.database = db.Name();
     ini.usuario = db.User();
     const std::string sessoes =
-        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()";
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()"
+        " AND backend_type = 'client backend'";
     {
         Servico s(nullptr, &ini);
         EXPECT_TRUE(s.ConexaoInterna());

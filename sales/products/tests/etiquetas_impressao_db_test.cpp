@@ -55,7 +55,8 @@ protected:
         int n = 0;
         for (int tentativa = 0; tentativa < 100; ++tentativa) {
             TDbQuery q(&dmGeral().Db);
-            q.SQL().Add("SELECT count(*) AS N FROM pg_stat_activity WHERE datname = current_database()");
+            q.SQL().Add("SELECT count(*) AS N FROM pg_stat_activity WHERE datname = current_database()"
+                        " AND backend_type = 'client backend'");
             q.Open();
             n = q.FieldByName("N").AsInteger();
             if (n <= pEsperadas)

@@ -291,7 +291,8 @@ TEST_F(ServicosPAF, BorrowedConnectionsStayWithTheLender) {
     cfg.database = d->db.Name();
     cfg.usuario = d->db.User();
     const auto sessoes = [&] {
-        return d->Inteiro("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()");
+        return d->Inteiro("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
+                          " AND backend_type = 'client backend'");
     };
     const int antes = sessoes();
     {
@@ -306,7 +307,8 @@ TEST_F(ServicosPAF, BorrowedConnectionsStayWithTheLender) {
         s->Rollback();
         EXPECT_FALSE(s->DBMiddleware()->InTransaction());
     }
-    for (int i = 0; i < 50 && sessoes() != antes; ++i)
+    // a closed session's backend leaves the list a moment after its client
+    for (int i = 0; i < 250 && sessoes() != antes; ++i)
         usleep(20000);
     EXPECT_EQ(sessoes(), antes);
 }
