@@ -46,7 +46,6 @@ namespace {
 using campos_linha::Escreve;
 using campos_linha::R2;
 using campos_linha::R4;
-using verificacoes_pedix::NaTela;
 using verificacoes_pedix::Recusa;
 using namespace itens_gravados;
 

@@ -62,9 +62,8 @@ class TdmPedix;
 enum class TRegraAutorizacao;
 
 // The DAV screen: the window on which a salesperson builds a DAV, a DAV-OS or a pre-sale over the DAV data
-// module. The operations that belong to the checking and saving areas are declared here too (the save is
-// TGravacaoPedix; the pricing is the document's member Precos); one that is not built yet
-// raises an error naming it when it is reached. It is the document of its DAV (TDocumentoPedix) on the screen's
+// module. The rules are the document's (the save is TGravacaoPedix; the pricing is the document's member Precos);
+// the screen keeps its widgets, handlers and drawing. It is the document of its DAV (TDocumentoPedix) on the screen's
 // data module, and answers the document's rules itself (pages, fields, message boxes, the authorisation
 // dialog) unless UsaTela gives another.
 class TfrmPedix : public QWidget, public TTelaPedixPreferencias, public TTelaPedix, public TDocumentoPedix {

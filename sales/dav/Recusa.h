@@ -12,9 +12,4 @@ namespace verificacoes_pedix {
     throw TKorvelException(pMensagem);
 }
 
-// A rule whose body is still the screen's, reached on a document without one.
-[[noreturn]] inline void NaTela(const char* pNome) {
-    throw Exception(std::string("Operação não disponível sem a tela do DAV: TDocumentoPedix.") + pNome);
-}
-
 } // namespace verificacoes_pedix

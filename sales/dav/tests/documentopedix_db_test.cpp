@@ -701,7 +701,7 @@ TEST_F(DocumentoPedix, TheSavesRecalculationRunsOnTheDocumentAlone) {
 
 // The DAV written while it is typed, on a document alone: its header and complete new items go to KV_ORC and KV_IOR,
 // an incomplete item is told to the document's screen with its column and waits, a changed item is written again
-// with its next version. The suggestions are still the screen's: the document is given none.
+// with its next version. The document is given no product suggestions.
 TEST_F(DocumentoPedix, TheTypedDavIsWrittenOnTheDocumentAlone) {
     struct TDocumentoSemSugestoes : TDocumentoPedix {
         using TDocumentoPedix::TDocumentoPedix;
@@ -885,7 +885,7 @@ TEST_F(DocumentoPedix, AKitsDetailRowsAreMadeAndRecomputedOnTheDocumentAlone) {
 
 // The freight by the vehicle's policy on a document alone, as the window computes it: 250 kg delivered on a vehicle
 // of 100 kg a load make three loads of 100.00, told once per DAV, all on the one item delivered, then the freight
-// field told and its exit run (still the screen's: this document records it). A region policy without a band for
+// field told and its exit run. A region policy without a band for
 // the customer's region stops with the vehicle's box focused; without the delivery option nothing is calculated.
 TEST_F(DocumentoPedix, TheFreightIsCalculatedOnTheDocumentAlone) {
     // The plan and the taxes are recorded: their own tests cover them.

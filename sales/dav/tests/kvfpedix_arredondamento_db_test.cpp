@@ -23,7 +23,7 @@
 
 namespace {
 
-// The product suggestions are still the screen's: the document is given none.
+// The document is given no product suggestions.
 class TDocumentoSemSugestoes : public TDocumentoPedix {
 public:
     using TDocumentoPedix::TDocumentoPedix;
