@@ -169,11 +169,6 @@ public:
     void gd_ItemFieldChanged(TField& f) override {
         Chamadas.push_back(UpperCase(f.FieldName()) + "@" + dmPedix().qr_Item.FieldByName("NUMITE").AsString());
     }
-    void gd_ItemRowChanged() override {}
-    void gd_ItemCellChanged() override {}
-    void cb_IorTipentCloseUp() override {
-        Chamadas.push_back("tipo " + Controle<TMappedComboBox>(*this, "cb_IorTipent").Value());
-    }
     void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli) override {
         Chamadas.push_back("cliente " + FilCli + "/" + CodCli);
     }
@@ -458,8 +453,6 @@ public:
     }
     void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("grava " + pChamador); }
     bool AtualizaPlano(bool) override { return true; }
-    void AplicaAtualizacoesTinta() override {}
-    void AbreQueryConfigImpostos() override {}
     void cb_CodCliExit() override { Chamadas.push_back("cliente"); }
     std::string Obtem_FilRes(const std::string& pTipEnt) override { return pTipEnt == "4" ? "002" : "001"; }
     bool SelecionaItensListaPresente(TStringList& Lista) override {
@@ -477,9 +470,6 @@ public:
         VinculaItemListaPresente(true, pFilIli, pSeqIli, pNumIli);
         return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade);
     }
-    void CalculaPlano() override {}
-    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override {}
-    void DefineDataEntregaItem() override {}
     std::string Escolha;
     std::set<std::string> Recusadas;
     TTextos Lista_;
