@@ -209,6 +209,7 @@ protected:
         FechaBancosPedix();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         Sessao().TIPFAR = false;
+        Sessao().FilialDeposito.clear();
         DefineConfig("Config", "Transportadora", std::string());
     }
 
@@ -452,9 +453,7 @@ public:
         DefineResultadoEntrada(1);
     }
     void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("grava " + pChamador); }
-    bool AtualizaPlano(bool) override { return true; }
     void cb_CodCliExit() override { Chamadas.push_back("cliente"); }
-    std::string Obtem_FilRes(const std::string& pTipEnt) override { return pTipEnt == "4" ? "002" : "001"; }
     bool SelecionaItensListaPresente(TStringList& Lista) override {
         for (const auto& l : Lista_)
             Lista.Add(l);
@@ -564,6 +563,10 @@ TEST_F(CopiaPedix, ANewDavTakesTheHeaderAndTheItemsAtTodaysPrices) {
     ItemOrigem("00000485", 4, "000003", 5, "C", "1");
     // the second item's product was deactivated meanwhile: the entry refuses it
     copia->Recusadas = {"KITP"};
+    // delivery type 4 reserves at the deposit, branch 002
+    Exec("UPDATE TD_ENT SET ENTFIL = 2 WHERE TIPENT = '4'");
+    copia->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
+    Sessao().FilialDeposito = "002";
     NovoDestino();
     ASSERT_TRUE(copia->CopiePedido("001", "O", "00000485"));
     TDataSet& cab = dmPedix().qr_Pedido;
