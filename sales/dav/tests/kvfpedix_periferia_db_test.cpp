@@ -163,7 +163,7 @@ TEST_F(PeriferiaDocumento, TheMedicineDurationFollowsThePrescribedUse) {
     }
 }
 
-// The field handling, the delivery-type choice and the customer change are recorded instead of run.
+// The items' field rules each replicated item runs and the customer change are recorded instead of run.
 class TPedixPeriferia : public TfrmPedix {
 public:
     void gd_ItemFieldChanged(TField& f) override {
@@ -424,7 +424,8 @@ TEST_F(PeriferiaPedix, APrescriptionIsSharedByItemsAndRefusedPastItsLastDay) {
 namespace {
 
 // The copy's neighbours recorded: the search, the load, the save and the customer confirmation; the product
-// entry fills the row from the catalogue and refuses the references of Recusadas, removing their row.
+// entry fills the row from the catalogue and refuses the references of Recusadas, removing their row; the gift-list
+// search gives Lista_ and the grid's product fill takes the catalogue's product with its gift-list link.
 class TPedixCopia : public TPedixPeriferia {
 public:
     bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed) override {
