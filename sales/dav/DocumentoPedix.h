@@ -564,6 +564,8 @@ public:
                             const std::string& TipPed, const std::string& NumPed, const std::string& FilPed, int Id);
     virtual void LimpaTinta(bool pColorantes, const std::string& CodFil, int Id);
     virtual void ExcluirTinta(const std::string& CodFil, int Id);
+    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
+    bool LinhasFormula = false;
     // The items' marks for the replication (DocumentoPedix_Periferia.cpp): every open item marked, unmarked or its
     // mark inverted, the last item current; the current item's medicine duration (DIADUR, at most 999 days) from
     // its packages and prescribed use.
@@ -571,8 +573,6 @@ public:
     virtual void bt_DesmarcarTodosClick();
     virtual void bt_InverteSelecaoClick();
     virtual void CalculaDuracaoDoRemedio();
-    // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
-    bool LinhasFormula = false;
     // The items priced in a new table through the recalculation chain (DocumentoPedix_Tabela.cpp), a typed unit
     // value keeping the item's rate meanwhile (TrocandoTabela); nothing on a DAV of frozen prices.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);
