@@ -54,7 +54,7 @@ using korvel::test::Controle;
 // The finders, the grid search, the wholesale dialog and the lot search answer by script from KV_GRA and KV_EAN;
 // the fill copies the catalogue cell into the row at a list and unit value of 5, its totals not yet calculated (it
 // raises an error for FalhaEm), starting the row's numbers as the fill does. The recalculation chain's steps are
-// recorded and run. The cancel button's removal routines are recorded, and its tint look-up answers Tinta.
+// recorded and run. The cancel button's removal routines are recorded.
 class TPedixEntrada : public TPedixSemCustos {
 public:
     std::vector<std::string> Chamadas;
@@ -126,14 +126,8 @@ public:
         TfrmPedix::ExecutaPasso(pPasso, pChamador);
     }
     // Removal of items, for the cancel button's last step.
-    int Modo = 0;
-    int ModoRemocaoItem() override { return Modo; }
     void DoCancelaItem() override { Registra("DoCancelaItem"); }
     void DoExcluiItem() override { Registra("DoExcluiItem"); }
-    TRetChecaTinta Tinta;
-    TRetChecaTinta ChecaTinta(const std::string&, const std::string&, const std::string&, int, TStringList&) override {
-        return Tinta;
-    }
     void RemoveItensTinta(const TStringList&, const TRetChecaTinta&) override { Registra("RemoveItensTinta"); }
 
     static std::string Referencia(const std::string& pCodigo) {
@@ -708,21 +702,25 @@ TEST_F(EntradaPedix, CancelButton) {
         EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
     }
     itens().Cancel();
-    // The decision: 1 cancels with a notice, 2 deletes; a tint component asks first.
+    // The decision: a separation row of no separated state cancels with a notice, none deletes; a tint component
+    // asks first.
     vaiPara(5);
-    tela->Modo = 1;
+    Exec("INSERT INTO kv_ivo (filvol, sequen, filped, tipped, numped, numite, flgest) VALUES"
+         " ('001', '900', '001', 'O', '00000012', 5, 'C')");
     mensagens.clear();
     tela->BtnCancelaClick();
     EXPECT_EQ(mensagens,
               std::vector<std::string>{"Informação: Separação já criada para este item, por isso não será excluído."});
     EXPECT_EQ(tela->Chamadas, std::vector<std::string>{"DoCancelaItem"});
     EXPECT_FALSE(dmGeral().Db.InTransaction());
-    tela->Modo = 2;
+    Exec("DELETE FROM kv_ivo WHERE sequen = '900'");
     tela->Chamadas.clear();
     tela->BtnCancelaClick();
     EXPECT_EQ(tela->Chamadas, std::vector<std::string>{"DoExcluiItem"});
-    tela->Tinta.Encontrou = true;
-    tela->Tinta.Produtos = "   5:         TA18-BR - Tinta\r\n";
+    // The paint's base of a manufacturing is item 5.
+    Exec("INSERT INTO kv_bsc (codfil, id, flgest, flgori, filped, tipped, numped, iteped, filmat, codmat, codcor, "
+         "codtam)"
+         " VALUES ('001', 700, 'A', 'O', '001', 'O', '00000012', 5, '001', '000010', '01', '18L')");
     for (int resposta : {idNo, idYes}) {
         Respostas["componente de uma tinta"] = resposta;
         mensagens.clear();
@@ -730,8 +728,8 @@ TEST_F(EntradaPedix, CancelButton) {
         tela->BtnCancelaClick();
         ASSERT_EQ(mensagens.size(), 1u);
         EXPECT_EQ(mensagens[0], "Aviso.: Produto é componente de uma tinta. Ao cancelar o item, todos os componentes "
-                                "da tinta serão cancelados. \r\nProdutos envolvidos: \r\n   5:         TA18-BR - "
-                                "Tinta\r\nDeseja prosseguir?");
+                                "da tinta serão cancelados. \r\nProdutos envolvidos: \r\n   5:         TA18-BR - " +
+                                    PadRight("Tinta Acrílica 18L", 50) + "\r\nDeseja prosseguir?");
         EXPECT_EQ(tela->Chamadas,
                   resposta == idYes ? std::vector<std::string>{"RemoveItensTinta"} : std::vector<std::string>{});
     }
