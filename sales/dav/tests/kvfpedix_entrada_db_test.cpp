@@ -54,7 +54,7 @@ using korvel::test::Controle;
 // The finders, the grid search, the wholesale dialog and the lot search answer by script from KV_GRA and KV_EAN;
 // the fill copies the catalogue cell into the row at a list and unit value of 5, its totals not yet calculated (it
 // raises an error for FalhaEm), starting the row's numbers as the fill does. The recalculation chain's steps are
-// recorded and run. The cancel button's removal routines are recorded.
+// recorded and run.
 class TPedixEntrada : public TPedixSemCustos {
 public:
     std::vector<std::string> Chamadas;
@@ -125,10 +125,6 @@ public:
                                                            : NomePasso(pPasso));
         TfrmPedix::ExecutaPasso(pPasso, pChamador);
     }
-    // Removal of items, for the cancel button's last step.
-    void DoCancelaItem() override { Registra("DoCancelaItem"); }
-    void DoExcluiItem() override { Registra("DoExcluiItem"); }
-    void RemoveItensTinta(const TStringList&, const TRetChecaTinta&) override { Registra("RemoveItensTinta"); }
 
     static std::string Referencia(const std::string& pCodigo) {
         TDbQuery q(&dmGeral().Db);
@@ -703,7 +699,19 @@ TEST_F(EntradaPedix, CancelButton) {
     }
     itens().Cancel();
     // The decision: a separation row of no separated state cancels with a notice, none deletes; a tint component
-    // asks first.
+    // asks first and, answered yes, its manufacturing and items go. The item's state in the screen's rows
+    // ("state/removal mark", "-" when gone) and in KV_IOR.
+    auto estado = [&](int numite) {
+        const std::string linha =
+            itens().Locate("NUMITE", Variant(numite))
+                ? itens().FieldByName("FLGEST").AsString() + "/" + itens().FieldByName("ITEM_EXCLUIR").AsString()
+                : std::string("-");
+        TDbQuery q(&dmGeral().Db);
+        q.SQL().SetText("SELECT flgest FROM kv_ior WHERE numped = '00000012' AND numite = :NUMITE");
+        q.ParamByName("NUMITE").SetAsInteger(numite);
+        q.Open();
+        return linha + " " + (q.IsEmpty() ? std::string("-") : q.Fields(0).AsString());
+    };
     vaiPara(5);
     Exec("INSERT INTO kv_ivo (filvol, sequen, filped, tipped, numped, numite, flgest) VALUES"
          " ('001', '900', '001', 'O', '00000012', 5, 'C')");
@@ -711,27 +719,33 @@ TEST_F(EntradaPedix, CancelButton) {
     tela->BtnCancelaClick();
     EXPECT_EQ(mensagens,
               std::vector<std::string>{"Informação: Separação já criada para este item, por isso não será excluído."});
-    EXPECT_EQ(tela->Chamadas, std::vector<std::string>{"DoCancelaItem"});
+    EXPECT_EQ(estado(5), "C/F C");
     EXPECT_FALSE(dmGeral().Db.InTransaction());
-    Exec("DELETE FROM kv_ivo WHERE sequen = '900'");
-    tela->Chamadas.clear();
+    // Item 6 without its separation.
+    Exec("DELETE FROM kv_ivo WHERE numped = '00000012'");
+    vaiPara(6);
+    mensagens.clear();
     tela->BtnCancelaClick();
-    EXPECT_EQ(tela->Chamadas, std::vector<std::string>{"DoExcluiItem"});
-    // The paint's base of a manufacturing is item 5.
+    EXPECT_EQ(estado(6), "- -");
+    // The paint's base of a manufacturing is item 3.
     Exec("INSERT INTO kv_bsc (codfil, id, flgest, flgori, filped, tipped, numped, iteped, filmat, codmat, codcor, "
          "codtam)"
-         " VALUES ('001', 700, 'A', 'O', '001', 'O', '00000012', 5, '001', '000010', '01', '18L')");
+         " VALUES ('001', 700, 'A', 'O', '001', 'O', '00000012', 3, '001', '000010', '01', '18L')");
     for (int resposta : {idNo, idYes}) {
         Respostas["componente de uma tinta"] = resposta;
+        vaiPara(3);
         mensagens.clear();
-        tela->Chamadas.clear();
         tela->BtnCancelaClick();
         ASSERT_EQ(mensagens.size(), 1u);
         EXPECT_EQ(mensagens[0], "Aviso.: Produto é componente de uma tinta. Ao cancelar o item, todos os componentes "
-                                "da tinta serão cancelados. \r\nProdutos envolvidos: \r\n   5:         TA18-BR - " +
+                                "da tinta serão cancelados. \r\nProdutos envolvidos: \r\n   3:         TA18-BR - " +
                                     PadRight("Tinta Acrílica 18L", 50) + "\r\nDeseja prosseguir?");
-        EXPECT_EQ(tela->Chamadas,
-                  resposta == idYes ? std::vector<std::string>{"RemoveItensTinta"} : std::vector<std::string>{});
+        EXPECT_EQ(estado(3), resposta == idYes ? "- -" : "R/F R") << resposta;
+        TDbQuery q(&dmGeral().Db);
+        // the manufacturing's state, "-" when gone
+        q.SQL().SetText("SELECT COALESCE(MAX(flgest), '-') FROM kv_bsc WHERE id = 700");
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsString(), resposta == idYes ? "-" : "A") << resposta;
     }
 }
 
