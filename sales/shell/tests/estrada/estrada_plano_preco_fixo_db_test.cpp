@@ -2,7 +2,8 @@
 // the tape (found by the grade search), two quantities changed and the tape's price typed below its table's,
 // then the plan with an entry and three payments chosen. The plan puts the tape back at its price and splits the
 // DAV in four payments a month apart; a second pre-sale, its prices untouched, finds every plan with an entry in
-// the list with its own payments.
+// the list with its own payments. Five of the tape, and no putty on the second: a promoted part above what is left
+// after the planned entry is paid in the entry whole, by the plan's rule.
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
