@@ -334,6 +334,20 @@ TEST_F(CabecalhoPedix, AddressesDefaultedAndChosen) {
     t.cb_EndCobrancaCloseUp();
     EXPECT_EQ(Campo("ENDFAT"), "0012");
 
+    // A billing key the consumer-sale customer's list lacks leaves its box without a choice, and the billing
+    // address empty, until one is chosen in it.
+    cab.FieldByName("CODCLI").SetAsString("000001");
+    cab.FieldByName("ENDCOB").SetAsString("0019");
+    t.DoMudouCliente();
+    auto& cobranca = Controle<TLookupComboBox>(t, "cb_EndCobranca");
+    EXPECT_EQ(cobranca.currentIndex(), -1);
+    EXPECT_TRUE(cab.FieldByName("ECOB_ENDERE").IsNull());
+    cobranca.setCurrentIndex(1);
+    Q_EMIT cobranca.activated(1);
+    t.cb_EndCobrancaCloseUp();
+    EXPECT_EQ(Campo("ENDCOB"), "0012");
+    EXPECT_EQ(Campo("ECOB_ENDERE"), "Rua F");
+
     // No address for an invoice: the choice is disabled and the region captions hidden on the three tabs...
     cab.FieldByName("CODCLI").SetAsString("000410");
     t.DoMudouCliente();
