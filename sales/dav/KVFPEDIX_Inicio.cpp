@@ -840,18 +840,6 @@ void TfrmPedix::AbreComplementosLidos() {
     AbreQueryParcelas();
 }
 
-// The item's payment kind is chosen only for a registered customer other than the consumer; the payment-type cell
-// editor offers its list only then.
-void TfrmPedix::LiberaTipoPagamento(const std::string& pCliente) {
-    TdmPedix& dm = dmPedix();
-    TDataSet& itens = dm.qr_Item;
-    const bool tipoPagamento =
-        !pCliente.empty() && pCliente != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
-    if (TField* f = itens.Active() ? itens.FindField("TIPPGT") : nullptr)
-        f->SetReadOnly(!tipoPagamento);
-    cbTipPgt->setEnabled(tipoPagamento);
-}
-
 // 3. The load's failure shown, the code cleared for another.
 void TfrmPedix::MostraFalhaLeitura(const std::string& pFalha) {
     ExibeMensagem(pFalha, "Aviso", TTipoMensagem::Aviso);
