@@ -271,56 +271,16 @@ protected:
         doc.IniciaDav();
         if (IsEditing(dm.qr_Item))
             dm.qr_Item.Cancel();
+        // each item filled from its reference in the table, as the window's code entry fills a new row, with the
+        // header's delivery kind in the delivery type box
         TDataSet& itens = dm.qr_Item;
-        TDbDataSet& detalhe = dm.qr_Detalhe;
-        int numite = 0;
+        doc.TipoEntregaEscolhido = TDocumentoPedix::Campo(cab, "TIPENT");
         for (const TItemVenda& i : kItens) {
-            TDbQuery gra(&dmGeral().Db);
-            gra.SQL().SetText("SELECT FILMAT, CODMAT, CODCOR, CODTAM FROM KV_GRA WHERE REFPRO = :REFPRO");
-            gra.ParamByName("REFPRO").SetAsString(i.Referencia);
-            gra.Open();
-            ASSERT_FALSE(gra.IsEmpty()) << i.Referencia;
-            const auto celula = [&gra](const char* c) { return gra.FieldByName(c).AsString(); };
-            detalhe.Close();
-            for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
-                detalhe.ParamByName(c).SetAsString(celula(c));
-            detalhe.ParamByName("FILPRE").SetAsString("001");
-            detalhe.ParamByName("CODPRE").SetAsInteger(1);
-            detalhe.ParamByName("DCODFIL").SetAsString("001");
-            detalhe.ParamByName("CODFIL").SetAsString("001");
-            detalhe.ParamByName("CODMUL").SetAsInteger(0);
-            detalhe.ParamByName("UFCLIENTE").SetAsString(TDocumentoPedix::Campo(cab, "EENT_SIGEST"));
-            detalhe.ParamByName("FILPGT").SetAsString(TDocumentoPedix::Campo(cab, "FILPGT"));
-            detalhe.ParamByName("CODPGT").SetAsString(TDocumentoPedix::Campo(cab, "CODPGT"));
-            detalhe.Open();
-            ASSERT_FALSE(detalhe.IsEmpty()) << i.Referencia;
-            ++numite;
             itens.Append();
-            DefineValores(itens, {{"NUMITE", Variant(numite)},
-                                  {"ORDITE", Variant(numite)},
-                                  {"FLGEST", T("A")},
-                                  {"PROMOC", T("N")},
-                                  {"REFPRO", T(i.Referencia)},
-                                  {"FILMAT", T(celula("FILMAT"))},
-                                  {"CODMAT", T(celula("CODMAT"))},
-                                  {"CODCOR", T(celula("CODCOR"))},
-                                  {"CODTAM", T(celula("CODTAM"))},
-                                  {"DESMAT", T(TDocumentoPedix::Campo(detalhe, "DESMAT"))},
-                                  {"QTDITE", Variant(i.Quantidade)},
-                                  {"TIPENT", T(TDocumentoPedix::Campo(cab, "TIPENT"))},
-                                  {"CODMUL", Variant(0)},
-                                  // what the window's item fill copies from the product's detail for the save
-                                  {"MONTAR", detalhe.FieldByName("MONTAR").Value()},
-                                  {"SUBTRI", detalhe.FieldByName("SUBTRI").Value()},
-                                  {"RESICM", detalhe.FieldByName("RESICM").Value()}});
-            // the item's fixed fields: its key, reserve branch, state and marks
             doc.IniciaItem();
-            doc.AtualizaAtributosFiscaisItem(itens, detalhe);
-            doc.AtualizaPreco(celula("FILMAT"), celula("CODMAT"), celula("CODCOR"), celula("CODTAM"), "001", "1",
-                              TDocumentoPedix::Campo(cab, "FILPGT"), TDocumentoPedix::Campo(cab, "CODPGT"), "001",
-                              detalhe.FieldByName("PRECOV").AsFloat(), "N", "", "", 0,
-                              ArredondaValor(cab.FieldByName("PLA_INDDES").AsFloat(), 4), false, "", "", false,
-                              i.Quantidade);
+            ASSERT_TRUE(doc.AtualizaGridItens(i.Referencia, "", "", 0, 0, "001", "1", i.Quantidade, false, 0, 0, 0, "",
+                                              "", "", "", "", "", "", ""))
+                << i.Referencia;
             EnsureEditing(itens);
             itens.Post();
         }
@@ -432,16 +392,15 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
     }
 
     // The stored rows are the window's, column by column, but for the columns that the window's typing fills by
-    // routines still its own and a document alone leaves empty: the new header's defaults (IniciaNovoPedido), the
-    // customer's (AtualizaParceiro), the items' weights and margins (AtualizaGridItens) and the items' tax columns: the
-    // tax run gives the engine only the items whose product kind the window's item fill copies from the detail
-    // (TIPPRO), and leaves the others as they are.
+    // routines still its own and a document alone leaves empty: the new header's defaults (IniciaNovoPedido) and the
+    // customer's (AtualizaParceiro), and the items' tax columns and the header's profit that follow from them: the
+    // window's customer delivers to another state (EENT_SIGEST), where the tax run computes no tax, and the
+    // document's header holds no delivery state yet.
     const std::map<std::string, std::set<std::string>> daJanela = {
-        {"kv_orc", {"aprcli", "emides", "nature", "permcotot", "pesbru", "pesliq", "televe", "vlrmcotot"}},
+        {"kv_orc", {"aprcli", "emides", "nature", "perluctot", "televe", "vlrluctot"}},
         {"kv_ior",
-         {"bascof", "basicm", "basipi", "baspis",    "basstc", "bassub", "desrat", "perluc", "permco",    "redicm",
-          "redsub", "subtsf", "taxicm", "taxsub",    "vlrcof", "vlrcom", "vlricm", "vlripi", "vlripifre", "vlrirr",
-          "vlrluc", "vlrmco", "vlrope", "vlropefix", "vlrpis", "vlrseg", "vlrsoc", "vlrstc", "vlrsub"}},
+         {"bascof", "basicm", "baspis", "perluc", "taxicm", "vlrcof", "vlrcom", "vlricm", "vlrluc", "vlrpis",
+          "vlrsoc"}},
         {"kv_por", {}}};
     for (const auto& [tabela, ordem] : {std::pair{"kv_orc", "numped"}, {"kv_ior", "numite"}, {"kv_por", "numpar"}}) {
         SCOPED_TRACE(tabela);
