@@ -16,7 +16,6 @@
 #include "platform/ui/WindowsColor.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVDDB.h"
@@ -47,7 +46,7 @@ namespace {
 using korvel::test::Controle;
 
 // The grid-cell finders answer from KV_GRA and KV_EAN; the fill copies the cell into the row.
-class TPedixEntrada : public TPedixSemCustos {
+class TPedixEntrada : public TfrmPedix {
 public:
     std::vector<std::string> Chamadas;
     // Scripted answers of the grid search and of the wholesale dialog (per typed code; absent: cancelled).

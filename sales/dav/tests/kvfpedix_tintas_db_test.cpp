@@ -12,7 +12,6 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFSELFC.h"
 #include "sales/foundation/KVDDB.h"
@@ -43,7 +42,7 @@ using Linhas = std::vector<std::string>;
 using korvel::test::Controle;
 
 // The neighbours of the item fill and of the saving that other areas build stand still; the rest runs.
-class TPedixTintas : public TPedixSemCustos {
+class TPedixTintas : public TfrmPedix {
 public:
     // GravaTinta fails on this colourant line.
     int FalhaColorante = 0;
