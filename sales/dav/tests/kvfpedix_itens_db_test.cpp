@@ -1,19 +1,25 @@
 // Item rows of the DAV document: filling an item from a product, the start of an item, the replacement of a
 // stored item and the display positions, on an open demo DAV with a few products of their own, on a document of
-// its own datasets answered by a recording screen.
+// its own datasets answered by a recording screen; and the window's fill, which takes its boxes in first.
 #include "sales/dav/DocumentoPedix.h"
+#include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDataSet.h"
+#include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/TestSql.h"
+#include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/KVFDUMMY.h"
+#include "sales/shell/KVFPRINC.h"
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
@@ -26,6 +32,7 @@
 
 namespace {
 
+using korvel::test::Controle;
 using korvel::test::TTelaPedixRegistrada;
 
 class DocumentoPedixItens : public ::testing::Test {
@@ -382,6 +389,60 @@ TEST_F(DocumentoPedixItens, RepeatedLotNeedsTwoRowsOfTheCellWithIt) {
     EXPECT_FALSE(Entra("LT25", 1));
     EXPECT_EQ(Ultima(), "Produto com \"Lote Individualizado (DNA)\" não pode ser duplicado.");
     EXPECT_FALSE(doc->LoteRepetido("001", "000040", "0", "0", "L1", Itens()));
+}
+
+// The window's fill takes the branch box and the delivery type box into the document before the document fills
+// the row.
+TEST(JanelaPedixItens, TheFillTakesTheBranchAndTheDeliveryTypeBoxes) {
+    korvel::test::TAmbienteShell ambiente;
+    TDUMMY dummy;
+    TfrmMenu frm;
+    korvel::test::PgTestDatabase db{DemoPedix()};
+    AbreBancosPedix(db, frm);
+    Sessao().FilialAtual = "001";
+    Sessao().PAPHOTO = false;
+    korvel::test::Exec(dmGeral().Db, R"(
+INSERT INTO kv_pro (filmat, codmat, desmat, refbas, tippro, pesbru, pesliq, fatcon, usalot, montar, lotonl, qtdmul,
+                    signat) VALUES ('001', '000100', 'Pincel', 'PL00', 0, 1, 1, 1, 'F', 'F', 'F', 0, 1);
+INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '000100', '0', '0', 'PL00');
+INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) VALUES
+    ('001', 1, '001', '000100', '0', '0', 12);
+)");
+    std::vector<std::string> mensagens;
+    TMessageAnswererScope respostas([&mensagens](const TMessageRequest& r) {
+        mensagens.push_back(r.Text);
+        return idYes;
+    });
+    {
+        TfrmPedix janela;
+        Controle<TMappedComboBox>(janela, "EditFilial").SetValue("001");
+        TStringList tipos;
+        for (const char* t : {"Retira\t0", "Entrega\t1", "Entrega futura\t5"})
+            tipos.Add(t);
+        auto& transpor = Controle<TMappedComboBox>(janela, "cb_Transpor");
+        transpor.SetItems(tipos);
+        transpor.SetValue("5");
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryPedido("001", "O", "00000018");
+        dm.AbreQueryItens("001", "O", "00000018", "001", "1", "001", "IOR.NUMITE", false);
+        int ultimo = 0;
+        for (dm.qr_Item.First(); !dm.qr_Item.Eof(); dm.qr_Item.Next())
+            ultimo = std::max(ultimo, dm.qr_Item.FieldByName("NUMITE").AsInteger());
+        janela.SequenciaItem().Define(ultimo);
+        janela.SequenciaOrdem().Define(ultimo);
+        dm.qr_Item.Append();
+        janela.IniciaItem();
+        ASSERT_TRUE(janela.AtualizaGridItens("PL00", "", "", 0, 0, "001", "1", 2, false, 0, 0, 0, "", "", "", "", "",
+                                             "", "", ""))
+            << ::testing::PrintToString(mensagens);
+        EXPECT_EQ(janela.FilialPedido, "001");
+        EXPECT_EQ(janela.TipoEntregaEscolhido, "5");
+        EXPECT_EQ(dm.qr_Item.FieldByName("TIPENT").AsString(), "5");
+        EXPECT_EQ(dm.qr_Item.FieldByName("CODFIL").AsString(), "001");
+        EXPECT_DOUBLE_EQ(dm.qr_Item.FieldByName("VLRITE").AsFloat(), 12);
+        EXPECT_EQ(dm.qr_Item.FieldByName("NUMITE").AsInteger(), ultimo + 1);
+    }
+    FechaBancosPedix();
 }
 
 } // namespace
