@@ -535,6 +535,26 @@ public:
     virtual void IniciaItem();
     virtual void Inicializa();
     virtual void CriaNovoItem();
+    // The item fill (DocumentoPedix_Preenchimento.cpp): the current item row filled from a product, a grade
+    // reference or a cell (pFilMat, pCodMat, pCodCor, pCodTam), with its detail in the price table pFilPre/pCodPre:
+    // its descriptions, kind, weights, margins, tax columns and delivery kind (a tint formula's texts, weights and
+    // value with pTinta), classes and operating costs, the gift-list link, the stock notice, its quantity and lot,
+    // its price and the totals. False when the product is refused (the refusal told): the row's changes dropped, or
+    // once it took its numbers the row deleted and the numbers given back.
+    virtual bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat,
+                                   int pCodCor, int pCodTam, const std::string& pFilPre, const std::string& pCodPre,
+                                   double pQuantidade, bool pTinta, double pValorTinta, double pPesoBrutoTinta,
+                                   double pPesoLiquidoTinta, const std::string& pDesMatTinta,
+                                   const std::string& pEspMatTinta, const std::string& pFilTin,
+                                   const std::string& pSeqTin, const std::string& pNumLot, const std::string& pFilIli,
+                                   const std::string& pSeqIli, const std::string& pNumIli);
+    // The stock notice of the current item at its reserve branch, against the open items of its cell.
+    virtual void VerificaEstoque();
+    // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
+    bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                      const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
+    // Picture name the last product finder handed over to the code entry (its lot is LoteEntregue).
+    std::string TextoFigura;
     // The product detail (qr_Detalhe) of a grade cell in a price table, for a branch and the item's location, under
     // the header's customer state and plan.
     void AbreDetalheProduto(const std::string& FilMat, const std::string& CodMat, const std::string& CodCor,
@@ -856,6 +876,15 @@ protected:
     std::unique_ptr<TSequence> numeroItem_ = std::make_unique<TSequence>(0);
 
 private:
+    // The steps of AtualizaGridItens.
+    bool ConfereDetalheItem(const std::string& filmat, const std::string& codmat, const std::string& cor,
+                            const std::string& tam, double pQuantidade, bool pTinta, const std::string& pFilTin,
+                            const std::string& pSeqTin);
+    void CopiaDetalheNoItem(const std::string& pCodigo, const std::string& filmat, const std::string& codmat,
+                            const std::string& cor, const std::string& tam, const TDadosTinta* pTinta);
+    void ClassificaItem(const std::string& pFilPre, const std::string& pCodPre, const std::string& filial);
+    bool FaltaPesoParaFrete();
+    void AjustaEntregaItem();
     // The steps of the freight calculation.
     void ZeraOuRateiaFrete(bool pPerguntaZerar);
     bool CalculaFretePolitica(const std::string& codfre);

@@ -202,13 +202,13 @@ public:
                                      const std::string& pFilPgt, const std::string& pCodPgt, int pCodPre,
                                      const std::string& pFilPre, const std::string& pFilRes,
                                      const std::string& pQuantidade);
-    virtual bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat,
-                                   int pCodCor, int pCodTam, const std::string& pFilPre, const std::string& pCodPre,
-                                   double pQuantidade, bool pTinta, double pValorTinta, double pPesoBrutoTinta,
-                                   double pPesoLiquidoTinta, const std::string& pDesMatTinta,
-                                   const std::string& pEspMatTinta, const std::string& pFilTin,
-                                   const std::string& pSeqTin, const std::string& pNumLot, const std::string& pFilIli,
-                                   const std::string& pSeqIli, const std::string& pNumIli);
+    // The document's item fill with the screen's fields taken in first.
+    bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat,
+                           int pCodCor, int pCodTam, const std::string& pFilPre, const std::string& pCodPre,
+                           double pQuantidade, bool pTinta, double pValorTinta, double pPesoBrutoTinta,
+                           double pPesoLiquidoTinta, const std::string& pDesMatTinta, const std::string& pEspMatTinta,
+                           const std::string& pFilTin, const std::string& pSeqTin, const std::string& pNumLot,
+                           const std::string& pFilIli, const std::string& pSeqIli, const std::string& pNumIli) override;
     // The typed DAV's write with the delivery panel's state taken into the document, and its pass over the items
     // with the items grid's field event kept away; the document's rewrite of every item likewise.
     void GravaDavPreVenda(const std::string& pChamador) override;
@@ -392,12 +392,6 @@ public:
                                                 TGridDrawState State);
     virtual void gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     virtual void VerificaEstadoImp();
-    // Item rows: stock check on entry and repeated lots (their fixed fields, the replacement of a stored item, the
-    // display positions, the gift-list link and the tint manufacturing an item belongs to are the document's).
-    virtual void VerificaEstoque();
-    // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
-    bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                      const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
     // Stock checks (the lot check on a change of quantity or lot is the document's): the balance panel's query.
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
     // The pre-save checks over the screen's fields as they stand.
@@ -695,15 +689,6 @@ private:
                             const std::string& codPre, const std::string& tipEnt);
     void ConfirmaGraCelulas(const TStringList& produtos, const TStringList& quantidades, const std::string& filPre,
                             const std::string& codPre, const std::string& numLot, int& numIteEntrada);
-    // The steps of AtualizaGridItens.
-    bool ConfereDetalheItem(const std::string& filmat, const std::string& codmat, const std::string& cor,
-                            const std::string& tam, double pQuantidade, bool pTinta, const std::string& pFilTin,
-                            const std::string& pSeqTin);
-    void CopiaDetalheNoItem(const std::string& pCodigo, const std::string& filmat, const std::string& codmat,
-                            const std::string& cor, const std::string& tam, const TDadosTinta* pTinta);
-    void ClassificaItem(const std::string& pFilPre, const std::string& pCodPre, const std::string& filial);
-    bool FaltaPesoParaFrete();
-    void AjustaEntregaItem();
     // The screen's components by area, in the order they are made (which is the focus order).
     void CriaComponentes();
     void CriaTopo(QVBoxLayout* raiz);
@@ -847,8 +832,6 @@ private:
     // The state picture.
     int FiguraEstado = -1;
     QCheckBox* ck_FreteManual = nullptr;
-    // Picture name the last product finder handed over to the code entry (its lot is the document's LoteEntregue).
-    std::string TextoFigura;
     // Screen state.
     std::string TextoCaption = "DAV/Pré-Venda";
     // The stored DAV as opened or last concluded, for the undo of what the typing wrote.

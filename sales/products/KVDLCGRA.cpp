@@ -362,3 +362,22 @@ void RegistraModuloAchaGra() {
 TdmAchaGra& dmAchaGra() {
     return ModuloDados<TdmAchaGra>("TdmAchaGra");
 }
+
+bool TdmAchaGra::ObtemPKGrade(TDbConnection& pConexao, const std::string& pReferencia, std::string& FILMAT,
+                              std::string& CODMAT, std::string& CODCOR, std::string& CODTAM) {
+    if (Trim(pReferencia).empty())
+        return false;
+    TDbDataSet qrBuscas(&pConexao);
+    qrBuscas.SQL().SetText("SELECT FILMAT,CODMAT,CODCOR,CODTAM\nFROM KV_GRA\nWHERE REFPRO = :REFPRO");
+    qrBuscas.ParamByName("REFPRO").SetAsString(pReferencia);
+    qrBuscas.Open();
+    const bool achou = !qrBuscas.IsEmpty();
+    if (achou) {
+        FILMAT = qrBuscas.FieldByName("FILMAT").AsString();
+        CODMAT = qrBuscas.FieldByName("CODMAT").AsString();
+        CODCOR = qrBuscas.FieldByName("CODCOR").AsString();
+        CODTAM = qrBuscas.FieldByName("CODTAM").AsString();
+    }
+    qrBuscas.Close();
+    return achou;
+}

@@ -69,6 +69,10 @@ public:
     // Opens qrBuscas with the look-up of a typed reference; false (nothing run) for a blank one.
     bool LocalizaReferencia(const std::string& pReferencia, const std::string& pTipo, const std::string& pBonus,
                             bool pTentaTodos);
+    // True when the trimmed reference is a KV_GRA.REFPRO on pConexao: the four keys then take the cell's values;
+    // otherwise they are left as they are.
+    static bool ObtemPKGrade(TDbConnection& pConexao, const std::string& pReferencia, std::string& FILMAT,
+                             std::string& CODMAT, std::string& CODCOR, std::string& CODTAM);
     // Reopens CFG; false when a classification filter could not be prepared.
     void AbreCFG();
 

@@ -495,21 +495,7 @@ bool TfrmAchaGra::LocalizaReferencia(const std::string& pReferencia, const std::
 
 bool TfrmAchaGra::ObtemPKGrade(const std::string& pReferencia, std::string& FILMAT, std::string& CODMAT,
                                std::string& CODCOR, std::string& CODTAM) {
-    if (Trim(pReferencia).empty())
-        return false;
-    TDbDataSet qrBuscas(&dmGeral().Db);
-    qrBuscas.SQL().SetText("SELECT FILMAT,CODMAT,CODCOR,CODTAM\nFROM KV_GRA\nWHERE REFPRO = :REFPRO");
-    qrBuscas.ParamByName("REFPRO").SetAsString(pReferencia);
-    qrBuscas.Open();
-    const bool achou = !qrBuscas.IsEmpty();
-    if (achou) {
-        FILMAT = qrBuscas.FieldByName("FILMAT").AsString();
-        CODMAT = qrBuscas.FieldByName("CODMAT").AsString();
-        CODCOR = qrBuscas.FieldByName("CODCOR").AsString();
-        CODTAM = qrBuscas.FieldByName("CODTAM").AsString();
-    }
-    qrBuscas.Close();
-    return achou;
+    return TdmAchaGra::ObtemPKGrade(dmGeral().Db, pReferencia, FILMAT, CODMAT, CODCOR, CODTAM);
 }
 
 bool TfrmAchaGra::SelecionaItensGrade(TStringList& pReferencias, TStringList& pQuantidades,

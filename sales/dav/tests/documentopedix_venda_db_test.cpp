@@ -244,8 +244,6 @@ protected:
                             {"DATENT", Variant(EncodeDate(previsao.year(), previsao.month(), previsao.day()))}});
         // the tax configuration of the new header, as the window's numbering reads it
         doc.AbreQueryConfigImpostos();
-        // the customer's change: its data and its first address of each kind, as the address boxes take it
-        doc.AtualizaParceiro("001", "000100");
         // the plan's row into the header, as the plan box's choice does; the items are priced under it below
         ASSERT_TRUE(doc.AtualizaPlano(true));
         TDbDataSet& parcelas = dm.qr_Parcelas;
@@ -259,59 +257,24 @@ protected:
         doc.IniciaDav();
         if (IsEditing(dm.qr_Item))
             dm.qr_Item.Cancel();
+        // each item filled from its reference in the table, as the window's code entry fills a new row, with the
+        // header's delivery kind in the delivery type box
         TDataSet& itens = dm.qr_Item;
-        TDbDataSet& detalhe = dm.qr_Detalhe;
-        int numite = 0;
+        doc.TipoEntregaEscolhido = TDocumentoPedix::Campo(cab, "TIPENT");
         for (const TItemVenda& i : kItens) {
-            TDbQuery gra(&dmGeral().Db);
-            gra.SQL().SetText("SELECT FILMAT, CODMAT, CODCOR, CODTAM FROM KV_GRA WHERE REFPRO = :REFPRO");
-            gra.ParamByName("REFPRO").SetAsString(i.Referencia);
-            gra.Open();
-            ASSERT_FALSE(gra.IsEmpty()) << i.Referencia;
-            const auto celula = [&gra](const char* c) { return gra.FieldByName(c).AsString(); };
-            detalhe.Close();
-            for (const char* c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM"})
-                detalhe.ParamByName(c).SetAsString(celula(c));
-            detalhe.ParamByName("FILPRE").SetAsString("001");
-            detalhe.ParamByName("CODPRE").SetAsInteger(1);
-            detalhe.ParamByName("DCODFIL").SetAsString("001");
-            detalhe.ParamByName("CODFIL").SetAsString("001");
-            detalhe.ParamByName("CODMUL").SetAsInteger(0);
-            detalhe.ParamByName("UFCLIENTE").SetAsString(TDocumentoPedix::Campo(cab, "EENT_SIGEST"));
-            detalhe.ParamByName("FILPGT").SetAsString(TDocumentoPedix::Campo(cab, "FILPGT"));
-            detalhe.ParamByName("CODPGT").SetAsString(TDocumentoPedix::Campo(cab, "CODPGT"));
-            detalhe.Open();
-            ASSERT_FALSE(detalhe.IsEmpty()) << i.Referencia;
-            ++numite;
             itens.Append();
-            DefineValores(itens, {{"NUMITE", Variant(numite)},
-                                  {"ORDITE", Variant(numite)},
-                                  {"FLGEST", T("A")},
-                                  {"PROMOC", T("N")},
-                                  {"REFPRO", T(i.Referencia)},
-                                  {"FILMAT", T(celula("FILMAT"))},
-                                  {"CODMAT", T(celula("CODMAT"))},
-                                  {"CODCOR", T(celula("CODCOR"))},
-                                  {"CODTAM", T(celula("CODTAM"))},
-                                  {"DESMAT", T(TDocumentoPedix::Campo(detalhe, "DESMAT"))},
-                                  {"QTDITE", Variant(i.Quantidade)},
-                                  {"TIPENT", T(TDocumentoPedix::Campo(cab, "TIPENT"))},
-                                  {"CODMUL", Variant(0)},
-                                  // what the window's item fill copies from the product's detail for the save
-                                  {"MONTAR", detalhe.FieldByName("MONTAR").Value()},
-                                  {"SUBTRI", detalhe.FieldByName("SUBTRI").Value()},
-                                  {"RESICM", detalhe.FieldByName("RESICM").Value()}});
-            // the item's fixed fields: its key, reserve branch, state and marks
             doc.IniciaItem();
-            doc.AtualizaAtributosFiscaisItem(itens, detalhe);
-            doc.AtualizaPreco(celula("FILMAT"), celula("CODMAT"), celula("CODCOR"), celula("CODTAM"), "001", "1",
-                              TDocumentoPedix::Campo(cab, "FILPGT"), TDocumentoPedix::Campo(cab, "CODPGT"), "001",
-                              detalhe.FieldByName("PRECOV").AsFloat(), "N", "", "", 0,
-                              ArredondaValor(cab.FieldByName("PLA_INDDES").AsFloat(), 4), false, "", "", false,
-                              i.Quantidade);
+            ASSERT_TRUE(doc.AtualizaGridItens(i.Referencia, "", "", 0, 0, "001", "1", i.Quantidade, false, 0, 0, 0, "",
+                                              "", "", "", "", "", "", ""))
+                << i.Referencia;
             EnsureEditing(itens);
             itens.Post();
+            // the taxes of the DAV as it stands, as the window's entry of an item runs them
+            doc.CalculaImpostos();
         }
+        // the customer's change after the items, as the road types it: its data and its first address of each kind,
+        // as the address boxes take it
+        doc.AtualizaParceiro("001", "000100");
         // an item entered leaves the plan to be calculated again
         doc.FPlanoPendente = true;
         doc.CalculeTotal();
@@ -419,18 +382,10 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
                                                                     Chave(janela) + " ORDER BY numpar"));
     }
 
-    // The stored rows are the window's, column by column, but for the columns that the window's typing fills by
-    // routines still its own and a document alone leaves empty: the new header's defaults (IniciaNovoPedido), the
-    // items' weights and margins (AtualizaGridItens) and the items' tax columns: the
-    // tax run gives the engine only the items whose product kind the window's item fill copies from the detail
-    // (TIPPRO), and leaves the others as they are.
+    // The stored rows are the window's, column by column, but for the header's columns that the window's start of a
+    // new DAV fills by a routine still its own (IniciaNovoPedido) and a document alone leaves empty.
     const std::map<std::string, std::set<std::string>> daJanela = {
-        {"kv_orc", {"aprcli", "emides", "nature", "permcotot", "pesbru", "pesliq", "televe", "vlrmcotot"}},
-        {"kv_ior",
-         {"bascof", "basicm", "basipi", "baspis",    "basstc", "bassub", "desrat", "perluc", "permco",    "redicm",
-          "redsub", "subtsf", "taxicm", "taxsub",    "vlrcof", "vlrcom", "vlricm", "vlripi", "vlripifre", "vlrirr",
-          "vlrluc", "vlrmco", "vlrope", "vlropefix", "vlrpis", "vlrseg", "vlrsoc", "vlrstc", "vlrsub"}},
-        {"kv_por", {}}};
+        {"kv_orc", {"aprcli", "emides", "nature", "televe"}}, {"kv_ior", {}}, {"kv_por", {}}};
     for (const auto& [tabela, ordem] : {std::pair{"kv_orc", "numped"}, {"kv_ior", "numite"}, {"kv_por", "numpar"}}) {
         SCOPED_TRACE(tabela);
         const std::vector<TLinha> esperadas = Linhas(tabela, janela, ordem), gravadas = Linhas(tabela, numero, ordem);

@@ -16,7 +16,6 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/foundation/KVDDB.h"
@@ -49,7 +48,7 @@ using korvel::test::TVigiaModal;
 
 // The neighbours of the item changes are recorded; the finders answer from KV_GRA, the fill copies the cell into
 // the row, the tint manufacturing is the one the case sets up and is released by its unlinking or cancelling.
-class TPedixAlteracao : public TPedixSemCustos {
+class TPedixAlteracao : public TfrmPedix {
 public:
     using TfrmPedix::DefineServicosAnteriores;
     std::vector<std::string> Chamadas;

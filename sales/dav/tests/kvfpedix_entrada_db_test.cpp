@@ -18,7 +18,6 @@
 #include "sales/dav/DocumentoPedix.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/dialogs/TSequence.h"
@@ -55,7 +54,7 @@ using korvel::test::Controle;
 // the fill copies the catalogue cell into the row at a list and unit value of 5, its totals not yet calculated (it
 // raises an error for FalhaEm), starting the row's numbers as the fill does. The recalculation chain's steps are
 // recorded and run.
-class TPedixEntrada : public TPedixSemCustos {
+class TPedixEntrada : public TfrmPedix {
 public:
     std::vector<std::string> Chamadas;
     // Scripted answers of the grid search and of the wholesale dialog (per typed code; absent: cancelled).

@@ -8,7 +8,6 @@
 #include "platform/testsupport/TestHttpServer.h"
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFWEBCOM.h"
 #include "sales/foundation/FuncoesGerais.h"
@@ -36,7 +35,7 @@ namespace {
 
 using korvel::test::TestHttpServer;
 
-class TPedixFila : public TPedixSemCustos {
+class TPedixFila : public TfrmPedix {
 public:
     std::vector<int> Esperas;
     void AguardaNovaTentativa(int pMilissegundos) override {

@@ -14,7 +14,6 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -50,7 +49,7 @@ namespace {
 using korvel::test::Controle;
 
 // The payment suggestion dialog is recorded in the sequence of what the print shows.
-class TPedixImpressao : public TPedixSemCustos {
+class TPedixImpressao : public TfrmPedix {
 public:
     std::vector<std::string>* Eventos = nullptr;
     // what the salesperson leaves in the suggestion list, when the test gives it

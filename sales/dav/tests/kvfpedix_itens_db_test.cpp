@@ -1,5 +1,7 @@
-// Item rows of the DAV screen: filling an item from a product, the start of an item, the replacement of a
-// stored item and the display positions, on an open demo DAV with a few products of their own.
+// Item rows of the DAV document: filling an item from a product, the start of an item, the replacement of a
+// stored item and the display positions, on an open demo DAV with a few products of their own, on a document of
+// its own datasets answered by a recording screen; and the window's fill, which takes its boxes in first.
+#include "sales/dav/DocumentoPedix.h"
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDataSet.h"
@@ -10,69 +12,36 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
+#include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteShell.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
 using korvel::test::Controle;
+using korvel::test::TTelaPedixRegistrada;
 
-// The grid events' own routines and the neighbours' answers are given here, so that the item routines run
-// over the real queries.
-class TPedixItens : public TPedixSemCustos {
-public:
-    std::vector<std::string> Chamadas;
-
-    void Inicializa() override {
-        TdmPedix& dm = dmPedix();
-        DefineValores(dm.qr_Item, {{"CODFIL", dm.qr_Pedido.FieldByName("CODFIL").Value()},
-                                   {"TIPPED", dm.qr_Pedido.FieldByName("TIPPED").Value()},
-                                   {"FLGEST", Variant(std::string("A"))},
-                                   {"NUMITE", Variant(SequenciaItem().Proximo())},
-                                   {"ORDITE", Variant(SequenciaOrdem().Proximo())},
-                                   {"INSTAR", Variant(std::string("T"))},
-                                   {"QTDITE", Variant(0.0)},
-                                   {"AUX_QTDITE", Variant(1.0)},
-                                   {"OLD_VLRITE", Variant(0.0)}});
-    }
-    std::string Obtem_FilRes(const std::string& pTipEnt) override {
-        Chamadas.push_back("Obtem_FilRes " + pTipEnt);
-        return "002";
-    }
-    bool AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&, const std::string&,
-                             const std::string&, const std::string&) override {
-        return false;
-    }
-    bool SugereServicosAdicionaisItem() override {
-        Chamadas.push_back("SugereServicosAdicionaisItem");
-        return false;
-    }
-    TPedixItens() { Despesa = {1.5, 2.5}; }
-    void CalculaPlano() override {}
-    void gd_ItemFieldChanged(TField&) override {}
-    void gd_ItemRowChanged() override {}
-};
-
-class ItensPedix : public ::testing::Test {
+class DocumentoPedixItens : public ::testing::Test {
 protected:
     void SetUp() override {
-        AbreBancosPedix(db, frm);
+        AbreBancoDocumentoPedix(db);
         Sessao().FilialAtual = "001";
         Sessao().PAPHOTO = false;
+        deposito = Sessao().FilialDeposito;
         Exec(R"(
 INSERT INTO td_rgc (codtab, desrgc, flgenc) VALUES (9, 'Sob encomenda', 'T');
 INSERT INTO kv_pro (filmat, codmat, desmat, refbas, tippro, pesbru, pesliq, fatcon, usalot, montar, lotonl, qtdmul,
@@ -100,70 +69,61 @@ INSERT INTO kv_kit (filmat, codmat, codcor, codtam, sequen, filite, codite, cori
     ('001', '000090', '0', '0', 2, '001', '000030', '00', 'UN', 2);
 UPDATE td_fre SET tipcob = 'R' WHERE codtab = 1;
 )");
-        tela = std::make_unique<TPedixItens>();
-        Controle<TMappedComboBox>(*tela, "EditFilial").SetValue("001");
-        TStringList tipos;
-        for (const char* t : {"Retira\t0", "Entrega\t1", "Entrega futura\t5", "Encomenda\t7"})
-            tipos.Add(t);
-        Controle<TMappedComboBox>(*tela, "cb_Transpor").SetItems(tipos);
-        Controle<TMappedComboBox>(*tela, "cb_Transpor").SetValue("1");
-        tela->ProdutoPadraoTinta = {"001", "000010", "01", "18L", "TA18-BR"};
+
+        doc = std::make_unique<TDocumentoPedix>(tela, dmGeral().Db);
+        doc->FilialPedido = "001";
+        doc->TipoEntregaEscolhido = "1";
+        doc->ProdutoPadraoTinta = {"001", "000010", "01", "18L", "TA18-BR"};
         DefineConfig("Config", "ProdutoDuplicado", false);
-        respostas = std::make_unique<TMessageAnswererScope>([this](const TMessageRequest& r) {
-            Mensagens.push_back(r.Text);
-            return Resposta;
-        });
+        tela.RespostaPergunta = idYes;
         Abre("00000018");
     }
     void TearDown() override {
-        respostas.reset();
-        tela.reset();
-        for (TDataSet* d : dmPedix().DataSets())
-            d->Close();
+        Sessao().FilialDeposito = deposito;
+        Sessao().PAPHOTO = false;
+        doc.reset();
         dmGeral().Db.Close();
     }
 
     static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
-    static TDataSet& Itens() { return dmPedix().qr_Item; }
-    static TDataSet& Cabecalho() { return dmPedix().qr_Pedido; }
-    static std::string Texto(const char* campo) { return Itens().FieldByName(campo).AsString(); }
-    static double Numero(const char* campo) { return Itens().FieldByName(campo).AsFloat(); }
+    TDataSet& Itens() { return doc->Dados().qr_Item; }
+    TDataSet& Cabecalho() { return doc->Dados().qr_Pedido; }
+    std::string Texto(const char* campo) { return Itens().FieldByName(campo).AsString(); }
+    double Numero(const char* campo) { return Itens().FieldByName(campo).AsFloat(); }
 
     // Opens a DAV with its counters at its last item.
     void Abre(const std::string& numped) {
-        TdmPedix& dm = dmPedix();
+        TdmPedix& dm = doc->Dados();
         dm.AbreQueryPedido("001", "O", numped);
         dm.AbreQueryItens("001", "O", numped, "001", "1", "001", "IOR.NUMITE", false);
         int ultimo = 0;
         for (dm.qr_Item.First(); !dm.qr_Item.Eof(); dm.qr_Item.Next())
             ultimo = std::max(ultimo, dm.qr_Item.FieldByName("NUMITE").AsInteger());
-        tela->SequenciaItem().Define(ultimo);
-        tela->SequenciaOrdem().Define(ultimo);
+        doc->SequenciaItem().Define(ultimo);
+        doc->SequenciaOrdem().Define(ultimo);
     }
     // A new row started and filled from a code, as the code entry does it.
     bool Entra(const std::string& codigo, double quantidade, bool tinta = false, const std::string& filmat = "",
                const std::string& codmat = "", const std::string& lote = "L1") {
-        Mensagens.clear();
+        tela.Avisos.clear();
         Itens().Append();
-        tela->IniciaItem();
-        return tela->AtualizaGridItens(codigo, filmat, codmat, 0, 0, "001", "1", quantidade, tinta, tinta ? 99 : 0,
-                                       tinta ? 3 : 0, tinta ? 2.5 : 0, tinta ? "Tinta Azul" : "",
-                                       tinta ? "Fórmula 7" : "", tinta ? "001" : "", tinta ? "0000000007" : "", lote,
-                                       "", "", "");
+        doc->IniciaItem();
+        return doc->AtualizaGridItens(codigo, filmat, codmat, 0, 0, "001", "1", quantidade, tinta, tinta ? 99 : 0,
+                                      tinta ? 3 : 0, tinta ? 2.5 : 0, tinta ? "Tinta Azul" : "",
+                                      tinta ? "Fórmula 7" : "", tinta ? "001" : "", tinta ? "0000000007" : "", lote, "",
+                                      "", "");
     }
-    std::string Ultima() const { return Mensagens.empty() ? std::string() : Mensagens.back(); }
+    // The last message told or question asked ("? " and its text).
+    std::string Ultima() const { return tela.Avisos.empty() ? std::string() : tela.Avisos.back(); }
 
     korvel::test::TAmbienteShell ambiente;
-    TDUMMY dummy;
-    TfrmMenu frm;
     korvel::test::PgTestDatabase db{DemoPedix()};
-    std::unique_ptr<TPedixItens> tela;
-    std::vector<std::string> Mensagens;
-    int Resposta = idYes;
-    std::unique_ptr<TMessageAnswererScope> respostas;
+    TTelaPedixRegistrada tela;
+    std::unique_ptr<TDocumentoPedix> doc;
+    std::string deposito;
 };
 
-TEST_F(ItensPedix, ProductFillsTheRowWithTheGridReferenceAndIsPriced) {
+TEST_F(DocumentoPedixItens, ProductFillsTheRowWithTheGridReferenceAndIsPriced) {
     const int linhas = Itens().RecordCount();
     ASSERT_TRUE(Entra("7890000001006", 2, false, "001", "000100")) << Ultima();
     EXPECT_EQ(Itens().RecordCount(), linhas + 1);
@@ -179,17 +139,18 @@ TEST_F(ItensPedix, ProductFillsTheRowWithTheGridReferenceAndIsPriced) {
     EXPECT_EQ(Texto("TIPENT"), "1");
     EXPECT_EQ(Texto("NUMLOT"), "L1");
     EXPECT_TRUE(Texto("TIPDET").empty());
-    EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), tela->SequenciaItem().Atual());
+    EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), doc->SequenciaItem().Atual());
     EXPECT_EQ(Cabecalho().FieldByName("EXPIROU").AsString(), "T");
-    EXPECT_TRUE(tela->FPlanoPendente);
-    EXPECT_TRUE(tela->ItemSemQuantidade.empty());
-    EXPECT_EQ(tela->Chamadas.back(), "SugereServicosAdicionaisItem");
+    EXPECT_TRUE(doc->FPlanoPendente);
+    EXPECT_TRUE(doc->ItemSemQuantidade.empty());
+    // its services offered last
+    EXPECT_EQ(tela.Servicos, std::vector<std::string>{"001000100"});
 }
 
 // Refusals before the row takes its numbers drop the row; later ones delete it and give its numbers back.
-TEST_F(ItensPedix, RefusalsLeaveNoRowAndTheNextItemReusesTheNumbers) {
+TEST_F(DocumentoPedixItens, RefusalsLeaveNoRowAndTheNextItemReusesTheNumbers) {
     const int linhas = Itens().RecordCount();
-    const int numero = tela->SequenciaItem().Atual(), ordem = tela->SequenciaOrdem().Atual();
+    const int numero = doc->SequenciaItem().Atual(), ordem = doc->SequenciaOrdem().Atual();
     struct Caso {
         const char* Codigo;
         double Quantidade;
@@ -206,16 +167,16 @@ TEST_F(ItensPedix, RefusalsLeaveNoRowAndTheNextItemReusesTheNumbers) {
         EXPECT_FALSE(Entra(c.Codigo, c.Quantidade)) << c.Codigo;
         EXPECT_EQ(Ultima(), c.Mensagem) << c.Codigo;
         EXPECT_EQ(Itens().RecordCount(), linhas) << c.Codigo;
-        EXPECT_EQ(tela->SequenciaItem().Atual(), numero) << c.Codigo;
-        EXPECT_EQ(tela->SequenciaOrdem().Atual(), ordem) << c.Codigo;
+        EXPECT_EQ(doc->SequenciaItem().Atual(), numero) << c.Codigo;
+        EXPECT_EQ(doc->SequenciaOrdem().Atual(), ordem) << c.Codigo;
     }
-    EXPECT_TRUE(tela->ItemSemQuantidade.empty());
+    EXPECT_TRUE(doc->ItemSemQuantidade.empty());
     ASSERT_TRUE(Entra("PL00", 1));
     EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), numero + 1);
     EXPECT_EQ(Itens().FieldByName("ORDITE").AsInteger(), ordem + 1);
 }
 
-TEST_F(ItensPedix, IndividualLotQuantitiesAreComparedAtFourDecimals) {
+TEST_F(DocumentoPedixItens, IndividualLotQuantitiesAreComparedAtFourDecimals) {
     int lote = 0;
     for (double q : {2.5, 2.50001, 1.0})
         EXPECT_TRUE(Entra("LT25", q, false, "", "", "L" + std::to_string(++lote))) << q << " " << Ultima();
@@ -223,7 +184,7 @@ TEST_F(ItensPedix, IndividualLotQuantitiesAreComparedAtFourDecimals) {
     EXPECT_FALSE(Entra("LT00", 1.0001, false, "", "", "M2"));
 }
 
-TEST_F(ItensPedix, TintButtonAddsTheDefaultTintProductWithTheFormulaValues) {
+TEST_F(DocumentoPedixItens, TintButtonAddsTheDefaultTintProductWithTheFormulaValues) {
     ASSERT_TRUE(Entra("TA18-BR", 1, true)) << Ultima();
     EXPECT_EQ(Texto("DESMAT"), "Tinta Azul");
     EXPECT_EQ(Texto("DESCRI"), "Tinta Azul");
@@ -241,29 +202,29 @@ TEST_F(ItensPedix, TintButtonAddsTheDefaultTintProductWithTheFormulaValues) {
     EXPECT_EQ(Texto("TIPDET"), "K");
 }
 
-TEST_F(ItensPedix, RepeatedProductIsAskedOnlyWhenConfiguredAndNeverForTheTint) {
+TEST_F(DocumentoPedixItens, RepeatedProductIsAskedOnlyWhenConfiguredAndNeverForTheTint) {
     ASSERT_TRUE(Entra("PL00", 1));
     ASSERT_TRUE(Entra("PL00", 1));
-    EXPECT_TRUE(Mensagens.empty());
-    EXPECT_TRUE(tela->ReferenciaRepetida);
+    EXPECT_TRUE(tela.Avisos.empty());
+    EXPECT_TRUE(doc->ReferenciaRepetida);
 
     DefineConfig("Config", "ProdutoDuplicado", true);
-    const int linhas = Itens().RecordCount(), numero = tela->SequenciaItem().Atual();
-    Resposta = idNo;
+    const int linhas = Itens().RecordCount(), numero = doc->SequenciaItem().Atual();
+    tela.RespostaPergunta = idNo;
     EXPECT_FALSE(Entra("PL00", 1));
-    EXPECT_EQ(Ultima(), "Este produto já foi informado.\r\nRepete mesmo assim?");
+    EXPECT_EQ(Ultima(), "? Este produto já foi informado.\r\nRepete mesmo assim?");
     EXPECT_EQ(Itens().RecordCount(), linhas);
-    EXPECT_EQ(tela->SequenciaItem().Atual(), numero);
-    Resposta = idYes;
+    EXPECT_EQ(doc->SequenciaItem().Atual(), numero);
+    tela.RespostaPergunta = idYes;
     EXPECT_TRUE(Entra("PL00", 1));
 
-    Resposta = idNo;
+    tela.RespostaPergunta = idNo;
     ASSERT_TRUE(Entra("TA18-BR", 1, true));
     ASSERT_TRUE(Entra("TA18-BR", 1, true));
-    EXPECT_TRUE(Mensagens.empty());
+    EXPECT_TRUE(tela.Avisos.empty());
 }
 
-TEST_F(ItensPedix, WeightlessProductIsRefusedOnlyUnderTheRegionPolicy) {
+TEST_F(DocumentoPedixItens, WeightlessProductIsRefusedOnlyUnderTheRegionPolicy) {
     const std::string aviso = "Para a política de frete \"Valor por Região\" usada no frete o produto necessita de "
                               "peso. \r\nEste produto está com peso zerado ou não informado.\r\nFavor cadastrar o "
                               "peso no Backoffice em \"Principal >> Produto >> Cadastro >>> Grade >>> Itens\"";
@@ -273,40 +234,42 @@ TEST_F(ItensPedix, WeightlessProductIsRefusedOnlyUnderTheRegionPolicy) {
     } casos[] = {{Variant::Null(), Variant(1), true}, {Variant(1), Variant(2), true}, {Variant(1), Variant(1), false}};
     for (const Caso& c : casos) {
         DefineValores(Cabecalho(), {{"CODVEI", c.Veiculo}, {"CODFRE", c.Politica}});
-        const int numero = tela->SequenciaItem().Atual();
+        const int numero = doc->SequenciaItem().Atual();
         EXPECT_EQ(Entra("SPES", 1), c.Aceita) << Ultima();
         if (!c.Aceita) {
             EXPECT_EQ(Ultima(), aviso);
-            EXPECT_EQ(tela->SequenciaItem().Atual(), numero);
+            EXPECT_EQ(doc->SequenciaItem().Atual(), numero);
         }
     }
-    EXPECT_EQ(dmPedix().qr_Dfre.Active(), false);
+    EXPECT_EQ(doc->Dados().qr_Dfre.Active(), false);
 }
 
-TEST_F(ItensPedix, DeliveryTypeOfRequestedProductsAndOfPhotoMode) {
+// The workstation's kind leaves from the deposit; the on-order kind from the DAV's branch.
+TEST_F(DocumentoPedixItens, DeliveryTypeOfRequestedProductsAndOfPhotoMode) {
+    Sessao().FilialDeposito = "002";
+    ASSERT_EQ(doc->Obtem_FilRes("1"), "002");
+    ASSERT_EQ(doc->Obtem_FilRes("7"), "001");
     ASSERT_TRUE(Entra("ENCO", 1)) << Ultima();
     EXPECT_EQ(Texto("TIPENT"), "7");
-    EXPECT_EQ(Texto("FILRES"), "002");
-    EXPECT_EQ(tela->Chamadas[tela->Chamadas.size() - 2], "Obtem_FilRes 7");
+    EXPECT_EQ(Texto("FILRES"), "001");
 
     Sessao().PAPHOTO = true;
-    Controle<TMappedComboBox>(*tela, "cb_Transpor").SetValue("");
+    doc->TipoEntregaEscolhido.clear();
     ASSERT_TRUE(Entra("PL00", 1)) << Ultima();
     EXPECT_EQ(Texto("TIPENT"), "6");
     EXPECT_EQ(Texto("CONCLU"), "T");
     EXPECT_TRUE(Itens().FieldByName("CONCLU").ReadOnly());
-    Sessao().PAPHOTO = false;
 }
 
-TEST_F(ItensPedix, ItemWithoutQuantityWaitsForIt) {
+TEST_F(DocumentoPedixItens, ItemWithoutQuantityWaitsForIt) {
     ASSERT_TRUE(Entra("PL00", 0)) << Ultima();
-    EXPECT_EQ(tela->ItemSemQuantidade, Texto("ORDITE"));
+    EXPECT_EQ(doc->ItemSemQuantidade, Texto("ORDITE"));
 }
 
 // IniciaItem on the states a row may be in.
-TEST_F(ItensPedix, StartOfAnItemByItsStateAndTheDav) {
+TEST_F(DocumentoPedixItens, StartOfAnItemByItsStateAndTheDav) {
     DefineValores(Cabecalho(), {{"ESTA_RESERVADO", Variant(std::string("T"))}});
-    tela->MarcaSugestao = true;
+    doc->MarcaSugestao = true;
     struct Caso {
         const char *Estado, *TipEnt, *Promoc, *Esperado;
     } casos[] = {{"A", "1", "N", "R"}, {"A", "5", "N", "A"}, {"A", "7", "N", "A"},
@@ -320,7 +283,7 @@ TEST_F(ItensPedix, StartOfAnItemByItsStateAndTheDav) {
                                 {"FLGSER", Variant(std::string("E"))},
                                 {"INSTAR", Variant(std::string("U"))},
                                 {"SIGNAT", Variant(7)}});
-        tela->IniciaItem();
+        doc->IniciaItem();
         EXPECT_EQ(Texto("FLGEST"), c.Esperado) << c.Estado << c.TipEnt << c.Promoc;
         EXPECT_EQ(Texto("NUMPED"), "00000018");
         EXPECT_EQ(Texto("ITEM_INSERIR"), "T");
@@ -336,21 +299,21 @@ TEST_F(ItensPedix, StartOfAnItemByItsStateAndTheDav) {
     DefineValores(Cabecalho(), {{"ESTA_RESERVADO", Variant(std::string("F"))}});
     Itens().Append();
     DefineValores(Itens(), {{"FLGEST", Variant(std::string("R"))}, {"PROMOC", Variant(std::string("Q"))}});
-    tela->IniciaItem();
+    doc->IniciaItem();
     EXPECT_EQ(Texto("FLGEST"), "R");
     Itens().Cancel();
     // A concluded item is left alone.
     Itens().Append();
     DefineValores(Itens(), {{"FLGEST", Variant(std::string("O"))}, {"SIGNAT", Variant(7)}});
-    tela->IniciaItem();
+    doc->IniciaItem();
     EXPECT_EQ(Itens().FieldByName("SIGNAT").AsInteger(), 7);
     EXPECT_TRUE(Texto("PROSUG").empty());
     EXPECT_TRUE(Texto("ITEM_INSERIR").empty());
     Itens().Cancel();
 }
 
-TEST_F(ItensPedix, ServiceTaskPresentKeepsItsMark) {
-    TdmPedix& dm = dmPedix();
+TEST_F(DocumentoPedixItens, ServiceTaskPresentKeepsItsMark) {
+    TdmPedix& dm = doc->Dados();
     dm.AbreQueryTarefas("001", "O", "");
     dm.qr_Tarefas.Append();
     DefineValores(dm.qr_Tarefas, {{"ITEPED", Variant(90)}});
@@ -360,12 +323,12 @@ TEST_F(ItensPedix, ServiceTaskPresentKeepsItsMark) {
                             {"NUMITE", Variant(90)},
                             {"FLGSER", Variant(std::string("E"))},
                             {"INSTAR", Variant(std::string("U"))}});
-    tela->IniciaItem();
+    doc->IniciaItem();
     EXPECT_EQ(Texto("INSTAR"), "U");
     Itens().Cancel();
 }
 
-TEST_F(ItensPedix, RenumberingSkipsRowsMarkedForDeletion) {
+TEST_F(DocumentoPedixItens, RenumberingSkipsRowsMarkedForDeletion) {
     TDataSet& i = Itens();
     for (i.First(); !i.Eof();)
         i.Delete();
@@ -379,16 +342,16 @@ TEST_F(ItensPedix, RenumberingSkipsRowsMarkedForDeletion) {
     }
     i.First();
     i.Next();
-    tela->Renumera();
+    doc->Renumera();
     EXPECT_EQ(i.FieldByName("NUMITE").AsInteger(), 2);
     std::vector<int> resultado;
     for (i.First(); !i.Eof(); i.Next())
         resultado.push_back(i.FieldByName("ORDITE").AsInteger());
     EXPECT_EQ(resultado, (std::vector<int>{1, 5, 3}));
-    EXPECT_EQ(tela->SequenciaOrdem().Atual(), 3);
+    EXPECT_EQ(doc->SequenciaOrdem().Atual(), 3);
 }
 
-TEST_F(ItensPedix, NewItemReplacesACancelledOneAndLeavesTheTintManufacturing) {
+TEST_F(DocumentoPedixItens, NewItemReplacesACancelledOneAndLeavesTheTintManufacturing) {
     ASSERT_TRUE(Entra("PL00", 2)) << Ultima();
     Itens().Post();
     const int antigo = Itens().FieldByName("NUMITE").AsInteger();
@@ -398,8 +361,8 @@ TEST_F(ItensPedix, NewItemReplacesACancelledOneAndLeavesTheTintManufacturing) {
          "'O', '00000018', " +
          std::to_string(antigo) + ", 'A', 'S')");
     DefineValores(Itens(), {{"QTDITE", Variant(5.0)}});
-    tela->CriaNovoItem();
-    ASSERT_TRUE(Mensagens.empty() || Ultima().find("Erro") == std::string::npos) << Ultima();
+    doc->CriaNovoItem();
+    ASSERT_TRUE(tela.Avisos.empty() || Ultima().find("Erro") == std::string::npos) << Ultima();
     EXPECT_NE(Itens().FieldByName("NUMITE").AsInteger(), antigo);
     EXPECT_DOUBLE_EQ(Numero("QTDITE"), 5);
     EXPECT_DOUBLE_EQ(Numero("OLD_QTDITE"), 5);
@@ -411,7 +374,7 @@ TEST_F(ItensPedix, NewItemReplacesACancelledOneAndLeavesTheTintManufacturing) {
     ASSERT_TRUE(Itens().Locate("NUMITE", Variant(antigo)));
     EXPECT_EQ(Texto("FLGEST"), "C");
     EXPECT_DOUBLE_EQ(Numero("QTDITE"), 2);
-    TDbDataSet& q = dmPedix().qr_UsoGeral;
+    TDbDataSet& q = doc->Dados().qr_UsoGeral;
     q.Close();
     q.SQL().SetText("SELECT FLGEST FROM KV_BSC WHERE CODFIL = '001' AND ID = 77");
     q.Open();
@@ -419,13 +382,67 @@ TEST_F(ItensPedix, NewItemReplacesACancelledOneAndLeavesTheTintManufacturing) {
     q.Close();
 }
 
-TEST_F(ItensPedix, RepeatedLotNeedsTwoRowsOfTheCellWithIt) {
+TEST_F(DocumentoPedixItens, RepeatedLotNeedsTwoRowsOfTheCellWithIt) {
     ASSERT_TRUE(Entra("LT25", 1)) << Ultima();
-    EXPECT_FALSE(tela->LoteRepetido("001", "000040", "0", "0", "", Itens()));
-    EXPECT_FALSE(tela->LoteRepetido("001", "000040", "0", "0", "L1", Itens()));
+    EXPECT_FALSE(doc->LoteRepetido("001", "000040", "0", "0", "", Itens()));
+    EXPECT_FALSE(doc->LoteRepetido("001", "000040", "0", "0", "L1", Itens()));
     EXPECT_FALSE(Entra("LT25", 1));
     EXPECT_EQ(Ultima(), "Produto com \"Lote Individualizado (DNA)\" não pode ser duplicado.");
-    EXPECT_FALSE(tela->LoteRepetido("001", "000040", "0", "0", "L1", Itens()));
+    EXPECT_FALSE(doc->LoteRepetido("001", "000040", "0", "0", "L1", Itens()));
+}
+
+// The window's fill takes the branch box and the delivery type box into the document before the document fills
+// the row.
+TEST(JanelaPedixItens, TheFillTakesTheBranchAndTheDeliveryTypeBoxes) {
+    korvel::test::TAmbienteShell ambiente;
+    TDUMMY dummy;
+    TfrmMenu frm;
+    korvel::test::PgTestDatabase db{DemoPedix()};
+    AbreBancosPedix(db, frm);
+    Sessao().FilialAtual = "001";
+    Sessao().PAPHOTO = false;
+    korvel::test::Exec(dmGeral().Db, R"(
+INSERT INTO kv_pro (filmat, codmat, desmat, refbas, tippro, pesbru, pesliq, fatcon, usalot, montar, lotonl, qtdmul,
+                    signat) VALUES ('001', '000100', 'Pincel', 'PL00', 0, 1, 1, 1, 'F', 'F', 'F', 0, 1);
+INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '000100', '0', '0', 'PL00');
+INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) VALUES
+    ('001', 1, '001', '000100', '0', '0', 12);
+)");
+    std::vector<std::string> mensagens;
+    TMessageAnswererScope respostas([&mensagens](const TMessageRequest& r) {
+        mensagens.push_back(r.Text);
+        return idYes;
+    });
+    {
+        TfrmPedix janela;
+        Controle<TMappedComboBox>(janela, "EditFilial").SetValue("001");
+        TStringList tipos;
+        for (const char* t : {"Retira\t0", "Entrega\t1", "Entrega futura\t5"})
+            tipos.Add(t);
+        auto& transpor = Controle<TMappedComboBox>(janela, "cb_Transpor");
+        transpor.SetItems(tipos);
+        transpor.SetValue("5");
+        TdmPedix& dm = dmPedix();
+        dm.AbreQueryPedido("001", "O", "00000018");
+        dm.AbreQueryItens("001", "O", "00000018", "001", "1", "001", "IOR.NUMITE", false);
+        int ultimo = 0;
+        for (dm.qr_Item.First(); !dm.qr_Item.Eof(); dm.qr_Item.Next())
+            ultimo = std::max(ultimo, dm.qr_Item.FieldByName("NUMITE").AsInteger());
+        janela.SequenciaItem().Define(ultimo);
+        janela.SequenciaOrdem().Define(ultimo);
+        dm.qr_Item.Append();
+        janela.IniciaItem();
+        ASSERT_TRUE(janela.AtualizaGridItens("PL00", "", "", 0, 0, "001", "1", 2, false, 0, 0, 0, "", "", "", "", "",
+                                             "", "", ""))
+            << ::testing::PrintToString(mensagens);
+        EXPECT_EQ(janela.FilialPedido, "001");
+        EXPECT_EQ(janela.TipoEntregaEscolhido, "5");
+        EXPECT_EQ(dm.qr_Item.FieldByName("TIPENT").AsString(), "5");
+        EXPECT_EQ(dm.qr_Item.FieldByName("CODFIL").AsString(), "001");
+        EXPECT_DOUBLE_EQ(dm.qr_Item.FieldByName("VLRITE").AsFloat(), 12);
+        EXPECT_EQ(dm.qr_Item.FieldByName("NUMITE").AsInteger(), ultimo + 1);
+    }
+    FechaBancosPedix();
 }
 
 } // namespace

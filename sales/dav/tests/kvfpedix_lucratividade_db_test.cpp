@@ -5,9 +5,9 @@
 #include "platform/rtl/TDateTime.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/kvdluord.h"
 #include "sales/dav/kvfluord.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -45,8 +45,8 @@ TEST(PrazoMedio, WeighsEachPaymentByItsDays) {
     EXPECT_DOUBLE_EQ(CalculaPrazoMedio(30, 0, hoje + 3, 0.00005, TDateTime(), 0, 1, agora), 0.0002);
 }
 
-// The screen's item fill left alone; the taxes and totals recorded, or made to fail.
-class TPedixLucro : public TPedixSemCustos {
+// The taxes and totals recorded, or made to fail.
+class TPedixLucro : public TfrmPedix {
 public:
     std::vector<std::string> Chamadas;
     bool FalhaImpostos = false;

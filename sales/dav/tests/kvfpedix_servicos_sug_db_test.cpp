@@ -9,7 +9,6 @@
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFSERVICOS.h"
 #include "sales/dialogs/KVFSUGESTAO.h"
@@ -43,7 +42,7 @@ protected:
         AbreBancosPedix(db, frm);
         dmGeral().Db.ExecSQL("SELECT carrega_demo_planos()");
         Sessao().FilialAtual = "001";
-        tela = std::make_unique<TPedixSemCustos>();
+        tela = std::make_unique<TfrmPedix>();
         TdmPedix& dm = dmPedix();
         dm.AbreQueryPedido("001", "O", "00000012");
         dm.AbreQueryItens("001", "O", "00000012", "001", "1", "001", "IOR.NUMITE", false);
@@ -104,7 +103,7 @@ protected:
     TDUMMY dummy;
     TfrmMenu frm;
     korvel::test::PgTestDatabase db{DemoPedix()};
-    std::unique_ptr<TPedixSemCustos> tela;
+    std::unique_ptr<TfrmPedix> tela;
     std::unique_ptr<TDavSugestao> dav;
     struct TDavAberto final : IDavSugestao {
         TDavSugestao* Dav = nullptr;

@@ -7,7 +7,6 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/InterpretaCodigoDigitado.h"
 #include "sales/products/KVFLCPROFON.h"
@@ -102,7 +101,7 @@ class ObservacoesPedix : public ::testing::Test {
 protected:
     void SetUp() override {
         AbreBancosPedix(db, frm);
-        tela = std::make_unique<TPedixSemCustos>();
+        tela = std::make_unique<TfrmPedix>();
         respostas = RespondeMensagens(Mensagens, Respostas);
     }
     void TearDown() override {
@@ -133,7 +132,7 @@ protected:
     TDUMMY dummy;
     TfrmMenu frm;
     korvel::test::PgTestDatabase db{DemoPedix()};
-    std::unique_ptr<TPedixSemCustos> tela;
+    std::unique_ptr<TfrmPedix> tela;
     std::vector<std::string> Mensagens;
     std::map<std::string, int> Respostas;
     std::unique_ptr<TMessageAnswererScope> respostas;

@@ -13,7 +13,6 @@
 #include "sales/dav/DocumentoPedix.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/dialogs/KVFSUGPRO.h"
@@ -44,7 +43,7 @@ using korvel::test::Controle;
 
 // The product finder of the code entry finds every reference but those of SemProduto (and fails on FalhaEm); the
 // fill copies the catalogue cell into the row.
-class TPedixSugPro : public TPedixSemCustos {
+class TPedixSugPro : public TfrmPedix {
 public:
     std::vector<std::string> Chamadas;
     std::set<std::string> SemProduto;
