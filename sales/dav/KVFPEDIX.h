@@ -97,6 +97,8 @@ public:
     void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) override;
     void HabilitaSegundoVencimento(bool pHabilita) override;
     void MostraNumeroPedido(const std::string& pNumero) override;
+    void MostraNovoPedido() override;
+    void ListaTabelasPreco() override;
     void SelecionaColunaItens(const std::string& pCampo) override;
     void HabilitaCancelaServico(bool pHabilita) override;
     void MostraRodapeServicos() override;
@@ -140,7 +142,7 @@ public:
     bool HabilitaOpcoesMenuSalvar(bool pNovo);
     bool MostraInformacoesOS();
     void LocalizaDescricaoPlano(const std::string& pPlano, std::string& pDescricao);
-    void HabilitaFarmacia(bool pVisivel);
+    void HabilitaFarmacia(bool pVisivel) override;
 
     // Customer of the DAV.
     // Shows the debt label when the customer has open debts.
@@ -166,7 +168,6 @@ public:
     void ConfirmaGui(const std::string& FilGui, const std::string& CodGui);
     void ConfirmaTra(const std::string& FilTra, const std::string& CodTra);
     void ConfirmaPlacaTra(const std::string& FilTra, const std::string& CodTra, const std::string& Placa);
-    void VerificaEmitente();
     void GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail);
     // The stored row version of an item; -1 when the item is not stored.
     int ObtemSignatItem(const std::string& CodFil, const std::string& NumPed, int NumIte, const std::string& TipPed);
@@ -739,8 +740,7 @@ private:
     void CriaInicio();
     void LigaSaidaCodigo();
     void TitulosColunasPlano();
-    void MostraTabela(const std::string& pFilial, const std::string& pCodigo);
-    bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre);
+    bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre) override;
     void MostraDataInclusao();
     void CancelaPedidoAbandonado(const std::string& pCodFil, const std::string& pTipPed, const std::string& pNumPed);
     // False when the price-table question was cancelled; Falha holds the message of a failed load.
@@ -756,7 +756,6 @@ private:
     void AbreAlteracoesEServicos();
     void ConfereTabelaPedido(std::string& FilPre, std::string& CodPre);
     void TabelaDoPedidoNaSessao();
-    void AbreServicos(TDataSet& pCabecalho);
     void FimLePedido(const std::string& pFalha);
     // The steps of a customer change.
     void EscreveParceiroNoCabecalho(const std::string& FilCli, const std::string& CodCli, bool temItens);

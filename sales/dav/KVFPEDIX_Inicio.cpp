@@ -54,8 +54,6 @@ using namespace cabecalho;
 
 namespace {
 
-const char* const kSemCategoria = "CATEG1 IS NULL AND CATEG2 IS NULL AND CATEG3 IS NULL";
-const char* const kTabelasSemCategoria = "(CATEG1 IS NULL) AND (CATEG2 IS NULL) AND (CATEG3 IS NULL)";
 const char* const kConfiguracaoAlterada = "O arquivo de configuração não foi encontrado ou foi alterado";
 
 // State picture and hint ending by the header's state; the first line that applies.
@@ -70,20 +68,6 @@ constexpr TEstadoPedido kEstados[] = {
     {"C", false, 9, " foi cancelado."},   {"O", false, 71, " está concluído."},
 };
 
-// Constant values of a new header.
-struct TValorNovo {
-    const char* Campo;
-    const char* Valor;
-};
-constexpr TValorNovo kValoresNovo[] = {
-    {"NOVO_ORCAMENTO", "T"}, {"FLGEST", "A"},         {"EMIDES", "F"},         {"INSERINDO", "T"},
-    {"SIGNAT", "2"},         {"TELEVE", "F"},         {"EXPIROU", "T"},        {"NATURE", "0"},
-    {"ONEXPANDIDO", "]E["},  {"OFFEXPANDIDO", "[E]"}, {"ONCOMPRIMIDO", "]C["}, {"OFFCOMPRIMIDO", "[C]"},
-    {"ONOITAVOS", "]8["},    {"ONSEXTOS", "]6["},
-};
-constexpr const char* kZerosNovo[] = {"TOTITE", "TOTITESUB",   "TOTSUB",      "TOTVLRIPIFRE", "TOTDESITE",  "TOTENTITE",
-                                      "JURPAR", "VLRDES_ACRE", "VLRDES_DESC", "TAXDES_ACRE",  "TAXDES_DESC"};
-
 // Item columns the salesperson never types into.
 constexpr const char* kColunasSomenteLeitura[] = {
     "DESCRI", "NOMITDIV", "NOMITSUB", "VLRENT",    "VLRPGT",    "PROMOC", "NOMDOU", "NOMPAC", "UNIVEND",
@@ -92,11 +76,6 @@ constexpr const char* kColunasSomenteLeitura[] = {
     "SUBFRE", "VLRABA",   "PROSUG",   "VLRFREORI", "SUBTSF",    "REFBAS"};
 
 using campos_linha::TextoOuNulo;
-
-void Limpa(TDataSet& d, const char* pCampo) {
-    if (TField* f = d.FindField(pCampo))
-        f->Clear();
-}
 
 bool Nulo(TDataSet& d, const char* pCampo) {
     TField* f = d.Active() && !d.IsEmpty() ? d.FindField(pCampo) : nullptr;
@@ -282,7 +261,7 @@ void TfrmPedix::BtnNovoClick(QObject* Sender) {
     Precos.CodigoPrecoAnterior.clear();
     NsuPendente = true;
     // 7.
-    dm.qr_TabPre.SetFilter(kTabelasSemCategoria);
+    dm.qr_TabPre.SetFilter(TabelasSemCategoria);
     dm.qr_TabPre.SetFiltered(true);
     // 8.
     if (!LePedido(true))
@@ -308,22 +287,6 @@ void TfrmPedix::TitulosColunasPlano() {
         DefineTituloColuna(valor, descricao);
         DefineTituloColuna(desconto, "Desconto(%)~" + descricao);
     }
-}
-
-void TfrmPedix::MostraTabela(const std::string& pFilial, const std::string& pCodigo) {
-    TDataSet& tabelas = dmPedix().qr_TabPre;
-    cb_TabPre->clear();
-    if (tabelas.Active()) {
-        TControlesDesligados desligados(tabelas);
-        const TBookmark marca = tabelas.GetBookmark();
-        for (tabelas.First(); !tabelas.Eof(); tabelas.Next())
-            cb_TabPre->addItem(QString::fromStdString(tabelas.FieldByName("DESPRE").AsString()));
-        if (tabelas.BookmarkValid(marca))
-            tabelas.GotoBookmark(marca);
-    }
-    std::string descricao;
-    Precos.TabelaPrecos(pFilial, pCodigo, descricao);
-    cb_TabPre->setCurrentIndex(descricao.empty() ? -1 : cb_TabPre->findText(QString::fromStdString(descricao)));
 }
 
 bool TfrmPedix::LePedido(bool pNovo) {
@@ -387,7 +350,7 @@ bool TfrmPedix::LePedido(bool pNovo) {
     dm.AbreQueryEndCob("", "");
     dm.AbreQueryEndFat("", "");
     dm.qr_Plano.Close();
-    dm.qr_Plano.SetFilter(kSemCategoria);
+    dm.qr_Plano.SetFilter(PlanosSemCategoria);
     dm.qr_Plano.SetFiltered(true);
     dm.qr_Plano.Open();
     for (const char* campo : {"PED_VLRPAR", "PED_VLRENT"})
@@ -410,92 +373,18 @@ bool TfrmPedix::LePedido(bool pNovo) {
     return true;
 }
 
+// The document's start of a new DAV, with the customer of the restriction check between its header and its items; a
+// refused plan undoes it without the undo's question.
 bool TfrmPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre) {
-    TSessao& s = Sessao();
-    TdmPedix& dm = dmPedix();
-    TDataSet& cab = dm.qr_Pedido;
-    // 1.
-    EscreveLogPedido("LePedido", "");
-    EscreveLogPedido("LePedido", "****** Novo Pedido ******");
-    dm.AbreQueryPedidoSimples();
-    RetratoGravado.Esquece();
-    HabilitaOpcoesMenuSalvar(true);
-    rbEnviar->setChecked(true);
-    // 2.
-    {
-        TControlesDesligados desligados(cab);
-        cab.Append();
-        for (const char* campo : {"CODFIL", "TIPPED", "NUMPED"})
-            cab.FieldByName(campo).Clear();
-        for (const TValorNovo& v : kValoresNovo)
-            cab.FieldByName(v.Campo).SetAsString(v.Valor);
-        VerificaEmitente();
-        cab.FieldByName("DATENT").SetAsDateTime(Date() + (MenuMarcado("mn24h") ? 1 : 2));
-        TextoOuNulo(cab, "FILPRE", FilPre);
-        TextoOuNulo(cab, "CODPRE", CodPre);
-        TextoOuNulo(cab, "FILCODPLA", s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo);
-        TextoOuNulo(cab, "FILPGT", s.ConsumidorPlanoFilial);
-        TextoOuNulo(cab, "CODPGT", s.ConsumidorPlanoCodigo);
-        for (const char* campo : kZerosNovo)
-            cab.FieldByName(campo).SetAsFloat(0);
-        cab.FieldByName("APRCLI").SetAsString(ConfigLogico("Config", "ControlaAprovacaoCliente") ? "A" : "1");
-        TextoOuNulo(cab, "ENVIAR_ENTREGA", EnviarEntrega);
-        if (!ComandaNova.empty())
-            cab.FieldByName("NUMBLO").SetAsString(ComandaNova);
-        const int tipoEntrega = StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0);
-        cab.FieldByName("TIPENT").SetAsString(IntToStr(tipoEntrega));
-        TextoOuNulo(cab, "FILALC", EditFilial->Value());
-        TextoOuNulo(cab, "PATPED", Campo(dm.qr_fil, "PATPED"));
-        if (ConfigLogico("Config", "SempreReserva"))
-            cab.FieldByName("ESTA_RESERVADO")
-                .SetAsString(tipoEntrega == 6 && ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento") ? "F"
-                                                                                                              : "T");
-        if (s.VLDCLIEXT && !Trim(ClienteRestricaoFilial + ClienteRestricaoCodigo).empty())
-            AtualizaParceiro(ClienteRestricaoFilial, ClienteRestricaoCodigo);
-        Limpa(cab, "CODVEI");
-        Limpa(cab, "CODFRE");
+    IniciaCabecalhoNovo(FilPre, CodPre);
+    if (Sessao().VLDCLIEXT && !Trim(ClienteRestricaoFilial + ClienteRestricaoCodigo).empty()) {
+        TControlesDesligados desligados(dmPedix().qr_Pedido);
+        AtualizaParceiro(ClienteRestricaoFilial, ClienteRestricaoCodigo);
     }
-    // 3.
-    dm.AbreQueryItens(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"), Campo(cab, "FILPRE"),
-                      Campo(cab, "CODPRE"), EditFilial->Value(), "IOR.NUMITE", true);
-    HabilitaFarmacia(s.TIPFAR);
-    if (UsaServicos)
-        AbreServicos(cab);
-    // 4.
-    dm.qr_Plano.SetFilter(std::string(kSemCategoria) + " AND APLICA <> 5");
-    dm.qr_Plano.SetFiltered(true);
-    dm.qr_Plano.First();
-    bool planoAtualizado = true;
-    ExecutaParte(TGatilhoCalculo::LePedido, TCondicaoPasso::LeituraNovo, "LePedido",
-                 [&](TPassoCalculo) { planoAtualizado = AtualizaPlano(true); });
-    if (!planoAtualizado) {
-        BtnDesfazClick(gd_Item);
-        return false;
-    }
-    // 5.
-    dm.qr_TabPre.SetFilter(kTabelasSemCategoria);
-    dm.qr_TabPre.SetFiltered(true);
-    dm.qr_TabPre.First();
-    MostraTabela(FilPre, Precos.CodigoTabelaMostrada);
-    TintasNaFila = false;
-    numeroItem_->Zera();
-    VerificaVendaConsumidor();
-    DoAlteraTabela(false);
-    EscreveLogPedido("LePedido", "****** FIM Novo Pedido ******");
-    return true;
-}
-
-void TfrmPedix::AbreServicos(TDataSet& pCabecalho) {
-    TDbDataSet& q = dmPedix().qr_Servicos;
-    q.Close();
-    q.ParamByName("CODFIL").SetAsString(Campo(pCabecalho, "CODFIL"));
-    q.ParamByName("TIPPED").SetAsString(Campo(pCabecalho, "TIPPED"));
-    q.ParamByName("NUMPED").SetAsString(Campo(pCabecalho, "NUMPED"));
-    q.Open();
-    if (TField* f = q.FindField("PERSER"))
-        DefineFormatoCampo(*f, 12, 3, true, 0);
-    if (TField* f = q.FindField("VLRCUS"))
-        DefineFormatoCampo(*f, 12, 2, true, 0);
+    if (IniciaItensNovo(FilPre))
+        return true;
+    BtnDesfazClick(gd_Item);
+    return false;
 }
 
 bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, std::string& CodPre, std::string& Falha) {

@@ -139,4 +139,11 @@ public:
     virtual void MostraNumeroPedido(const std::string& pNumero) = 0;
     // The consumer-sale customer's typed name, phone and e-mail fields follow the DAV's customer.
     virtual void VerificaVendaConsumidor() = 0;
+    // A new DAV starts: the stored DAV's picture is forgotten, the save menu offers a new DAV's options and the NFP
+    // document is sent.
+    virtual void MostraNovoPedido() = 0;
+    // The pharmacy panel shown or hidden.
+    virtual void HabilitaFarmacia(bool pVisivel) = 0;
+    // The price table box lists the tables of the DAV's table list (qr_TabPre), in their order.
+    virtual void ListaTabelasPreco() = 0;
 };

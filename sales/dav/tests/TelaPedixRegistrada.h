@@ -166,6 +166,12 @@ public:
     void HabilitaSegundoVencimento(bool pHabilita) override { SegundoVencimento = pHabilita; }
     void MostraNumeroPedido(const std::string& pNumero) override { Numeros.push_back(pNumero); }
     void VerificaVendaConsumidor() override {}
+    // The new DAVs started on it, the pharmacy panel as last told and the price tables' listings.
+    int NovosPedidos = 0, ListasTabelas = 0;
+    bool Farmacia = false;
+    void MostraNovoPedido() override { ++NovosPedidos; }
+    void HabilitaFarmacia(bool pVisivel) override { Farmacia = pVisivel; }
+    void ListaTabelasPreco() override { ++ListasTabelas; }
 
 private:
     TDadosAutorizacao autorizacao_{&dmGeral().Db};

@@ -199,8 +199,8 @@ protected:
         return numero;
     }
 
-    // The same pre-sale on a document alone, number pNumero: the new header of a pre-sale in branch 001 with
-    // table 001/1 and the workstation's delivery kind, its defaults and tax configuration, the customer with its
+    // The same pre-sale on a document alone, number pNumero: a new pre-sale started in branch 001 with table 001/1 by
+    // the document's start, its number, defaults and tax configuration, the customer with its
     // addresses (the customer's change is still the window's), the plan and the delivery date; each item's grade cell
     // and quantity, its tax attributes and its price from the product's detail in the table, by the document's own
     // routines.
@@ -212,30 +212,26 @@ protected:
         doc.FilialPedido = "001";
         // the recalculation on, as a DAV's load leaves it
         doc.Precos.FRecalcula = true;
-        // the table box shows the DAV's table
+        // the table box shows the DAV's table; the branch's and the configuration's rows, as the window opens them
         doc.Precos.FilialPrecoTela = "001";
-        doc.Precos.CodigoPrecoTela = "1";
+        doc.Precos.CodigoPrecoTela = doc.Precos.CodigoTabelaMostrada = "1";
         dm.qr_CFG.Open();
+        dm.qr_fil.ParamByName("CODFIL").SetAsString("001");
+        dm.qr_fil.Open();
+        doc.EnviarEntrega = TDocumentoPedix::Campo(dm.qr_CFG, "ENVIAR_ENTREGA");
         dm.qr_TabPre.ParamByName("CODFIL").SetAsString("001");
         dm.qr_TabPre.Open();
+        ASSERT_TRUE(dm.qr_TabPre.Locate("CODFIL;CODPRE", {T("001"), Variant(1)}));
+        doc.Precos.DescricaoTabelaMostrada = TDocumentoPedix::Campo(dm.qr_TabPre, "DESPRE");
         dm.qr_Plano.Open();
+        // the new DAV's start as the window's "Novo" gives it, then its key with the number given
+        std::string filPre, codPre;
+        doc.TabelaUtilizada(filPre, codPre);
+        ASSERT_TRUE(doc.IniciaNovoPedido(filPre, codPre));
         ASSERT_TRUE(dm.qr_Plano.Locate("FILCODPLA", Variant(std::string(kPlano))));
-        dm.AbreQueryPedido("001", "P", pNumero);
-        ASSERT_TRUE(cab.IsEmpty());
-        cab.Append();
         DefineValores(cab, {{"CODFIL", T("001")},
                             {"TIPPED", T("P")},
                             {"NUMPED", T(pNumero)},
-                            {"FLGEST", T("A")},
-                            {"NOVO_ORCAMENTO", T("T")},
-                            {"INSERINDO", T("T")},
-                            {"DAV_GRAVAR", T("T")},
-                            {"EXPIROU", T("T")},
-                            {"SIGNAT", Variant(2)},
-                            {"FILALC", T("001")},
-                            {"TIPENT", T("0")},
-                            {"FILPRE", T("001")},
-                            {"CODPRE", Variant(1)},
                             {"FILCLI", T("001")},
                             {"CODCLI", T("000100")},
                             {"FILCODPLA", T(kPlano)},
@@ -266,7 +262,6 @@ protected:
             parcelas.ParamByName(c).SetAsString(TDocumentoPedix::Campo(cab, c));
         parcelas.Open();
         doc.FormataCamposParcelas();
-        dm.AbreQueryItens("001", "P", pNumero, "001", "1", "001", "IOR.NUMITE", true);
         // the new DAV's defaults, as the window's start gives them; the empty item row it opens is given up
         doc.IniciaDav();
         if (IsEditing(dm.qr_Item))
@@ -432,12 +427,12 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
     }
 
     // The stored rows are the window's, column by column, but for the columns that the window's typing fills by
-    // routines still its own and a document alone leaves empty: the new header's defaults (IniciaNovoPedido), the
+    // routines still its own and a document alone leaves empty: the
     // customer's (AtualizaParceiro), the items' weights and margins (AtualizaGridItens) and the items' tax columns: the
     // tax run gives the engine only the items whose product kind the window's item fill copies from the detail
     // (TIPPRO), and leaves the others as they are.
     const std::map<std::string, std::set<std::string>> daJanela = {
-        {"kv_orc", {"aprcli", "emides", "nature", "permcotot", "pesbru", "pesliq", "televe", "vlrmcotot"}},
+        {"kv_orc", {"permcotot", "pesbru", "pesliq", "vlrmcotot"}},
         {"kv_ior",
          {"bascof", "basicm", "basipi", "baspis",    "basstc", "bassub", "desrat", "perluc", "permco",    "redicm",
           "redsub", "subtsf", "taxicm", "taxsub",    "vlrcof", "vlrcom", "vlricm", "vlripi", "vlripifre", "vlrirr",
