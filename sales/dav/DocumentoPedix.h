@@ -671,6 +671,11 @@ public:
     void MostraTabela(const std::string& pFilial, const std::string& pCodigo);
     // The services of pCabecalho's DAV read.
     void AbreServicos(TDataSet& pCabecalho);
+    // The DAV's tints are in the dispensing queue; a tint system, a gift-list table has a row (false on any error,
+    // as for a missing table).
+    bool TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
+    bool ExisteSistemaTintometrico();
+    bool ExisteListaPresente();
     // True when the DAV's customer is the configured consumer-sale customer.
     bool EhClienteConsumidor();
     // The DAV's delivery type is 6 (only a quote), in the delivery type box or in the header.

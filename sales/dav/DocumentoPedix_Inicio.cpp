@@ -6,6 +6,7 @@
 #include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
+#include "platform/db/TDbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
@@ -18,10 +19,12 @@
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUDadosServidor.h"
+#include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <exception>
 #include <string>
 
 namespace {
@@ -51,6 +54,34 @@ constexpr TValorNovo kValoresNovo[] = {
 };
 constexpr const char* kZerosNovo[] = {"TOTITE", "TOTITESUB",   "TOTSUB",      "TOTVLRIPIFRE", "TOTDESITE",  "TOTENTITE",
                                       "JURPAR", "VLRDES_ACRE", "VLRDES_DESC", "TAXDES_ACRE",  "TAXDES_DESC"};
+
+// True when the statement answers a row; false on any error, the open transaction kept usable.
+bool ExisteLinha(TDbConnection& db, const std::string& pSql) {
+    const bool ponto = db.InTransaction();
+    try {
+        if (ponto)
+            db.Savepoint("existe_linha");
+        bool tem = false;
+        {
+            TDbQuery q(&db);
+            q.SQL().SetText(pSql);
+            q.Open();
+            tem = !q.IsEmpty();
+        }
+        if (ponto)
+            db.ReleaseSavepoint("existe_linha");
+        return tem;
+    } catch (const std::exception&) {
+        if (ponto)
+            db.RollbackToSavepoint("existe_linha");
+        return false;
+    }
+}
+
+// The first row only, in the dialect of the database.
+std::string UmaLinha() {
+    return " WHERE 1 = 1" + vendalo::LimiteLinhasSQL(1, "T");
+}
 
 } // namespace
 
@@ -264,4 +295,36 @@ void TDocumentoPedix::IniciaDav() {
     cab.FieldByName("APROVA").SetAsString("E");
     cab.FieldByName("SEPARA").SetAsString("F");
     EscreveLogPedido("IniciaDav", "2");
+}
+
+bool TDocumentoPedix::TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed,
+                                         const std::string& TipPed) {
+    EscreveLogPedido("TintasEnviadasFila", "1");
+    TDbDataSet& q = Dados().qr_UsoGeral;
+    try {
+        q.Close();
+        q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FILPED = :FILPED AND NUMPED = :NUMPED AND TIPPED = :TIPPED"
+                        " AND FLGORI = 'O' AND FLGEST = 'F'");
+        q.ParamByName("FILPED").SetAsString(CodFil);
+        q.ParamByName("NUMPED").SetAsString(NumPed);
+        q.ParamByName("TIPPED").SetAsString(TipPed);
+        q.Open();
+        const bool enviadas = !q.IsEmpty();
+        q.Close();
+        return enviadas;
+    } catch (const std::exception&) {
+        // a failed look-up counts as no tint in the queue
+        q.Close();
+        return false;
+    }
+}
+
+bool TDocumentoPedix::ExisteSistemaTintometrico() {
+    EscreveLogPedido("ExisteSistemaTintometrico", "1");
+    return ExisteLinha(Dados().Conexao(), "SELECT CODFIL, SEQUEN FROM KV_TIN" + UmaLinha());
+}
+
+bool TDocumentoPedix::ExisteListaPresente() {
+    EscreveLogPedido("ExisteListaPresente", "1");
+    return ExisteLinha(Dados().Conexao(), "SELECT CODFIL, SEQUEN FROM KV_LIS" + UmaLinha());
 }

@@ -233,10 +233,6 @@ public:
     void BtnDesfazClick(QObject* Sender);
     void EditCodigoExit(QObject* Sender);
     virtual bool LePedido(bool pNovo);
-    bool TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
-    // False on any error, as for a missing table.
-    bool ExisteSistemaTintometrico();
-    bool ExisteListaPresente();
     // The customer restriction check of a new DAV: true with the accepted customer.
     virtual bool VerificacaoRestricoes(std::string& FilCli, std::string& CodCli);
     virtual void FicharioChange();

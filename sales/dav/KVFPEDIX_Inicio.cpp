@@ -1,4 +1,5 @@
-// Starting, loading, numbering and undoing a DAV on the screen, and the small look-ups the load asks.
+// Starting, loading and undoing a DAV on the screen: the number fields' exits, "Novo" over the document's start,
+// the load and "Desfaz".
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TFiltroTela.h"
 
@@ -25,7 +26,6 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
-#include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUNovoCodigo.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -89,34 +89,6 @@ void SeparaSinal(TDataSet& d, const char* pCampo, const char* pAcrescimo, const 
         d.FieldByName(pAcrescimo).SetAsFloat(valor);
     else
         d.FieldByName(pDesconto).SetAsFloat(-valor);
-}
-
-// True when the statement answers a row; false on any error, the open transaction kept usable.
-bool ExisteLinha(TDbConnection& db, const std::string& pSql) {
-    const bool ponto = db.InTransaction();
-    try {
-        if (ponto)
-            db.Savepoint("existe_linha");
-        bool tem = false;
-        {
-            TDbQuery q(&db);
-            q.SQL().SetText(pSql);
-            q.Open();
-            tem = !q.IsEmpty();
-        }
-        if (ponto)
-            db.ReleaseSavepoint("existe_linha");
-        return tem;
-    } catch (const std::exception&) {
-        if (ponto)
-            db.RollbackToSavepoint("existe_linha");
-        return false;
-    }
-}
-
-// The first row only, in the dialect of the database.
-std::string UmaLinha() {
-    return " WHERE 1 = 1" + vendalo::LimiteLinhasSQL(1, "T");
 }
 
 // Runs the screen's exits of the number fields when they lose the focus.
@@ -1034,35 +1006,4 @@ void TfrmPedix::BloqueiaOrcamento() {
     gd_Item->AllowInsert = false;
     HabilitaOpcoesMenuSalvar(false);
     EscreveLogPedido("BloqueiaOrcamento", "2");
-}
-
-bool TfrmPedix::TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed) {
-    EscreveLogPedido("TintasEnviadasFila", "1");
-    TDbDataSet& q = dmPedix().qr_UsoGeral;
-    try {
-        q.Close();
-        q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FILPED = :FILPED AND NUMPED = :NUMPED AND TIPPED = :TIPPED"
-                        " AND FLGORI = 'O' AND FLGEST = 'F'");
-        q.ParamByName("FILPED").SetAsString(CodFil);
-        q.ParamByName("NUMPED").SetAsString(NumPed);
-        q.ParamByName("TIPPED").SetAsString(TipPed);
-        q.Open();
-        const bool enviadas = !q.IsEmpty();
-        q.Close();
-        return enviadas;
-    } catch (const std::exception&) {
-        // a failed look-up counts as no tint in the queue
-        q.Close();
-        return false;
-    }
-}
-
-bool TfrmPedix::ExisteSistemaTintometrico() {
-    EscreveLogPedido("ExisteSistemaTintometrico", "1");
-    return ExisteLinha(dmPedix().Conexao(), "SELECT CODFIL, SEQUEN FROM KV_TIN" + UmaLinha());
-}
-
-bool TfrmPedix::ExisteListaPresente() {
-    EscreveLogPedido("ExisteListaPresente", "1");
-    return ExisteLinha(dmPedix().Conexao(), "SELECT CODFIL, SEQUEN FROM KV_LIS" + UmaLinha());
 }
