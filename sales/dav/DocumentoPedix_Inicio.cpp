@@ -141,7 +141,7 @@ bool TDocumentoPedix::IniciaItensNovo(const std::string& FilPre) {
     // 3.
     dm.AbreQueryItens(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"), Campo(cab, "FILPRE"),
                       Campo(cab, "CODPRE"), FilialPedido, "IOR.NUMITE", true);
-    Tela().HabilitaFarmacia(s.TIPFAR);
+    Tela().MostraFarmacia(s.TIPFAR);
     if (UsaServicos)
         AbreServicos(cab);
     // 4.

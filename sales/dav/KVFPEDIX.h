@@ -98,6 +98,7 @@ public:
     void HabilitaSegundoVencimento(bool pHabilita) override;
     void MostraNumeroPedido(const std::string& pNumero) override;
     void MostraNovoPedido() override;
+    void MostraFarmacia(bool pVisivel) override;
     void ListaTabelasPreco() override;
     void SelecionaColunaItens(const std::string& pCampo) override;
     void HabilitaCancelaServico(bool pHabilita) override;
@@ -142,7 +143,7 @@ public:
     bool HabilitaOpcoesMenuSalvar(bool pNovo);
     bool MostraInformacoesOS();
     void LocalizaDescricaoPlano(const std::string& pPlano, std::string& pDescricao);
-    void HabilitaFarmacia(bool pVisivel) override;
+    void HabilitaFarmacia(bool pVisivel);
 
     // Customer of the DAV.
     // Shows the debt label when the customer has open debts.

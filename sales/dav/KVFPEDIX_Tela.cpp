@@ -133,6 +133,10 @@ void TfrmPedix::MostraNovoPedido() {
     rbEnviar->setChecked(true);
 }
 
+void TfrmPedix::MostraFarmacia(bool pVisivel) {
+    HabilitaFarmacia(pVisivel);
+}
+
 void TfrmPedix::MostraTotalServicos(double pTotal) {
     auto* total = gbServicos->findChild<QLabel*>("lbTotalServicos");
     if (!total) {

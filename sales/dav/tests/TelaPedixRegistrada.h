@@ -99,6 +99,12 @@ public:
     }
     bool MostraVendasPerdidas() override { return VendaPerdida; }
     void MostraTabelaPreco(const std::string& pDescricao) override { Tabelas.push_back(pDescricao); }
+    // The price tables' listings, the new DAVs started on it and the pharmacy panel as last told.
+    int TabelasListadas = 0, NovosPedidos = 0;
+    bool Farmacia = false;
+    void ListaTabelasPreco() override { ++TabelasListadas; }
+    void MostraNovoPedido() override { ++NovosPedidos; }
+    void MostraFarmacia(bool pVisivel) override { Farmacia = pVisivel; }
     void MostraPlano(const std::string& pPlano) override { Planos.push_back(pPlano); }
     void MostraTotalServicos(double pTotal) override { TotaisServicos.push_back(pTotal); }
     TLinhasAutorizacao LinhasAutorizacao() override {
@@ -166,12 +172,6 @@ public:
     void HabilitaSegundoVencimento(bool pHabilita) override { SegundoVencimento = pHabilita; }
     void MostraNumeroPedido(const std::string& pNumero) override { Numeros.push_back(pNumero); }
     void VerificaVendaConsumidor() override {}
-    // The new DAVs started on it, the pharmacy panel as last told and the price tables' listings.
-    int NovosPedidos = 0, ListasTabelas = 0;
-    bool Farmacia = false;
-    void MostraNovoPedido() override { ++NovosPedidos; }
-    void HabilitaFarmacia(bool pVisivel) override { Farmacia = pVisivel; }
-    void ListaTabelasPreco() override { ++ListasTabelas; }
 
 private:
     TDadosAutorizacao autorizacao_{&dmGeral().Db};

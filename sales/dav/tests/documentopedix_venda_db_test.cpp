@@ -199,8 +199,8 @@ protected:
         return numero;
     }
 
-    // The same pre-sale on a document alone, number pNumero: a new pre-sale started in branch 001 with table 001/1 by
-    // the document's start, its number, defaults and tax configuration, the customer with its
+    // The same pre-sale on a document alone, number pNumero: the new header of a pre-sale in branch 001 with
+    // table 001/1 and the workstation's delivery kind, its defaults and tax configuration, the customer with its
     // addresses (the customer's change is still the window's), the plan and the delivery date; each item's grade cell
     // and quantity, its tax attributes and its price from the product's detail in the table, by the document's own
     // routines.

@@ -274,7 +274,7 @@ TEST_F(InicioDocumento, ANewDavStartsWithItsHeadersDefaults) {
         EXPECT_EQ(doc->Dados().qr_Item.State(), dsInsert);
         EXPECT_EQ(tela->NovosPedidos, 1);
         EXPECT_FALSE(tela->Farmacia);
-        EXPECT_EQ(tela->ListasTabelas, 1);
+        EXPECT_EQ(tela->TabelasListadas, 1);
         ASSERT_FALSE(tela->Tabelas.empty());
         EXPECT_EQ(tela->Tabelas.front(), doc->Precos.DescricaoTabelaMostrada);
         EXPECT_EQ(tela->Avisos, std::vector<std::string>{});
