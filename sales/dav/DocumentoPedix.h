@@ -557,8 +557,22 @@ public:
     virtual void AplicaAtualizacoesTinta();
     void AbreQueryBSC();
     void AbreQueryCSC();
+    // The links of a manufacturing's rows to the DAV's items (DocumentoPedix_Tintas.cpp): the KV_BSC row (CodFil,
+    // Id), or with pColorante its KV_CSC row NumIte, linked to the DAV item; the KV_BSC row, or with pColorantes
+    // every KV_CSC row, unlinked; the manufacturing deleted, its colourants, then its base.
+    virtual void GravaTinta(bool pColorante, const std::string& CodFil, int NumIte, int ItePed,
+                            const std::string& TipPed, const std::string& NumPed, const std::string& FilPed, int Id);
+    virtual void LimpaTinta(bool pColorantes, const std::string& CodFil, int Id);
+    virtual void ExcluirTinta(const std::string& CodFil, int Id);
     // The last formula item's manufacturing has formula lines (the save hands such tints to the dispensing queue).
     bool LinhasFormula = false;
+    // The items' marks for the replication (DocumentoPedix_Periferia.cpp): every open item marked, unmarked or its
+    // mark inverted, the last item current; the current item's medicine duration (DIADUR, at most 999 days) from
+    // its packages and prescribed use.
+    virtual void bt_MarcarTodosClick();
+    virtual void bt_DesmarcarTodosClick();
+    virtual void bt_InverteSelecaoClick();
+    virtual void CalculaDuracaoDoRemedio();
     // The items priced in a new table through the recalculation chain (DocumentoPedix_Tabela.cpp), a typed unit
     // value keeping the item's rate meanwhile (TrocandoTabela); nothing on a DAV of frozen prices.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);

@@ -10,6 +10,8 @@
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUFuncoes.h"
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <string>
 
@@ -186,4 +188,47 @@ void TDocumentoPedix::AbreQueryCSC() {
     q.Close();
     q.Open();
     EscreveLogPedido("AbreQueryCSC", "2");
+}
+
+void TDocumentoPedix::GravaTinta(bool pColorante, const std::string& CodFil, int NumIte, int ItePed,
+                                 const std::string& TipPed, const std::string& NumPed, const std::string& FilPed,
+                                 int Id) {
+    EscreveLogPedido("GravaTinta", "1");
+    ExecutaTinta(Dados().qr_UsoGeral,
+                 pColorante ? "UPDATE KV_CSC SET FILPED = :FILPED, NUMPED = :NUMPED, TIPPED = :TIPPED, ITEPED = :ITEPED"
+                              " WHERE CODFIL = :CODFIL AND ID = :ID AND NUMITE = :NUMITE"
+                            : "UPDATE KV_BSC SET FILPED = :FILPED, NUMPED = :NUMPED, TIPPED = :TIPPED, ITEPED = :ITEPED"
+                              " WHERE CODFIL = :CODFIL AND ID = :ID",
+                 [&](TDbDataSet& q) {
+                     q.ParamByName("FILPED").SetAsString(FilPed);
+                     q.ParamByName("NUMPED").SetAsString(NumPed);
+                     q.ParamByName("TIPPED").SetAsString(TipPed);
+                     q.ParamByName("ITEPED").SetAsInteger(ItePed);
+                     q.ParamByName("CODFIL").SetAsString(CodFil);
+                     q.ParamByName("ID").SetAsInteger(Id);
+                     if (pColorante)
+                         q.ParamByName("NUMITE").SetAsInteger(NumIte);
+                 });
+}
+
+void TDocumentoPedix::LimpaTinta(bool pColorantes, const std::string& CodFil, int Id) {
+    EscreveLogPedido("LimpaTinta", "1");
+    ExecutaTinta(Dados().qr_UsoGeral,
+                 fmt::format("UPDATE {} SET FILPED = NULL, NUMPED = NULL, TIPPED = NULL, ITEPED = NULL "
+                             "WHERE CODFIL = :CODFIL AND ID = :ID",
+                             pColorantes ? "KV_CSC" : "KV_BSC"),
+                 [&](TDbDataSet& q) {
+                     q.ParamByName("CODFIL").SetAsString(CodFil);
+                     q.ParamByName("ID").SetAsInteger(Id);
+                 });
+}
+
+void TDocumentoPedix::ExcluirTinta(const std::string& CodFil, int Id) {
+    EscreveLogPedido("ExcluirTinta", "1");
+    for (const char* tabela : {"KV_CSC", "KV_BSC"})
+        ExecutaTinta(Dados().qr_UsoGeral, std::string("DELETE FROM ") + tabela + " WHERE CODFIL = :CODFIL AND ID = :ID",
+                     [&](TDbDataSet& q) {
+                         q.ParamByName("CODFIL").SetAsString(CodFil);
+                         q.ParamByName("ID").SetAsInteger(Id);
+                     });
 }

@@ -293,15 +293,11 @@ public:
     virtual void dbCODCRMCustomDlg();
     virtual void dbNUMRCTCustomDlg();
     virtual void gd_ItemColExit();
-    virtual void CalculaDuracaoDoRemedio();
     virtual void cbTipPgtCloseUp();
     virtual void cbTipPgtExit();
     virtual void cdEquipamentoExit();
     virtual void edHorCobKeyPress(char32_t& Key);
     virtual void btnInserirItemListaPresenteClick();
-    virtual void bt_MarcarTodosClick();
-    virtual void bt_DesmarcarTodosClick();
-    virtual void bt_InverteSelecaoClick();
     virtual void bt_ReplicarClick();
     // Clears AllowChange to keep the items page.
     virtual void FicharioChanging(bool& AllowChange);
@@ -553,13 +549,6 @@ public:
     static TRegSelfColor LeLinhaSelfColor(const std::string& pLinha);
     // The text before the first ";" of pLinha, removed with the ";"; without one, the whole rest.
     static std::string ProximoCampo(std::string& pLinha);
-    // Links the KV_BSC row (CodFil, Id), or with pColorante its KV_CSC row NumIte, to the DAV item.
-    virtual void GravaTinta(bool pColorante, const std::string& CodFil, int NumIte, int ItePed,
-                            const std::string& TipPed, const std::string& NumPed, const std::string& FilPed, int Id);
-    // Unlinks the KV_BSC row, or with pColorantes every KV_CSC row, of the manufacturing.
-    virtual void LimpaTinta(bool pColorantes, const std::string& CodFil, int Id);
-    // Deletes the manufacturing: its colourants, then its base.
-    virtual void ExcluirTinta(const std::string& CodFil, int Id);
     // The two searches the buttons show: true with a choice.
     virtual bool SelecionaFabricacoesSelfColor(TStringList& pLinhas, const std::string& pFilial);
     virtual bool SelecionaTintas(TStringList& pReferencias, TStringList& pLinhas, TEnumTintometrico& pSistema,

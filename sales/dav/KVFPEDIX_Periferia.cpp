@@ -1,5 +1,5 @@
-// The periphery of the DAV screen's items: marking and replicating items, the observations summary, and the DAV-OS
-// payment type, equipment and hour editors.
+// The periphery of the DAV screen's items: replicating items (their marks are the document's), the observations
+// summary, the DAV-OS payment type, equipment and hour editors, the prescriptions and the copy of a DAV.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/EditMode.h"
@@ -47,7 +47,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <string>
 
 using namespace campos_linha;
@@ -67,42 +66,9 @@ bool ColunaFixa(const std::string& pCampo) {
                        [&](const char* c) { return vendalo::IdentificadorBanco(c) == pCampo; });
 }
 
-// Runs f on every item that is not cancelled, first to last, each posted after it; the last item ends current.
-template <class F> void PercorreItensAbertos(TDataSet& itens, F&& f) {
-    TControlesDesligados desligados(itens);
-    itens.First();
-    while (!itens.Eof()) {
-        if (Texto(itens, "FLGEST") != "C") {
-            EnsureEditing(itens);
-            f();
-            itens.Post();
-        }
-        itens.Next();
-    }
-    itens.Last();
-}
-
 } // namespace
 
-// ---- Marking and replicating items
-
-void TfrmPedix::bt_MarcarTodosClick() {
-    EscreveLogPedido("bt_MarcarTodosClick", "1");
-    TDataSet& itens = dmPedix().qr_Item;
-    PercorreItensAbertos(itens, [&] { EscreveCampo(itens, "REPLICAR", "T"); });
-}
-
-void TfrmPedix::bt_DesmarcarTodosClick() {
-    EscreveLogPedido("bt_DesmarcarTodosClick", "1");
-    TDataSet& itens = dmPedix().qr_Item;
-    PercorreItensAbertos(itens, [&] { EscreveCampo(itens, "REPLICAR", "F"); });
-}
-
-void TfrmPedix::bt_InverteSelecaoClick() {
-    EscreveLogPedido("bt_InverteSelecaoClick", "1");
-    TDataSet& itens = dmPedix().qr_Item;
-    PercorreItensAbertos(itens, [&] { EscreveCampo(itens, "REPLICAR", Texto(itens, "REPLICAR") == "F" ? "T" : "F"); });
-}
+// ---- Replicating items
 
 void TfrmPedix::bt_ReplicarClick() {
     EscreveLogPedido("bt_ReplicarClick", "1");
@@ -341,33 +307,6 @@ void TfrmPedix::edHorCobKeyPress(char32_t& Key) {
 }
 
 // ---- Pharmacy data
-
-void TfrmPedix::CalculaDuracaoDoRemedio() {
-    EscreveLogPedido("CalculaDuracaoDoRemedio", "1");
-    TDataSet& itens = dmPedix().qr_Item;
-    try {
-        const double total = Numero(itens, "QTDITE") * Numero(itens, "QTDEMB");
-        const double conapl = ArredondaValor(Numero(itens, "CONAPL"), 4);
-        double duracao = 0;
-        if (conapl > 0) {
-            const std::string periodo = Trim(Texto(itens, "PERIOD"));
-            const double diario = Numero(itens, "APLICA") / conapl * Numero(itens, "REPETE");
-            double consumo = 0;
-            if (periodo == "D")
-                consumo = diario;
-            else if (periodo == "S")
-                consumo = diario / 7;
-            else if (periodo == "M")
-                consumo = diario / 30;
-            if (consumo == 0)
-                return; // no consumption to divide by: the duration stays
-            duracao = std::trunc(total / consumo);
-        }
-        Escreve(itens, "DIADUR", std::min(duracao, 999.0));
-    } catch (const std::exception&) {
-        // the duration stays as it was
-    }
-}
 
 void TfrmPedix::gd_ItemColExit() {
     EscreveLogPedido("gd_ItemColExit", "1");

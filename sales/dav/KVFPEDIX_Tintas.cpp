@@ -1,5 +1,5 @@
-// Tint formulas and manufacturings of the DAV screen: the rows of KV_BSC and KV_CSC linked to the DAV's items, the
-// manufacturing search of the tint machine and the formula search.
+// Tint formulas and manufacturings of the DAV screen: the manufacturing search of the tint machine and the formula
+// search, and the items they add; the rows of KV_BSC and KV_CSC are linked to the items by the document.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/EditMode.h"
@@ -21,8 +21,6 @@
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
 
-#include <fmt/format.h>
-
 #include <QLineEdit>
 
 namespace {
@@ -32,14 +30,6 @@ using campos_linha::NumeroDaLinha;
 std::string Texto(TDataSet& pDados, const char* pCampo) {
     TField* f = pDados.Active() && !pDados.IsEmpty() ? pDados.FindField(pCampo) : nullptr;
     return f ? f->AsString() : std::string();
-}
-
-// A statement on the general-purpose query with its values bound; the query is closed afterwards.
-void Executa(TDbDataSet& q, const std::string& pSql, const std::function<void(TDbDataSet&)>& pParametros) {
-    q.Close();
-    q.SQL().SetText(pSql);
-    pParametros(q);
-    q.ExecSQL();
 }
 
 } // namespace
@@ -64,48 +54,6 @@ std::string TfrmPedix::ProximoCampo(std::string& pLinha) {
     std::string campo = pLinha.substr(0, p);
     pLinha = p == std::string::npos ? std::string() : pLinha.substr(p + 1);
     return campo;
-}
-
-void TfrmPedix::GravaTinta(bool pColorante, const std::string& CodFil, int NumIte, int ItePed,
-                           const std::string& TipPed, const std::string& NumPed, const std::string& FilPed, int Id) {
-    EscreveLogPedido("GravaTinta", "1");
-    Executa(dmPedix().qr_UsoGeral,
-            pColorante ? "UPDATE KV_CSC SET FILPED = :FILPED, NUMPED = :NUMPED, TIPPED = :TIPPED, ITEPED = :ITEPED"
-                         " WHERE CODFIL = :CODFIL AND ID = :ID AND NUMITE = :NUMITE"
-                       : "UPDATE KV_BSC SET FILPED = :FILPED, NUMPED = :NUMPED, TIPPED = :TIPPED, ITEPED = :ITEPED"
-                         " WHERE CODFIL = :CODFIL AND ID = :ID",
-            [&](TDbDataSet& q) {
-                q.ParamByName("FILPED").SetAsString(FilPed);
-                q.ParamByName("NUMPED").SetAsString(NumPed);
-                q.ParamByName("TIPPED").SetAsString(TipPed);
-                q.ParamByName("ITEPED").SetAsInteger(ItePed);
-                q.ParamByName("CODFIL").SetAsString(CodFil);
-                q.ParamByName("ID").SetAsInteger(Id);
-                if (pColorante)
-                    q.ParamByName("NUMITE").SetAsInteger(NumIte);
-            });
-}
-
-void TfrmPedix::LimpaTinta(bool pColorantes, const std::string& CodFil, int Id) {
-    EscreveLogPedido("LimpaTinta", "1");
-    Executa(dmPedix().qr_UsoGeral,
-            fmt::format("UPDATE {} SET FILPED = NULL, NUMPED = NULL, TIPPED = NULL, ITEPED = NULL "
-                        "WHERE CODFIL = :CODFIL AND ID = :ID",
-                        pColorantes ? "KV_CSC" : "KV_BSC"),
-            [&](TDbDataSet& q) {
-                q.ParamByName("CODFIL").SetAsString(CodFil);
-                q.ParamByName("ID").SetAsInteger(Id);
-            });
-}
-
-void TfrmPedix::ExcluirTinta(const std::string& CodFil, int Id) {
-    EscreveLogPedido("ExcluirTinta", "1");
-    for (const char* tabela : {"KV_CSC", "KV_BSC"})
-        Executa(dmPedix().qr_UsoGeral, std::string("DELETE FROM ") + tabela + " WHERE CODFIL = :CODFIL AND ID = :ID",
-                [&](TDbDataSet& q) {
-                    q.ParamByName("CODFIL").SetAsString(CodFil);
-                    q.ParamByName("ID").SetAsInteger(Id);
-                });
 }
 
 bool TfrmPedix::SelecionaFabricacoesSelfColor(TStringList& pLinhas, const std::string& pFilial) {

@@ -1,6 +1,6 @@
 // Product code entry and the items grid's events of the DAV screen, offscreen on the private cluster with the
-// demo catalogue; the finders, the item fill and the pricing, freight and saving areas are stood in for by the
-// test screen, the boxes answered by script.
+// demo catalogue; the finders and the item fill are stood in for by the test screen, the boxes answered by script.
+// The reserve branch and a new row's fields are the document's, checked on a document alone.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/db/TDbQuery.h"
@@ -8,19 +8,24 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "platform/ui/WindowsColor.h"
+#include "sales/dav/DocumentoPedix.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/dialogs/TSequence.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVULogPedix.h"
+#include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
@@ -46,17 +51,17 @@ namespace {
 
 using korvel::test::Controle;
 
-// The grid-cell finders answer from KV_GRA and KV_EAN; the fill copies the cell into the row.
+// The finders, the grid search, the wholesale dialog and the lot search answer by script from KV_GRA and KV_EAN;
+// the fill copies the catalogue cell into the row at a list and unit value of 5, its totals not yet calculated (it
+// raises an error for FalhaEm), starting the row's numbers as the fill does. The recalculation chain's steps are
+// recorded and run.
 class TPedixEntrada : public TPedixSemCustos {
 public:
     std::vector<std::string> Chamadas;
     // Scripted answers of the grid search and of the wholesale dialog (per typed code; absent: cancelled).
     std::vector<std::pair<std::string, std::string>> GradeEscolhida;
     std::map<std::string, std::vector<std::string>> Atacado;
-    // The fill of this reference raises an error (with Real, its pricing).
     std::string FalhaEm;
-    // The real fill, start and pricing of an item run.
-    bool Real = false;
 
     void Registra(const std::string& s) { Chamadas.push_back(s); }
     int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
@@ -96,76 +101,30 @@ public:
     bool AtualizaGridItens(const std::string& pCodigo, const std::string&, const std::string&, int, int,
                            const std::string&, const std::string&, double pQuantidade, bool, double, double, double,
                            const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string& pNumLot, const std::string& pFilIli, const std::string& pSeqIli,
-                           const std::string& pNumIli) override {
-        if (Real)
-            return TfrmPedix::AtualizaGridItens(pCodigo, "", "", 0, 0, "001", "1", pQuantidade, false, 0, 0, 0, "", "",
-                                                "", "", pNumLot, pFilIli, pSeqIli, pNumIli);
+                           const std::string& pNumLot, const std::string&, const std::string&,
+                           const std::string&) override {
         Registra("AtualizaGridItens " + pCodigo + " " + FloatToStr(pQuantidade) +
                  (pNumLot.empty() ? "" : " " + pNumLot));
         if (pCodigo == FalhaEm)
             throw Exception("falha forçada");
-        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade);
-    }
-    void IniciaItem() override {
-        Registra("IniciaItem");
-        if (Real)
-            TfrmPedix::IniciaItem();
-        else
+        if (dmPedix().qr_Item.FieldByName("NUMITE").IsNull())
             Inicializa();
-    }
-    void PreencheNumPed() override { Registra("PreencheNumPed"); }
-    bool AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&, const std::string&,
-                             const std::string&, const std::string&) override {
-        return false;
+        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade,
+                                        {{"PRECOV", Variant(5.0)},
+                                         {"VLRITE", Variant(5.0)},
+                                         {"VLRENT", Variant(5.0)},
+                                         {"VLRCUS", Variant(0.0)},
+                                         {"VLRPGT", Variant(0.0)},
+                                         {"PROMOC", Variant(std::string("N"))},
+                                         {"MONTAR", Variant(std::string("F"))},
+                                         {"CODMUL", Variant(0)}});
     }
     void db_NUMLOTCustomDlg() override { Registra("db_NUMLOTCustomDlg"); }
-    void AtualizaPreco(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                       const std::string& CODTAM, const std::string& FILPRE, const std::string& CODPRE,
-                       const std::string& FILPGT, const std::string& CODPGT, const std::string& CODFIL,
-                       double ValorItem, const std::string& Promocao, const std::string& FILLOT,
-                       const std::string& SEQLOT, double DESIDE, double INDDES, bool AvisaLote,
-                       const std::string& FILTIN, const std::string& SEQTIN, bool MantemValorTinta,
-                       double Quantidade) override {
-        Registra("AtualizaPreco");
-        if (!Real)
-            return;
-        if (dmPedix().qr_Item.FieldByName("REFPRO").AsString() == FalhaEm)
-            throw Exception("falha forçada");
-        TfrmPedix::AtualizaPreco(FILMAT, CODMAT, CODCOR, CODTAM, FILPRE, CODPRE, FILPGT, CODPGT, CODFIL, ValorItem,
-                                 Promocao, FILLOT, SEQLOT, DESIDE, INDDES, AvisaLote, FILTIN, SEQTIN, MantemValorTinta,
-                                 Quantidade);
+    void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador) override {
+        Registra(pPasso == TPassoCalculo::GravaDavPreVenda ? std::string(NomePasso(pPasso)) + " " + pChamador
+                                                           : NomePasso(pPasso));
+        TfrmPedix::ExecutaPasso(pPasso, pChamador);
     }
-    // The neighbours of the real fill.
-    bool SugereServicosAdicionaisItem() override { return false; }
-    void CalculeTotal(const std::string&, bool&) override { Registra("CalculeTotal"); }
-    void CalculeFrete(bool, bool) override { Registra("CalculeFrete"); }
-    void CalculaPlano() override { Registra("CalculaPlano"); }
-    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Registra("CalculaImpostos"); }
-    void CalculaCalcFields() override { Registra("CalculaCalcFields"); }
-    void GravaDavPreVenda(const std::string& pChamador) override { Registra("GravaDavPreVenda " + pChamador); }
-    void cb_IorTipentCloseUp() override { Registra("cb_IorTipentCloseUp"); }
-    void DefineDataEntregaItem() override { Registra("DefineDataEntregaItem"); }
-    void gd_ItemRowChanged() override {}
-    void gd_ItemColEnter() override {}
-    void gd_ItemColExit() override {}
-    void gd_ItemFieldChanged(TField&) override {}
-    void AbreQueryConfigImpostos() override {}
-    void AtualizaImpostosDestino() override {}
-    void ck_FreteManualClick() override {}
-    void DBCODTRAExit() override {}
-    void AtualizaTodosPrecos(const std::string&, bool, bool) override {}
-    void TotaisProdutoPromocao(const std::string&, const std::string&, double&, double&, bool) override {}
-    // Removal of items, for the cancel button's last step.
-    int Modo = 0;
-    int ModoRemocaoItem() override { return Modo; }
-    void DoCancelaItem() override { Registra("DoCancelaItem"); }
-    void DoExcluiItem() override { Registra("DoExcluiItem"); }
-    TRetChecaTinta Tinta;
-    TRetChecaTinta ChecaTinta(const std::string&, const std::string&, const std::string&, int, TStringList&) override {
-        return Tinta;
-    }
-    void RemoveItensTinta(const TStringList&, const TRetChecaTinta&) override { Registra("RemoveItensTinta"); }
 
     static std::string Referencia(const std::string& pCodigo) {
         TDbQuery q(&dmGeral().Db);
@@ -179,15 +138,45 @@ public:
     }
 };
 
+// Delivery types: 2 fixes the DAV's branch, 5 the deposit; 3 and 4 are not in the list; 1 is due in three days.
+void TiposEntregaDoTeste() {
+    korvel::test::Exec(dmGeral().Db, "UPDATE td_ent SET entfil = 1 WHERE tipent = '2'");
+    korvel::test::Exec(dmGeral().Db, "UPDATE td_ent SET entfil = 2 WHERE tipent = '5'");
+    korvel::test::Exec(dmGeral().Db, "UPDATE td_ent SET przent = 3 WHERE tipent = '1'");
+    korvel::test::Exec(dmGeral().Db, "DELETE FROM td_ent WHERE tipent IN ('3', '4')");
+}
+
+// The rules of a new row on the document alone, over the same delivery types.
+class EntradaDocumento : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AbreBancoDocumentoPedix(db);
+        Sessao().FilialAtual = "001";
+        Sessao().FilialDeposito = "002";
+        TiposEntregaDoTeste();
+        doc = std::make_unique<TDocumentoPedix>(tela, dmGeral().Db);
+        doc->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
+        doc->FilialPedido = "001";
+    }
+    void TearDown() override {
+        doc.reset();
+        dmGeral().Db.Close();
+    }
+
+    korvel::test::TAmbienteShell ambiente;
+    korvel::test::PgTestDatabase db{DemoPedix()};
+    korvel::test::TTelaPedixRegistrada tela;
+    std::unique_ptr<TDocumentoPedix> doc;
+};
+
 class EntradaPedix : public ::testing::Test {
 protected:
     void SetUp() override {
         AbreBancosPedix(db, frm);
         SessaoVendedorPedix(frm);
-        // Delivery types: 2 fixes the DAV's branch, 5 the deposit; 3 and 4 are not in the list.
-        Exec("UPDATE td_ent SET entfil = 1 WHERE tipent = '2'");
-        Exec("UPDATE td_ent SET entfil = 2 WHERE tipent = '5'");
-        Exec("DELETE FROM td_ent WHERE tipent IN ('3', '4')");
+        TiposEntregaDoTeste();
+        // the consumer sale's nature and taxes, which the recalculation's tax run reads
+        Exec("SELECT carrega_demo_dav_impostos()");
         respostas = RespondeMensagens(mensagens, Respostas);
         tela = std::make_unique<TPedixEntrada>();
         tela->show();
@@ -235,6 +224,15 @@ protected:
     bool Chamou(const std::string& c) const {
         return std::find(tela->Chamadas.begin(), tela->Chamadas.end(), c) != tela->Chamadas.end();
     }
+    // The end of an entry on the current row: the grid's delivery-type editor shows the row's type, and the row
+    // takes the type's delivery forecast (type 1: three days from the server's date).
+    void EntradaConcluida() {
+        TDataSet& i = itens();
+        EXPECT_EQ(Controle<TMappedComboBox>(*tela, "cb_IorTipent").Value(), i.FieldByName("TIPENT").AsString());
+        ASSERT_EQ(i.FieldByName("TIPENT").AsString(), "1");
+        EXPECT_EQ(DateOf(i.FieldByName("ENTREG").AsDateTime()).Val,
+                  DateOf(ObtemDataHoraServidor(dmGeral().Db)).Val + 3);
+    }
 
     korvel::test::TAmbienteShell ambiente;
     TDUMMY dummy;
@@ -248,9 +246,7 @@ protected:
 
 const char* const NenhumProduto = "Aviso: Nenhum produto foi encontrado com este código!";
 
-TEST_F(EntradaPedix, ReserveBranchOfADeliveryType) {
-    NovoDav();
-    Controle<TMappedComboBox>(*tela, "EditFilial").SetValue("001");
+TEST_F(EntradaDocumento, ReserveBranchOfADeliveryType) {
     const struct {
         const char* Tipo;
         const char* Filial;
@@ -264,7 +260,7 @@ TEST_F(EntradaPedix, ReserveBranchOfADeliveryType) {
         {"X", "001"},               // not a number
     };
     for (const auto& c : casos)
-        EXPECT_EQ(tela->Obtem_FilRes(c.Tipo), c.Filial) << c.Tipo;
+        EXPECT_EQ(doc->Obtem_FilRes(c.Tipo), c.Filial) << c.Tipo;
 }
 
 // A typed code: found as a product even when as long as a lot code; unknown, the row goes; with a quantity the
@@ -273,8 +269,8 @@ TEST_F(EntradaPedix, CodeCellExit) {
     Sessao().TAMCODLOTE = 4;
     NovoDav();
     Digita("RL23", &Controle<TComboDlg>(*tela, "ed_Codigo"));
-    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"LocalizaProduto RL23", "AtualizaGridItens RL23 0",
-                                                        "cb_IorTipentCloseUp", "DefineDataEntregaItem"}));
+    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"LocalizaProduto RL23", "AtualizaGridItens RL23 0"}));
+    EntradaConcluida();
     EXPECT_EQ(tela->ResultadoDaEntrada(), 1);
     EXPECT_EQ(mensagens, std::vector<std::string>{});
     // The EAN of a cell is entered by its reference.
@@ -315,7 +311,8 @@ TEST_F(EntradaPedix, CodeCellExit) {
     EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
     Digita("FC48", &Controle<QToolButton>(*tela, "btnCopia"));
     EXPECT_TRUE(Chamou("AtualizaGridItens FC48 2"));
-    EXPECT_TRUE(Chamou("CalculaCalcFields"));
+    // the row's calculated fields: 2 at 5
+    EXPECT_DOUBLE_EQ(itens().FieldByName("VLRPGT").AsFloat(), 10);
     // Leaving the cell without a change does nothing.
     tela->Chamadas.clear();
     tela->ed_CodigoExit(&Controle<TComboDlg>(*tela, "ed_Codigo"));
@@ -334,9 +331,9 @@ TEST_F(EntradaPedix, LotNumberEntry) {
          " ('001', '4', '001', '000030', '00', 'UN', 'L0003', 'F', NULL, NULL)");
     NovoDav();
     Digita("L0001", &Controle<TComboDlg>(*tela, "ed_Codigo"));
-    EXPECT_EQ(tela->Chamadas,
-              (std::vector<std::string>{"LocalizaProduto L0001", "AtualizaGridItens RL23 0 L0001", "db_NUMLOTCustomDlg",
-                                        "cb_IorTipentCloseUp", "DefineDataEntregaItem"}));
+    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"LocalizaProduto L0001", "AtualizaGridItens RL23 0 L0001",
+                                                        "db_NUMLOTCustomDlg"}));
+    EntradaConcluida();
     EXPECT_EQ(tela->LoteDaEntrada(), "L0001");
     EXPECT_EQ(tela->FornecedorDoLote(), "000200");
     EXPECT_EQ(tela->ResultadoDaEntrada(), 1);
@@ -379,15 +376,15 @@ TEST_F(EntradaPedix, WholesaleEntry) {
     EXPECT_TRUE(Chamou("AtualizaGridItens RL23 1"));
     // Cancelling the old reference's dialog too leaves it in place.
     tela->Atacado.clear();
-    DefineValores(itens(), {{"QTDITE", Variant(0.0)}});
+    DefineValores(itens(), {{"QTDITE", Variant(0.0)}, {"ENTREG", Variant()}});
     tela->Chamadas.clear();
     Digita("RL23", &Controle<TComboDlg>(*tela, "ed_Codigo"));
-    EXPECT_EQ(tela->Chamadas,
-              (std::vector<std::string>{"DigitaItensAtacado RL23", "cb_IorTipentCloseUp", "DefineDataEntregaItem"}));
+    EXPECT_EQ(tela->Chamadas, std::vector<std::string>{"DigitaItensAtacado RL23"});
+    EntradaConcluida();
 }
 
-// The grid search: a quantity of 0 gives 1, the DAV number is taken by the first item, cells short of stock
-// give one warning, and the DAV is saved and recalculated once.
+// The grid search: a quantity of 0 gives 1, the DAV number is taken before the first item and every row starts
+// with it, cells short of stock give one warning, and the DAV is saved and recalculated once.
 TEST_F(EntradaPedix, GridSearchCreatesOneRowPerCell) {
     NovoDav();
     tela->NumeroPendente = true;
@@ -396,11 +393,17 @@ TEST_F(EntradaPedix, GridSearchCreatesOneRowPerCell) {
     EXPECT_TRUE(r.Escolha);
     EXPECT_FALSE(r.ItemRemovido);
     EXPECT_EQ(Referencias(), (std::vector<std::string>{"RL23/1/1", "FC48/2/2", "TA18-BR/3/3"}));
-    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{
-                                  "SelecionaItensGrade ", "PreencheNumPed", "IniciaItem", "AtualizaGridItens RL23 1",
-                                  "IniciaItem", "AtualizaGridItens FC48 3", "IniciaItem",
-                                  "AtualizaGridItens TA18-BR 500", "GravaDavPreVenda TfrmPedix.ConfirmaGra",
-                                  "CalculeTotal", "CalculeFrete", "CalculaPlano", "CalculaImpostos"}));
+    EXPECT_EQ(tela->Chamadas,
+              (std::vector<std::string>{"SelecionaItensGrade ", "AtualizaGridItens RL23 1", "AtualizaGridItens FC48 3",
+                                        "AtualizaGridItens TA18-BR 500", "GravaDavPreVenda TfrmPedix.ConfirmaGra",
+                                        "CalculeTotal", "CalculeFrete", "CalculaPlano", "CalculaImpostos"}));
+    EXPECT_FALSE(tela->NumeroPendente);
+    const std::string numero = dmPedix().qr_Pedido.FieldByName("NUMPED").AsString();
+    EXPECT_FALSE(Trim(numero).empty());
+    for (itens().First(); !itens().Eof(); itens().Next()) {
+        EXPECT_EQ(itens().FieldByName("NUMPED").AsString(), numero);
+        EXPECT_EQ(itens().FieldByName("NOVO_ITEM").AsString(), "T");
+    }
     EXPECT_EQ(mensagens,
               std::vector<std::string>{"Aviso: \r\nNão existe estoque suficiente para Qtd. [3] no produto [Fita Crepe]."
                                        "\r\nNão existe estoque suficiente para Qtd. [500] no produto [Tinta Acrílica "
@@ -486,11 +489,20 @@ TEST_F(EntradaPedix, CodeButtonRefusals) {
 }
 
 // A new row's fixed fields: keys and reserve branch from the header, the next numbers, state 'A'.
-TEST_F(EntradaPedix, NewRowFields) {
-    NovoDav();
-    Controle<TMappedComboBox>(*tela, "cb_Transpor").SetValue("5");
-    tela->Inicializa();
-    TDataSet& i = itens();
+TEST_F(EntradaDocumento, NewRowFields) {
+    TdmPedix& dm = doc->Dados();
+    dm.qr_CFG.Open();
+    dm.AbreQueryPedido("001", "O", "00009999");
+    ASSERT_TRUE(dm.qr_Pedido.IsEmpty());
+    dm.qr_Pedido.Append();
+    DefineValores(dm.qr_Pedido, {{"CODFIL", Variant(std::string("001"))},
+                                 {"TIPPED", Variant(std::string("O"))},
+                                 {"NUMPED", Variant(std::string("00009999"))}});
+    dm.AbreQueryItens("001", "O", "00009999", "001", "1", "001", "IOR.NUMITE", false);
+    TDataSet& i = dm.qr_Item;
+    i.Append();
+    doc->TipoEntregaEscolhido = "5";
+    doc->Inicializa();
     for (auto [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{{"CODFIL", "001"},
                                                                                           {"TIPPED", "O"},
                                                                                           {"FILRES", "002"},
@@ -503,8 +515,13 @@ TEST_F(EntradaPedix, NewRowFields) {
                                                                                           {"OLD_VLRITE", "0"}})
         EXPECT_EQ(i.FieldByName(campo).AsString(), valor) << campo;
     EXPECT_TRUE(i.FieldByName("VLRICM").ReadOnly());
-    EXPECT_TRUE(i.FieldByName("FLGEST").ReadOnly());
     EXPECT_FALSE(i.ControlsDisabled());
+}
+
+// A new DAV's rows keep their state as the screen's start leaves them.
+TEST_F(EntradaPedix, NewDavsRowStateIsReadOnly) {
+    NovoDav();
+    EXPECT_TRUE(itens().FieldByName("FLGEST").ReadOnly());
 }
 
 // The colour rules in their order: own stock location alone; a row without quantity green except the lot and
@@ -681,32 +698,54 @@ TEST_F(EntradaPedix, CancelButton) {
         EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
     }
     itens().Cancel();
-    // The decision: 1 cancels with a notice, 2 deletes; a tint component asks first.
+    // The decision: a separation row of no separated state cancels with a notice, none deletes; a tint component
+    // asks first and, answered yes, its manufacturing and items go. The item's state in the screen's rows
+    // ("state/removal mark", "-" when gone) and in KV_IOR.
+    auto estado = [&](int numite) {
+        const std::string linha =
+            itens().Locate("NUMITE", Variant(numite))
+                ? itens().FieldByName("FLGEST").AsString() + "/" + itens().FieldByName("ITEM_EXCLUIR").AsString()
+                : std::string("-");
+        TDbQuery q(&dmGeral().Db);
+        q.SQL().SetText("SELECT flgest FROM kv_ior WHERE numped = '00000012' AND numite = :NUMITE");
+        q.ParamByName("NUMITE").SetAsInteger(numite);
+        q.Open();
+        return linha + " " + (q.IsEmpty() ? std::string("-") : q.Fields(0).AsString());
+    };
     vaiPara(5);
-    tela->Modo = 1;
+    Exec("INSERT INTO kv_ivo (filvol, sequen, filped, tipped, numped, numite, flgest) VALUES"
+         " ('001', '900', '001', 'O', '00000012', 5, 'C')");
     mensagens.clear();
     tela->BtnCancelaClick();
     EXPECT_EQ(mensagens,
               std::vector<std::string>{"Informação: Separação já criada para este item, por isso não será excluído."});
-    EXPECT_EQ(tela->Chamadas, std::vector<std::string>{"DoCancelaItem"});
+    EXPECT_EQ(estado(5), "C/F C");
     EXPECT_FALSE(dmGeral().Db.InTransaction());
-    tela->Modo = 2;
-    tela->Chamadas.clear();
+    // Item 6 without its separation.
+    Exec("DELETE FROM kv_ivo WHERE numped = '00000012'");
+    vaiPara(6);
+    mensagens.clear();
     tela->BtnCancelaClick();
-    EXPECT_EQ(tela->Chamadas, std::vector<std::string>{"DoExcluiItem"});
-    tela->Tinta.Encontrou = true;
-    tela->Tinta.Produtos = "   5:         TA18-BR - Tinta\r\n";
+    EXPECT_EQ(estado(6), "- -");
+    // The paint's base of a manufacturing is item 3.
+    Exec("INSERT INTO kv_bsc (codfil, id, flgest, flgori, filped, tipped, numped, iteped, filmat, codmat, codcor, "
+         "codtam)"
+         " VALUES ('001', 700, 'A', 'O', '001', 'O', '00000012', 3, '001', '000010', '01', '18L')");
     for (int resposta : {idNo, idYes}) {
         Respostas["componente de uma tinta"] = resposta;
+        vaiPara(3);
         mensagens.clear();
-        tela->Chamadas.clear();
         tela->BtnCancelaClick();
         ASSERT_EQ(mensagens.size(), 1u);
         EXPECT_EQ(mensagens[0], "Aviso.: Produto é componente de uma tinta. Ao cancelar o item, todos os componentes "
-                                "da tinta serão cancelados. \r\nProdutos envolvidos: \r\n   5:         TA18-BR - "
-                                "Tinta\r\nDeseja prosseguir?");
-        EXPECT_EQ(tela->Chamadas,
-                  resposta == idYes ? std::vector<std::string>{"RemoveItensTinta"} : std::vector<std::string>{});
+                                "da tinta serão cancelados. \r\nProdutos envolvidos: \r\n   3:         TA18-BR - " +
+                                    PadRight("Tinta Acrílica 18L", 50) + "\r\nDeseja prosseguir?");
+        EXPECT_EQ(estado(3), resposta == idYes ? "- -" : "R/F R") << resposta;
+        TDbQuery q(&dmGeral().Db);
+        // the manufacturing's state, "-" when gone
+        q.SQL().SetText("SELECT COALESCE(MAX(flgest), '-') FROM kv_bsc WHERE id = 700");
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsString(), resposta == idYes ? "-" : "A") << resposta;
     }
 }
 

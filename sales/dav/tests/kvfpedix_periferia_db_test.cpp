@@ -1,6 +1,9 @@
-// The items periphery of the DAV screen on the private cluster: marking and replicating items, the observations
-// summary, the DAV-OS payment type, equipment and hour keys, and the medicine's duration.
+// The items periphery of the DAV on the private cluster: the items' marks and a medicine's duration on a DAV document
+// alone; replicating items, the observations summary, the DAV-OS payment type, equipment and hour keys, the
+// prescriptions, the copy of a DAV and the gift lists on the screen.
 #include "sales/dav/KVFPEDIX.h"
+
+#include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDbDataSet.h"
@@ -17,6 +20,7 @@
 #include "sales/dav/kvflcdou.h"
 #include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUTipoEntrega.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -50,16 +54,120 @@ Variant T(const std::string& v) {
     return Variant(v);
 }
 
-// The field handling, the delivery-type choice and the customer change are recorded instead of run.
+// The DAV of the cases, a pre-sale of branch 001 without a customer.
+void InsereDavDosCasos() {
+    korvel::test::Exec(dmGeral().Db,
+                       "INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES,"
+                       " FILPGT, CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT)"
+                       " VALUES ('001', 'S', '00000470', NULL, NULL, 'A', 0, 0, 0, '001', '000001', '1', '001',"
+                       " '000010', '001', '000011', '001', 1, 1)");
+}
+
+// An item pNumIte of three red enamels appended to pItens, with the values of pOutros.
+void AcrescentaItem(TDataSet& pItens, int pNumIte, const TValores& pOutros) {
+    TValores v{{"CODFIL", T("001")},         {"TIPPED", T("S")},           {"NUMPED", T("00000470")},
+               {"NUMITE", Variant(pNumIte)}, {"ORDITE", Variant(pNumIte)}, {"FILMAT", T("001")},
+               {"CODMAT", T("000002")},      {"CODCOR", T("VM")},          {"CODTAM", T("UN")},
+               {"REFPRO", T("ESM-VM")},      {"DESCRI", T("Esmalte")},     {"DESMAT", T("Esmalte Vermelho")},
+               {"QTDITE", Variant(3.0)},     {"FLGEST", T("A")},           {"TIPENT", T("1")},
+               {"FILRES", T("001")},         {"REPLICAR", T("F")}};
+    for (auto& [campo, valor] : pOutros)
+        v[campo] = valor;
+    pItens.Append();
+    DefineValores(pItens, v);
+    pItens.Post();
+}
+
+std::string Junta(const TTextos& t) {
+    std::string s;
+    for (const auto& x : t)
+        s += (s.empty() ? "" : ",") + x;
+    return s;
+}
+
+// A column of every item, first to last.
+std::string ColunaDe(TDataSet& pItens, const char* c) {
+    TTextos t;
+    for (pItens.First(); !pItens.Eof(); pItens.Next())
+        t.push_back(pItens.FieldByName(c).AsString());
+    return Junta(t);
+}
+
+// The document alone, on a data module of its own, over the DAV of the cases.
+class PeriferiaDocumento : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AbreBancoDocumentoPedix(db);
+        InsereDavDosCasos();
+        Sessao().FilialAtual = "001";
+        doc = std::make_unique<TDocumentoPedix>(tela, dmGeral().Db);
+        doc->Editavel = true;
+        TdmPedix& dm = doc->Dados();
+        dm.AbreQueryPedido("001", "S", "00000470");
+        dm.AbreQueryItens("001", "S", "00000470", "001", "1", "001", "IOR.NUMITE", false);
+    }
+    void TearDown() override {
+        for (TDataSet* d : doc->Dados().DataSets())
+            d->Close();
+        doc.reset();
+        if (dmGeral().Db.InTransaction())
+            dmGeral().Db.Rollback();
+        dmGeral().Db.Close();
+    }
+    TDataSet& Itens() { return doc->Dados().qr_Item; }
+    void Item(int pNumIte, const TValores& pOutros = {}) { AcrescentaItem(Itens(), pNumIte, pOutros); }
+
+    korvel::test::TAmbienteShell ambiente;
+    korvel::test::PgTestDatabase db{DemoPedix()};
+    korvel::test::TTelaPedixRegistrada tela;
+    std::unique_ptr<TDocumentoPedix> doc;
+};
+
+TEST_F(PeriferiaDocumento, MarkingLeavesCancelledItemsAsTheyWere) {
+    Item(1);
+    Item(2, {{"FLGEST", T("C")}});
+    Item(3, {{"REPLICAR", T("T")}});
+    doc->bt_MarcarTodosClick();
+    EXPECT_EQ(ColunaDe(Itens(), "REPLICAR"), "T,F,T");
+    EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), 3);
+    doc->bt_InverteSelecaoClick();
+    EXPECT_EQ(ColunaDe(Itens(), "REPLICAR"), "F,F,F");
+    doc->bt_InverteSelecaoClick();
+    doc->bt_DesmarcarTodosClick();
+    EXPECT_EQ(ColunaDe(Itens(), "REPLICAR"), "F,F,F");
+    EXPECT_EQ(Itens().State(), dsBrowse);
+    EXPECT_TRUE(tela.Avisos.empty());
+}
+
+TEST_F(PeriferiaDocumento, TheMedicineDurationFollowsThePrescribedUse) {
+    struct TCaso {
+        double Qtd, Emb, Conapl, Aplica, Repete;
+        const char* Periodo;
+        int Esperado;
+    };
+    const TCaso casos[] = {
+        {2, 30, 1, 1, 3, "D", 20}, {2, 30, 1, 1, 3, "S", 140},  {1, 30, 1, 2, 1, "M", 450},
+        {2, 30, 0, 1, 3, "D", 0},  {50, 30, 1, 1, 1, "D", 999}, {2, 30, 1, 1, 3, "X", 77},
+    };
+    Item(1);
+    for (const TCaso& c : casos) {
+        DefineValores(Itens(), {{"QTDITE", Variant(c.Qtd)},
+                                {"QTDEMB", Variant(c.Emb)},
+                                {"CONAPL", Variant(c.Conapl)},
+                                {"APLICA", Variant(c.Aplica)},
+                                {"REPETE", Variant(c.Repete)},
+                                {"PERIOD", T(c.Periodo)},
+                                {"DIADUR", Variant(77)}});
+        doc->CalculaDuracaoDoRemedio();
+        EXPECT_EQ(Itens().FieldByName("DIADUR").AsInteger(), c.Esperado) << c.Periodo << " " << c.Conapl;
+    }
+}
+
+// The items' field rules each replicated item runs and the customer change are recorded instead of run.
 class TPedixPeriferia : public TfrmPedix {
 public:
     void gd_ItemFieldChanged(TField& f) override {
         Chamadas.push_back(UpperCase(f.FieldName()) + "@" + dmPedix().qr_Item.FieldByName("NUMITE").AsString());
-    }
-    void gd_ItemRowChanged() override {}
-    void gd_ItemCellChanged() override {}
-    void cb_IorTipentCloseUp() override {
-        Chamadas.push_back("tipo " + Controle<TMappedComboBox>(*this, "cb_IorTipent").Value());
     }
     void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli) override {
         Chamadas.push_back("cliente " + FilCli + "/" + CodCli);
@@ -71,10 +179,7 @@ class PeriferiaPedix : public ::testing::Test {
 protected:
     void SetUp() override {
         AbreBancosPedix(db, frm);
-        Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES, FILPGT,"
-             " CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT)"
-             " VALUES ('001', 'S', '00000470', NULL, NULL, 'A', 0, 0, 0, '001', '000001', '1', '001', '000010',"
-             " '001', '000011', '001', 1, 1)");
+        InsereDavDosCasos();
         TSessao& s = Sessao();
         s.FilialAtual = "001";
         s.UsuarioApelido = "CAIXA1";
@@ -104,38 +209,16 @@ protected:
         FechaBancosPedix();
         Sessao().Permissoes.assign(TSessao::QuantidadePermissoes, false);
         Sessao().TIPFAR = false;
+        Sessao().FilialDeposito.clear();
         DefineConfig("Config", "Transportadora", std::string());
     }
 
     static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     static TDataSet& Itens() { return dmPedix().qr_Item; }
 
-    void Item(int pNumIte, TValores pOutros = {}) {
-        TValores v{{"CODFIL", T("001")},         {"TIPPED", T("S")},           {"NUMPED", T("00000470")},
-                   {"NUMITE", Variant(pNumIte)}, {"ORDITE", Variant(pNumIte)}, {"FILMAT", T("001")},
-                   {"CODMAT", T("000002")},      {"CODCOR", T("VM")},          {"CODTAM", T("UN")},
-                   {"REFPRO", T("ESM-VM")},      {"DESCRI", T("Esmalte")},     {"DESMAT", T("Esmalte Vermelho")},
-                   {"QTDITE", Variant(3.0)},     {"FLGEST", T("A")},           {"TIPENT", T("1")},
-                   {"FILRES", T("001")},         {"REPLICAR", T("F")}};
-        for (auto& [campo, valor] : pOutros)
-            v[campo] = valor;
-        Itens().Append();
-        DefineValores(Itens(), v);
-        Itens().Post();
-    }
-    static std::string Coluna(const char* c) {
-        TTextos t;
-        TDataSet& i = Itens();
-        for (i.First(); !i.Eof(); i.Next())
-            t.push_back(i.FieldByName(c).AsString());
-        return Join(t);
-    }
-    static std::string Join(const TTextos& t) {
-        std::string s;
-        for (const auto& x : t)
-            s += (s.empty() ? "" : ",") + x;
-        return s;
-    }
+    void Item(int pNumIte, const TValores& pOutros = {}) { AcrescentaItem(Itens(), pNumIte, pOutros); }
+    static std::string Coluna(const char* c) { return ColunaDe(Itens(), c); }
+    static std::string Join(const TTextos& t) { return Junta(t); }
     void Atual(int pNumIte) { ASSERT_TRUE(Itens().Locate("NUMITE", Variant(pNumIte))); }
 
     korvel::test::TAmbienteShell ambiente;
@@ -147,21 +230,6 @@ protected:
     std::map<std::string, int> Respostas;
     std::unique_ptr<TMessageAnswererScope> respostas;
 };
-
-TEST_F(PeriferiaPedix, MarkingLeavesCancelledItemsAsTheyWere) {
-    Item(1);
-    Item(2, {{"FLGEST", T("C")}});
-    Item(3, {{"REPLICAR", T("T")}});
-    tela->bt_MarcarTodosClick();
-    EXPECT_EQ(Coluna("REPLICAR"), "T,F,T");
-    EXPECT_EQ(Itens().FieldByName("NUMITE").AsInteger(), 3);
-    tela->bt_InverteSelecaoClick();
-    EXPECT_EQ(Coluna("REPLICAR"), "F,F,F");
-    tela->bt_InverteSelecaoClick();
-    tela->bt_DesmarcarTodosClick();
-    EXPECT_EQ(Coluna("REPLICAR"), "F,F,F");
-    EXPECT_EQ(Itens().State(), dsBrowse);
-}
 
 TEST_F(PeriferiaPedix, ReplicatingGoesToMarkedOpenItemsByColumn) {
     Item(1, {{"FILRES", T("002")}, {"TIPENT", T("6")}, {"VLRDES_DESC", Variant(1.5)}});
@@ -311,28 +379,9 @@ TEST_F(PeriferiaPedix, TheEquipmentIsLookedUpByBranchAndPaddedSequence) {
         EXPECT_TRUE(i.FieldByName(c).IsNull()) << c;
 }
 
-TEST_F(PeriferiaPedix, TheMedicineDurationFollowsThePrescribedUse) {
-    struct TCaso {
-        double Qtd, Emb, Conapl, Aplica, Repete;
-        const char* Periodo;
-        int Esperado;
-    };
-    const TCaso casos[] = {
-        {2, 30, 1, 1, 3, "D", 20}, {2, 30, 1, 1, 3, "S", 140},  {1, 30, 1, 2, 1, "M", 450},
-        {2, 30, 0, 1, 3, "D", 0},  {50, 30, 1, 1, 1, "D", 999}, {2, 30, 1, 1, 3, "X", 77},
-    };
-    Item(1);
-    for (const TCaso& c : casos) {
-        DefineValores(Itens(), {{"QTDITE", Variant(c.Qtd)},
-                                {"QTDEMB", Variant(c.Emb)},
-                                {"CONAPL", Variant(c.Conapl)},
-                                {"APLICA", Variant(c.Aplica)},
-                                {"REPETE", Variant(c.Repete)},
-                                {"PERIOD", T(c.Periodo)},
-                                {"DIADUR", Variant(77)}});
-        tela->CalculaDuracaoDoRemedio();
-        EXPECT_EQ(Itens().FieldByName("DIADUR").AsInteger(), c.Esperado) << c.Periodo << " " << c.Conapl;
-    }
+// Leaving a column of the items grid recomputes the current item's medicine duration in pharmacy mode only.
+TEST_F(PeriferiaPedix, LeavingAColumnRecomputesTheMedicineDurationInPharmacyMode) {
+    Item(1, {{"QTDEMB", Variant(30.0)}, {"APLICA", Variant(1.0)}, {"REPETE", Variant(3.0)}, {"QTDITE", Variant(2.0)}});
     // outside pharmacy mode leaving a column recomputes nothing
     DefineValores(Itens(), {{"PERIOD", T("D")}, {"CONAPL", Variant(1.0)}, {"DIADUR", Variant(5)}});
     tela->gd_ItemColExit();
@@ -375,7 +424,8 @@ TEST_F(PeriferiaPedix, APrescriptionIsSharedByItemsAndRefusedPastItsLastDay) {
 namespace {
 
 // The copy's neighbours recorded: the search, the load, the save and the customer confirmation; the product
-// entry fills the row from the catalogue and refuses the references of Recusadas, removing their row.
+// entry fills the row from the catalogue and refuses the references of Recusadas, removing their row; the gift-list
+// search gives Lista_ and the grid's product fill takes the catalogue's product with its gift-list link.
 class TPedixCopia : public TPedixPeriferia {
 public:
     bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed) override {
@@ -404,11 +454,7 @@ public:
         DefineResultadoEntrada(1);
     }
     void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("grava " + pChamador); }
-    bool AtualizaPlano(bool) override { return true; }
-    void AplicaAtualizacoesTinta() override {}
-    void AbreQueryConfigImpostos() override {}
     void cb_CodCliExit() override { Chamadas.push_back("cliente"); }
-    std::string Obtem_FilRes(const std::string& pTipEnt) override { return pTipEnt == "4" ? "002" : "001"; }
     bool SelecionaItensListaPresente(TStringList& Lista) override {
         for (const auto& l : Lista_)
             Lista.Add(l);
@@ -424,9 +470,6 @@ public:
         VinculaItemListaPresente(true, pFilIli, pSeqIli, pNumIli);
         return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade);
     }
-    void CalculaPlano() override {}
-    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override {}
-    void DefineDataEntregaItem() override {}
     std::string Escolha;
     std::set<std::string> Recusadas;
     TTextos Lista_;
@@ -521,6 +564,10 @@ TEST_F(CopiaPedix, ANewDavTakesTheHeaderAndTheItemsAtTodaysPrices) {
     ItemOrigem("00000485", 4, "000003", 5, "C", "1");
     // the second item's product was deactivated meanwhile: the entry refuses it
     copia->Recusadas = {"KITP"};
+    // delivery type 4 reserves at the deposit, branch 002
+    Exec("UPDATE TD_ENT SET ENTFIL = 2 WHERE TIPENT = '4'");
+    copia->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
+    Sessao().FilialDeposito = "002";
     NovoDestino();
     ASSERT_TRUE(copia->CopiePedido("001", "O", "00000485"));
     TDataSet& cab = dmPedix().qr_Pedido;

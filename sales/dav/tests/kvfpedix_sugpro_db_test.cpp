@@ -1,6 +1,6 @@
 // Product suggestions of the DAV screen on the private cluster with the suggestion demo rows: the list, its
-// prices and quota test, the quantity rules, the insertion through the screen's item entry (the entry and the
-// item fill stood in for), the filter and stock panel, and the blinking of the suggestion button.
+// prices and quota test, the quantity rules, the insertion through the screen's item entry (the product finder and
+// the item fill stood in for), the filter and stock panel, and the blinking of the suggestion button.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDbDataSet.h"
@@ -42,7 +42,8 @@ namespace {
 
 using korvel::test::Controle;
 
-// The code entry finds every reference but those of SemProduto; the fill copies the catalogue cell into the row.
+// The product finder of the code entry finds every reference but those of SemProduto (and fails on FalhaEm); the
+// fill copies the catalogue cell into the row.
 class TPedixSugPro : public TPedixSemCustos {
 public:
     std::vector<std::string> Chamadas;
@@ -50,19 +51,13 @@ public:
     // The entry of this reference fails.
     std::string FalhaEm;
 
-    void IniciaItem() override { Chamadas.push_back("IniciaItem"); }
-    void ed_CodigoExit(QObject* Sender) override {
-        TDataSet& itens = dmPedix().qr_Item;
-        const std::string ref = itens.FieldByName("REFPRO").AsString();
-        Chamadas.push_back("ed_CodigoExit " + ref +
-                           (Sender == static_cast<QObject*>(frmSugPro().BtnOk) ? " BtnOk" : "") +
-                           (MarcaSugestao ? " sugestao" : ""));
-        Controle<TDbGrid>(*this, "gd_Item").AllowInsert = false;
-        if (ref == FalhaEm)
+    int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
+                        const std::string&, const std::string&, double, std::string&, std::string&, std::string&,
+                        std::string&) override {
+        Chamadas.push_back("LocalizaProduto " + pCodigo + (MarcaSugestao ? " sugestao" : ""));
+        if (pCodigo == FalhaEm)
             throw Exception("falha forçada");
-        DefineResultadoEntrada(SemProduto.count(ref) ? 0 : 1);
-        if (ResultadoDaEntrada() == 0)
-            itens.Cancel();
+        return SemProduto.count(pCodigo) ? 0 : 1;
     }
     bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat, int, int,
                            const std::string& pFilPre, const std::string& pCodPre, double pQuantidade, bool, double,
@@ -72,12 +67,6 @@ public:
         Chamadas.push_back("AtualizaGridItens " + pCodigo + " " + pFilMat + "/" + pCodMat + " " + pFilPre + "/" +
                            pCodPre + " " + FloatToStr(pQuantidade));
         return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade);
-    }
-    TDadosTinta ConsultaPrecoTinta(const std::string& FILTIN, const std::string& SEQTIN, const std::string&,
-                                   const std::string&) override {
-        TDadosTinta t;
-        t.PRECOV = FILTIN == "001" && SEQTIN == "1" ? 77 : 0;
-        return t;
     }
 };
 
@@ -300,6 +289,12 @@ TEST_F(SugestaoProdutos, TheQuotaOfAPromotionDecidesThePriceOfTheRow) {
 
 TEST_F(SugestaoProdutos, TheDefaultTintProductIsPricedByTheFormulaOfTheItem) {
     tela->ProdutoPadraoTinta = {"001", "000071", "00", "G", "FC-G"};
+    // Formula 001/1: 6.16 of the putty's cell at 12.50 in table 001/1 is 77.
+    Exec("INSERT INTO kv_graxsc (codfil, id, filmat, codmat, codcor, codtam)"
+         " SELECT '001', 900, filmat, codmat, codcor, codtam FROM kv_gra WHERE refpro = 'PC2'");
+    Exec("INSERT INTO kv_tin (codfil, sequen, desmat) VALUES ('001', '1', 'Fórmula')");
+    Exec("INSERT INTO kv_iti (codfil, sequen, numite, tipiti, flgati, filcxs, id_cxs, qtdite)"
+         " VALUES ('001', '1', 1, 'B', 'T', '001', 900, 6.16)");
     Exec("INSERT INTO kv_bsc (codfil, id, filped, tipped, numped, iteped, filtin, seqtin)"
          " VALUES ('001', 900, '001', 'O', '00000031', 1, '001', '1')");
     // The second sandpaper has no formula: its row would be a second one of the cell.
@@ -323,17 +318,21 @@ TEST_F(SugestaoProdutos, OkInsertsTheRowsWithAQuantityThroughTheItemEntry) {
         return f.result();
     });
     tela->SugereProdutos(0);
-    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"IniciaItem", "ed_CodigoExit FC-G BtnOk sugestao", "IniciaItem",
-                                                        "ed_CodigoExit FC-P BtnOk sugestao",
-                                                        "AtualizaGridItens FC-P 001/000071 001/1 3", "IniciaItem",
-                                                        "ed_CodigoExit PC2 BtnOk sugestao",
-                                                        "AtualizaGridItens PC2 001/000070 001/1 2"}));
+    // Each row is entered by its code (the entry's own fill without a quantity), then filled with its quantity.
+    EXPECT_EQ(tela->Chamadas,
+              (std::vector<std::string>{"LocalizaProduto FC-G sugestao", "LocalizaProduto FC-P sugestao",
+                                        "AtualizaGridItens FC-P / 001/1 0", "AtualizaGridItens FC-P 001/000071 001/1 3",
+                                        "LocalizaProduto PC2 sugestao", "AtualizaGridItens PC2 / 001/1 0",
+                                        "AtualizaGridItens PC2 001/000070 001/1 2"}));
+    EXPECT_EQ(Mensagens, std::vector<std::string>{"Aviso: Nenhum produto foi encontrado com este código!"});
+    // The rows inserted started as new items of the suggestion.
     TDataSet& itens = dmPedix().qr_Item;
     std::vector<std::string> refs;
     for (itens.First(); !itens.Eof(); itens.Next())
         refs.push_back(itens.FieldByName("REFPRO").AsString() + " " +
-                       FloatToStr(itens.FieldByName("QTDITE").AsFloat()));
-    EXPECT_EQ(refs, (std::vector<std::string>{"MC25 1", "BJ 1", "FC-P 3", "PC2 2"}));
+                       FloatToStr(itens.FieldByName("QTDITE").AsFloat()) + " " +
+                       itens.FieldByName("NOVO_ITEM").AsString() + itens.FieldByName("PROSUG").AsString());
+    EXPECT_EQ(refs, (std::vector<std::string>{"MC25 1 F", "BJ 1 F", "FC-P 3 TT", "PC2 2 TT"}));
     EXPECT_FALSE(tela->MarcaSugestao);
     EXPECT_TRUE(Controle<TDbGrid>(*tela, "gd_Item").AllowInsert);
     EXPECT_TRUE(tela->SugestaoIncluida);
@@ -348,7 +347,7 @@ TEST_F(SugestaoProdutos, AFailedEntryStopsTheInsertionAndKeepsTheRowsBeforeIt) {
                             f.BtnOkClick();
                         }),
                  Exception);
-    EXPECT_EQ(tela->Chamadas.back(), "ed_CodigoExit PC2 BtnOk sugestao");
+    EXPECT_EQ(tela->Chamadas.back(), "LocalizaProduto PC2 sugestao");
     EXPECT_TRUE(Controle<TDbGrid>(*tela, "gd_Item").AllowInsert);
     EXPECT_FALSE(tela->MarcaSugestao);
     EXPECT_FALSE(lista().ControlsDisabled());
@@ -376,8 +375,9 @@ TEST_F(SugestaoProdutos, OkWithoutQuantitiesOrCancelInsertNothing) {
         f.BtnExcluirClick();
         f.BtnOkClick();
     }));
-    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"IniciaItem", "ed_CodigoExit PC2 BtnOk sugestao",
-                                                        "AtualizaGridItens PC2 001/000070 001/1 2"}));
+    EXPECT_EQ(tela->Chamadas,
+              (std::vector<std::string>{"LocalizaProduto PC2 sugestao", "AtualizaGridItens PC2 / 001/1 0",
+                                        "AtualizaGridItens PC2 001/000070 001/1 2"}));
     EXPECT_TRUE(tela->MarcaSugestao);
 }
 

@@ -1,10 +1,11 @@
-// Tint formulas and manufacturings of the DAV screen on the private cluster with the demo tints: the rows of KV_BSC
-// and KV_CSC, the manufacturing search of the tint machine and the formula search, their dialogs answered by
-// script and their boxes recorded.
+// Tint formulas and manufacturings on the private cluster with the demo tints: the rows of KV_BSC and KV_CSC and a
+// formula's price on a DAV document alone; the manufacturing search of the tint machine and the formula search on
+// the screen, their dialogs answered by script and their boxes recorded.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "sales/dav/DocumentoPedix.h"
+
 #include "platform/db/TDbQuery.h"
-#include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
@@ -12,8 +13,8 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
-#include "sales/dav/tests/PedixSemCustos.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/dialogs/KVFSELFC.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/products/KVDLCTIN.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,29 +44,117 @@ namespace {
 using Linhas = std::vector<std::string>;
 using korvel::test::Controle;
 
-// The neighbours of the item fill and of the saving that other areas build stand still; the rest runs.
-class TPedixTintas : public TPedixSemCustos {
-public:
-    // GravaTinta fails on this colourant line.
-    int FalhaColorante = 0;
-    void GravaTinta(bool pColorante, const std::string& CodFil, int NumIte, int ItePed, const std::string& TipPed,
-                    const std::string& NumPed, const std::string& FilPed, int Id) override {
-        if (pColorante && NumIte == FalhaColorante)
-            throw Exception("falha no colorante");
-        TfrmPedix::GravaTinta(pColorante, CodFil, NumIte, ItePed, TipPed, NumPed, FilPed, Id);
+// The document alone, on a data module of its own over the demo tints; its messages are recorded.
+class TintasDocumento : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AbreBancoDocumentoPedix(db);
+        Exec("SELECT carrega_demo_dav_tintas()");
+        TSessao& s = Sessao();
+        s.FilialAtual = "001";
+        s.UsuarioFilial = "001";
+        s.UsuarioCodigo = "000010";
+        doc = std::make_unique<TDocumentoPedix>(tela, dmGeral().Db);
     }
-    bool SugereServicosAdicionaisItem() override { return false; }
-    void RecalculaServicosAdicionais(bool) override {}
-    double SomaServicos() override { return 0; }
-    void DefineDataEntregaItem() override {}
-    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override {}
-    void gd_ItemRowChanged() override {}
-    void gd_ItemColEnter() override {}
-    void gd_ItemColExit() override {}
-    void gd_ItemFieldChanged(TField&) override {}
-    void cb_IorTipentCloseUp() override {}
-    void CalculeFrete(bool, bool) override {}
-    // Lines of the formula search given by the test instead of the dialog.
+    void TearDown() override {
+        for (TDataSet* d : doc->Dados().DataSets())
+            d->Close();
+        doc.reset();
+        if (dmGeral().Db.InTransaction())
+            dmGeral().Db.Rollback();
+        dmGeral().Db.Close();
+    }
+
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    Linhas Consulta(const std::string& sql) { return korvel::test::Rows(dmGeral().Db, sql); }
+
+    korvel::test::TAmbienteShell ambiente;
+    korvel::test::PgTestDatabase db{DemoPedix()};
+    korvel::test::TTelaPedixRegistrada tela;
+    std::unique_ptr<TDocumentoPedix> doc;
+};
+
+// The writes on the rows of a manufacturing, and ChecaTinta's padded list of its items.
+TEST_F(TintasDocumento, LinhasDaFabricacao) {
+    for (int n = 0; n <= 3; ++n)
+        doc->GravaTinta(n > 0, "001", n, n + 1, "O", "00000012", "001", 500);
+    EXPECT_EQ(Consulta("SELECT iteped FROM kv_bsc WHERE id = 500 UNION ALL"
+                       " SELECT iteped FROM (SELECT iteped FROM kv_csc WHERE id = 500 ORDER BY numite) c"),
+              (Linhas{"1", "2", "3", "4"}));
+    // A colourant item lists all four, base first.
+    TStringList lista;
+    TRetChecaTinta t = doc->ChecaTinta("001", "00000012", "O", 3, lista);
+    ASSERT_TRUE(t.Encontrou);
+    EXPECT_EQ(t.ID, 500);
+    EXPECT_EQ(t.FLGORI + t.FLGEST + t.CODFIL, "SA001");
+    EXPECT_EQ(t.ITEPED, 1);
+    EXPECT_EQ(lista.Text(), "1\r\n2\r\n3\r\n4\r\n");
+    EXPECT_EQ(t.Produtos, "   1:        BASEA-36 - " + PadRight("Base Acrílica A", 50) + "\r\n" +
+                              "   2:           CORAM - " + PadRight("Corante Amarelo", 50) + "\r\n" +
+                              "   3:           CORAZ - " + PadRight("Corante Azul", 50) + "\r\n" +
+                              "   4:           CORPR - " + PadRight("Corante Preto", 50) + "\r\n");
+    // a colourant of quantity 0 is left out of the list
+    Exec("UPDATE kv_csc SET qtdite = 0 WHERE id = 500 AND numite = 3");
+    doc->ChecaTinta("001", "00000012", "O", 1, lista);
+    EXPECT_EQ(lista.Text(), "1\r\n2\r\n3\r\n");
+
+    // The colourant search wins over a base of another manufacturing linked to the same item.
+    Exec("INSERT INTO kv_bsc (codfil, id, flgest, flgori, filped, tipped, numped, iteped)"
+         " VALUES ('001', 600, 'A', 'O', '001', 'O', '00000012', 2)");
+    EXPECT_EQ(doc->ChecaTinta("001", "00000012", "O", 2, lista).ID, 500);
+    EXPECT_EQ(doc->ChecaTinta("001", "00000012", "O", 1, lista).ID, 500);
+
+    // Cancelling needs the origin; a cancelled manufacturing is no longer found.
+    doc->CancelaTinta("001", 500, "O");
+    EXPECT_EQ(Consulta("SELECT flgest FROM kv_bsc WHERE id = 500"), Linhas{"A"});
+    doc->CancelaTinta("001", 500, "S");
+    EXPECT_FALSE(doc->ChecaTinta("001", "00000012", "O", 3, lista).Encontrou);
+    EXPECT_EQ(lista.Count(), 0);
+    EXPECT_EQ(doc->ChecaTinta("001", "00000012", "O", 2, lista).ID, 600);
+
+    // Unlinking the base, then the colourants.
+    doc->LimpaTinta(false, "001", 500);
+    EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_bsc WHERE id = 500 AND filped IS NULL AND iteped IS NULL"),
+              Linhas{"1"});
+    EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_csc WHERE id = 500 AND iteped IS NOT NULL"), Linhas{"3"});
+    doc->LimpaTinta(true, "001", 500);
+    EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_csc WHERE id = 500 AND iteped IS NOT NULL"), Linhas{"0"});
+
+    // The quantity of the base at 4 decimals, its value at the row's price; the colourants stay.
+    doc->ModificaTinta("001", 500, 2.33335);
+    EXPECT_EQ(Consulta("SELECT qtdmov, vlrmov FROM kv_bsc WHERE id = 500"), Linhas{"2,3334|140,004"});
+    EXPECT_EQ(Consulta("SELECT SUM(qtdite) FROM kv_csc WHERE id = 500"), Linhas{"1,02"});
+
+    doc->ExcluirTinta("001", 500);
+    EXPECT_EQ(Consulta("SELECT (SELECT COUNT(*) FROM kv_bsc WHERE id = 500) + (SELECT COUNT(*) FROM kv_csc"
+                       " WHERE id = 500)"),
+              Linhas{"0"});
+    EXPECT_TRUE(tela.Avisos.empty());
+}
+
+// The formula's price: a minimum of 0 raises nothing; colourants add to the price but not to the weights; a colourant
+// without a price row and an inactive line are left out.
+TEST_F(TintasDocumento, PrecoDaFormula) {
+    const struct {
+        const char* sequen;
+        double minimo, precov, vlrdif, pesbru, pesliq;
+    } casos[] = {{"1", 0, 39.7, 0, 4, 3.6},
+                 {"1", 50, 50, 10.3, 4, 3.6},
+                 // 60 + 30 for the two bases, 0.125 rounded for yellow; red has no price, blue is off
+                 {"2", 0, 90.13, 0, 8, 7.2}};
+    for (const auto& c : casos) {
+        Exec("UPDATE kv_graxsc SET preco_min = " + std::to_string(static_cast<int>(c.minimo)) + " WHERE id = 1");
+        const TDadosTinta d = doc->ConsultaPrecoTinta("001", c.sequen, "001", "1");
+        EXPECT_NEAR(d.PRECOV, c.precov, 1e-9) << c.sequen << " " << c.minimo;
+        EXPECT_NEAR(d.VLRDIF, c.vlrdif, 1e-9) << c.sequen << " " << c.minimo;
+        EXPECT_NEAR(d.PESBRU, c.pesbru, 1e-9) << c.sequen;
+        EXPECT_NEAR(d.PESLIQ, c.pesliq, 1e-9) << c.sequen;
+    }
+}
+
+// The screen as it is, but for the formula search, whose lines a test may give instead of the dialog.
+class TPedixTintas : public TfrmPedix {
+public:
     Linhas LinhasTinta;
     bool SelecionaTintas(TStringList& pReferencias, TStringList& pLinhas, TEnumTintometrico& pSistema,
                          const std::string& pQuantidade, const std::string& pFilPre,
@@ -105,6 +195,8 @@ protected:
         DefineConfig("Preco", "FilialPreco", std::string("001"));
         DefineConfig("Preco", "CodigoPreco", std::string("1"));
         Exec("UPDATE kv_cli SET categ1 = NULL");
+        // the items' taxes run under the demo's consumer-sale nature
+        Exec("SELECT carrega_demo_dav_impostos()");
         respostas = RespondeMensagens(mensagens, Respostas);
         tela = std::make_unique<TPedixTintas>();
         tela->show();
@@ -189,81 +281,9 @@ TEST_F(TintasPedix, LinhasDasPesquisas) {
     EXPECT_THROW(TfrmPedix::LeLinhaSelfColor("001       500               CORAM                dez"), std::exception);
 }
 
-// The writes on the rows of a manufacturing, and ChecaTinta's padded list of its items.
-TEST_F(TintasPedix, LinhasDaFabricacao) {
-    for (int n = 0; n <= 3; ++n)
-        tela->GravaTinta(n > 0, "001", n, n + 1, "O", "00000012", "001", 500);
-    EXPECT_EQ(Consulta("SELECT iteped FROM kv_bsc WHERE id = 500 UNION ALL"
-                       " SELECT iteped FROM (SELECT iteped FROM kv_csc WHERE id = 500 ORDER BY numite) c"),
-              (Linhas{"1", "2", "3", "4"}));
-    // A colourant item lists all four, base first.
-    TStringList lista;
-    TRetChecaTinta t = tela->ChecaTinta("001", "00000012", "O", 3, lista);
-    ASSERT_TRUE(t.Encontrou);
-    EXPECT_EQ(t.ID, 500);
-    EXPECT_EQ(t.FLGORI + t.FLGEST + t.CODFIL, "SA001");
-    EXPECT_EQ(t.ITEPED, 1);
-    EXPECT_EQ(lista.Text(), "1\r\n2\r\n3\r\n4\r\n");
-    EXPECT_EQ(t.Produtos, "   1:        BASEA-36 - " + PadRight("Base Acrílica A", 50) + "\r\n" +
-                              "   2:           CORAM - " + PadRight("Corante Amarelo", 50) + "\r\n" +
-                              "   3:           CORAZ - " + PadRight("Corante Azul", 50) + "\r\n" +
-                              "   4:           CORPR - " + PadRight("Corante Preto", 50) + "\r\n");
-    // a colourant of quantity 0 is left out of the list
-    Exec("UPDATE kv_csc SET qtdite = 0 WHERE id = 500 AND numite = 3");
-    tela->ChecaTinta("001", "00000012", "O", 1, lista);
-    EXPECT_EQ(lista.Text(), "1\r\n2\r\n3\r\n");
-
-    // The colourant search wins over a base of another manufacturing linked to the same item.
-    Exec("INSERT INTO kv_bsc (codfil, id, flgest, flgori, filped, tipped, numped, iteped)"
-         " VALUES ('001', 600, 'A', 'O', '001', 'O', '00000012', 2)");
-    EXPECT_EQ(tela->ChecaTinta("001", "00000012", "O", 2, lista).ID, 500);
-    EXPECT_EQ(tela->ChecaTinta("001", "00000012", "O", 1, lista).ID, 500);
-
-    // Cancelling needs the origin; a cancelled manufacturing is no longer found.
-    tela->CancelaTinta("001", 500, "O");
-    EXPECT_EQ(Consulta("SELECT flgest FROM kv_bsc WHERE id = 500"), Linhas{"A"});
-    tela->CancelaTinta("001", 500, "S");
-    EXPECT_FALSE(tela->ChecaTinta("001", "00000012", "O", 3, lista).Encontrou);
-    EXPECT_EQ(lista.Count(), 0);
-    EXPECT_EQ(tela->ChecaTinta("001", "00000012", "O", 2, lista).ID, 600);
-
-    // Unlinking the base, then the colourants.
-    tela->LimpaTinta(false, "001", 500);
-    EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_bsc WHERE id = 500 AND filped IS NULL AND iteped IS NULL"),
-              Linhas{"1"});
-    EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_csc WHERE id = 500 AND iteped IS NOT NULL"), Linhas{"3"});
-    tela->LimpaTinta(true, "001", 500);
-    EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_csc WHERE id = 500 AND iteped IS NOT NULL"), Linhas{"0"});
-
-    // The quantity of the base at 4 decimals, its value at the row's price; the colourants stay.
-    tela->ModificaTinta("001", 500, 2.33335);
-    EXPECT_EQ(Consulta("SELECT qtdmov, vlrmov FROM kv_bsc WHERE id = 500"), Linhas{"2,3334|140,004"});
-    EXPECT_EQ(Consulta("SELECT SUM(qtdite) FROM kv_csc WHERE id = 500"), Linhas{"1,02"});
-
-    tela->ExcluirTinta("001", 500);
-    EXPECT_EQ(Consulta("SELECT (SELECT COUNT(*) FROM kv_bsc WHERE id = 500) + (SELECT COUNT(*) FROM kv_csc"
-                       " WHERE id = 500)"),
-              Linhas{"0"});
-}
-
-// The formula's price: a minimum of 0 raises nothing; colourants add to the price but not to the weights; a colourant
-// without a price row and an inactive line are left out; no configured tint product leaves the record empty.
-TEST_F(TintasPedix, PrecoDaFormulaEProdutoPadrao) {
-    const struct {
-        const char* sequen;
-        double minimo, precov, vlrdif, pesbru, pesliq;
-    } casos[] = {{"1", 0, 39.7, 0, 4, 3.6},
-                 {"1", 50, 50, 10.3, 4, 3.6},
-                 // 60 + 30 for the two bases, 0.125 rounded for yellow; red has no price, blue is off
-                 {"2", 0, 90.13, 0, 8, 7.2}};
-    for (const auto& c : casos) {
-        Exec("UPDATE kv_graxsc SET preco_min = " + std::to_string(static_cast<int>(c.minimo)) + " WHERE id = 1");
-        const TDadosTinta d = tela->ConsultaPrecoTinta("001", c.sequen, "001", "1");
-        EXPECT_NEAR(d.PRECOV, c.precov, 1e-9) << c.sequen << " " << c.minimo;
-        EXPECT_NEAR(d.VLRDIF, c.vlrdif, 1e-9) << c.sequen << " " << c.minimo;
-        EXPECT_NEAR(d.PESBRU, c.pesbru, 1e-9) << c.sequen;
-        EXPECT_NEAR(d.PESLIQ, c.pesliq, 1e-9) << c.sequen;
-    }
+// The default tint product read by the screen; without one configured the record is empty and the formula button
+// refuses; the tint systems enable that button.
+TEST_F(TintasPedix, ProdutoPadraoESistemaTintometrico) {
     EXPECT_EQ(tela->ProdutoPadraoTinta.REFPRO, "TINTA");
     Exec("UPDATE kv_cfg SET filmat_tin = NULL, codmat_tin = NULL, codcor_tin = NULL, codtam_tin = NULL");
     tela->LeProdutoPadraoTinta();
@@ -515,7 +535,10 @@ TEST_F(TintasPedix, RecusasDaFabricacaoSelfColor) {
 // A failing colourant line rolls the whole insertion back, shows the error and deletes the current item row.
 TEST_F(TintasPedix, FalhaNaFabricacaoSelfColor) {
     NovoDav();
-    tela->FalhaColorante = 2;
+    // the link of the second colourant line to its item fails
+    Exec("CREATE FUNCTION falha_csc() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.numite = 2 AND NEW.numped IS"
+         " NOT NULL THEN RAISE EXCEPTION 'falha no colorante'; END IF; RETURN NEW; END $$");
+    Exec("CREATE TRIGGER tg_falha_csc BEFORE UPDATE ON kv_csc FOR EACH ROW EXECUTE FUNCTION falha_csc()");
     {
         TModalDialogScope escopo([](QDialog& d) {
             auto& f = dynamic_cast<TfrmSelfColor&>(d);
@@ -526,9 +549,11 @@ TEST_F(TintasPedix, FalhaNaFabricacaoSelfColor) {
         });
         tela->BtnSelfColorClick();
     }
-    EXPECT_EQ(mensagens, (Linhas{"Aviso: Não existe estoque suficiente para Qtd. [0,25] no produto [Corante Azul].",
-                                 "Erro: Erro ao incluir a fabricação SELFCOLOR no orçamento.\r\nO item de orçamento "
-                                 "será excluído.\r\nfalha no colorante"}));
+    ASSERT_EQ(mensagens.size(), 2u);
+    EXPECT_EQ(mensagens[0], "Aviso: Não existe estoque suficiente para Qtd. [0,25] no produto [Corante Azul].");
+    EXPECT_THAT(mensagens[1], testing::StartsWith("Erro: Erro ao incluir a fabricação SELFCOLOR no orçamento.\r\nO "
+                                                  "item de orçamento será excluído.\r\n"));
+    EXPECT_THAT(mensagens[1], testing::HasSubstr("falha no colorante"));
     EXPECT_FALSE(dmGeral().Db.InTransaction());
     EXPECT_FALSE(tela->SaidaDoCodigoDesligada());
     EXPECT_EQ(Consulta("SELECT COUNT(*) FROM kv_ior WHERE numped = '" + NumPed() + "'"), Linhas{"0"});
