@@ -670,12 +670,10 @@ public:
     void IniciaDav();
     // A new DAV's start, before those defaults: an empty header appended with a new DAV's state, marks and zeroed
     // totals, the issuer of its branch, the delivery date, table FilPre/CodPre, the consumer's plan, the customer's
-    // approval, the delivery kind and pad of the workstation (IniciaCabecalhoNovo); then its vehicle cleared, its items
-    // and services opened, the plan brought up, and the price tables shown with the table taken (IniciaItensNovo, false
-    // when the plan was refused). The screen adds the customer of its restriction check between the two.
+    // approval, the delivery kind and pad of the workstation and the customer of the restriction check, its vehicle
+    // cleared; then its items and services opened, the plan brought up, and the price tables shown with the table
+    // taken. False when the plan was refused.
     virtual bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre);
-    void IniciaCabecalhoNovo(const std::string& FilPre, const std::string& CodPre);
-    bool IniciaItensNovo(const std::string& FilPre);
     // The filters of the plan list and of the price tables without the customer's categories.
     static constexpr const char* PlanosSemCategoria = "CATEG1 IS NULL AND CATEG2 IS NULL AND CATEG3 IS NULL";
     static constexpr const char* TabelasSemCategoria = "(CATEG1 IS NULL) AND (CATEG2 IS NULL) AND (CATEG3 IS NULL)";
@@ -713,7 +711,59 @@ public:
     // The cost sum of the DAV's services.
     virtual double SomaServicos();
 
+    // The customer (DocumentoPedix_Parceiro.cpp). A customer copied into the header of a DAV being typed and what
+    // depends on it reset: its data, tables and plans of its categories, referrer, addresses, seller, debt, payment
+    // kind, default plan, the destination's taxes and the freight.
+    virtual void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli);
+    // The customer's e-mail of KV_SPC; the price-table and plan filter of the customer's categories (only whole
+    // numbers are let in).
+    void GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail);
+    void filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3, std::string& pFiltro);
+    // The customer's open debts and whether it is an ICMS-exempt entity of the branch's state (EntidadeIsenta),
+    // shown through the screen.
+    void VerificaDivida(const std::string& FilCli, const std::string& CodCli);
+    void ChecaEntidade();
+    // The item's payment kind is chosen only for a registered customer other than the consumer.
+    void LiberaTipoPagamento(const std::string& pCliente);
+    // The items' and detail rows' destination tax set and the header's DEST2_ columns of the delivery state.
+    virtual void AtualizaImpostosDestino();
+    // Addresses: the lists of the header's customer opened, each kind keeping its address or taking the first one,
+    // or the choice disabled without an address for an invoice; the current row of pLista into the address fields of
+    // pPrefixo (cleared without a list); the address of each kind taken from its box's list into the header.
+    virtual void DoMudouCliente();
+    void DesabiliteEndereco();
+    void PreenchaEndereco(const std::string& pPrefixo, TDataSet* pLista);
+    virtual void cb_EndDestinoExit();
+    virtual void cb_EndCobrancaExit();
+    virtual void cb_EndFaturaExit();
+    // The address box of a kind (TCampoPedix::EnderecoDestino, EnderecoCobranca, EnderecoFatura): the list it offers
+    // (its kind's own list when null) and whether it shows that list's current row.
+    struct TEscolhaEndereco {
+        TDataSet* Lista = nullptr;
+        bool Escolhido = false;
+    };
+    TEscolhaEndereco& EscolhaEndereco(TCampoPedix pCampo);
+
 protected:
+    // The steps of AtualizaParceiro.
+    void EscreveParceiroNoCabecalho(const std::string& FilCli, const std::string& CodCli, bool temItens);
+    std::string CopiaDadosCliente(const std::string& FilCli, const std::string& CodCli);
+    void FiltraTabelasCliente(const std::string& filtro);
+    void FiltraPlanosCliente(std::string filtro);
+    void AplicaIndicadorCliente();
+    void AtualizaVendedorEEnderecos();
+    void OferecePlanoPadraoCliente();
+    void RecalculaSubstituicaoItens();
+    // The own list of an address kind, or the list of all the customer's addresses of that kind; the list its box
+    // offers; the box shown on its choice (read again with pRecarrega).
+    TDataSet* ListaEndereco(TCampoPedix pCampo, bool pTodos);
+    TDataSet* ListaOferecida(TCampoPedix pCampo);
+    void MostraEscolhaEndereco(TCampoPedix pCampo, bool pRecarrega);
+    // The list an address box takes its address from: its own, or on a DAV that is only a quote, the list of all
+    // the customer's addresses when its own is empty.
+    TDataSet* ListaEscolhida(TCampoPedix pCampo);
+    TEscolhaEndereco escolhasEndereco_[3];
+
     // The steps of CheckPedido, in their order; Solicita queues a rule's request, with the grade cell when the
     // rule carries the product.
     void PreparaSolicitacoesPedido();

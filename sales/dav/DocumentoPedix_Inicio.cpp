@@ -86,11 +86,6 @@ std::string UmaLinha() {
 } // namespace
 
 bool TDocumentoPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre) {
-    IniciaCabecalhoNovo(FilPre, CodPre);
-    return IniciaItensNovo(FilPre);
-}
-
-void TDocumentoPedix::IniciaCabecalhoNovo(const std::string& FilPre, const std::string& CodPre) {
     TSessao& s = Sessao();
     TdmPedix& dm = Dados();
     TDataSet& cab = dm.qr_Pedido;
@@ -100,41 +95,36 @@ void TDocumentoPedix::IniciaCabecalhoNovo(const std::string& FilPre, const std::
     dm.AbreQueryPedidoSimples();
     Tela().MostraNovoPedido();
     // 2.
-    TControlesDesligados desligados(cab);
-    cab.Append();
-    for (const char* campo : {"CODFIL", "TIPPED", "NUMPED"})
-        cab.FieldByName(campo).Clear();
-    for (const TValorNovo& v : kValoresNovo)
-        cab.FieldByName(v.Campo).SetAsString(v.Valor);
-    VerificaEmitente();
-    cab.FieldByName("DATENT").SetAsDateTime(Date() + (Tela().MenuMarcado("mn24h") ? 1 : 2));
-    TextoOuNulo(cab, "FILPRE", FilPre);
-    TextoOuNulo(cab, "CODPRE", CodPre);
-    TextoOuNulo(cab, "FILCODPLA", s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo);
-    TextoOuNulo(cab, "FILPGT", s.ConsumidorPlanoFilial);
-    TextoOuNulo(cab, "CODPGT", s.ConsumidorPlanoCodigo);
-    for (const char* campo : kZerosNovo)
-        cab.FieldByName(campo).SetAsFloat(0);
-    cab.FieldByName("APRCLI").SetAsString(ConfigLogico("Config", "ControlaAprovacaoCliente") ? "A" : "1");
-    TextoOuNulo(cab, "ENVIAR_ENTREGA", EnviarEntrega);
-    if (!ComandaNova.empty())
-        cab.FieldByName("NUMBLO").SetAsString(ComandaNova);
-    const int tipoEntrega = StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0);
-    cab.FieldByName("TIPENT").SetAsString(IntToStr(tipoEntrega));
-    TextoOuNulo(cab, "FILALC", FilialPedido);
-    TextoOuNulo(cab, "PATPED", Campo(dm.qr_fil, "PATPED"));
-    if (ConfigLogico("Config", "SempreReserva"))
-        cab.FieldByName("ESTA_RESERVADO")
-            .SetAsString(tipoEntrega == 6 && ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento") ? "F" : "T");
-}
-
-bool TDocumentoPedix::IniciaItensNovo(const std::string& FilPre) {
-    TSessao& s = Sessao();
-    TdmPedix& dm = Dados();
-    TDataSet& cab = dm.qr_Pedido;
-    // 2. The vehicle is the configuration's, given by the header's defaults.
     {
         TControlesDesligados desligados(cab);
+        cab.Append();
+        for (const char* campo : {"CODFIL", "TIPPED", "NUMPED"})
+            cab.FieldByName(campo).Clear();
+        for (const TValorNovo& v : kValoresNovo)
+            cab.FieldByName(v.Campo).SetAsString(v.Valor);
+        VerificaEmitente();
+        cab.FieldByName("DATENT").SetAsDateTime(Date() + (Tela().MenuMarcado("mn24h") ? 1 : 2));
+        TextoOuNulo(cab, "FILPRE", FilPre);
+        TextoOuNulo(cab, "CODPRE", CodPre);
+        TextoOuNulo(cab, "FILCODPLA", s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo);
+        TextoOuNulo(cab, "FILPGT", s.ConsumidorPlanoFilial);
+        TextoOuNulo(cab, "CODPGT", s.ConsumidorPlanoCodigo);
+        for (const char* campo : kZerosNovo)
+            cab.FieldByName(campo).SetAsFloat(0);
+        cab.FieldByName("APRCLI").SetAsString(ConfigLogico("Config", "ControlaAprovacaoCliente") ? "A" : "1");
+        TextoOuNulo(cab, "ENVIAR_ENTREGA", EnviarEntrega);
+        if (!ComandaNova.empty())
+            cab.FieldByName("NUMBLO").SetAsString(ComandaNova);
+        const int tipoEntrega = StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0);
+        cab.FieldByName("TIPENT").SetAsString(IntToStr(tipoEntrega));
+        TextoOuNulo(cab, "FILALC", FilialPedido);
+        TextoOuNulo(cab, "PATPED", Campo(dm.qr_fil, "PATPED"));
+        if (ConfigLogico("Config", "SempreReserva"))
+            cab.FieldByName("ESTA_RESERVADO")
+                .SetAsString(tipoEntrega == 6 && ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento") ? "F"
+                                                                                                              : "T");
+        if (s.VLDCLIEXT && !Trim(ClienteRestricaoFilial + ClienteRestricaoCodigo).empty())
+            AtualizaParceiro(ClienteRestricaoFilial, ClienteRestricaoCodigo);
         Limpa(cab, "CODVEI");
         Limpa(cab, "CODFRE");
     }

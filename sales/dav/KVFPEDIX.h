@@ -145,23 +145,27 @@ public:
     void LocalizaDescricaoPlano(const std::string& pPlano, std::string& pDescricao);
     void HabilitaFarmacia(bool pVisivel);
 
-    // Customer of the DAV.
-    // Shows the debt label when the customer has open debts.
-    void VerificaDivida(const std::string& FilCli, const std::string& CodCli);
-    // Exempt-entity label and flag for the customer and the destination state.
-    void ChecaEntidade();
+    // Customer of the DAV (its change is the document's AtualizaParceiro).
     // The simplified sales history; its own area opens it.
     virtual void MostraHistorico(const std::string& pFilAtu, const std::string& pFilCli, const std::string& pCodCli);
-    // Copies a customer into the DAV and resets what depends on it.
-    virtual void AtualizaParceiro(const std::string& FilCli, const std::string& CodCli);
     // The typed name, phone and e-mail of the consumer-sale customer.
     void VerificaVendaConsumidor() override;
+    // What the customer's change draws: the save button, the customer, price-table, plan and referrer boxes, the
+    // debt and exempt-entity label, the payment-kind box, the address boxes and their region captions.
+    bool GravacaoLiberada() override;
+    void MostraParceiro(const std::string& pFilCli, const std::string& pCodCli) override;
+    void MostraTabelasPreco(const std::vector<std::string>& pDescricoes) override;
+    void LimpaPlano() override;
+    void MostraNomeIndicador(const std::string& pNome) override;
+    void MostraIndicador(const std::string& pFilGui, const std::string& pCodGui) override;
+    void MostraDivida(bool pDevedor) override;
+    void MostraEntidadeIsenta(bool pIsenta) override;
+    void HabilitaTipoPagamento(bool pHabilita) override;
+    void MostraEndereco(TCampoPedix pCampo, TDataSet* pLista, int pIndice, bool pRecarrega) override;
+    void HabilitaEnderecos(bool pHabilita) override;
+    void MostraRegioesEndereco(bool pMostra) override;
 
-    // Addresses of the DAV.
-    // Copies the current row of pLista into the address fields of pPrefixo; clears them without a list.
-    void PreenchaEndereco(const std::string& pPrefixo, TDataSet* pLista);
-    void DesabiliteEndereco();
-    void DoMudouCliente();
+    // Addresses of the DAV (the document's DoMudouCliente and the boxes' exits).
     // Refreshes the three addresses after a customer change.
     void DoVerificaEndereco();
 
@@ -169,7 +173,6 @@ public:
     void ConfirmaGui(const std::string& FilGui, const std::string& CodGui);
     void ConfirmaTra(const std::string& FilTra, const std::string& CodTra);
     void ConfirmaPlacaTra(const std::string& FilTra, const std::string& CodTra, const std::string& Placa);
-    void GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail);
     // The stored row version of an item; -1 when the item is not stored.
     int ObtemSignatItem(const std::string& CodFil, const std::string& NumPed, int NumIte, const std::string& TipPed);
     bool SignatItemAlterado(const std::string& CodFil, const std::string& NumPed, int Signat, int NumIte,
@@ -181,14 +184,12 @@ public:
     void HabilitaEdicaoFrete() override;
 
     // Operations of the pricing, tax, DAV-OS and items areas the header calls.
-    // The taxes (CalculaImpostos) are the document's.
-    virtual void AtualizaImpostosDestino();
+    // The taxes (CalculaImpostos, AtualizaImpostosDestino) are the document's.
     virtual void InsereEquipamento(const std::string& pCodigo, bool pLimpa);
     virtual void PreencheObservacoesItens();
 
     // Least forms of the pricing and saving operations the start needs.
     void CarregaComboTipped();
-    void filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3, std::string& pFiltro);
     std::string pegaImagem(const std::string& pFilMat, const std::string& pCodMat);
     void UpdateFooterParcelas();
     void SaldoEstoque();
@@ -284,9 +285,6 @@ public:
     // The partner search without a key (F4, F5).
     virtual void ConfirmaParceiro() { ConfirmaParceiro("", ""); }
     virtual void ConfirmaParceiro(const std::string& FilCli, const std::string& CodCli);
-    virtual void cb_EndDestinoExit();
-    virtual void cb_EndCobrancaExit();
-    virtual void cb_EndFaturaExit();
     virtual void cb_EndDestinoCloseUp();
     virtual void cb_EndCobrancaCloseUp();
     virtual void cb_EndFaturaCloseUp();
@@ -743,17 +741,7 @@ private:
     void ConfereTabelaPedido(std::string& FilPre, std::string& CodPre);
     void TabelaDoPedidoNaSessao();
     void FimLePedido(const std::string& pFalha);
-    // The steps of a customer change.
-    void EscreveParceiroNoCabecalho(const std::string& FilCli, const std::string& CodCli, bool temItens);
-    std::string CopiaDadosCliente(const std::string& FilCli, const std::string& CodCli);
-    void FiltraTabelasCliente(const std::string& filtro);
-    void FiltraPlanosCliente(std::string filtro);
-    void AplicaIndicadorCliente();
-    void AtualizaVendedorEEnderecos();
-    void OferecePlanoPadraoCliente();
-    void RecalculaSubstituicaoItens();
     void AbreComplementosLidos();
-    void LiberaTipoPagamento(const std::string& pCliente);
     void MostraFalhaLeitura(const std::string& pFalha);
     void MostraPedidoLido();
     void HabilitaPedidoLido(bool faturado);
@@ -779,9 +767,8 @@ private:
     // The customer controls written into the header and read back from it.
     void ClienteParaCabecalho();
     void CabecalhoParaCliente();
-    // The address list a combo stands on, and the all-address list of the same kind.
-    TDataSet* ListaEndereco(TLookupComboBox* pCombo, bool pTodos);
-    void SelecionaEndereco(TLookupComboBox* pCombo, const std::string& pChave);
+    // The address box of a kind.
+    TLookupComboBox* CaixaEndereco(TCampoPedix pCampo);
     // Column lists, cell editors and events of the grids.
     void DesenhaGrades();
     void DesligaGrades();

@@ -350,19 +350,6 @@ void TfrmPedix::PopupMenuPrincipalPopup() {
             it->second->Visible = ImprimeTinta;
 }
 
-void TfrmPedix::GetEmailCli(const std::string& FilCli, const std::string& CodCli, std::string& EMail) {
-    EscreveLogPedido("GetEmailCli", "1");
-    TDbDataSet& q = dmPedix().qr_UsoGeral;
-    q.Close();
-    q.SQL().SetText("SELECT E_MAIL FROM KV_SPC WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI");
-    q.ParamByName("FILCLI").SetAsString(FilCli);
-    q.ParamByName("CODCLI").SetAsString(CodCli);
-    q.Open();
-    EMail = Campo(q, "E_MAIL");
-    q.Close();
-    EscreveLogPedido("GetEmailCli", "2");
-}
-
 void TfrmPedix::DoVerificaEndereco() {
     EscreveLogPedido("DoVerificaEndereco", "1");
     const TSessao& s = Sessao();

@@ -231,10 +231,14 @@ void TfrmPedix::CriaEnderecosCabecalho() {
         grade->setRowStretch(linhaEnd + 2, 1);
         combos[i] = combo;
         // The combo's list stands on the address chosen.
-        connect(combo, qOverload<int>(&QComboBox::activated), this, [combo](int pIndice) {
+        const TCampoPedix campo =
+            std::array{TCampoPedix::EnderecoDestino, TCampoPedix::EnderecoCobranca, TCampoPedix::EnderecoFatura}[i];
+        connect(combo, qOverload<int>(&QComboBox::activated), this, [this, combo, campo](int pIndice) {
             if (TDataSet* lista = combo->LookupTable();
-                lista && lista->Active() && pIndice >= 0 && pIndice < lista->RecordCount())
+                lista && lista->Active() && pIndice >= 0 && pIndice < lista->RecordCount()) {
                 lista->SetRecNo(pIndice + 1);
+                EscolhaEndereco(campo).Escolhido = true;
+            }
         });
     }
     cb_EndDestino = combos[0];

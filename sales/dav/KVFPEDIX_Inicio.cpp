@@ -345,15 +345,9 @@ bool TfrmPedix::LePedido(bool pNovo) {
     return true;
 }
 
-// The document's start of a new DAV, with the customer of the restriction check between its header and its items; a
-// refused plan undoes it without the undo's question.
+// The document's start of a new DAV; a refused plan undoes it without the undo's question.
 bool TfrmPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre) {
-    IniciaCabecalhoNovo(FilPre, CodPre);
-    if (Sessao().VLDCLIEXT && !Trim(ClienteRestricaoFilial + ClienteRestricaoCodigo).empty()) {
-        TControlesDesligados desligados(dmPedix().qr_Pedido);
-        AtualizaParceiro(ClienteRestricaoFilial, ClienteRestricaoCodigo);
-    }
-    if (IniciaItensNovo(FilPre))
+    if (TDocumentoPedix::IniciaNovoPedido(FilPre, CodPre))
         return true;
     BtnDesfazClick(gd_Item);
     return false;
@@ -699,18 +693,6 @@ void TfrmPedix::AbreComplementosLidos() {
     dm.qr_MultVendedor.Open();
     AbreQueryServicosAdicionais();
     AbreQueryParcelas();
-}
-
-// The item's payment kind is chosen only for a registered customer other than the consumer; the payment-type cell
-// editor offers its list only then.
-void TfrmPedix::LiberaTipoPagamento(const std::string& pCliente) {
-    TdmPedix& dm = dmPedix();
-    TDataSet& itens = dm.qr_Item;
-    const bool tipoPagamento =
-        !pCliente.empty() && pCliente != Trim(Campo(dm.qr_CFG, "VC_FILCLI") + Campo(dm.qr_CFG, "VC_CODCLI"));
-    if (TField* f = itens.Active() ? itens.FindField("TIPPGT") : nullptr)
-        f->SetReadOnly(!tipoPagamento);
-    cbTipPgt->setEnabled(tipoPagamento);
 }
 
 // 3. The load's failure shown, the code cleared for another.

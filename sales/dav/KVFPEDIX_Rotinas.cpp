@@ -1,7 +1,6 @@
 // Small routines of the DAV screen that the other areas call: the DAV's tint system, the row version of an
-// item, the stored form of a DAV number, the plan filter by customer categories, a product's base reference,
-// the document-type combo, percentages, the own-ICMS base switch, the suggestion button's blinking, the
-// technician of an item and the activation of the window.
+// item, the stored form of a DAV number, a product's base reference, the document-type combo, percentages, the
+// own-ICMS base switch, the suggestion button's blinking, the technician of an item and the activation of the window.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/EditMode.h"
@@ -19,19 +18,6 @@
 
 #include <initializer_list>
 #include <utility>
-
-namespace {
-
-// A category of the plan filter: blank, or a whole number written into the filter as it stands.
-std::string CategoriaFiltro(const std::string& pCategoria) {
-    const std::string c = Trim(pCategoria);
-    for (char ch : c)
-        if (ch < '0' || ch > '9')
-            throw Exception("Categoria de cliente inválida: \"" + pCategoria + "\". Informe um número inteiro.");
-    return c;
-}
-
-} // namespace
 
 int TfrmPedix::ObtemSignatItem(const std::string& CodFil, const std::string& NumPed, int NumIte,
                                const std::string& TipPed) {
@@ -72,21 +58,6 @@ void TfrmPedix::FormActivate() {
     EscreveLogPedido("FormActivate ", "1");
     HabilitaOpcoesMenuSalvar(true);
     AplicaConfiguracao();
-}
-
-void TfrmPedix::filtra_categorias(const std::string& c1, const std::string& c2, const std::string& c3,
-                                  std::string& pFiltro) {
-    EscreveLogPedido("filtra_categorias: " + c1 + "|" + c2 + "|" + c3, "1");
-    // The customer's categories go into the filter text: only whole numbers are let in.
-    const std::string categorias[] = {CategoriaFiltro(c1), CategoriaFiltro(c2), CategoriaFiltro(c3)};
-    pFiltro = "(CATEG1 IS NULL AND CATEG2 IS NULL AND CATEG3 IS NULL)";
-    if (categorias[0].empty() && categorias[1].empty() && categorias[2].empty())
-        return;
-    pFiltro = "(" + pFiltro;
-    for (int i = 0; i < 3; ++i)
-        if (!categorias[i].empty())
-            pFiltro += " OR (CATEG" + std::to_string(i + 1) + " = " + categorias[i] + ") ";
-    pFiltro += ")";
 }
 
 void TfrmPedix::ObterProdutoPelaChave(const std::string& FILMAT, const std::string& CODMAT, std::string& REFBAS) {

@@ -30,6 +30,19 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+namespace {
+
+constexpr const char* kLegendaDivida = "Registro no \"SPC\"";
+constexpr const char* kLegendaEntidade = "Entidade com Isenção de ICMS";
+
+void CorRotulo(QLabel* pRotulo, const QColor& pCor) {
+    QPalette p = pRotulo->palette();
+    p.setColor(QPalette::WindowText, pCor);
+    pRotulo->setPalette(p);
+}
+
+} // namespace
+
 void TfrmPedix::MostraPagina(TPaginaPedix pPagina) {
     using verificacoes_pedix::MostraPagina;
     switch (pPagina) {
@@ -323,4 +336,79 @@ void TfrmPedix::LigaDocumento(bool pLigar) {
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{ck_Televendas, rbEnviar, rbNaoEnviar})
         connect(b, &QAbstractButton::toggled, this, sincroniza);
     SincronizaDocumento();
+}
+
+bool TfrmPedix::GravacaoLiberada() {
+    return btnOk->isEnabled();
+}
+
+void TfrmPedix::MostraParceiro(const std::string& pFilCli, const std::string& pCodCli) {
+    cb_FilCli->SetValue(pFilCli);
+    cb_CodCli->setText(QString::fromStdString(pCodCli));
+}
+
+void TfrmPedix::MostraTabelasPreco(const std::vector<std::string>& pDescricoes) {
+    cb_TabPre->clear();
+    for (const std::string& d : pDescricoes)
+        cb_TabPre->addItem(QString::fromStdString(d));
+    cb_TabPre->setCurrentIndex(-1);
+}
+
+void TfrmPedix::LimpaPlano() {
+    cb_Plano->Refresh();
+    cb_Plano->setCurrentIndex(-1);
+}
+
+void TfrmPedix::MostraNomeIndicador(const std::string& pNome) {
+    ed_NOMGUI->setText(QString::fromStdString(pNome));
+}
+
+void TfrmPedix::MostraIndicador(const std::string& pFilGui, const std::string& pCodGui) {
+    DBFILGUI->SetValue(pFilGui);
+    DBCODGUI->setText(QString::fromStdString(pCodGui));
+}
+
+void TfrmPedix::MostraDivida(bool pDevedor) {
+    lb_spc->setVisible(pDevedor);
+}
+
+void TfrmPedix::MostraEntidadeIsenta(bool pIsenta) {
+    lb_spc->setText(QString::fromUtf8(pIsenta ? kLegendaEntidade : kLegendaDivida));
+    CorRotulo(lb_spc, pIsenta ? QColor(Qt::blue) : QColor(Qt::red));
+    lb_spc->setVisible(pIsenta);
+}
+
+void TfrmPedix::HabilitaTipoPagamento(bool pHabilita) {
+    cbTipPgt->setEnabled(pHabilita);
+}
+
+TLookupComboBox* TfrmPedix::CaixaEndereco(TCampoPedix pCampo) {
+    if (pCampo == TCampoPedix::EnderecoCobranca)
+        return cb_EndCobranca;
+    if (pCampo == TCampoPedix::EnderecoFatura)
+        return cb_EndFatura;
+    return cb_EndDestino;
+}
+
+void TfrmPedix::MostraEndereco(TCampoPedix pCampo, TDataSet* pLista, int pIndice, bool pRecarrega) {
+    TLookupComboBox* caixa = CaixaEndereco(pCampo);
+    if (caixa->LookupTable() != pLista)
+        caixa->SetLookupTable(pLista);
+    if (pRecarrega)
+        caixa->Refresh();
+    caixa->setCurrentIndex(pIndice);
+}
+
+void TfrmPedix::HabilitaEnderecos(bool pHabilita) {
+    for (TLookupComboBox* c : {cb_EndDestino, cb_EndCobranca, cb_EndFatura}) {
+        c->setEnabled(pHabilita);
+        SetControlColor(c, pHabilita ? clWindow : clBtnFace);
+        if (!pHabilita)
+            c->setCurrentIndex(-1);
+    }
+}
+
+void TfrmPedix::MostraRegioesEndereco(bool pMostra) {
+    for (QLabel* l : {lblRegiaoTexto, lblRegiao2Texto, lblRegiao3Texto})
+        l->setVisible(pMostra);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class TDataSet;
 class TDbConnection;
 class TDbDataSet;
 
@@ -145,4 +146,22 @@ public:
     virtual void MostraNumeroPedido(const std::string& pNumero) = 0;
     // The consumer-sale customer's typed name, phone and e-mail fields follow the DAV's customer.
     virtual void VerificaVendaConsumidor() = 0;
+    // What the customer's change asks: whether the save button takes a DAV (a DAV is being typed); the customer
+    // boxes show the customer; the price table box offers only these tables, none chosen; the plan box lists the
+    // plan list again, none chosen; the referrer's name, and the referrer boxes its key; the debt label, or the
+    // exempt-entity label in its place; the item's payment-kind box enabled.
+    virtual bool GravacaoLiberada() = 0;
+    virtual void MostraParceiro(const std::string& pFilCli, const std::string& pCodCli) = 0;
+    virtual void MostraTabelasPreco(const std::vector<std::string>& pDescricoes) = 0;
+    virtual void LimpaPlano() = 0;
+    virtual void MostraNomeIndicador(const std::string& pNome) = 0;
+    virtual void MostraIndicador(const std::string& pFilGui, const std::string& pCodGui) = 0;
+    virtual void MostraDivida(bool pDevedor) = 0;
+    virtual void MostraEntidadeIsenta(bool pIsenta) = 0;
+    virtual void HabilitaTipoPagamento(bool pHabilita) = 0;
+    // The address box of a kind (EnderecoDestino, EnderecoCobranca, EnderecoFatura) offers pLista (its rows read
+    // again with pRecarrega) on row pIndice (none at -1); the three boxes enabled; the region captions shown.
+    virtual void MostraEndereco(TCampoPedix pCampo, TDataSet* pLista, int pIndice, bool pRecarrega) = 0;
+    virtual void HabilitaEnderecos(bool pHabilita) = 0;
+    virtual void MostraRegioesEndereco(bool pMostra) = 0;
 };

@@ -172,6 +172,39 @@ public:
     void HabilitaSegundoVencimento(bool pHabilita) override { SegundoVencimento = pHabilita; }
     void MostraNumeroPedido(const std::string& pNumero) override { Numeros.push_back(pNumero); }
     void VerificaVendaConsumidor() override {}
+    // The save button as the screen gives it; the customers, price-table lists, referrers and address boxes shown,
+    // the plan box's clearings, the debt and exempt-entity labels and the payment-kind box as last told.
+    bool Gravacao = true;
+    std::vector<std::string> Parceiros, Indicadores;
+    std::vector<std::vector<std::string>> ListasTabelas;
+    int PlanosLimpos = 0;
+    bool Divida = false, EntidadeIsenta = false, TipoPagamento = false, EnderecosHabilitados = false,
+         RegioesEndereco = false;
+    struct TEnderecoMostrado {
+        TDataSet* Lista = nullptr;
+        int Indice = -1;
+    };
+    std::map<TCampoPedix, TEnderecoMostrado> Enderecos;
+    bool GravacaoLiberada() override { return Gravacao; }
+    void MostraParceiro(const std::string& pFilCli, const std::string& pCodCli) override {
+        Parceiros.push_back(pFilCli + pCodCli);
+    }
+    void MostraTabelasPreco(const std::vector<std::string>& pDescricoes) override {
+        ListasTabelas.push_back(pDescricoes);
+    }
+    void LimpaPlano() override { ++PlanosLimpos; }
+    void MostraNomeIndicador(const std::string& pNome) override { Indicadores.push_back(pNome); }
+    void MostraIndicador(const std::string& pFilGui, const std::string& pCodGui) override {
+        Indicadores.push_back(pFilGui + pCodGui);
+    }
+    void MostraDivida(bool pDevedor) override { Divida = pDevedor; }
+    void MostraEntidadeIsenta(bool pIsenta) override { EntidadeIsenta = pIsenta; }
+    void HabilitaTipoPagamento(bool pHabilita) override { TipoPagamento = pHabilita; }
+    void MostraEndereco(TCampoPedix pCampo, TDataSet* pLista, int pIndice, bool) override {
+        Enderecos[pCampo] = {pLista, pIndice};
+    }
+    void HabilitaEnderecos(bool pHabilita) override { EnderecosHabilitados = pHabilita; }
+    void MostraRegioesEndereco(bool pMostra) override { RegioesEndereco = pMostra; }
 
 private:
     TDadosAutorizacao autorizacao_{&dmGeral().Db};

@@ -201,7 +201,7 @@ protected:
 
     // The same pre-sale on a document alone, number pNumero: the new header of a pre-sale in branch 001 with
     // table 001/1 and the workstation's delivery kind, its defaults and tax configuration, the customer with its
-    // addresses (the customer's change is still the window's), the plan and the delivery date; each item's grade cell
+    // addresses (the document's customer change), the plan and the delivery date; each item's grade cell
     // and quantity, its tax attributes and its price from the product's detail in the table, by the document's own
     // routines.
     void VendaNoDocumento(TDocumentoPedix& doc, const std::string& pNumero) {
@@ -240,20 +240,8 @@ protected:
                             {"DATENT", Variant(EncodeDate(previsao.year(), previsao.month(), previsao.day()))}});
         // the tax configuration of the new header, as the window's numbering reads it
         doc.AbreQueryConfigImpostos();
-        // the customer's first address of each kind, as the address boxes take it
-        dm.AbreQueryEndereco("001", "000100");
-        dm.AbreQueryEndCob("001", "000100");
-        dm.AbreQueryEndFat("001", "000100");
-        for (auto [lista, prefixo] : {std::pair<TDataSet*, std::string>{&dm.qr_Endereco, "ENT"},
-                                      {&dm.qr_endcob, "COB"},
-                                      {&dm.qr_EndFat, "FAT"}}) {
-            ASSERT_FALSE(lista->IsEmpty()) << prefixo;
-            lista->First();
-            DefineValores(cab, {{"FIL" + prefixo, lista->FieldByName("FILEND").Value()},
-                                {"NUM" + prefixo, lista->FieldByName("NUMEND").Value()},
-                                {"END" + prefixo, lista->FieldByName("FILCODEND").Value()},
-                                {"E" + prefixo.substr(0, 3) + "_SIGNAT", lista->FieldByName("SIGNAT").Value()}});
-        }
+        // the customer's change: its data and its first address of each kind, as the address boxes take it
+        doc.AtualizaParceiro("001", "000100");
         // the plan's row into the header, as the plan box's choice does; the items are priced under it below
         ASSERT_TRUE(doc.AtualizaPlano(true));
         TDbDataSet& parcelas = dm.qr_Parcelas;
@@ -428,7 +416,7 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
 
     // The stored rows are the window's, column by column, but for the columns that the window's typing fills by
     // routines still its own and a document alone leaves empty: the
-    // customer's (AtualizaParceiro), the items' weights and margins (AtualizaGridItens) and the items' tax columns: the
+    // items' weights and margins (AtualizaGridItens) and the items' tax columns: the
     // tax run gives the engine only the items whose product kind the window's item fill copies from the detail
     // (TIPPRO), and leaves the others as they are.
     const std::map<std::string, std::set<std::string>> daJanela = {

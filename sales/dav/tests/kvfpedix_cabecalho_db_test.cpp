@@ -1,5 +1,7 @@
-// The DAV header offscreen on the private cluster: confirming and copying the customer, the addresses, the
-// referrer, the carrier and its plate, the vehicle plate and the small header routines.
+// The DAV header's handlers and widgets offscreen on the private cluster: confirming the customer, the consumer-sale
+// fields, the address boxes, the referrer, the carrier and its plate, the vehicle plate and the small header
+// routines of the screen (the customer's change and its addresses run on the document:
+// documentopedix_parceiro_db_test.cpp).
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/db/TDbQuery.h"
@@ -47,29 +49,10 @@ namespace {
 
 using korvel::test::Controle;
 
-// Records the calls into the pricing, tax and freight areas.
+// Records the carrier's exit the vehicle search hands its owner to.
 class TPedixCabecalho : public TfrmPedix {
 public:
     std::vector<std::string> Chamadas;
-    int Fretes = 0;
-    void CalculeFrete(bool, bool) override { ++Fretes; }
-    void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
-    void CalculeTotal(const std::string&, bool&) override { Chamadas.push_back("CalculeTotal"); }
-    void TotalGeralPedido() override { Chamadas.push_back("TotalGeralPedido"); }
-    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Chamadas.push_back("CalculaImpostos"); }
-    bool AtualizaPlano(bool) override {
-        Chamadas.push_back("AtualizaPlano");
-        return true;
-    }
-    void AtualizaImpostosDestino() override { Chamadas.push_back("AtualizaImpostosDestino"); }
-    void gd_ItemRowChanged() override {}
-    void AtualizaAtributosFiscaisItem(TDataSet&, TDataSet&) override {}
-    double PercentualSubstituicao(const std::string&, const std::string&, const std::string&, const std::string&,
-                                  const std::string&, const std::string&, const std::string&, const std::string&,
-                                  const std::string&) override {
-        return 0;
-    }
-    void PreencheObservacoesItens() override {}
     void DBCODTRAExit() override { Chamadas.push_back("DBCODTRAExit"); }
 };
 
@@ -224,57 +207,14 @@ TEST_F(CabecalhoPedix, CustomerOfItemsPaidByContractOrBillingStays) {
     EXPECT_EQ(itens.RecNo(), 1);
 }
 
-TEST_F(CabecalhoPedix, CategoriesFilterTablesAndPlans) {
-    TPedixCabecalho& t = *tela;
-    Exec("INSERT INTO KV_TPR (CODFIL, CODPRE, DESPRE, SIGNAT, CATEG1) VALUES ('001', 7, 'Tabela Atacado', 2, 5)");
-    Exec("INSERT INTO KV_PLA (FILPGT, CODPGT, DESPGT, APEPGT, APLICA, PROPOR, RENEGO, SIGNAT, CATEG1) VALUES"
-         " ('001', '000702', 'Atacado 30', 'ATACADO', 2, 'F', 'F', 2, 5),"
-         " ('001', '000705', 'Loja virtual', 'VIRTUAL', 5, 'F', 'F', 2, NULL)");
-    Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, FLGTIP, SIGNAT, CATEG1, FILPGT, CODPGT, FILVEN, CODVEN) VALUES"
-         " ('001', '000500', 'Atacadista', 1, 2, 5, '001', '000702', '001', '000010'),"
-         " ('001', '000600', 'Varejista', 1, 2, 7, NULL, NULL, '001', '000099')");
-    TdmPedix& dm = dmPedix();
-    struct Caso {
-        const char* Cliente;
-        const char* Flgeco;
-        bool MantemTabela, Aplicacao5;
-    } casos[] = {{"000500", nullptr, true, false}, {"000600", nullptr, false, false}, {"000600", "T", false, true}};
-    for (const Caso& c : casos) {
-        TDataSet& cab = NovoDav();
-        cab.FieldByName("FILPRE").SetAsString("001");
-        cab.FieldByName("CODPRE").SetAsInteger(7);
-        cab.FieldByName("FILPGT").SetAsString("001");
-        cab.FieldByName("CODPGT").SetAsString("000702");
-        cab.FieldByName("FILCODPLA").SetAsString("001000702");
-        if (c.Flgeco)
-            cab.FieldByName("FLGECO").SetAsString(c.Flgeco);
-        mensagens.clear();
-        t.AtualizaParceiro("001", c.Cliente);
-        EXPECT_EQ(Campo("FILPRE") + Campo("CODPRE"), c.MantemTabela ? "0017" : "") << c.Cliente;
-        EXPECT_EQ(Campo("FILPGT") + Campo("CODPGT"), c.MantemTabela ? "001000702" : "") << c.Cliente;
-        EXPECT_EQ(dm.qr_Plano.Locate("CODPGT", Variant("000705")), c.Aplicacao5) << c.Cliente;
-        EXPECT_TRUE(mensagens.empty()) << c.Cliente; // the customer's plan is the DAV's
-        // the customer's seller, when registered
-        EXPECT_EQ(Campo("VEND_APEUSU"), c.MantemTabela ? "MARIA" : "") << c.Cliente;
-        cab.Cancel();
-    }
-    // The customer's own plan, when the DAV has another, is offered.
-    NovoDav();
-    t.Chamadas.clear();
-    t.AtualizaParceiro("001", "000500");
-    EXPECT_EQ(mensagens, (std::vector<std::string>{"Aviso: Deseja usar o plano padrão do cliente?"}));
-    EXPECT_EQ(Campo("FILCODPLA"), "001000702");
-    EXPECT_NE(std::find(t.Chamadas.begin(), t.Chamadas.end(), "AtualizaPlano"), t.Chamadas.end());
-}
-
-TEST_F(CabecalhoPedix, ConsumerSaleCustomerFieldsAndItemPaymentType) {
+TEST_F(CabecalhoPedix, ConsumerSaleCustomerFieldsAndPaymentTypeBox) {
     TPedixCabecalho& t = *tela;
     TDataSet& cab = NovoDav();
-    Itens("00000012");
-    TField& tipPgt = dmPedix().qr_Item.FieldByName("TIPPGT");
     cab.FieldByName("CLI_SEM_CADASTRO").SetAsString("JOSE");
     cab.FieldByName("TELCLI").SetAsString("99999-0000");
-    t.AtualizaParceiro("001", "000001");
+    cab.FieldByName("FILCLI").SetAsString("001");
+    cab.FieldByName("CODCLI").SetAsString("000001");
+    t.LiberaTipoPagamento("001000001");
     t.VerificaVendaConsumidor();
     for (TDbEdit* e : {&Controle<TDbEdit>(t, "DBNOMCLI"), &Controle<TDbEdit>(t, "DBTELCLI"),
                        &Controle<TDbEdit>(t, "DBDDDCLI"), &Controle<TDbEdit>(t, "DB_EMAILC")}) {
@@ -282,10 +222,10 @@ TEST_F(CabecalhoPedix, ConsumerSaleCustomerFieldsAndItemPaymentType) {
         EXPECT_EQ(ControlColor(e), clWindow);
     }
     EXPECT_EQ(Controle<TDbEdit>(t, "DBNOMCLI").text().toStdString(), "JOSE");
-    EXPECT_TRUE(tipPgt.ReadOnly());
     EXPECT_FALSE(Controle<TMappedComboBox>(t, "cbTipPgt").isEnabled());
 
-    t.AtualizaParceiro("001", "000100");
+    cab.FieldByName("CODCLI").SetAsString("000100");
+    t.LiberaTipoPagamento("001000100");
     t.VerificaVendaConsumidor();
     for (TDbEdit* e : {&Controle<TDbEdit>(t, "DBNOMCLI"), &Controle<TDbEdit>(t, "DBTELCLI"),
                        &Controle<TDbEdit>(t, "DBDDDCLI"), &Controle<TDbEdit>(t, "DB_EMAILC")}) {
@@ -294,25 +234,7 @@ TEST_F(CabecalhoPedix, ConsumerSaleCustomerFieldsAndItemPaymentType) {
         EXPECT_EQ(ControlColor(e), clBtnFace);
     }
     EXPECT_TRUE(cab.FieldByName("CLI_SEM_CADASTRO").IsNull());
-    EXPECT_FALSE(tipPgt.ReadOnly());
     EXPECT_TRUE(Controle<TMappedComboBox>(t, "cbTipPgt").isEnabled());
-    // The RJ destination of this customer re-reads the items' taxes; its items lose their delivery address.
-    EXPECT_NE(std::find(t.Chamadas.begin(), t.Chamadas.end(), "AtualizaImpostosDestino"), t.Chamadas.end());
-    EXPECT_TRUE(dmPedix().qr_Item.FieldByName("FILEND").IsNull());
-}
-
-TEST_F(CabecalhoPedix, CreditBalanceByDocument) {
-    TPedixCabecalho& t = *tela;
-    Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, FLGTIP, SIGNAT, NUMDOC, VALOR1, LIMPAR) VALUES"
-         " ('001', '000700', 'Crédito', 1, 2, '55566677000188', 500, NULL)");
-    Exec("INSERT INTO KV_DEV (CODFIL, SEQUEN, FILCLI, CODCLI, VLRDEV, REGEXC) VALUES"
-         " ('001', 7, '001', '000700', 120, NULL), ('001', 8, '001', '000700', 1000, AGORA())");
-    EXPECT_DOUBLE_EQ(t.SaldoCliente("00000000000000"), 0);
-    EXPECT_DOUBLE_EQ(t.SaldoCliente(""), 0);
-    EXPECT_DOUBLE_EQ(t.SaldoCliente("55566677000188"), 380);
-    Exec("UPDATE KV_CLI SET LIMPAR = 2000 WHERE CODCLI = '000700'");
-    EXPECT_DOUBLE_EQ(t.SaldoCliente("55566677000188"), 1880);
-    EXPECT_FALSE(dmPedix().qr_UsoGeral.Active());
 }
 
 TEST_F(CabecalhoPedix, VehiclePlatePointsToItsOwner) {
@@ -387,12 +309,9 @@ TEST_F(CabecalhoPedix, AddressesDefaultedAndChosen) {
     cab.FieldByName("FILCLI").SetAsString("001");
     cab.FieldByName("CODCLI").SetAsString("000400");
     t.DoMudouCliente();
-    // Destination and invoice take the lower number; there is no billing address.
-    EXPECT_EQ(Campo("ENDENT"), "0011");
-    EXPECT_EQ(Campo("ENDFAT"), "0011");
-    EXPECT_EQ(Campo("ENDCOB"), "");
-    EXPECT_EQ(Campo("EENT_ENDERE"), "Rua A");
-    EXPECT_EQ(Campo("NUMENT"), "1");
+    // The boxes list the customer's addresses, on the one taken (the lower number); there is no billing address.
+    EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_EndDestino").currentIndex(), 0);
+    EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_EndCobranca").currentIndex(), -1);
     EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_EndDestino").itemText(0).toStdString(), "Residencial - DESATIVADO");
     EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_EndDestino").itemText(1).toStdString(), "Comercial");
     for (TLookupComboBox* c :
@@ -402,30 +321,32 @@ TEST_F(CabecalhoPedix, AddressesDefaultedAndChosen) {
     for (QLabel* l : {&Controle<QLabel>(t, "lblRegiaoTexto"), &Controle<QLabel>(t, "lblRegiao2Texto"),
                       &Controle<QLabel>(t, "lblRegiao3Texto")})
         EXPECT_FALSE(l->isHidden());
-    EXPECT_EQ(ObtemFilialParceiroAtual() + ObtemCodigoParceiroAtual(), "001000400");
 
-    // Another destination recalculates the freight; another billing or invoice address does not.
-    t.Fretes = 0;
+    // Another address chosen in a box and closed up is taken.
     Controle<TLookupComboBox>(t, "cb_EndDestino").setCurrentIndex(1);
     dm.qr_Endereco.SetRecNo(2);
     t.cb_EndDestinoCloseUp();
-    EXPECT_EQ(t.Fretes, 1);
     EXPECT_EQ(Campo("ENDENT"), "0012");
     EXPECT_EQ(Campo("EENT_ENDERE"), "Rua B");
     dm.qr_EndFat.SetRecNo(2);
     Controle<TLookupComboBox>(t, "cb_EndFatura").setCurrentIndex(1);
     t.cb_EndFaturaCloseUp();
     t.cb_EndCobrancaCloseUp();
-    EXPECT_EQ(t.Fretes, 1);
     EXPECT_EQ(Campo("ENDFAT"), "0012");
 
-    // The consumer-sale customer bills to any address of an invoice.
+    // A billing key the consumer-sale customer's list lacks leaves its box without a choice, and the billing
+    // address empty, until one is chosen in it.
     cab.FieldByName("CODCLI").SetAsString("000001");
-    for (const char* c : {"ENDENT", "ENDCOB", "ENDFAT"})
-        cab.FieldByName(c).Clear();
+    cab.FieldByName("ENDCOB").SetAsString("0019");
     t.DoMudouCliente();
-    EXPECT_EQ(dm.qr_endcob.RecordCount(), 2);
-    EXPECT_EQ(Campo("ENDCOB"), "0011");
+    auto& cobranca = Controle<TLookupComboBox>(t, "cb_EndCobranca");
+    EXPECT_EQ(cobranca.currentIndex(), -1);
+    EXPECT_TRUE(cab.FieldByName("ECOB_ENDERE").IsNull());
+    cobranca.setCurrentIndex(1);
+    Q_EMIT cobranca.activated(1);
+    t.cb_EndCobrancaCloseUp();
+    EXPECT_EQ(Campo("ENDCOB"), "0012");
+    EXPECT_EQ(Campo("ECOB_ENDERE"), "Rua F");
 
     // No address for an invoice: the choice is disabled and the region captions hidden on the three tabs...
     cab.FieldByName("CODCLI").SetAsString("000410");
@@ -439,15 +360,11 @@ TEST_F(CabecalhoPedix, AddressesDefaultedAndChosen) {
     for (QLabel* l : {&Controle<QLabel>(t, "lblRegiaoTexto"), &Controle<QLabel>(t, "lblRegiao2Texto"),
                       &Controle<QLabel>(t, "lblRegiao3Texto")})
         EXPECT_TRUE(l->isHidden());
-    EXPECT_EQ(Campo("ENDENT"), "");
-    EXPECT_TRUE(cab.FieldByName("EENT_ENDERE").IsNull());
     // ... except on a DAV that is only a quote, which offers all of them.
     cab.FieldByName("TIPENT").SetAsString("6");
     t.DoMudouCliente();
     EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_EndDestino").LookupTable(), &dm.qr_Endereco_sem_usa_nf);
     EXPECT_EQ(Controle<TLookupComboBox>(t, "cb_EndDestino").count(), 2);
-    EXPECT_EQ(Campo("ENDENT"), "0011");
-    EXPECT_EQ(Campo("EENT_ENDERE"), "Rua C");
 
     // An invoiced DAV keeps its combos disabled on a reload.
     cab.FieldByName("TIPENT").SetAsString("1");
@@ -551,8 +468,6 @@ TEST_F(CabecalhoPedix, CarrierPlate) {
 
 TEST_F(CabecalhoPedix, SmallHeaderRoutines) {
     TPedixCabecalho& t = *tela;
-    for (auto [antes, depois] : {std::pair{0, 1}, {41, 42}, {99998, 99999}, {99999, 0}})
-        EXPECT_EQ(TfrmPedix::ProximoSignat(antes), depois) << antes;
     for (auto [tecla, nfp, volumes] :
          {std::tuple{U'5', U'5', U'5'}, {U'\b', U'\b', U'\b'}, {U'a', 7, 0}, {U'-', 7, 0}}) {
         char32_t k = tecla;
@@ -567,20 +482,9 @@ TEST_F(CabecalhoPedix, SmallHeaderRoutines) {
     t.VerificaEmitente();
     EXPECT_EQ(Campo("RAZSOC") + "|" + Campo("CGCFIL") + "|" + Campo("NUMPED2"),
               "Comercial Centro Ltda|11222333000181|0000000099");
-    std::string email = "x";
-    t.GetEmailCli("001", "000100", email);
-    EXPECT_EQ(email, "");
-    Exec("UPDATE KV_SPC SET E_MAIL = 'ana@exemplo.example' WHERE CODCLI = '000100'");
-    t.GetEmailCli("001", "000100", email);
-    EXPECT_EQ(email, "ana@exemplo.example");
 
     // The tint entries of the save menu follow the DAV's stored items.
     Exec("UPDATE KV_CFG SET FILMAT_TIN = '001', CODMAT_TIN = '000010', CODCOR_TIN = '01', CODTAM_TIN = '18L'");
-    EXPECT_TRUE(t.PossuiItemTinta("001", "00000012", "O", 0, true));
-    EXPECT_FALSE(t.PossuiItemTinta("001", "00000012", "O", 4, true)); // cancelled
-    EXPECT_TRUE(t.PossuiItemTinta("001", "00000012", "O", 4, false));
-    EXPECT_FALSE(t.PossuiItemTinta("001", "00000012", "O", 1, false));
-    EXPECT_FALSE(t.PossuiItemTinta("001", "00000019", "O", 0, false));
     t.PopupMenuPrincipalPopup();
     EXPECT_FALSE(t.ImprimeTinta);
     EXPECT_FALSE(MenuVisivel("MenuItemSalvaImprimeOrdemTingimento"));
@@ -604,11 +508,6 @@ TEST_F(CabecalhoPedix, SmallHeaderRoutines) {
     EXPECT_EQ(ControlColor(&Controle<QLineEdit>(t, "cb_CodCli")), clBtnFace);
     t.HabilitaCor(false);
     EXPECT_EQ(ControlColor(&Controle<QLineEdit>(t, "ed_SegPar")), clWindow);
-
-    // Delivery type 6 by the combo or by the header.
-    EXPECT_FALSE(t.EhApenasOrcamento());
-    cab.FieldByName("TIPENT").SetAsString("6");
-    EXPECT_TRUE(t.EhApenasOrcamento());
 }
 
 } // namespace

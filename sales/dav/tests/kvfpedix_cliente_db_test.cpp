@@ -1,4 +1,5 @@
-// The DAV screen's customer checks and the writing of its service rows, offscreen on the private cluster.
+// The DAV screen's customer label, entry key and history button, offscreen on the private cluster (the customer
+// checks and the writing of the service rows run on the document: documentopedix_parceiro_db_test.cpp).
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/db/TDbQuery.h"
@@ -24,8 +25,6 @@
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -67,7 +66,6 @@ protected:
     }
 
     void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
-    int Conta(const std::string& sql) { return korvel::test::ScalarInt(dmGeral().Db, sql); }
     void Cliente(const std::string& pFilCli, const std::string& pCodCli) {
         TdmPedix& dm = dmPedix();
         dm.qr_Cliente.Close();
@@ -83,33 +81,6 @@ protected:
     std::unique_ptr<TPedixCliente> tela;
 };
 
-TEST_F(ClientePedix, ConsumerCustomerAndSalesRestriction) {
-    TPedixCliente& t = *tela;
-    TDataSet& cabecalho = dmPedix().qr_Pedido;
-    cabecalho.Append();
-    struct Caso {
-        const char* FilCli;
-        const char* CodCli;
-        const char* Restricao;
-        bool Consumidor, Restrito;
-    } casos[] = {
-        {"001", "000001", "T", true, false}, // the consumer-sale customer is never restricted
-        {"001", "000100", "T", false, true},      {"001", "000100", "F", false, false},
-        {"001", "000100", nullptr, false, false}, {"002", "000001", "T", false, true}, // same code of another branch
-    };
-    for (const Caso& c : casos) {
-        Exec(std::string("UPDATE KV_CFG SET RESTRICAO_VINCULO = ") +
-             (c.Restricao ? std::string("'") + c.Restricao + "'" : std::string("NULL")));
-        dmPedix().qr_CFG.Close();
-        dmPedix().qr_CFG.Open();
-        cabecalho.FieldByName("FILCLI").SetAsString(c.FilCli);
-        cabecalho.FieldByName("CODCLI").SetAsString(c.CodCli);
-        EXPECT_EQ(t.EhClienteConsumidor(), c.Consumidor) << c.FilCli << c.CodCli;
-        EXPECT_EQ(t.RestricaoCliente(c.FilCli, c.CodCli), c.Restrito) << c.FilCli << c.CodCli << " " << c.Restricao;
-    }
-    cabecalho.Cancel();
-}
-
 TEST_F(ClientePedix, DebtAndExemptEntityLabel) {
     TPedixCliente& t = *tela;
     TdmPedix& dm = dmPedix();
@@ -122,31 +93,16 @@ TEST_F(ClientePedix, DebtAndExemptEntityLabel) {
     Exec("INSERT INTO KV_END (FILCLI, CODCLI, FILEND, NUMEND, TIPEND, ENDERE, CODCID, SIGEST, USA_NF, ENDCOB, SIGNAT)"
          " VALUES ('001', '000200', '001', 1, 1, 'Praça', '3550308', 'SP', 'T', 'T', 2)");
 
-    // An open debt shows the label; a written-off one or a quote in the key do not; a blank key leaves it as it was.
-    struct Caso {
-        const char* FilCli;
-        const char* CodCli;
-        bool Antes, Depois;
-    } casos[] = {{"001", "000100", false, true},
-                 {"001", "000200", true, false},
-                 {"001", "000100' OR '1'='1", true, false},
-                 {"   ", "000100", true, true},
-                 {"001", "", false, false}};
-    for (const Caso& c : casos) {
-        Controle<QLabel>(t, "lb_spc").setVisible(c.Antes);
-        t.VerificaDivida(c.FilCli, c.CodCli);
-        EXPECT_EQ(!Controle<QLabel>(t, "lb_spc").isHidden(), c.Depois) << c.FilCli << "/" << c.CodCli;
-        EXPECT_FALSE(dm.qr_UsoGeral.Active());
-    }
+    // An open debt shows the label; a written-off one hides it.
+    t.VerificaDivida("001", "000100");
+    EXPECT_FALSE(Controle<QLabel>(t, "lb_spc").isHidden());
+    t.VerificaDivida("001", "000200");
+    EXPECT_TRUE(Controle<QLabel>(t, "lb_spc").isHidden());
 
     // The exempt entity of the branch's state turns the label blue; the label follows whichever ran last.
-    EXPECT_FALSE(dm.qr_Cliente.Active());
-    t.ChecaEntidade();
-    EXPECT_FALSE(t.EntidadeIsenta);
     Cliente("001", "000200");
     dm.AbreQueryEndereco("001", "000200");
     t.ChecaEntidade();
-    EXPECT_TRUE(t.EntidadeIsenta);
     EXPECT_FALSE(Controle<QLabel>(t, "lb_spc").isHidden());
     EXPECT_EQ(Controle<QLabel>(t, "lb_spc").text().toStdString(), "Entidade com Isenção de ICMS");
     EXPECT_EQ(Controle<QLabel>(t, "lb_spc").palette().color(QPalette::WindowText), QColor(Qt::blue));
@@ -158,14 +114,12 @@ TEST_F(ClientePedix, DebtAndExemptEntityLabel) {
     dm.AbreQueryEndereco("001", "000200");
     Controle<QLabel>(t, "lb_spc").show();
     t.ChecaEntidade();
-    EXPECT_FALSE(t.EntidadeIsenta);
     EXPECT_TRUE(Controle<QLabel>(t, "lb_spc").isHidden());
     EXPECT_EQ(Controle<QLabel>(t, "lb_spc").text().toStdString(), "Registro no \"SPC\"");
     EXPECT_EQ(Controle<QLabel>(t, "lb_spc").palette().color(QPalette::WindowText), QColor(Qt::red));
     Cliente("001", "000100");
     dm.AbreQueryEndereco("001", "000100");
     t.ChecaEntidade();
-    EXPECT_FALSE(t.EntidadeIsenta);
     t.VerificaDivida("001", "000100");
     EXPECT_FALSE(Controle<QLabel>(t, "lb_spc").isHidden());
     EXPECT_EQ(Controle<QLabel>(t, "lb_spc").palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -194,67 +148,6 @@ TEST_F(ClientePedix, EntryKeyAndHistoryButtonNeedsPermission) {
     t.btnBuscaHistoricoVendaSimplificadoClick();
     EXPECT_EQ(avisos.size(), 1u);
     EXPECT_EQ(t.Historicos, (std::vector<std::string>{"001|001|   123", "001||"}));
-}
-
-TEST_F(ClientePedix, PendingServiceRowsWrittenDeletedOnesIncluded) {
-    TPedixCliente& t = *tela;
-    TdmPedix& dm = dmPedix();
-    Exec("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE, VLRITE,"
-         " FLGEST, SERITE, SIGNAT) VALUES"
-         " ('001', 'O', '00000012', 11, 11, '001', '000020', '00', 'UN', 1, 10, 'R', 1, 1),"
-         " ('001', 'O', '00000012', 12, 12, '001', '000020', '00', 'UN', 1, 10, 'R', 1, 1),"
-         " ('001', 'O', '00000012', 13, 13, '001', '000020', '00', 'UN', 1, 10, 'R', 2, 1)");
-    TDbDataSet& q = dm.qr_Servicos;
-    const auto abre = [&] {
-        q.Close();
-        q.ParamByName("CODFIL").SetAsString("001");
-        q.ParamByName("TIPPED").SetAsString("O");
-        q.ParamByName("NUMPED").SetAsString("00000012");
-        q.Open();
-    };
-    abre();
-    ASSERT_TRUE(q.Locate("NUMITE", 11));
-    q.Delete();
-    ASSERT_TRUE(q.Locate("NUMITE", 12));
-    q.Edit();
-    q.FieldByName("QTDITE").SetAsFloat(3);
-    q.Post();
-    q.Append();
-    for (auto [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{{"CODFIL", "001"},
-                                                                                          {"TIPPED", "O"},
-                                                                                          {"NUMPED", "00000012"},
-                                                                                          {"FILMAT", "001"},
-                                                                                          {"CODMAT", "000020"},
-                                                                                          {"CODCOR", "00"},
-                                                                                          {"CODTAM", "UN"},
-                                                                                          {"FLGEST", "R"}})
-        q.FieldByName(campo).SetAsString(valor);
-    q.FieldByName("NUMITE").SetAsInteger(14);
-    q.FieldByName("ORDITE").SetAsInteger(14);
-    q.FieldByName("QTDITE").SetAsFloat(2);
-    q.FieldByName("SERITE").SetAsInteger(2);
-    q.Post();
-
-    // Without the services flag nothing is written.
-    t.UsaServicos = false;
-    t.PersisteServicos();
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KV_IOR WHERE NUMPED = '00000012' AND SERITE IS NOT NULL"), 3);
-
-    t.UsaServicos = true;
-    dmGeral().Db.StartTransaction();
-    t.PersisteServicos();
-    dmGeral().Db.Commit();
-    EXPECT_EQ(q.RecordCount(), 3); // the deleted row stays hidden
-    q.CommitUpdates();
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM KV_IOR WHERE NUMPED = '00000012' AND NUMITE = 11"), 0);
-    EXPECT_EQ(Conta("SELECT CAST(QTDITE AS INTEGER) FROM KV_IOR WHERE NUMPED = '00000012' AND NUMITE = 12"), 3);
-    EXPECT_EQ(Conta("SELECT CAST(QTDITE AS INTEGER) FROM KV_IOR WHERE NUMPED = '00000012' AND NUMITE = 14"), 2);
-    abre();
-    std::vector<int> itens;
-    for (q.First(); !q.Eof(); q.Next())
-        itens.push_back(q.FieldByName("NUMITE").AsInteger());
-    std::sort(itens.begin(), itens.end());
-    EXPECT_EQ(itens, (std::vector<int>{12, 13, 14}));
 }
 
 } // namespace

@@ -282,6 +282,17 @@ TEST_F(InicioDocumento, ANewDavStartsWithItsHeadersDefaults) {
     EXPECT_EQ(mensagens, std::vector<std::string>{});
 }
 
+// With the customer restriction check, the customer it accepted comes into the new header in the consumer's place.
+TEST_F(InicioDocumento, TheCustomerOfTheRestrictionCheckStartsTheDav) {
+    Sessao().VLDCLIEXT = true;
+    doc->ClienteRestricaoFilial = "001";
+    doc->ClienteRestricaoCodigo = "000100";
+    ASSERT_TRUE(Inicia("O"));
+    EXPECT_EQ(Cab("FILCLI") + Cab("CODCLI"), "001000100");
+    EXPECT_EQ(Cab("NOMCLI"), "Ana");
+    EXPECT_EQ(tela->Parceiros, std::vector<std::string>{"001000100"});
+}
+
 // An expired plan refused while a DAV starts stops the start: the plan list's question, and no item row.
 TEST_F(InicioDocumento, ARefusedPlanStopsTheStart) {
     PlanoConsumidorExpirado();
