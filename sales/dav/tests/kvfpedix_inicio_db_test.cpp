@@ -665,6 +665,7 @@ TEST_F(InicioPedix, NumberingAtTheFirstItem) {
         EXPECT_EQ(Cab("NUMPED"), "00000042");
         EXPECT_EQ(Controle<QLineEdit>(*tela, "EditCodigo").text().toStdString(), "42");
         EXPECT_FALSE(tela->NumeroPendente);
+        EXPECT_EQ(Texto("SELECT ultcod FROM kv_cod WHERE filcod = '001' AND codtab = 'PRE'"), "42");
     }
 }
 
