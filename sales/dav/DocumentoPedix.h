@@ -688,6 +688,26 @@ public:
     // the consumer customer when there is none, the configuration's vehicle, the seller and user, the approval and
     // separation states; an item row is inserted when none is being edited.
     void IniciaDav();
+    // A new DAV's start, before those defaults: an empty header appended with a new DAV's state, marks and zeroed
+    // totals, the issuer of its branch, the delivery date, table FilPre/CodPre, the consumer's plan, the customer's
+    // approval, the delivery kind and pad of the workstation and the customer of the restriction check, its vehicle
+    // cleared; then its items and services opened, the plan brought up, and the price tables shown with the table
+    // taken. False when the plan was refused.
+    virtual bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre);
+    // The filters of the plan list and of the price tables without the customer's categories.
+    static constexpr const char* PlanosSemCategoria = "CATEG1 IS NULL AND CATEG2 IS NULL AND CATEG3 IS NULL";
+    static constexpr const char* TabelasSemCategoria = "(CATEG1 IS NULL) AND (CATEG2 IS NULL) AND (CATEG3 IS NULL)";
+    // The name and document of the DAV's branch and the number as printed into the header.
+    void VerificaEmitente();
+    // The price table box lists the DAV's tables and shows table pFilial/pCodigo (none when it is not found).
+    void MostraTabela(const std::string& pFilial, const std::string& pCodigo);
+    // The services of pCabecalho's DAV read.
+    void AbreServicos(TDataSet& pCabecalho);
+    // The DAV's tints are in the dispensing queue; a tint system, a gift-list table has a row (false on any error,
+    // as for a missing table).
+    bool TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
+    bool ExisteSistemaTintometrico();
+    bool ExisteListaPresente();
     // True when the DAV's customer is the configured consumer-sale customer.
     bool EhClienteConsumidor();
     // The DAV's delivery type is 6 (only a quote), in the delivery type box or in the header.

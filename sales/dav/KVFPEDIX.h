@@ -97,6 +97,9 @@ public:
     void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) override;
     void HabilitaSegundoVencimento(bool pHabilita) override;
     void MostraNumeroPedido(const std::string& pNumero) override;
+    void MostraNovoPedido() override;
+    void MostraFarmacia(bool pVisivel) override;
+    void ListaTabelasPreco() override;
     void SelecionaColunaItens(const std::string& pCampo) override;
     void HabilitaCancelaServico(bool pHabilita) override;
     void MostraRodapeServicos() override;
@@ -170,7 +173,6 @@ public:
     void ConfirmaGui(const std::string& FilGui, const std::string& CodGui);
     void ConfirmaTra(const std::string& FilTra, const std::string& CodTra);
     void ConfirmaPlacaTra(const std::string& FilTra, const std::string& CodTra, const std::string& Placa);
-    void VerificaEmitente();
     // The stored row version of an item; -1 when the item is not stored.
     int ObtemSignatItem(const std::string& CodFil, const std::string& NumPed, int NumIte, const std::string& TipPed);
     bool SignatItemAlterado(const std::string& CodFil, const std::string& NumPed, int Signat, int NumIte,
@@ -233,10 +235,6 @@ public:
     void BtnDesfazClick(QObject* Sender);
     void EditCodigoExit(QObject* Sender);
     virtual bool LePedido(bool pNovo);
-    bool TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed);
-    // False on any error, as for a missing table.
-    bool ExisteSistemaTintometrico();
-    bool ExisteListaPresente();
     // The customer restriction check of a new DAV: true with the accepted customer.
     virtual bool VerificacaoRestricoes(std::string& FilCli, std::string& CodCli);
     virtual void FicharioChange();
@@ -711,8 +709,7 @@ private:
     void CriaInicio();
     void LigaSaidaCodigo();
     void TitulosColunasPlano();
-    void MostraTabela(const std::string& pFilial, const std::string& pCodigo);
-    bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre);
+    bool IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre) override;
     void MostraDataInclusao();
     void CancelaPedidoAbandonado(const std::string& pCodFil, const std::string& pTipPed, const std::string& pNumPed);
     // False when the price-table question was cancelled; Falha holds the message of a failed load.
@@ -728,7 +725,6 @@ private:
     void AbreAlteracoesEServicos();
     void ConfereTabelaPedido(std::string& FilPre, std::string& CodPre);
     void TabelaDoPedidoNaSessao();
-    void AbreServicos(TDataSet& pCabecalho);
     void FimLePedido(const std::string& pFalha);
     void AbreComplementosLidos();
     void MostraFalhaLeitura(const std::string& pFalha);

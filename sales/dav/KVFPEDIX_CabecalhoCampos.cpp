@@ -350,23 +350,6 @@ void TfrmPedix::PopupMenuPrincipalPopup() {
             it->second->Visible = ImprimeTinta;
 }
 
-void TfrmPedix::VerificaEmitente() {
-    EscreveLogPedido("VerificaEmitente", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& cab = dm.qr_Pedido;
-    TDbDataSet& q = dm.qr_UsoGeral;
-    q.Close();
-    q.SQL().SetText("SELECT RAZSOC, CGCFIL FROM TD_FIL WHERE CODFIL = :CODFIL");
-    q.ParamByName("CODFIL").SetAsString(EditFilial->Value());
-    q.Open();
-    EnsureEditing(cab);
-    cab.FieldByName("RAZSOC").SetAsString(Campo(q, "RAZSOC"));
-    cab.FieldByName("CGCFIL").SetAsString(Campo(q, "CGCFIL"));
-    q.Close();
-    cab.FieldByName("NUMPED2").SetAsString("00" + Campo(cab, "NUMPED"));
-    EscreveLogPedido("VerificaEmitente", "2");
-}
-
 void TfrmPedix::DoVerificaEndereco() {
     EscreveLogPedido("DoVerificaEndereco", "1");
     const TSessao& s = Sessao();

@@ -1,4 +1,5 @@
-// Starting, loading, numbering and undoing a DAV on the screen, and the small look-ups the load asks.
+// Starting, loading and undoing a DAV on the screen: the number fields' exits, "Novo" over the document's start,
+// the load and "Desfaz".
 #include "sales/dav/KVFPEDIX.h"
 #include "sales/dav/TFiltroTela.h"
 
@@ -25,7 +26,6 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
-#include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/foundation/KVUMensagem.h"
 #include "sales/foundation/KVUNovoCodigo.h"
 #include "sales/foundation/KVUTipoMensagem.h"
@@ -54,8 +54,6 @@ using namespace cabecalho;
 
 namespace {
 
-const char* const kSemCategoria = "CATEG1 IS NULL AND CATEG2 IS NULL AND CATEG3 IS NULL";
-const char* const kTabelasSemCategoria = "(CATEG1 IS NULL) AND (CATEG2 IS NULL) AND (CATEG3 IS NULL)";
 const char* const kConfiguracaoAlterada = "O arquivo de configuração não foi encontrado ou foi alterado";
 
 // State picture and hint ending by the header's state; the first line that applies.
@@ -70,20 +68,6 @@ constexpr TEstadoPedido kEstados[] = {
     {"C", false, 9, " foi cancelado."},   {"O", false, 71, " está concluído."},
 };
 
-// Constant values of a new header.
-struct TValorNovo {
-    const char* Campo;
-    const char* Valor;
-};
-constexpr TValorNovo kValoresNovo[] = {
-    {"NOVO_ORCAMENTO", "T"}, {"FLGEST", "A"},         {"EMIDES", "F"},         {"INSERINDO", "T"},
-    {"SIGNAT", "2"},         {"TELEVE", "F"},         {"EXPIROU", "T"},        {"NATURE", "0"},
-    {"ONEXPANDIDO", "]E["},  {"OFFEXPANDIDO", "[E]"}, {"ONCOMPRIMIDO", "]C["}, {"OFFCOMPRIMIDO", "[C]"},
-    {"ONOITAVOS", "]8["},    {"ONSEXTOS", "]6["},
-};
-constexpr const char* kZerosNovo[] = {"TOTITE", "TOTITESUB",   "TOTSUB",      "TOTVLRIPIFRE", "TOTDESITE",  "TOTENTITE",
-                                      "JURPAR", "VLRDES_ACRE", "VLRDES_DESC", "TAXDES_ACRE",  "TAXDES_DESC"};
-
 // Item columns the salesperson never types into.
 constexpr const char* kColunasSomenteLeitura[] = {
     "DESCRI", "NOMITDIV", "NOMITSUB", "VLRENT",    "VLRPGT",    "PROMOC", "NOMDOU", "NOMPAC", "UNIVEND",
@@ -92,11 +76,6 @@ constexpr const char* kColunasSomenteLeitura[] = {
     "SUBFRE", "VLRABA",   "PROSUG",   "VLRFREORI", "SUBTSF",    "REFBAS"};
 
 using campos_linha::TextoOuNulo;
-
-void Limpa(TDataSet& d, const char* pCampo) {
-    if (TField* f = d.FindField(pCampo))
-        f->Clear();
-}
 
 bool Nulo(TDataSet& d, const char* pCampo) {
     TField* f = d.Active() && !d.IsEmpty() ? d.FindField(pCampo) : nullptr;
@@ -110,34 +89,6 @@ void SeparaSinal(TDataSet& d, const char* pCampo, const char* pAcrescimo, const 
         d.FieldByName(pAcrescimo).SetAsFloat(valor);
     else
         d.FieldByName(pDesconto).SetAsFloat(-valor);
-}
-
-// True when the statement answers a row; false on any error, the open transaction kept usable.
-bool ExisteLinha(TDbConnection& db, const std::string& pSql) {
-    const bool ponto = db.InTransaction();
-    try {
-        if (ponto)
-            db.Savepoint("existe_linha");
-        bool tem = false;
-        {
-            TDbQuery q(&db);
-            q.SQL().SetText(pSql);
-            q.Open();
-            tem = !q.IsEmpty();
-        }
-        if (ponto)
-            db.ReleaseSavepoint("existe_linha");
-        return tem;
-    } catch (const std::exception&) {
-        if (ponto)
-            db.RollbackToSavepoint("existe_linha");
-        return false;
-    }
-}
-
-// The first row only, in the dialect of the database.
-std::string UmaLinha() {
-    return " WHERE 1 = 1" + vendalo::LimiteLinhasSQL(1, "T");
 }
 
 // Runs the screen's exits of the number fields when they lose the focus.
@@ -282,7 +233,7 @@ void TfrmPedix::BtnNovoClick(QObject* Sender) {
     Precos.CodigoPrecoAnterior.clear();
     NsuPendente = true;
     // 7.
-    dm.qr_TabPre.SetFilter(kTabelasSemCategoria);
+    dm.qr_TabPre.SetFilter(TabelasSemCategoria);
     dm.qr_TabPre.SetFiltered(true);
     // 8.
     if (!LePedido(true))
@@ -308,22 +259,6 @@ void TfrmPedix::TitulosColunasPlano() {
         DefineTituloColuna(valor, descricao);
         DefineTituloColuna(desconto, "Desconto(%)~" + descricao);
     }
-}
-
-void TfrmPedix::MostraTabela(const std::string& pFilial, const std::string& pCodigo) {
-    TDataSet& tabelas = dmPedix().qr_TabPre;
-    cb_TabPre->clear();
-    if (tabelas.Active()) {
-        TControlesDesligados desligados(tabelas);
-        const TBookmark marca = tabelas.GetBookmark();
-        for (tabelas.First(); !tabelas.Eof(); tabelas.Next())
-            cb_TabPre->addItem(QString::fromStdString(tabelas.FieldByName("DESPRE").AsString()));
-        if (tabelas.BookmarkValid(marca))
-            tabelas.GotoBookmark(marca);
-    }
-    std::string descricao;
-    Precos.TabelaPrecos(pFilial, pCodigo, descricao);
-    cb_TabPre->setCurrentIndex(descricao.empty() ? -1 : cb_TabPre->findText(QString::fromStdString(descricao)));
 }
 
 bool TfrmPedix::LePedido(bool pNovo) {
@@ -387,7 +322,7 @@ bool TfrmPedix::LePedido(bool pNovo) {
     dm.AbreQueryEndCob("", "");
     dm.AbreQueryEndFat("", "");
     dm.qr_Plano.Close();
-    dm.qr_Plano.SetFilter(kSemCategoria);
+    dm.qr_Plano.SetFilter(PlanosSemCategoria);
     dm.qr_Plano.SetFiltered(true);
     dm.qr_Plano.Open();
     for (const char* campo : {"PED_VLRPAR", "PED_VLRENT"})
@@ -410,92 +345,12 @@ bool TfrmPedix::LePedido(bool pNovo) {
     return true;
 }
 
+// The document's start of a new DAV; a refused plan undoes it without the undo's question.
 bool TfrmPedix::IniciaNovoPedido(const std::string& FilPre, const std::string& CodPre) {
-    TSessao& s = Sessao();
-    TdmPedix& dm = dmPedix();
-    TDataSet& cab = dm.qr_Pedido;
-    // 1.
-    EscreveLogPedido("LePedido", "");
-    EscreveLogPedido("LePedido", "****** Novo Pedido ******");
-    dm.AbreQueryPedidoSimples();
-    RetratoGravado.Esquece();
-    HabilitaOpcoesMenuSalvar(true);
-    rbEnviar->setChecked(true);
-    // 2.
-    {
-        TControlesDesligados desligados(cab);
-        cab.Append();
-        for (const char* campo : {"CODFIL", "TIPPED", "NUMPED"})
-            cab.FieldByName(campo).Clear();
-        for (const TValorNovo& v : kValoresNovo)
-            cab.FieldByName(v.Campo).SetAsString(v.Valor);
-        VerificaEmitente();
-        cab.FieldByName("DATENT").SetAsDateTime(Date() + (MenuMarcado("mn24h") ? 1 : 2));
-        TextoOuNulo(cab, "FILPRE", FilPre);
-        TextoOuNulo(cab, "CODPRE", CodPre);
-        TextoOuNulo(cab, "FILCODPLA", s.ConsumidorPlanoFilial + s.ConsumidorPlanoCodigo);
-        TextoOuNulo(cab, "FILPGT", s.ConsumidorPlanoFilial);
-        TextoOuNulo(cab, "CODPGT", s.ConsumidorPlanoCodigo);
-        for (const char* campo : kZerosNovo)
-            cab.FieldByName(campo).SetAsFloat(0);
-        cab.FieldByName("APRCLI").SetAsString(ConfigLogico("Config", "ControlaAprovacaoCliente") ? "A" : "1");
-        TextoOuNulo(cab, "ENVIAR_ENTREGA", EnviarEntrega);
-        if (!ComandaNova.empty())
-            cab.FieldByName("NUMBLO").SetAsString(ComandaNova);
-        const int tipoEntrega = StrToIntDef(Trim(ConfigTexto("Config", "Transportadora")), 0);
-        cab.FieldByName("TIPENT").SetAsString(IntToStr(tipoEntrega));
-        TextoOuNulo(cab, "FILALC", EditFilial->Value());
-        TextoOuNulo(cab, "PATPED", Campo(dm.qr_fil, "PATPED"));
-        if (ConfigLogico("Config", "SempreReserva"))
-            cab.FieldByName("ESTA_RESERVADO")
-                .SetAsString(tipoEntrega == 6 && ConfigLogico("Config", "SempreReservaExcetoApenasOrcamento") ? "F"
-                                                                                                              : "T");
-        if (s.VLDCLIEXT && !Trim(ClienteRestricaoFilial + ClienteRestricaoCodigo).empty())
-            AtualizaParceiro(ClienteRestricaoFilial, ClienteRestricaoCodigo);
-        Limpa(cab, "CODVEI");
-        Limpa(cab, "CODFRE");
-    }
-    // 3.
-    dm.AbreQueryItens(Campo(cab, "CODFIL"), Campo(cab, "TIPPED"), Campo(cab, "NUMPED"), Campo(cab, "FILPRE"),
-                      Campo(cab, "CODPRE"), EditFilial->Value(), "IOR.NUMITE", true);
-    HabilitaFarmacia(s.TIPFAR);
-    if (UsaServicos)
-        AbreServicos(cab);
-    // 4.
-    dm.qr_Plano.SetFilter(std::string(kSemCategoria) + " AND APLICA <> 5");
-    dm.qr_Plano.SetFiltered(true);
-    dm.qr_Plano.First();
-    bool planoAtualizado = true;
-    ExecutaParte(TGatilhoCalculo::LePedido, TCondicaoPasso::LeituraNovo, "LePedido",
-                 [&](TPassoCalculo) { planoAtualizado = AtualizaPlano(true); });
-    if (!planoAtualizado) {
-        BtnDesfazClick(gd_Item);
-        return false;
-    }
-    // 5.
-    dm.qr_TabPre.SetFilter(kTabelasSemCategoria);
-    dm.qr_TabPre.SetFiltered(true);
-    dm.qr_TabPre.First();
-    MostraTabela(FilPre, Precos.CodigoTabelaMostrada);
-    TintasNaFila = false;
-    numeroItem_->Zera();
-    VerificaVendaConsumidor();
-    DoAlteraTabela(false);
-    EscreveLogPedido("LePedido", "****** FIM Novo Pedido ******");
-    return true;
-}
-
-void TfrmPedix::AbreServicos(TDataSet& pCabecalho) {
-    TDbDataSet& q = dmPedix().qr_Servicos;
-    q.Close();
-    q.ParamByName("CODFIL").SetAsString(Campo(pCabecalho, "CODFIL"));
-    q.ParamByName("TIPPED").SetAsString(Campo(pCabecalho, "TIPPED"));
-    q.ParamByName("NUMPED").SetAsString(Campo(pCabecalho, "NUMPED"));
-    q.Open();
-    if (TField* f = q.FindField("PERSER"))
-        DefineFormatoCampo(*f, 12, 3, true, 0);
-    if (TField* f = q.FindField("VLRCUS"))
-        DefineFormatoCampo(*f, 12, 2, true, 0);
+    if (TDocumentoPedix::IniciaNovoPedido(FilPre, CodPre))
+        return true;
+    BtnDesfazClick(gd_Item);
+    return false;
 }
 
 bool TfrmPedix::CarregaPedido(const std::string& NumPed, std::string& FilPre, std::string& CodPre, std::string& Falha) {
@@ -1133,35 +988,4 @@ void TfrmPedix::BloqueiaOrcamento() {
     gd_Item->AllowInsert = false;
     HabilitaOpcoesMenuSalvar(false);
     EscreveLogPedido("BloqueiaOrcamento", "2");
-}
-
-bool TfrmPedix::TintasEnviadasFila(const std::string& CodFil, const std::string& NumPed, const std::string& TipPed) {
-    EscreveLogPedido("TintasEnviadasFila", "1");
-    TDbDataSet& q = dmPedix().qr_UsoGeral;
-    try {
-        q.Close();
-        q.SQL().SetText("SELECT 1 FROM KV_BSC WHERE FILPED = :FILPED AND NUMPED = :NUMPED AND TIPPED = :TIPPED"
-                        " AND FLGORI = 'O' AND FLGEST = 'F'");
-        q.ParamByName("FILPED").SetAsString(CodFil);
-        q.ParamByName("NUMPED").SetAsString(NumPed);
-        q.ParamByName("TIPPED").SetAsString(TipPed);
-        q.Open();
-        const bool enviadas = !q.IsEmpty();
-        q.Close();
-        return enviadas;
-    } catch (const std::exception&) {
-        // a failed look-up counts as no tint in the queue
-        q.Close();
-        return false;
-    }
-}
-
-bool TfrmPedix::ExisteSistemaTintometrico() {
-    EscreveLogPedido("ExisteSistemaTintometrico", "1");
-    return ExisteLinha(dmPedix().Conexao(), "SELECT CODFIL, SEQUEN FROM KV_TIN" + UmaLinha());
-}
-
-bool TfrmPedix::ExisteListaPresente() {
-    EscreveLogPedido("ExisteListaPresente", "1");
-    return ExisteLinha(dmPedix().Conexao(), "SELECT CODFIL, SEQUEN FROM KV_LIS" + UmaLinha());
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/VerificacoesPedix.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/dialogs/kvfautor.h"
@@ -124,6 +125,29 @@ void TfrmPedix::Informa(const std::string& pTexto, const std::string& pTitulo, T
 
 void TfrmPedix::MostraTabelaPreco(const std::string& pDescricao) {
     cb_TabPre->setCurrentIndex(cb_TabPre->findText(QString::fromStdString(pDescricao)));
+}
+
+void TfrmPedix::ListaTabelasPreco() {
+    TDataSet& tabelas = dmPedix().qr_TabPre;
+    cb_TabPre->clear();
+    if (!tabelas.Active())
+        return;
+    TControlesDesligados desligados(tabelas);
+    const TBookmark marca = tabelas.GetBookmark();
+    for (tabelas.First(); !tabelas.Eof(); tabelas.Next())
+        cb_TabPre->addItem(QString::fromStdString(tabelas.FieldByName("DESPRE").AsString()));
+    if (tabelas.BookmarkValid(marca))
+        tabelas.GotoBookmark(marca);
+}
+
+void TfrmPedix::MostraNovoPedido() {
+    RetratoGravado.Esquece();
+    HabilitaOpcoesMenuSalvar(true);
+    rbEnviar->setChecked(true);
+}
+
+void TfrmPedix::MostraFarmacia(bool pVisivel) {
+    HabilitaFarmacia(pVisivel);
 }
 
 void TfrmPedix::MostraTotalServicos(double pTotal) {

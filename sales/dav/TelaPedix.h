@@ -91,6 +91,8 @@ public:
     virtual bool MostraSugestaoProdutos(int pModo) = 0;
     // The price table box shows the table of that description; none when no table has it.
     virtual void MostraTabelaPreco(const std::string& pDescricao) = 0;
+    // The price table box lists the tables of the DAV's table list (qr_TabPre), in their order.
+    virtual void ListaTabelasPreco() = 0;
     // The plan box shows the plan of that key (FILCODPLA).
     virtual void MostraPlano(const std::string& pPlano) = 0;
     // The services' total of the installments, shown with the services.
@@ -136,6 +138,10 @@ public:
     virtual void HabilitaCamposPlano(bool pPlanoConsumidor, bool pFaturado, bool pEspecial) = 0;
     // The second due date's field, enabled only while the DAV has installments.
     virtual void HabilitaSegundoVencimento(bool pHabilita) = 0;
+    // A new DAV starts: the stored DAV's picture is forgotten, the save menu offers a new DAV's options and the NFP
+    // document is sent; the pharmacy panel shown or hidden.
+    virtual void MostraNovoPedido() = 0;
+    virtual void MostraFarmacia(bool pVisivel) = 0;
     // A new DAV took its number (written in the header): the number field and the date of inclusion show it.
     virtual void MostraNumeroPedido(const std::string& pNumero) = 0;
     // The consumer-sale customer's typed name, phone and e-mail fields follow the DAV's customer.

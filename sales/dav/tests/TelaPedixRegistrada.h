@@ -140,6 +140,12 @@ public:
     void SelecionaColunaItens(const std::string& pCampo) override { Colunas.push_back(pCampo); }
     void HabilitaCancelaServico(bool pHabilita) override { CancelaServico = pHabilita; }
     void MostraRodapeServicos() override { ++RodapesServicos; }
+    // The price tables' listings, the new DAVs started on it and the pharmacy panel as last told.
+    int TabelasListadas = 0, NovosPedidos = 0;
+    bool Farmacia = false;
+    void ListaTabelasPreco() override { ++TabelasListadas; }
+    void MostraNovoPedido() override { ++NovosPedidos; }
+    void MostraFarmacia(bool pVisivel) override { Farmacia = pVisivel; }
     // The main menu's preferences ticked; what the items' field rules asked of the grid, in their order: "lote do
     // campo", "lote da grade", "quantidade", "item", "observação".
     std::vector<std::string> Menus, Itens;

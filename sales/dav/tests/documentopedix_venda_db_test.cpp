@@ -199,11 +199,10 @@ protected:
         return numero;
     }
 
-    // The same pre-sale on a document alone, number pNumero: the new header of a pre-sale in branch 001 with
-    // table 001/1 and the workstation's delivery kind, its defaults and tax configuration, the customer with its
-    // addresses (the document's customer change), the plan and the delivery date; each item's grade cell
-    // and quantity, its tax attributes and its price from the product's detail in the table, by the document's own
-    // routines.
+    // The same pre-sale on a document alone, number pNumero, by the document's own routines: the new header of a
+    // pre-sale in branch 001 with table 001/1 as the window's start gives it, the plan and the delivery date; each
+    // item filled from its reference in the table, as the window's code entry fills a new row; then the customer
+    // with its addresses, as the road types it after the items.
     void VendaNoDocumento(TDocumentoPedix& doc, const std::string& pNumero) {
         TdmPedix& dm = doc.Dados();
         TDataSet& cab = dm.qr_Pedido;
@@ -212,30 +211,26 @@ protected:
         doc.FilialPedido = "001";
         // the recalculation on, as a DAV's load leaves it
         doc.Precos.FRecalcula = true;
-        // the table box shows the DAV's table
+        // the table box shows the DAV's table; the branch's and the configuration's rows, as the window opens them
         doc.Precos.FilialPrecoTela = "001";
-        doc.Precos.CodigoPrecoTela = "1";
+        doc.Precos.CodigoPrecoTela = doc.Precos.CodigoTabelaMostrada = "1";
         dm.qr_CFG.Open();
+        dm.qr_fil.ParamByName("CODFIL").SetAsString("001");
+        dm.qr_fil.Open();
+        doc.EnviarEntrega = TDocumentoPedix::Campo(dm.qr_CFG, "ENVIAR_ENTREGA");
         dm.qr_TabPre.ParamByName("CODFIL").SetAsString("001");
         dm.qr_TabPre.Open();
+        ASSERT_TRUE(dm.qr_TabPre.Locate("CODFIL;CODPRE", {T("001"), Variant(1)}));
+        doc.Precos.DescricaoTabelaMostrada = TDocumentoPedix::Campo(dm.qr_TabPre, "DESPRE");
         dm.qr_Plano.Open();
+        // the new DAV's start as the window's "Novo" gives it, then its key with the number given
+        std::string filPre, codPre;
+        doc.TabelaUtilizada(filPre, codPre);
+        ASSERT_TRUE(doc.IniciaNovoPedido(filPre, codPre));
         ASSERT_TRUE(dm.qr_Plano.Locate("FILCODPLA", Variant(std::string(kPlano))));
-        dm.AbreQueryPedido("001", "P", pNumero);
-        ASSERT_TRUE(cab.IsEmpty());
-        cab.Append();
         DefineValores(cab, {{"CODFIL", T("001")},
                             {"TIPPED", T("P")},
                             {"NUMPED", T(pNumero)},
-                            {"FLGEST", T("A")},
-                            {"NOVO_ORCAMENTO", T("T")},
-                            {"INSERINDO", T("T")},
-                            {"DAV_GRAVAR", T("T")},
-                            {"EXPIROU", T("T")},
-                            {"SIGNAT", Variant(2)},
-                            {"FILALC", T("001")},
-                            {"TIPENT", T("0")},
-                            {"FILPRE", T("001")},
-                            {"CODPRE", Variant(1)},
                             {"FILCLI", T("001")},
                             {"CODCLI", T("000100")},
                             {"FILCODPLA", T(kPlano)},
@@ -252,7 +247,6 @@ protected:
             parcelas.ParamByName(c).SetAsString(TDocumentoPedix::Campo(cab, c));
         parcelas.Open();
         doc.FormataCamposParcelas();
-        dm.AbreQueryItens("001", "P", pNumero, "001", "1", "001", "IOR.NUMITE", true);
         // the new DAV's defaults, as the window's start gives them; the empty item row it opens is given up
         doc.IniciaDav();
         if (IsEditing(dm.qr_Item))
@@ -382,19 +376,14 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
                                                                     Chave(janela) + " ORDER BY numpar"));
     }
 
-    // The stored rows are the window's, column by column, but for the header's columns that the window's start of a
-    // new DAV fills by a routine still its own (IniciaNovoPedido) and a document alone leaves empty.
-    const std::map<std::string, std::set<std::string>> daJanela = {
-        {"kv_orc", {"aprcli", "emides", "nature", "televe"}}, {"kv_ior", {}}, {"kv_por", {}}};
+    // The stored rows are the window's, column by column.
     for (const auto& [tabela, ordem] : {std::pair{"kv_orc", "numped"}, {"kv_ior", "numite"}, {"kv_por", "numpar"}}) {
         SCOPED_TRACE(tabela);
         const std::vector<TLinha> esperadas = Linhas(tabela, janela, ordem), gravadas = Linhas(tabela, numero, ordem);
         ASSERT_EQ(gravadas.size(), esperadas.size());
         for (size_t i = 0; i < esperadas.size(); ++i)
             for (const auto& [coluna, valor] : esperadas[i])
-                if (!daJanela.at(tabela).count(coluna)) {
-                    EXPECT_EQ(gravadas[i].at(coluna), valor) << "row " << i + 1 << " column " << coluna;
-                }
+                EXPECT_EQ(gravadas[i].at(coluna), valor) << "row " << i + 1 << " column " << coluna;
     }
 }
 

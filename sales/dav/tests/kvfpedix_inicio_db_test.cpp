@@ -1,5 +1,7 @@
-// Starting, loading, numbering and undoing a DAV on the screen, offscreen on the private cluster with the demo
+// Starting, loading, numbering and undoing a DAV: the new DAV's start, its number and the look-ups of the load on a
+// document alone answered by a recording screen, the screen's handlers offscreen; on the private cluster with the demo
 // DAVs, the questions answered by script.
+#include "sales/dav/DocumentoPedix.h"
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/db/TDbQuery.h"
@@ -12,6 +14,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVULogPedix.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
@@ -36,41 +39,27 @@
 namespace {
 
 using korvel::test::Controle;
+using korvel::test::TTelaPedixRegistrada;
 
-// The pricing, tax and freight areas are recorded, not run; the item entry adds one grade cell.
+// The taxes, the repricing of every item and the manual freight's handler are recorded as they run; the grade-cell
+// search answers one cell of RL23 with the plan it was given, and the focus is the test's when it gives one.
 class TPedixInicio : public TfrmPedix {
 public:
     std::vector<std::string> Chamadas;
     QWidget* FocoTeste = nullptr;
-    bool PlanoRecusado = false;
 
-    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Chamadas.push_back("CalculaImpostos"); }
-    void CalculaImpostos() override { Chamadas.push_back("CalculaImpostos"); }
-    void AtualizaTodosPrecos(const std::string& pCampo, bool, bool) override {
+    void CalculaImpostos() override {
+        Chamadas.push_back("CalculaImpostos");
+        TfrmPedix::CalculaImpostos();
+    }
+    void AtualizaTodosPrecos(const std::string& pCampo, bool pVerifica, bool pIdeal) override {
         Chamadas.push_back("AtualizaTodosPrecos " + pCampo);
+        TfrmPedix::AtualizaTodosPrecos(pCampo, pVerifica, pIdeal);
     }
-    void AtualizaPreco() override { Chamadas.push_back("AtualizaPreco"); }
-    void TotaisProdutoPromocao(const std::string&, const std::string&, double&, double&, bool) override {
-        Chamadas.push_back("TotaisProdutoPromocao");
+    void ck_FreteManualClick() override {
+        Chamadas.push_back("ck_FreteManualClick");
+        TfrmPedix::ck_FreteManualClick();
     }
-    void CalculeFrete(bool, bool) override { Chamadas.push_back("CalculeFrete"); }
-    void ck_FreteManualClick() override { Chamadas.push_back("ck_FreteManualClick"); }
-    void AbreQueryConfigImpostos() override { Chamadas.push_back("AbreQueryConfigImpostos"); }
-    void DBCODTRAExit() override { Chamadas.push_back("DBCODTRAExit"); }
-    void gd_ItemRowChanged() override {}
-    void gd_ItemCellChanged() override {}
-    void AtualizaImpostosDestino() override {}
-    void AtualizaAtributosFiscaisItem(TDataSet&, TDataSet&) override {}
-    bool AtualizaPlano(bool SemRecalculo) override {
-        Chamadas.push_back("AtualizaPlano");
-        return !PlanoRecusado && TfrmPedix::AtualizaPlano(SemRecalculo);
-    }
-    // Item entry by F4: one grade cell chosen, the row kept as it is.
-    void InterpretaCodigoDigitado(const std::string& pTexto, std::string& pCodigo, std::string& pQtd) override {
-        pCodigo = pTexto;
-        pQtd = "1";
-    }
-    std::string Obtem_FilRes(const std::string&) override { return "001"; }
     std::string PlanoGrade;
     bool SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string&,
                              const std::string& pFilPgt, const std::string& pCodPgt, int, const std::string&,
@@ -80,14 +69,6 @@ public:
         pQuantidades.Add("1");
         return true;
     }
-    bool AtualizaGridItens(const std::string&, const std::string&, const std::string&, int, int, const std::string&,
-                           const std::string&, double, bool, double, double, double, const std::string&,
-                           const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string&, const std::string&, const std::string&) override {
-        return false;
-    }
-    void IniciaItem() override { Chamadas.push_back("IniciaItem"); }
-    void GravaDavPreVenda(const std::string&) override { Chamadas.push_back("GravaDavPreVenda"); }
 
 protected:
     QWidget* Foco() const override { return FocoTeste ? FocoTeste : TfrmPedix::Foco(); }
@@ -100,7 +81,9 @@ int Conta(const std::vector<std::string>& lista, const std::string& trecho) {
     return n;
 }
 
-class InicioPedix : public ::testing::Test {
+// The session of a salesperson of branch 001 with the demo DAVs valid for a week, the workstation's table 001/1 and a
+// second table.
+class InicioBanco : public ::testing::Test {
 protected:
     void SetUp() override {
         AbreBancosPedix(db, frm);
@@ -131,6 +114,89 @@ protected:
         // Valid for a week unless a case says otherwise.
         Exec("UPDATE kv_orc SET datval = localtimestamp + interval '7 days'");
         respostas = RespondeMensagens(mensagens, Respostas);
+    }
+    void TearDown() override {
+        respostas.reset();
+        FechaBancosPedix();
+        DefineRelogioLogPedix({});
+    }
+
+    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql, "<nenhum>"); }
+    // The consumer's plan is the cash plan, valid in 2020 only, and the module is the DAV's: a new DAV asks about it.
+    void PlanoConsumidorExpirado() {
+        Exec("UPDATE kv_pla SET datmin = DATE '2020-01-01', datmax = DATE '2020-12-31'"
+             " WHERE filpgt = '001' AND codpgt = '000001'");
+        DefineConfig("Config", "Modulo", std::string("O"));
+        Sessao().ConsumidorPlanoFilial = "001";
+        Sessao().ConsumidorPlanoCodigo = "000001";
+    }
+
+    korvel::test::TAmbienteShell ambiente;
+    TDUMMY dummy;
+    TfrmMenu frm;
+    korvel::test::PgTestDatabase db{DemoPedix()};
+    std::unique_ptr<TMessageAnswererScope> respostas;
+    std::vector<std::string> mensagens;
+    std::map<std::string, int> Respostas;
+};
+
+// A document of its own datasets over the test database, answered by a recording screen.
+class InicioDocumento : public InicioBanco {
+protected:
+    void SetUp() override {
+        InicioBanco::SetUp();
+        Novo();
+    }
+    // A document of its own over a screen of its own.
+    void Novo() {
+        doc.reset();
+        tela = std::make_unique<TTelaPedixRegistrada>();
+        doc = std::make_unique<TDocumentoPedix>(*tela, dmGeral().Db);
+    }
+    void TearDown() override {
+        doc.reset();
+        tela.reset();
+        InicioBanco::TearDown();
+    }
+
+    // A new DAV of kind pTipo started as the window's "Novo" starts it: the branch and kind boxes, the table box on
+    // the workstation's table, the configuration, the branch, the plans without categories and the branch's tables
+    // open, the document's start, then the header's defaults. False when the start stopped.
+    bool Inicia(const std::string& pTipo) {
+        TdmPedix& dm = doc->Dados();
+        doc->TipoEscolhido = pTipo;
+        doc->FilialPedido = "001";
+        doc->NovoPedido = doc->Editavel = true;
+        doc->Precos.FilialPrecoTela = "001";
+        doc->Precos.CodigoPrecoTela = doc->Precos.CodigoTabelaMostrada = "1";
+        dm.qr_CFG.Open();
+        dm.qr_fil.ParamByName("CODFIL").SetAsString("001");
+        dm.qr_fil.Open();
+        dm.qr_TabPre.ParamByName("CODFIL").SetAsString("001");
+        dm.qr_TabPre.Open();
+        if (dm.qr_TabPre.Locate("CODFIL;CODPRE", {Variant(std::string("001")), Variant(1)}))
+            doc->Precos.DescricaoTabelaMostrada = TDocumentoPedix::Campo(dm.qr_TabPre, "DESPRE");
+        dm.qr_Plano.SetFilter(TDocumentoPedix::PlanosSemCategoria);
+        dm.qr_Plano.SetFiltered(true);
+        dm.qr_Plano.Open();
+        std::string filPre, codPre;
+        doc->TabelaUtilizada(filPre, codPre);
+        if (!doc->IniciaNovoPedido(filPre, codPre))
+            return false;
+        doc->IniciaDav();
+        return true;
+    }
+    std::string Cab(const char* campo) { return TDocumentoPedix::Campo(doc->Dados().qr_Pedido, campo); }
+
+    std::unique_ptr<TTelaPedixRegistrada> tela;
+    std::unique_ptr<TDocumentoPedix> doc;
+};
+
+class InicioPedix : public InicioBanco {
+protected:
+    void SetUp() override {
+        InicioBanco::SetUp();
         tela = std::make_unique<TPedixInicio>();
         tela->show();
         QApplication::processEvents();
@@ -138,14 +204,10 @@ protected:
         Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
     }
     void TearDown() override {
-        respostas.reset();
         tela.reset();
-        FechaBancosPedix();
-        DefineRelogioLogPedix({});
+        InicioBanco::TearDown();
     }
 
-    void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
-    std::string Texto(const std::string& sql) { return korvel::test::Scalar(dmGeral().Db, sql, "<nenhum>"); }
     // Types the number and leaves the field.
     void Abre(const std::string& numero, const std::string& tipo = "O") {
         Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue(tipo);
@@ -158,17 +220,91 @@ protected:
                Controle<QLineEdit>(*tela, "EditCodigo").isEnabled();
     }
 
-    korvel::test::TAmbienteShell ambiente;
-    TDUMMY dummy;
-    TfrmMenu frm;
-    korvel::test::PgTestDatabase db{DemoPedix()};
     std::unique_ptr<TPedixInicio> tela;
-    std::unique_ptr<TMessageAnswererScope> respostas;
-    std::vector<std::string> mensagens;
-    std::map<std::string, int> Respostas;
 };
 
-// "Novo" and a typed "0" start the same new DAV: an insert with the seller and user of the login, no number.
+// A new DAV's header on the document: an insert without a number, with the state, marks and table of a new DAV, the
+// consumer customer, the seller and user of the login, the validity and the delivery date by the 24-hour preference,
+// the customer's approval by the configuration and the pad of a comanda; the screen told of the start, the pharmacy
+// panel and the table.
+TEST_F(InicioDocumento, ANewDavStartsWithItsHeadersDefaults) {
+    struct TCaso {
+        bool Menu24h, Aprovacao;
+        const char* Comanda;
+        int DiasEntrega;
+        const char *Aprcli, *Numblo;
+    } casos[] = {
+        {false, false, "", 2, "1", ""},
+        {true, true, "00000077", 1, "A", "00000077"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.Menu24h ? "24h" : "48h");
+        Novo();
+        if (c.Menu24h)
+            tela->Menus.push_back("mn24h");
+        DefineConfig("Config", "ControlaAprovacaoCliente", c.Aprovacao);
+        doc->ComandaNova = c.Comanda;
+        ASSERT_TRUE(Inicia("O"));
+        TDataSet& cab = doc->Dados().qr_Pedido;
+        EXPECT_EQ(cab.State(), dsInsert);
+        EXPECT_TRUE(doc->NumeroPendente);
+        EXPECT_EQ(Cab("NUMPED"), "");
+        EXPECT_EQ(Cab("CODFIL"), "001");
+        EXPECT_EQ(Cab("TIPPED"), "O");
+        for (auto [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"INSERINDO", "T"},      {"NOVO_ORCAMENTO", "T"},
+                 {"FLGEST", "A"},         {"EXPIROU", "T"},
+                 {"SIGNAT", "2"},         {"DAV_GRAVAR", "T"},
+                 {"APROVA", "E"},         {"SEPARA", "F"},
+                 {"ESTA_RESERVADO", "F"}, {"EMIDES", "F"},
+                 {"TELEVE", "F"},         {"NATURE", "0"},
+                 {"ONEXPANDIDO", "]E["},  {"ONSEXTOS", "]6["},
+                 {"FILCLI", "001"},       {"CODCLI", "000001"},
+                 {"NUMENT", "1"},         {"CODFIN", "0"},
+                 {"FILVEN", "001"},       {"CODVEN", "000010"},
+                 {"CODUSU", "000010"},    {"VEND_NOMUSU", "Maria Vendedora"},
+                 {"SUP_APEUSU", "MARIA"}, {"FILPRE", "001"},
+                 {"CODPRE", "1"},         {"FILALC", "001"},
+                 {"TIPENT", "0"}})
+            EXPECT_EQ(Cab(campo), valor) << campo;
+        EXPECT_EQ(Cab("APRCLI"), c.Aprcli);
+        EXPECT_EQ(Cab("NUMBLO"), c.Numblo);
+        EXPECT_EQ(DateOf(cab.FieldByName("DATVAL").AsDateTime()), Date() + 10);
+        EXPECT_EQ(DateOf(cab.FieldByName("DATENT").AsDateTime()), Date() + c.DiasEntrega);
+        EXPECT_EQ(doc->Dados().qr_Item.State(), dsInsert);
+        EXPECT_EQ(tela->NovosPedidos, 1);
+        EXPECT_FALSE(tela->Farmacia);
+        EXPECT_EQ(tela->TabelasListadas, 1);
+        ASSERT_FALSE(tela->Tabelas.empty());
+        EXPECT_EQ(tela->Tabelas.front(), doc->Precos.DescricaoTabelaMostrada);
+        EXPECT_EQ(tela->Avisos, std::vector<std::string>{});
+    }
+    EXPECT_EQ(mensagens, std::vector<std::string>{});
+}
+
+// With the customer restriction check, the customer it accepted comes into the new header in the consumer's place.
+TEST_F(InicioDocumento, TheCustomerOfTheRestrictionCheckStartsTheDav) {
+    Sessao().VLDCLIEXT = true;
+    doc->ClienteRestricaoFilial = "001";
+    doc->ClienteRestricaoCodigo = "000100";
+    ASSERT_TRUE(Inicia("O"));
+    EXPECT_EQ(Cab("FILCLI") + Cab("CODCLI"), "001000100");
+    EXPECT_EQ(Cab("NOMCLI"), "Ana");
+    EXPECT_EQ(tela->Parceiros, std::vector<std::string>{"001000100"});
+}
+
+// An expired plan refused while a DAV starts stops the start: the plan list's question, and no item row.
+TEST_F(InicioDocumento, ARefusedPlanStopsTheStart) {
+    PlanoConsumidorExpirado();
+    EXPECT_FALSE(Inicia("O"));
+    EXPECT_EQ(tela->Avisos, std::vector<std::string>{"? Este plano expirou, Continuar?"});
+    EXPECT_FALSE(doc->NumeroPendente);
+    EXPECT_FALSE(IsEditing(doc->Dados().qr_Item));
+    EXPECT_TRUE(tela->Tabelas.empty());
+}
+
+// "Novo" and a typed "0" start the same new DAV on the screen: an insert with the login's seller, no number, the
+// editing screen with the new DAV's state picture.
 TEST_F(InicioPedix, NovoAndZeroStartTheSameNewDav) {
     for (bool zero : {false, true}) {
         SCOPED_TRACE(zero ? "0 typed" : "Novo");
@@ -191,40 +327,17 @@ TEST_F(InicioPedix, NovoAndZeroStartTheSameNewDav) {
         EXPECT_EQ(Cab("NUMPED"), "");
         EXPECT_EQ(Cab("CODFIL"), "001");
         EXPECT_EQ(Cab("TIPPED"), "O");
-        for (auto [campo, valor] :
-             std::initializer_list<std::pair<const char*, const char*>>{{"INSERINDO", "T"},
-                                                                        {"NOVO_ORCAMENTO", "T"},
-                                                                        {"FLGEST", "A"},
-                                                                        {"EXPIROU", "T"},
-                                                                        {"SIGNAT", "2"},
-                                                                        {"DAV_GRAVAR", "T"},
-                                                                        {"APROVA", "E"},
-                                                                        {"SEPARA", "F"},
-                                                                        {"ESTA_RESERVADO", "F"},
-                                                                        {"ONEXPANDIDO", "]E["},
-                                                                        {"ONSEXTOS", "]6["},
-                                                                        {"FILCLI", "001"},
-                                                                        {"CODCLI", "000001"},
-                                                                        {"NUMENT", "1"},
-                                                                        {"CODFIN", "0"},
-                                                                        {"FILVEN", "001"},
-                                                                        {"CODVEN", "000010"},
-                                                                        {"CODUSU", "000010"},
-                                                                        {"VEND_NOMUSU", "Maria Vendedora"},
-                                                                        {"SUP_APEUSU", "MARIA"},
-                                                                        {"FILPRE", "001"},
-                                                                        {"CODPRE", "1"}})
-            EXPECT_EQ(Cab(campo), valor) << campo;
-        EXPECT_EQ(DateOf(cab.FieldByName("DATVAL").AsDateTime()), Date() + 10);
+        EXPECT_EQ(Cab("CODVEN"), "000010");
         EXPECT_EQ(DateOf(cab.FieldByName("DATENT").AsDateTime()),
                   Date() + (frm.Componente("mn24h")->isChecked() ? 1 : 2));
         EXPECT_EQ(dmPedix().qr_Item.State(), dsInsert);
-        // The editing screen, with the new DAV's state picture.
+        // The editing screen, with the new DAV's state picture and table.
         EXPECT_FALSE(Controle<QToolButton>(*tela, "BtnNovo").isEnabled());
         EXPECT_TRUE(Controle<QToolButton>(*tela, "BtnDesfaz").isEnabled());
         EXPECT_EQ(tela->FiguraDoEstado(), 24);
         EXPECT_EQ(Controle<QLabel>(*tela, "FlagPed").toolTip().toStdString(), "Este DAV/Pré-Venda está ativo.");
         EXPECT_TRUE(Controle<QLineEdit>(*tela, "EditCodigo").text().isEmpty());
+        EXPECT_EQ(Controle<QComboBox>(*tela, "cb_TabPre").currentText().toStdString(), "Varejo");
     }
     EXPECT_EQ(mensagens, std::vector<std::string>{});
 }
@@ -279,9 +392,10 @@ TEST_F(InicioPedix, ComandaStartsOrOpensItsPreSale) {
 
 // A plan refused while a DAV starts: undone without the undo's question, idle again, nothing initialised.
 TEST_F(InicioPedix, RefusedPlanReturnsToIdle) {
-    tela->PlanoRecusado = true;
+    PlanoConsumidorExpirado();
+    Respostas["plano expirou"] = idNo;
     tela->BtnNovoClick();
-    EXPECT_EQ(mensagens, std::vector<std::string>{});
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Confirmação: Este plano expirou, Continuar?"});
     EXPECT_TRUE(Ocioso());
     EXPECT_FALSE(tela->NumeroPendente);
     EXPECT_TRUE(dmPedix().qr_Pedido.IsEmpty());
@@ -529,7 +643,8 @@ TEST_F(InicioPedix, SignedDiscountIsSplit) {
     }
 }
 
-// The first item numbers a new DAV from the counter of its type, checked against every DAV of the branch.
+// The first item numbers a new DAV on the screen: the grade-cell search of F4 gets the header's plan as branch and
+// code, the number field shows the number, and a second item keeps it.
 TEST_F(InicioPedix, NumberingAtTheFirstItem) {
     Exec("DELETE FROM kv_cod WHERE filcod = '001'");
     Exec("INSERT INTO kv_orc (codfil, tipped, numped, flgest, signat) VALUES ('001', 'O', '00000041', 'A', 1)");
@@ -546,24 +661,35 @@ TEST_F(InicioPedix, NumberingAtTheFirstItem) {
         cab.FieldByName("CODPGT").SetAsString("007");
         int tecla = Qt::Key_F4;
         tela->FormKeyDown(tecla, Qt::NoModifier);
-        // The search gets the header's plan as branch and code.
         EXPECT_EQ(tela->PlanoGrade, "002|007");
         EXPECT_EQ(Cab("NUMPED"), "00000042");
-        EXPECT_EQ(Cab("CODFIL"), "001");
         EXPECT_EQ(Controle<QLineEdit>(*tela, "EditCodigo").text().toStdString(), "42");
         EXPECT_FALSE(tela->NumeroPendente);
         EXPECT_EQ(Texto("SELECT ultcod FROM kv_cod WHERE filcod = '001' AND codtab = 'PRE'"), "42");
     }
-    EXPECT_EQ(Conta(tela->Chamadas, "AbreQueryConfigImpostos"), 1);
-    EXPECT_FALSE(dmPedix().qr_Pedido.FieldByName("PED_EM").IsNull());
+}
 
-    // A quote after the pre-sale 51 gets 52 though its counter stands at 50; one that another workstation
-    // stored meanwhile is skipped.
+// A new DAV takes the next number of its type's counter, checked against every DAV of the branch, with its branch
+// and date of inclusion, the screen told and the branch's tax configuration read: a pre-sale after the quote 41 gets
+// 42; a quote after the pre-sale 51 gets 52 though its counter stands at 50; one that another workstation stored
+// meanwhile is skipped.
+TEST_F(InicioDocumento, ANewDavIsNumberedFromTheCounterOfItsType) {
+    Exec("DELETE FROM kv_cod WHERE filcod = '001'");
+    Exec("INSERT INTO kv_orc (codfil, tipped, numped, flgest, signat) VALUES ('001', 'O', '00000041', 'A', 1)");
+    ASSERT_TRUE(Inicia("P"));
+    EXPECT_EQ(Cab("DFIL_UFLOJA"), "");
+    doc->PreencheNumPed();
+    EXPECT_EQ(Cab("NUMPED"), "00000042");
+    EXPECT_EQ(Cab("CODFIL"), "001");
+    EXPECT_EQ(tela->Numeros, std::vector<std::string>{"42"});
+    EXPECT_EQ(Texto("SELECT ultcod FROM kv_cod WHERE filcod = '001' AND codtab = 'PRE'"), "42");
+    EXPECT_FALSE(doc->Dados().qr_Pedido.FieldByName("PED_EM").IsNull());
+    EXPECT_NE(Cab("DFIL_UFLOJA"), "");
+
     for (auto [outro, esperado] :
          std::initializer_list<std::pair<const char*, const char*>>{{nullptr, "00000052"}, {"00000053", "00000054"}}) {
         SCOPED_TRACE(esperado);
-        tela->FocoTeste = nullptr;
-        tela->BtnDesfazClick(&Controle<TDbGrid>(*tela, "gd_Item"));
+        Novo();
         Exec("DELETE FROM kv_cod WHERE filcod = '001'");
         Exec("INSERT INTO kv_cod (filcod, codtab, ultcod) VALUES ('001', 'ORC', 50)");
         Exec("INSERT INTO kv_orc (codfil, tipped, numped, flgest, signat) VALUES ('001', 'P', '00000051', 'A', 1)"
@@ -574,27 +700,26 @@ TEST_F(InicioPedix, NumberingAtTheFirstItem) {
                                             " ('001', 'S', '") +
                                 outro + "', 'A', 1)");
         }
-        Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
-        tela->BtnNovoClick();
-        tela->PreencheNumPed();
+        ASSERT_TRUE(Inicia("O"));
+        doc->PreencheNumPed();
         EXPECT_EQ(Cab("NUMPED"), esperado);
     }
 }
 
-TEST_F(InicioPedix, NoNumberLeavesANewEmptyHeader) {
+// Without a number the header stays a new one, empty, with the error told: no number shown, no tax configuration.
+TEST_F(InicioDocumento, NoNumberLeavesANewEmptyHeader) {
     Exec("DELETE FROM kv_cod");
     Exec("ALTER TABLE kv_cod ADD CONSTRAINT ck_cod_teste CHECK (ultcod < 0)");
-    Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
-    tela->BtnNovoClick();
-    tela->PreencheNumPed();
+    ASSERT_TRUE(Inicia("O"));
+    doc->PreencheNumPed();
     EXPECT_EQ(mensagens, std::vector<std::string>{"Erro nº 0: Não foi possível encontrar o próximo código para "
                                                   "DAV/Pré-Venda"});
-    TDataSet& cab = dmPedix().qr_Pedido;
+    TDataSet& cab = doc->Dados().qr_Pedido;
     EXPECT_EQ(cab.State(), dsInsert);
     EXPECT_TRUE(cab.FieldByName("NUMPED").IsNull());
     EXPECT_TRUE(cab.FieldByName("FLGEST").IsNull());
-    EXPECT_TRUE(Controle<QLineEdit>(*tela, "EditCodigo").text().isEmpty());
-    EXPECT_EQ(Conta(tela->Chamadas, "AbreQueryConfigImpostos"), 0);
+    EXPECT_EQ(tela->Numeros, std::vector<std::string>{});
+    EXPECT_EQ(Cab("DFIL_UFLOJA"), "");
 }
 
 // "Desfaz" asks; yes rolls the open transaction back and returns to idle, no keeps the DAV.
@@ -669,8 +794,8 @@ TEST_F(InicioPedix, UndoPutsBackWhatTheTypingWroteOfAStoredDav) {
     EXPECT_EQ(Texto(itens), itensAntes);
 }
 
-TEST_F(InicioPedix, LeastFormsOfTheLookUps) {
-    TfrmPedix& t = *tela;
+TEST_F(InicioDocumento, LeastFormsOfTheLookUps) {
+    TDocumentoPedix& t = *doc;
     EXPECT_FALSE(t.VerRegSepara("001", "00000013", "O", "0"));
     Exec("INSERT INTO kv_ivo (filvol, filrom, seqrom, filped, tipped, numped, numite, flgest)"
          " VALUES ('001', '001', '0000000001', '001', 'O', '00000013', 2, 'D'),"
@@ -706,7 +831,7 @@ TEST_F(InicioPedix, NewDavIsSavedAndOpensAgain) {
     const std::string numero = Cab("NUMPED");
     ASSERT_FALSE(numero.empty());
     dmPedix().qr_Item.Cancel();
-    tela->TfrmPedix::GravaDavPreVenda("teste");
+    tela->GravaDavPreVenda("teste");
     EXPECT_EQ(Texto("SELECT codven || '|' || signat || '|' || flgest FROM kv_orc WHERE codfil = '001'"
                     " AND tipped = 'O' AND numped = '" +
                     numero + "'"),
