@@ -449,4 +449,75 @@ TEST_F(DocumentoCamposItem, LineValueWithLotRebateAndHours) {
     EXPECT_EQ(Mensagens(), std::vector<std::string>{});
 }
 
+// Services of an item: added from the dialog's choice, kept, removed, following the item and summed.
+TEST_F(DocumentoCamposItem, ItemServices) {
+    Exec("INSERT INTO kv_pro (filmat, codmat, desmat, tippro, perser) VALUES ('001', '000040', 'Montagem', 1, 10)");
+    Exec("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '000040', '0', '0', 'MONT')");
+    Abre("O", "00000012");
+    doc->UsaServicos = true;
+    TDbDataSet& servicos = Dm().qr_Servicos;
+    servicos.Close();
+    servicos.ParamByName("CODFIL").SetAsString("001");
+    servicos.ParamByName("TIPPED").SetAsString("O");
+    servicos.ParamByName("NUMPED").SetAsString("00000012");
+    servicos.Open();
+    // The services of the item shown, as the row change gives them.
+    auto mostra = [&](int numite) {
+        servicos.SetFilter("SERITE = '" + std::to_string(numite) + "'");
+        servicos.SetFiltered(true);
+    };
+    auto servicosDe = [&](int numite) {
+        VaiPara(numite);
+        mostra(numite);
+        return servicos.RecordCount();
+    };
+    Item(5, {{"VLRCUS", Variant(250.0)}, {"VLRITE", Variant(125.0)}, {"VLRPGT", Variant(250.0)}});
+    mostra(5);
+    auto escolha = [] {
+        TStringList l;
+        l.Add("001000040");
+        return l;
+    };
+    auto adiciona = [&](TStringList l) { doc->AdicionaServicos(l); };
+    // The services of the item when the services dialog opened.
+    auto escolhaAnterior = [] {
+        auto l = std::make_unique<TStringList>();
+        l->Add("001000040");
+        return l;
+    };
+    adiciona(escolha());
+    ASSERT_EQ(servicos.RecordCount(), 1);
+    EXPECT_NEAR(servicos.FieldByName("VLRCUS").AsFloat(), 25, 1e-9);
+    EXPECT_NEAR(servicos.FieldByName("VLRITE").AsFloat(), 12.5, 1e-9);
+    EXPECT_EQ(servicos.FieldByName("SERITE").AsInteger(), 5);
+    EXPECT_EQ(servicos.FieldByName("QTDITE").AsFloat(), 1);
+    EXPECT_EQ(doc->ServicosAoAbrir(), nullptr);
+
+    // The same choice again neither adds nor deletes.
+    doc->DefineServicosAnteriores(escolhaAnterior());
+    adiciona(escolha());
+    EXPECT_EQ(servicos.RecordCount(), 1);
+
+    // The item's value changes: the service follows.
+    Item(5, {{"VLRCUS", Variant(300.0)}, {"VLRITE", Variant(150.0)}});
+    doc->AjustaServicos(5, true);
+    EXPECT_NEAR(servicos.FieldByName("VLRCUS").AsFloat(), 30, 1e-9);
+    EXPECT_NEAR(servicos.FieldByName("VLRITE").AsFloat(), 15, 1e-9);
+
+    // Services of two items are summed whatever the current item.
+    Item(6, {{"VLRCUS", Variant(100.0)}, {"VLRITE", Variant(100.0)}, {"VLRPGT", Variant(100.0)}});
+    mostra(6);
+    adiciona(escolha());
+    EXPECT_NEAR(doc->SomaServicos(), 40, 1e-9);
+    EXPECT_EQ(servicos.RecordCount(), 1);
+    EXPECT_EQ(servicosDe(5), 1);
+
+    // Nothing ticked: the item's services go.
+    doc->DefineServicosAnteriores(escolhaAnterior());
+    adiciona(TStringList());
+    EXPECT_EQ(servicos.RecordCount(), 0);
+    EXPECT_EQ(servicosDe(6), 1);
+    EXPECT_NEAR(doc->SomaServicos(), 10, 1e-9);
+}
+
 } // namespace

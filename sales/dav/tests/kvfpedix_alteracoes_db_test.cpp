@@ -47,7 +47,6 @@ using korvel::test::TVigiaModal;
 // row and copies the cell into it.
 class TPedixAlteracao : public TfrmPedix {
 public:
-    using TfrmPedix::DefineServicosAnteriores;
     std::vector<std::string> Procurados;
 
     int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
@@ -260,8 +259,8 @@ TEST_F(RemocaoPedix, TintManufacturingMadeOnTheDav) {
     }
 }
 
-// Services of an item: added from the dialog's choice, kept, removed, following the item and summed.
-TEST_F(AlteracoesPedix, ItemServices) {
+// The row change shows the item's own services: a choice in the services dialog reaches them only.
+TEST_F(AlteracoesPedix, RowChangeShowsTheItemsServices) {
     Exec("INSERT INTO kv_pro (filmat, codmat, desmat, tippro, perser) VALUES ('001', '000040', 'Montagem', 1, 10)");
     Exec("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '000040', '0', '0', 'MONT')");
     Abre("O", "12");
@@ -277,53 +276,27 @@ TEST_F(AlteracoesPedix, ItemServices) {
         tela->gd_ItemRowChanged();
         return servicos.RecordCount();
     };
-    Item(5, {{"VLRCUS", Variant(250.0)}, {"VLRITE", Variant(125.0)}, {"VLRPGT", Variant(250.0)}});
-    tela->gd_ItemRowChanged();
     auto escolha = [] {
         TStringList l;
         l.Add("001000040");
         return l;
     };
-    auto adiciona = [&](TStringList l) { tela->AdicionaServicos(l); };
-    // The services of the item when the services dialog opened.
-    auto escolhaAnterior = [] {
-        auto l = std::make_unique<TStringList>();
-        l->Add("001000040");
-        return l;
-    };
-    adiciona(escolha());
-    ASSERT_EQ(servicos.RecordCount(), 1);
-    EXPECT_NEAR(servicos.FieldByName("VLRCUS").AsFloat(), 25, 1e-9);
-    EXPECT_NEAR(servicos.FieldByName("VLRITE").AsFloat(), 12.5, 1e-9);
-    EXPECT_EQ(servicos.FieldByName("SERITE").AsInteger(), 5);
-    EXPECT_EQ(servicos.FieldByName("QTDITE").AsFloat(), 1);
-    EXPECT_EQ(tela->ServicosAoAbrir(), nullptr);
-
-    // The same choice again neither adds nor deletes.
-    tela->DefineServicosAnteriores(escolhaAnterior());
-    adiciona(escolha());
-    EXPECT_EQ(servicos.RecordCount(), 1);
-
-    // The item's value changes: the service follows.
-    Item(5, {{"VLRCUS", Variant(300.0)}, {"VLRITE", Variant(150.0)}});
-    tela->AjustaServicos(5, true);
-    EXPECT_NEAR(servicos.FieldByName("VLRCUS").AsFloat(), 30, 1e-9);
-    EXPECT_NEAR(servicos.FieldByName("VLRITE").AsFloat(), 15, 1e-9);
-
-    // Services of two items are summed whatever the current item.
-    Item(6, {{"VLRCUS", Variant(100.0)}, {"VLRITE", Variant(100.0)}, {"VLRPGT", Variant(100.0)}});
-    tela->gd_ItemRowChanged();
-    adiciona(escolha());
-    EXPECT_NEAR(tela->SomaServicos(), 40, 1e-9);
-    EXPECT_EQ(servicos.RecordCount(), 1);
+    for (int numite : {5, 6}) {
+        EXPECT_EQ(servicosDe(numite), 0) << numite;
+        TStringList l = escolha();
+        tela->AdicionaServicos(l);
+        EXPECT_EQ(servicos.RecordCount(), 1) << numite;
+        EXPECT_EQ(servicos.FieldByName("SERITE").AsInteger(), numite);
+    }
     EXPECT_EQ(servicosDe(5), 1);
-
-    // Nothing ticked: the item's services go.
-    tela->DefineServicosAnteriores(escolhaAnterior());
-    adiciona(TStringList());
+    // Nothing ticked on item 5: item 6 keeps its own.
+    auto anterior = std::make_unique<TStringList>();
+    anterior->Add("001000040");
+    tela->DefineServicosAnteriores(std::move(anterior));
+    TStringList nenhum;
+    tela->AdicionaServicos(nenhum);
     EXPECT_EQ(servicos.RecordCount(), 0);
     EXPECT_EQ(servicosDe(6), 1);
-    EXPECT_NEAR(tela->SomaServicos(), 10, 1e-9);
 }
 
 // The row change, the insert button and the lot choice.
