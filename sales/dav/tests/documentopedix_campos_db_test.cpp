@@ -75,7 +75,7 @@ protected:
         dm.AbreQueryItens("001", tipo, numero, "001", "1", "001", "IOR.NUMITE", false);
         ASSERT_FALSE(itens().IsEmpty());
         // the header's tax configuration and the items' counters, as the load leaves them; delivered in the
-        // branch's own state, so the taxes run
+        // branch's own state (the taxes of a delivery to another state leave the items on their last row)
         doc->AbreQueryConfigImpostos();
         DefineValores(dm.qr_Pedido, {{"EENT_SIGEST", Variant::Null()}});
         dm.qr_Pedido.Post();
