@@ -510,6 +510,11 @@ public:
                                  double QTDITE, const std::string& FILLOT, const std::string& SEQLOT);
     // The services of an item follow its unit and line values.
     void AjustaServicos(int pNumIte, bool pAjusta);
+    // The services chosen in the services dialog applied to the current item (DocumentoPedix_ServicosItem.cpp); the
+    // item's services when the dialog opened ("FILMAT" + "CODMAT" per entry), given up after the choice.
+    void AdicionaServicos(TStringList& pServicos);
+    const TStringList* ServicosAoAbrir() const { return ServicosAnteriores.get(); }
+    void DefineServicosAnteriores(std::unique_ptr<TStringList> pServicos) { ServicosAnteriores = std::move(pServicos); }
     // The item takes a lot: its product uses lots and it is not sold on order.
     static bool ItemUsaLote(TDataSet& pItem);
     // The active tint manufacturing of a DAV item, pItens getting the item numbers of its rows; an item's additional
@@ -905,6 +910,7 @@ private:
     void ClassificaItem(const std::string& pFilPre, const std::string& pCodPre, const std::string& filial);
     bool FaltaPesoParaFrete();
     void AjustaEntregaItem();
+    std::unique_ptr<TStringList> ServicosAnteriores;
     // The steps of the freight calculation.
     void ZeraOuRateiaFrete(bool pPerguntaZerar);
     bool CalculaFretePolitica(const std::string& codfre);

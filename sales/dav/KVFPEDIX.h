@@ -583,8 +583,6 @@ public:
     bool UnicoItem();
     bool PossuiSeparacao();
     bool PossuiServicoAdicionalGravado();
-    // Applies the services chosen in the services dialog to the current item.
-    void AdicionaServicos(TStringList& pServicos);
     void LimpaLote();
     // The lot choice of db_NUMLOTCustomDlg for its sender: the lot control, the items grid or none.
     void EscolheLote(QObject* Sender);
@@ -649,8 +647,8 @@ public:
     // The screen's state as the last operations left it: the code entry's result (1 when it produced an item),
     // the lot and its supplier the product finder handed over, the detached exit of the code cell, the deadline
     // of the delivery type (ChecaPrevisao), the state picture, the blinking of the suggestion button, the formula
-    // lines of the last formula item, the item's services when the services dialog opened, and the print's source
-    // of the items, its memory copy and its report form (set only while a print runs).
+    // lines of the last formula item, and the print's source of the items, its memory copy and its report form (set
+    // only while a print runs).
     int ResultadoDaEntrada() const { return ResultadoEntrada; }
     const std::string& LoteDaEntrada() const { return LoteEntregue; }
     const std::string& FornecedorDoLote() const { return LoteCodigoFornecedor; }
@@ -659,18 +657,16 @@ public:
     int FiguraDoEstado() const { return FiguraEstado; }
     bool SugestaoPiscando() const { return PiscaSugestao; }
     bool FormulaComLinhas() const { return LinhasFormula; }
-    const TStringList* ServicosAoAbrir() const { return ServicosAnteriores.get(); }
     TDataSet* ItensDaImpressao() const { return ds_ImpItem; }
     const TDataSet* CopiaDaImpressao() const { return TabelaVirtual.get(); }
     const TFormularioRelatorio* RelatorioDaImpressao() const { return FormularioImpressao.get(); }
 
 protected:
     // What a derived screen sets: the code entry's result (an override of ed_CodigoExit gives it), the hand-over
-    // of the next HabilitaDados to the partner screen, the item's services when the services dialog opened, and
-    // how the observation window is shown (unset, it runs modally).
+    // of the next HabilitaDados to the partner screen, and how the observation window is shown (unset, it runs
+    // modally).
     void DefineResultadoEntrada(int pResultado) { ResultadoEntrada = pResultado; }
     void DefineRepassando(bool pRepassando) { Repassando = pRepassando; }
-    void DefineServicosAnteriores(std::unique_ptr<TStringList> pServicos) { ServicosAnteriores = std::move(pServicos); }
     void DefineObservacaoMostrada(std::function<void(QDialog&)> pMostra) { ObservacaoMostrada = std::move(pMostra); }
     void showEvent(QShowEvent* pEvento) override;
     void closeEvent(QCloseEvent* pEvento) override;
@@ -882,8 +878,6 @@ private:
     // Entry result (1 when the last ed_CodigoExit produced an item); the code cell's exit is detached.
     int ResultadoEntrada = 0;
     bool SaidaCodigoDesligada = false;
-    // The services of the current item when the services dialog opened ("FILMAT" + "CODMAT" per entry).
-    std::unique_ptr<TStringList> ServicosAnteriores;
     // The item note editor and its rich text box (CriaEditorObservacaoItem).
     QDialog* frmObservacaoItem = nullptr;
     class QTextEdit* re_Observ = nullptr;

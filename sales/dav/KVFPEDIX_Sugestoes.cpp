@@ -130,15 +130,15 @@ void TfrmPedix::bt_InsSrvClick() {
     TDataSet& servicos = dmPedix().qr_Servicos;
     TfrmServicos dialogo([this](TStringList& pServicos) { AdicionaServicos(pServicos); }, window());
     dialogo.ServicosMarcados = std::make_unique<TStringList>();
-    ServicosAnteriores = std::make_unique<TStringList>();
+    auto anteriores = std::make_unique<TStringList>();
     if (servicos.Active()) {
         TControlesDesligados desligados(servicos);
         for (servicos.First(); !servicos.Eof(); servicos.Next()) {
             dialogo.ServicosMarcados->Add(servicos.FieldByName("DESMAT").AsString());
-            ServicosAnteriores->Add(servicos.FieldByName("FILMAT").AsString() +
-                                    servicos.FieldByName("CODMAT").AsString());
+            anteriores->Add(servicos.FieldByName("FILMAT").AsString() + servicos.FieldByName("CODMAT").AsString());
         }
     }
+    DefineServicosAnteriores(std::move(anteriores));
     ShowModalDialog(dialogo);
 }
 

@@ -1,12 +1,11 @@
-// Changes of the items of the DAV screen, offscreen on the private cluster with the demo catalogue: the field rules
-// and calculated fields, the price and plan rules, cancelling and deleting items through the real save, the item
-// services, the reference entry and the lot choice. The pricing, tax, plan, freight and tint areas are recorded by
-// the test screen; boxes and the supervisor prompt are answered by script.
+// Changes of the items on the DAV screen, offscreen on the private cluster with the demo catalogue, with the real
+// recalculation chain and save: cancelling and deleting items through the cancel button, the item services, the row
+// change, the insert button, the lot choice and the reference entry. Boxes and the supervisor prompt are answered by
+// script. The field rules themselves run on a document alone (documentopedix_campos_db_test.cpp).
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/TestSql.h"
@@ -34,8 +33,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,91 +43,16 @@ namespace {
 using korvel::test::Controle;
 using korvel::test::TVigiaModal;
 
-// The neighbours of the item changes are recorded; the finders answer from KV_GRA, the fill copies the cell into
-// the row, the tint manufacturing is the one the case sets up and is released by its unlinking or cancelling.
+// The screen as it is; in place of the product search dialog the finders answer from KV_GRA and the fill starts the
+// row and copies the cell into it.
 class TPedixAlteracao : public TfrmPedix {
 public:
-    using TfrmPedix::DefineServicosAnteriores;
-    std::vector<std::string> Chamadas;
-    bool GravaReal = false;
-    TRetChecaTinta Tinta;
-    std::vector<std::string> ItensTinta;
-
-    void Registra(const std::string& s) { Chamadas.push_back(s); }
-    bool Chamou(const std::string& s) const { return std::find(Chamadas.begin(), Chamadas.end(), s) != Chamadas.end(); }
-
-    void CalculeTotal(const std::string&, bool&) override { Registra("CalculeTotal"); }
-    void CalculeFrete(bool, bool) override { Registra("CalculeFrete"); }
-    void CalculaPlano() override { Registra("CalculaPlano"); }
-    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Registra("CalculaImpostos"); }
-    void GravaDavPreVenda(const std::string& pChamador) override {
-        Registra("GravaDavPreVenda " + pChamador);
-        if (GravaReal)
-            TfrmPedix::GravaDavPreVenda(pChamador);
-    }
-    void AtualizaPreco(const std::string&, const std::string&, const std::string&, const std::string&,
-                       const std::string&, const std::string&, const std::string&, const std::string&,
-                       const std::string&, double, const std::string&, const std::string&, const std::string&, double,
-                       double, bool AvisaLote, const std::string&, const std::string&, bool, double) override {
-        Registra(AvisaLote ? "AtualizaPreco lote" : "AtualizaPreco");
-    }
-    void AbreQueryConfigImpostos() override {}
-    void AtualizaImpostosDestino() override {}
-    void ck_FreteManualClick() override {}
-    void DBCODTRAExit() override {}
-    void AtualizaTodosPrecos(const std::string&, bool, bool) override {}
-    void TotaisProdutoPromocao(const std::string&, const std::string&, double&, double&, bool) override {}
-    void cb_IorTipentCloseUp() override {}
-    void DefineDataEntregaItem() override {}
-    void PreencheNumPed() override { Registra("PreencheNumPed"); }
-    bool AbreComponentesItem(const std::string&, const std::string&, bool, const std::string&, const std::string&,
-                             const std::string&, const std::string&) override {
-        return false;
-    }
-    void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst) override {
-        Registra("ReadOnlyTIPPGT " + TipPgt + "/" + FlgEst);
-    }
-    bool SugereServicosAdicionaisItem() override {
-        Registra("SugereServicosAdicionaisItem");
-        return false;
-    }
-    void TotalizaServicosAdicionais() override { Registra("TotalizaServicosAdicionais"); }
-    void CancelaSrvAdicionalItem(int pNumIte, const std::string&) override {
-        Registra("CancelaSrvAdicionalItem " + std::to_string(pNumIte));
-    }
-    void AbreObservacaoItem() override { Registra("AbreObservacaoItem"); }
-    void SugereProdutos(int pNumIte) override { Registra("SugereProdutos " + std::to_string(pNumIte)); }
-
-    TRetChecaTinta ChecaTinta(const std::string&, const std::string&, const std::string&, int NumIte,
-                              TStringList& pItens) override {
-        pItens.Clear();
-        const bool doItem = std::find(ItensTinta.begin(), ItensTinta.end(), std::to_string(NumIte)) != ItensTinta.end();
-        if (!Tinta.Encontrou || !doItem)
-            return {};
-        for (const std::string& i : ItensTinta)
-            pItens.Add(i);
-        return Tinta;
-    }
-    void CancelaTinta(const std::string& CodFil, int Id, const std::string& FlgOri) override {
-        Registra("CancelaTinta " + CodFil + " " + std::to_string(Id) + " " + FlgOri);
-        Tinta.Encontrou = false;
-    }
-    void ExcluirTinta(const std::string& CodFil, int Id) override {
-        Registra("ExcluirTinta " + CodFil + " " + std::to_string(Id));
-        Tinta.Encontrou = false;
-    }
-    void LimpaTinta(bool pComponentes, const std::string& CodFil, int Id) override {
-        Registra(std::string("LimpaTinta ") + (pComponentes ? "T " : "F ") + CodFil + " " + std::to_string(Id));
-        Tinta.Encontrou = false;
-    }
-    void ModificaTinta(const std::string&, int Id, double pQuantidade) override {
-        Registra("ModificaTinta " + std::to_string(Id) + " " + FloatToStr(pQuantidade));
-    }
+    std::vector<std::string> Procurados;
 
     int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
                         const std::string&, const std::string&, double, std::string&, std::string&, std::string&,
                         std::string&) override {
-        Registra("LocalizaProduto " + pCodigo);
+        Procurados.push_back(pCodigo);
         return Referencia(pCodigo) ? 1 : 0;
     }
     bool LocalizaReferencia(const std::string& pCodigo) override { return Referencia(pCodigo); }
@@ -138,8 +60,14 @@ public:
                            const std::string&, const std::string&, double pQuantidade, bool, double, double, double,
                            const std::string&, const std::string&, const std::string&, const std::string&,
                            const std::string&, const std::string&, const std::string&, const std::string&) override {
-        Registra("AtualizaGridItens " + pCodigo);
-        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade, {{"VLRITE", Variant(25.0)}, {"VLRENT", Variant(25.0)}});
+        if (dmPedix().qr_Item.FieldByName("NUMITE").IsNull())
+            Inicializa();
+        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade,
+                                        {{"VLRITE", Variant(25.0)},
+                                         {"VLRENT", Variant(25.0)},
+                                         {"PROMOC", Variant(std::string("N"))},
+                                         {"MONTAR", Variant(std::string("F"))},
+                                         {"CODMUL", Variant(0)}});
     }
     static bool Referencia(const std::string& pCodigo) {
         TDbQuery q(&dmGeral().Db);
@@ -157,6 +85,8 @@ protected:
         SessaoVendedorPedix(frm);
         Sessao().SEMESTLOTE = 0;
         Exec("UPDATE kv_cfg SET filmat_tin = NULL");
+        // the consumer sale's nature, so the taxes run
+        Exec("SELECT carrega_demo_dav_impostos()");
         respostas = RespondeMensagens(mensagens, Respostas);
         tela = std::make_unique<TPedixAlteracao>();
         tela->show();
@@ -186,7 +116,6 @@ protected:
         ASSERT_FALSE(itens().IsEmpty());
         tela->Editavel = true;
         tela->DavImpresso = false;
-        tela->Chamadas.clear();
         mensagens.clear();
     }
     static TDataSet& itens() { return dmPedix().qr_Item; }
@@ -215,288 +144,9 @@ protected:
     std::map<std::string, int> Respostas;
 };
 
-TEST_F(AlteracoesPedix, CalculatedFieldsOfARow) {
-    Abre("O", "12");
-    Item(5, {{"VLRENT", Variant(10.0)}, {"VLRITE", Variant(9.0)}, {"QTDITE", Variant(3.0)}, {"VLRABA", Variant(0.0)}});
-    tela->CalculaCalcFields();
-    const std::pair<const char*, double> esperados[] = {{"TAXDES", -10},   {"VLRDES", -1}, {"VLRCUS", 27},
-                                                        {"VLRPGT", 30},    {"TOTDES", -3}, {"VLRDES_DESC", 1},
-                                                        {"VLRDES_ACRE", 0}};
-    for (auto [campo, valor] : esperados)
-        EXPECT_NEAR(Valor(campo), valor, 1e-9) << campo;
-    // A lot of 20 % gives the line its rebate; the item's own value stays.
-    Item(5, {{"USALOT", Variant(std::string("T"))}, {"LOT_PERABA", Variant(20.0)}, {"OLD_QTDITE", Variant(3.0)}});
-    tela->CalculaCalcFields();
-    EXPECT_NEAR(Valor("VLRABA"), 6, 1e-9);
-    EXPECT_NEAR(Valor("UNI_VLRABA"), 2, 1e-9);
-    EXPECT_NEAR(Valor("VLRITE"), 9, 1e-9);
-}
-
-// The sale multiple, the limits and the stock of a typed quantity on a stored item of 2 units.
-TEST_F(AlteracoesPedix, QuantityChecks) {
-    const struct {
-        const char* Caso;
-        double Multiplo;
-        const char* Arredonda;
-        double VlrIte;
-        const char* ValEst;
-        double Digitada;
-        int Resposta;
-        double Fica;
-        const char* Mensagem;
-    } casos[] = {
-        {"raised to the multiple", 6, "T", 250, "F", 7, idYes, 12,
-         "Aviso: A quantidade inserida deve ser um número múltiplo do número: 6.\r\nO sistema sugere 12. Deseja "
-         "adicionar essa quantidade ao item?"},
-        {"raise declined", 6, "T", 250, "F", 7, idNo, 2,
-         "Aviso: A quantidade inserida deve ser um número múltiplo do número: 6.\r\nO sistema sugere 12. Deseja "
-         "adicionar essa quantidade ao item?"},
-        {"on the multiple", 6, "T", 250, "F", 12, idYes, 12, nullptr},
-        {"off the multiple", 0.5, "F", 250, "F", 1.25, idYes, 2,
-         "Aviso: A quantidade inserida deve ser um número múltiplo do número: 0,5."},
-        {"on a half multiple", 0.5, "F", 250, "F", 1.5, idYes, 1.5, nullptr},
-        {"multiple without price", 6, "F", 0, "F", 12, idYes, 2, "Aviso: Valor unitário deve ser maior que zero."},
-        {"multiple beyond the stock", 6, "F", 250, "T", 600, idNo, 2,
-         "Confirmação: Não existe estoque suficiente para esta quantidade neste produto. Continuar?"},
-        {"multiple beyond the stock, accepted", 6, "F", 250, "T", 600, idYes, 600,
-         "Confirmação: Não existe estoque suficiente para esta quantidade neste produto. Continuar?"},
-        {"too large", 0, "F", 250, "F", 1000000, idYes, 2, "Aviso: Quantidade deve ser menor que 999.999,9999."},
-        {"largest", 0, "F", 250, "F", 999999.9999, idYes, 999999.9999, nullptr},
-        {"zero price", 0, "F", 0, "F", 3, idYes, 2, "Aviso: Valor unitário deve ser maior que zero."},
-    };
-    Abre("O", "12");
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.Caso);
-        Exec(std::string("UPDATE kv_cfg SET arredondam = '") + c.Arredonda + "'");
-        dmPedix().qr_CFG.Close();
-        dmPedix().qr_CFG.Open();
-        Item(5, {{"QTDMUL", Variant(c.Multiplo)},
-                 {"QTDITE", Variant(2.0)},
-                 {"AUX_QTDITE", Variant(2.0)},
-                 {"OLD_QTDITE", Variant(2.0)},
-                 {"VLRITE", Variant(c.VlrIte)},
-                 {"OLD_VLRITE", Variant(c.VlrIte)},
-                 {"FLGEST", Variant(std::string("A"))},
-                 {"VALEST", Variant(std::string(c.ValEst))},
-                 {"FILRES", Variant(std::string("001"))}});
-        Respostas = {{"múltiplo", c.Resposta}, {"estoque", c.Resposta}};
-        mensagens.clear();
-        tela->Chamadas.clear();
-        Muda("QTDITE", Variant(c.Digitada));
-        EXPECT_NEAR(Valor("QTDITE"), c.Fica, 1e-9);
-        EXPECT_EQ(mensagens, c.Mensagem ? std::vector<std::string>{c.Mensagem} : std::vector<std::string>{});
-        if (c.Fica != 2) {
-            // An accepted change is saved and becomes the last accepted quantity.
-            EXPECT_TRUE(tela->Chamou("GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged2(alt)"));
-            EXPECT_NEAR(Valor("AUX_QTDITE"), c.Fica, 1e-9);
-        } else {
-            EXPECT_FALSE(tela->Chamou("GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged2(alt)"));
-        }
-    }
-    // The catalogue's DECIMA is a number: 0 refuses a fraction, any other value takes it.
-    for (const auto& [decima, fica] : {std::pair{0, 2.0}, std::pair{1, 2.5}}) {
-        SCOPED_TRACE(decima);
-        Item(5, {{"QTDMUL", Variant(0.0)},
-                 {"DECIMA", Variant(decima)},
-                 {"QTDITE", Variant(2.0)},
-                 {"AUX_QTDITE", Variant(2.0)},
-                 {"VLRITE", Variant(250.0)},
-                 {"OLD_VLRITE", Variant(250.0)},
-                 {"VALEST", Variant(std::string("F"))}});
-        mensagens.clear();
-        Muda("QTDITE", Variant(2.5));
-        EXPECT_NEAR(Valor("QTDITE"), fica, 1e-9);
-        EXPECT_EQ(mensagens, fica == 2.0 ? std::vector<std::string>{"Aviso: Quantidade não aceita decimais."}
-                                         : std::vector<std::string>{});
-    }
-}
-
-// A pre-sale's item is never edited: after the question it is cancelled and a new item takes the quantity.
-TEST_F(AlteracoesPedix, PreSaleQuantityReplacesTheItem) {
-    Abre("P", "23");
-    ASSERT_EQ(itens().RecordCount(), 1);
-    Item(1, {{"VLRITE", Variant(25.0)}, {"OLD_VLRITE", Variant(25.0)}, {"AUX_QTDITE", Variant(1.0)}});
-    Respostas = {{"será cancelado", idNo}};
-    Muda("QTDITE", Variant(3.0));
-    EXPECT_NEAR(Valor("QTDITE"), 1, 1e-9);
-    EXPECT_EQ(itens().RecordCount(), 1);
-    EXPECT_TRUE(tela->Chamou("SugereServicosAdicionaisItem"));
-
-    Respostas = {{"será cancelado", idYes}};
-    mensagens.clear();
-    tela->Chamadas.clear();
-    Muda("QTDITE", Variant(3.0));
-    EXPECT_EQ(mensagens,
-              std::vector<std::string>{"Confirmação: Não é permitido alterar a quantidade deste item.\n\rEste "
-                                       "item será cancelado e um novo item será criado com esta quantidade."});
-    ASSERT_EQ(itens().RecordCount(), 2);
-    EXPECT_NEAR(Valor("QTDITE"), 3, 1e-9);
-    EXPECT_NE(Texto("FLGEST"), "C");
-    EXPECT_TRUE(tela->Chamou("CancelaSrvAdicionalItem 1"));
-    EXPECT_TRUE(tela->Chamou("GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged2"));
-    VaiPara(1);
-    EXPECT_EQ(Texto("FLGEST"), "C");
-    EXPECT_NEAR(Valor("QTDITE"), 1, 1e-9);
-}
-
-// The gates and the fields that need a quantity; a first quantity starts and saves the item.
-TEST_F(AlteracoesPedix, GatesAndFirstQuantity) {
-    Abre("O", "12");
-    Item(5, {{"QTDITE", Variant(0.0)}, {"OLD_QTDITE", Variant(0.0)}, {"FLGEST", Variant(std::string("A"))}});
-    Muda("VLRITE", Variant(5.0));
-    EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: É necessário informar primeiramente a quantidade do item."});
-    EXPECT_NEAR(Valor("VLRITE"), 250, 1e-9);
-
-    Item(4, {});
-    mensagens.clear();
-    Muda("QTDITE", Variant(5.0));
-    EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: Não é permitido alterar um item cancelado."});
-    EXPECT_NEAR(Valor("QTDITE"), 3, 1e-9);
-
-    VaiPara(5);
-    tela->NumeroPendente = true;
-    tela->ItemSemQuantidade = "5";
-    mensagens.clear();
-    tela->Chamadas.clear();
-    Muda("QTDITE", Variant(2.0));
-    EXPECT_EQ(mensagens, std::vector<std::string>{});
-    EXPECT_NEAR(Valor("OLD_QTDITE"), 2, 1e-9);
-    EXPECT_NEAR(Valor("AUX_QTDITE"), 2, 1e-9);
-    EXPECT_EQ(tela->ItemSemQuantidade, "");
-    EXPECT_FALSE(tela->NumeroPendente);
-    for (const char* c : {"PreencheNumPed", "CalculaImpostos", "GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged1",
-                          "AtualizaPreco", "SugereServicosAdicionaisItem"})
-        EXPECT_TRUE(tela->Chamou(c)) << c;
-}
-
-// The price rules with the lot rebate and the agreement, and the plan rules; a refused change puts back the last
-// accepted quantity and unit value.
-TEST_F(AlteracoesPedix, PriceAndPlanRules) {
-    Abre("O", "12");
-    const struct {
-        const char* Caso;
-        const char* Regra;
-        TValores Item;
-        const char* Campo;
-        double Digitado;
-        int Resposta;
-        double VlrIte, TaxDes;
-        const char* Mensagem;
-    } casos[] = {
-        {"discount below the lot's", "", {{"LOT_PERABA", Variant(8.0)}}, "TAXDES", -5, idYes, 230, -8, nullptr},
-        {"surcharge less the lot", "", {{"LOT_PERABA", Variant(1.0)}}, "TAXDES", 3, idYes, 255, 2, nullptr},
-        {"fixed price", "F", {}, "VLRITE", 260, idYes, 250, 0, ": Este plano não aceita mudanças no preço."},
-        {"minimum price raised", "M", {}, "VLRITE", 260, idYes, 260, 4, nullptr},
-        {"minimum price cut", "M", {}, "VLRITE", 240, idYes, 250, 0, ": Este plano não aceita descontos."},
-        {"within the limit", "", {{"PERDXC", Variant(-5.0)}}, "VLRITE", 212.5, idYes, 212.5, -15, nullptr},
-        {"beyond the limit",
-         "",
-         {{"PERDXC", Variant(-5.0)}},
-         "VLRITE",
-         212.475,
-         idNo,
-         250,
-         0,
-         "Aviso.: Desconto maior que o máximo permitido (15,00%).\r\nAceita desconto maior?"},
-        {"agreement written", "F", {{"PERDXC", Variant(-5.0)}}, "TAXDES", -5, idYes, 237.5, -5, nullptr},
-        {"promoted",
-         "",
-         {{"PROMOC", Variant(std::string("Q"))}},
-         "TAXDES",
-         -5,
-         idYes,
-         250,
-         0,
-         ": Produto em Promoção não aceita desconto."},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.Caso);
-        DefineValores(dmPedix().qr_Pedido, {{"PLA_PREINF", Variant(std::string(c.Regra))}});
-        dmPedix().qr_Pedido.Post();
-        Item(5, {{"QTDITE", Variant(2.0)},
-                 {"AUX_QTDITE", Variant(2.0)},
-                 {"OLD_QTDITE", Variant(2.0)},
-                 {"VLRENT", Variant(250.0)},
-                 {"VLRITE", Variant(250.0)},
-                 {"OLD_VLRITE", Variant(250.0)},
-                 {"PRECOV", Variant(250.0)},
-                 {"TAXDES", Variant(0.0)},
-                 {"DESMAX", Variant(10.0)},
-                 {"LOT_PERABA", Variant(0.0)},
-                 {"PERDXC", Variant(0.0)},
-                 {"VLRDXC", Variant(0.0)},
-                 {"FIXDXC", Variant(0.0)},
-                 {"VLRABA", Variant(0.0)},
-                 {"UNI_VLRABA", Variant(0.0)},
-                 {"USALOT", Variant(std::string("F"))},
-                 {"PROMOC", Variant(std::string("N"))},
-                 {"FLGEST", Variant(std::string("A"))}});
-        Item(5, c.Item);
-        tela->CalculaCalcFields();
-        itens().Post();
-        Respostas = {{"Aceita", c.Resposta}};
-        mensagens.clear();
-        tela->Chamadas.clear();
-        Muda(c.Campo, Variant(c.Digitado));
-        EXPECT_NEAR(Valor("VLRITE"), c.VlrIte, 1e-9);
-        EXPECT_NEAR(Valor("TAXDES"), c.TaxDes, 1e-9);
-        EXPECT_NEAR(Valor("OLD_VLRITE"), c.Mensagem ? 250 : c.VlrIte, 1e-9);
-        std::vector<std::string> esperadas;
-        if (c.Mensagem)
-            esperadas.push_back(c.Mensagem);
-        if (c.Resposta == idNo)
-            esperadas.push_back(": Alteração de valor será cancelada.");
-        EXPECT_EQ(mensagens, esperadas);
-        EXPECT_EQ(tela->Chamou("GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged"), mensagens.empty());
-    }
-}
-
-// A typed line value keeps the lot rebate as its least discount; the service hours.
-TEST_F(AlteracoesPedix, LineValueWithLotRebateAndHours) {
-    Abre("O", "12");
-    for (auto [digitado, linha, unitario] : {std::tuple{18.0, 16.0, 8.0}, std::tuple{15.0, 15.0, 7.5}}) {
-        SCOPED_TRACE(digitado);
-        Item(5, {{"QTDITE", Variant(2.0)},
-                 {"AUX_QTDITE", Variant(2.0)},
-                 {"OLD_QTDITE", Variant(2.0)},
-                 {"VLRENT", Variant(10.0)},
-                 {"VLRITE", Variant(10.0)},
-                 {"OLD_VLRITE", Variant(10.0)},
-                 {"VLRABA", Variant(4.0)},
-                 {"UNI_VLRABA", Variant(2.0)},
-                 {"LOT_PERABA", Variant(20.0)},
-                 {"USALOT", Variant(std::string("T"))},
-                 {"DESMAX", Variant(10.0)},
-                 {"PERDXC", Variant(0.0)},
-                 {"PROMOC", Variant(std::string("N"))},
-                 {"FLGEST", Variant(std::string("A"))}});
-        DefineValores(dmPedix().qr_Pedido, {{"PLA_PREINF", Variant(std::string(""))}});
-        dmPedix().qr_Pedido.Post();
-        mensagens.clear();
-        Muda("VLRCUS", Variant(digitado));
-        EXPECT_NEAR(Valor("VLRCUS"), linha, 1e-9);
-        EXPECT_NEAR(Valor("VLRITE"), unitario, 1e-9);
-        EXPECT_EQ(mensagens, std::vector<std::string>{});
-    }
-    Item(5, {{"INSTAR", Variant(std::string("F"))}});
-    Muda("TARPREVIR", Variant(std::string("1:75")));
-    EXPECT_EQ(Texto("TARPREVIR"), "");
-    EXPECT_EQ(mensagens, std::vector<std::string>{": Hora inválida no campo Horas Previstas."});
-    mensagens.clear();
-    Muda("TARPREVIR", Variant(std::string("2")));
-    EXPECT_EQ(Texto("TARPREVIR"), "2:00");
-    EXPECT_EQ(itens().FieldByName("TARPRE").AsInteger(), 120);
-    EXPECT_EQ(Texto("INSTAR"), "U");
-    EXPECT_EQ(mensagens, std::vector<std::string>{});
-}
-
 // Cancelling and deleting through the cancel button and the real save.
 class RemocaoPedix : public AlteracoesPedix {
 protected:
-    void SetUp() override {
-        AlteracoesPedix::SetUp();
-        tela->GravaReal = true;
-    }
     // Items of a stored DAV, all open, of 1 unit at 25.00, each of its own cell.
     void Itens(const std::string& tipo, const std::string& numero, int quantos) {
         Exec(
@@ -580,41 +230,37 @@ TEST_F(RemocaoPedix, SeparationStoredServiceAndQuantity) {
 TEST_F(RemocaoPedix, TintSystemManufacturing) {
     // A manufacturing of the tint system's search: every item goes and the manufacturing is unlinked.
     Itens("P", "00000023", 3);
+    Exec("INSERT INTO kv_bsc (codfil, id, flgori, filped, tipped, numped, iteped, flgest) VALUES"
+         " ('001', 7, 'S', '001', 'P', '00000023', 1, 'A')");
+    Exec("INSERT INTO kv_csc (codfil, id, numite, qtdite, filped, tipped, numped, iteped) VALUES"
+         " ('001', 7, 1, 0.5, '001', 'P', '00000023', 2), ('001', 7, 2, 0.5, '001', 'P', '00000023', 3)");
     Abre("P", "23");
-    tela->Tinta.Encontrou = true;
-    tela->Tinta.CODFIL = "001";
-    tela->Tinta.ID = 7;
-    tela->Tinta.FLGORI = "S";
-    tela->ItensTinta = {"1", "2", "3"};
     Respostas = {{"Deseja prosseguir?", idYes}};
     Remove(2);
     EXPECT_EQ(Estados("P", "00000023"), "1:C:1;2:C:2;3:C:3");
-    EXPECT_TRUE(tela->Chamou("LimpaTinta F 001 7"));
-    EXPECT_TRUE(tela->Chamou("LimpaTinta T 001 7"));
+    EXPECT_EQ(Le("SELECT count(*) FROM kv_bsc WHERE id = 7 AND numped IS NULL AND iteped IS NULL"), "1");
+    EXPECT_EQ(Le("SELECT count(*) FROM kv_csc WHERE id = 7 AND numped IS NULL AND iteped IS NULL"), "2");
 }
 
 TEST_F(RemocaoPedix, TintManufacturingMadeOnTheDav) {
     // The tint item of a manufacturing made on the DAV: deleted with it, or cancelled when it is the only one.
     Itens("O", "00000016", 2);
-    tela->Tinta.CODFIL = "001";
     Respostas = {{"Deseja prosseguir?", idYes}};
     Abre("O", "16");
-    for (auto [numite, chamada, estados] :
-         {std::tuple{2, "ExcluirTinta 001 8", "1:A:1"}, std::tuple{1, "CancelaTinta 001 8 O", "1:C:1"}}) {
-        SCOPED_TRACE(chamada);
-        tela->Tinta.Encontrou = true;
-        tela->Tinta.ID = 8;
-        tela->Tinta.FLGORI = "O";
-        tela->ItensTinta = {std::to_string(numite)};
-        tela->Chamadas.clear();
+    // the manufacturing deleted (no row left), or cancelled
+    for (auto [numite, tinta, estados] : {std::tuple{2, "", "1:A:1"}, std::tuple{1, "C", "1:C:1"}}) {
+        SCOPED_TRACE(numite);
+        Exec("INSERT INTO kv_bsc (codfil, id, flgori, filped, tipped, numped, iteped, flgest) VALUES"
+             " ('001', 8, 'O', '001', 'O', '00000016', " +
+             std::to_string(numite) + ", 'A')");
         Remove(numite);
-        EXPECT_TRUE(tela->Chamou(chamada));
+        EXPECT_EQ(Le("SELECT flgest FROM kv_bsc WHERE codfil = '001' AND id = 8"), tinta);
         EXPECT_EQ(Estados("O", "00000016"), estados);
     }
 }
 
-// Services of an item: added from the dialog's choice, kept, removed, following the item and summed.
-TEST_F(AlteracoesPedix, ItemServices) {
+// The row change shows the item's own services: a choice in the services dialog reaches them only.
+TEST_F(AlteracoesPedix, RowChangeShowsTheItemsServices) {
     Exec("INSERT INTO kv_pro (filmat, codmat, desmat, tippro, perser) VALUES ('001', '000040', 'Montagem', 1, 10)");
     Exec("INSERT INTO kv_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '000040', '0', '0', 'MONT')");
     Abre("O", "12");
@@ -630,53 +276,27 @@ TEST_F(AlteracoesPedix, ItemServices) {
         tela->gd_ItemRowChanged();
         return servicos.RecordCount();
     };
-    Item(5, {{"VLRCUS", Variant(250.0)}, {"VLRITE", Variant(125.0)}, {"VLRPGT", Variant(250.0)}});
-    tela->gd_ItemRowChanged();
     auto escolha = [] {
         TStringList l;
         l.Add("001000040");
         return l;
     };
-    auto adiciona = [&](TStringList l) { tela->AdicionaServicos(l); };
-    // The services of the item when the services dialog opened.
-    auto escolhaAnterior = [] {
-        auto l = std::make_unique<TStringList>();
-        l->Add("001000040");
-        return l;
-    };
-    adiciona(escolha());
-    ASSERT_EQ(servicos.RecordCount(), 1);
-    EXPECT_NEAR(servicos.FieldByName("VLRCUS").AsFloat(), 25, 1e-9);
-    EXPECT_NEAR(servicos.FieldByName("VLRITE").AsFloat(), 12.5, 1e-9);
-    EXPECT_EQ(servicos.FieldByName("SERITE").AsInteger(), 5);
-    EXPECT_EQ(servicos.FieldByName("QTDITE").AsFloat(), 1);
-    EXPECT_EQ(tela->ServicosAoAbrir(), nullptr);
-
-    // The same choice again neither adds nor deletes.
-    tela->DefineServicosAnteriores(escolhaAnterior());
-    adiciona(escolha());
-    EXPECT_EQ(servicos.RecordCount(), 1);
-
-    // The item's value changes: the service follows.
-    Item(5, {{"VLRCUS", Variant(300.0)}, {"VLRITE", Variant(150.0)}});
-    tela->AjustaServicos(5, true);
-    EXPECT_NEAR(servicos.FieldByName("VLRCUS").AsFloat(), 30, 1e-9);
-    EXPECT_NEAR(servicos.FieldByName("VLRITE").AsFloat(), 15, 1e-9);
-
-    // Services of two items are summed whatever the current item.
-    Item(6, {{"VLRCUS", Variant(100.0)}, {"VLRITE", Variant(100.0)}, {"VLRPGT", Variant(100.0)}});
-    tela->gd_ItemRowChanged();
-    adiciona(escolha());
-    EXPECT_NEAR(tela->SomaServicos(), 40, 1e-9);
-    EXPECT_EQ(servicos.RecordCount(), 1);
+    for (int numite : {5, 6}) {
+        EXPECT_EQ(servicosDe(numite), 0) << numite;
+        TStringList l = escolha();
+        tela->AdicionaServicos(l);
+        EXPECT_EQ(servicos.RecordCount(), 1) << numite;
+        EXPECT_EQ(servicos.FieldByName("SERITE").AsInteger(), numite);
+    }
     EXPECT_EQ(servicosDe(5), 1);
-
-    // Nothing ticked: the item's services go.
-    tela->DefineServicosAnteriores(escolhaAnterior());
-    adiciona(TStringList());
+    // Nothing ticked on item 5: item 6 keeps its own.
+    auto anterior = std::make_unique<TStringList>();
+    anterior->Add("001000040");
+    tela->DefineServicosAnteriores(std::move(anterior));
+    TStringList nenhum;
+    tela->AdicionaServicos(nenhum);
     EXPECT_EQ(servicos.RecordCount(), 0);
     EXPECT_EQ(servicosDe(6), 1);
-    EXPECT_NEAR(tela->SomaServicos(), 10, 1e-9);
 }
 
 // The row change, the insert button and the lot choice.
@@ -695,7 +315,9 @@ TEST_F(AlteracoesPedix, RowChangeInsertButtonAndLots) {
     Abre("O", "12");
     Item(1, {{"TIPPGT", Variant(std::string("2"))}});
     tela->gd_ItemRowChanged();
-    EXPECT_TRUE(tela->Chamou("ReadOnlyTIPPGT 2/R"));
+    // Only the payment type's column is left to edit.
+    EXPECT_FALSE(Controle<TDbGrid>(*tela, "gd_Item").ColumnReadOnly("TIPPGT"));
+    EXPECT_TRUE(Controle<TDbGrid>(*tela, "gd_Item").ColumnReadOnly("QTDITE"));
 
     // The insert button on a row without quantity names its position.
     const int antes = itens().RecordCount();
@@ -762,7 +384,7 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
     Abre("O", "12");
     auto digita = [&](const std::string& texto) {
         mensagens.clear();
-        tela->Chamadas.clear();
+        tela->Procurados.clear();
         Controle<QLineEdit>(*tela, "edReferencia").setText(QString::fromStdString(texto));
         tela->edReferenciaExit();
     };
@@ -785,7 +407,12 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
     EXPECT_NEAR(Valor("QTDITE"), 1, 1e-9);
     EXPECT_NE(std::find(mensagens.begin(), mensagens.end(), "Aviso: Será informada \"1\" para quantidade do Item!"),
               mensagens.end());
-    EXPECT_TRUE(tela->Chamou("GravaDavPreVenda TfrmPedix.gd_ItemFieldChanged1"));
+    // written at its first quantity
+    EXPECT_EQ(Le("SELECT qtdite::float8 FROM kv_ior WHERE codfil = '001' AND tipped = 'O' AND numped = '00000012'"
+                 " AND numite = " +
+                 Texto("NUMITE")),
+              "1");
+
     EXPECT_EQ(Controle<QLineEdit>(*tela, "edReferencia").text().toStdString(), "");
 
     // A grid reference of 16 with a quantity in hundredths; an unknown one is taken whole.
@@ -794,7 +421,7 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
     EXPECT_NEAR(Valor("QTDITE"), 2.5, 1e-9);
     EXPECT_EQ(itens().RecordCount(), antes + 2);
     digita("RL239999999999990250");
-    EXPECT_TRUE(tela->Chamou("LocalizaProduto RL239999999999990250"));
+    EXPECT_EQ(tela->Procurados, std::vector<std::string>{"RL239999999999990250"});
     EXPECT_EQ(itens().RecordCount(), antes + 2);
 }
 

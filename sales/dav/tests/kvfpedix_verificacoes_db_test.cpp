@@ -1,13 +1,12 @@
-// The DAV screen's pre-save checks on the private cluster: one table of DAV fixtures with the refusal, the silent
-// stop or the authorisation requests each leaves, the request list across runs and the completion of the request
-// and seller rows.
+// The DAV's pre-save checks on the private cluster, on a document answered by a recording screen: one table of DAV
+// fixtures with the refusal, the silent stop or the authorisation requests each leaves, the request list across runs
+// and the completion of the request and seller rows; and the window's own answers to them.
 #include "sales/dav/tests/PedixVerificacoesTeste.h"
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/SolicitacoesAutorizacao.h"
 #include "sales/dav/tests/ControleTela.h"
 #include "sales/dialogs/PadraoPesquisa.h"
@@ -16,7 +15,6 @@
 #include "sales/shell/Sessao.h"
 #include "shared/base/KVUKorvelException.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -32,19 +30,18 @@ namespace {
 using korvel::test::Autorizacao;
 using korvel::test::Controle;
 using korvel::test::Hoje;
-using korvel::test::Item;
+using korvel::test::ItemDoc;
 using korvel::test::Mensagem;
+using korvel::test::TDocumentoVerificacoes;
 using korvel::test::TPedido;
 using korvel::test::TPedidos;
-using korvel::test::TPedixCalculo;
-using korvel::test::TPedixVerificacoes;
 using korvel::test::TValores;
-using korvel::test::VerificacoesPedix;
+using korvel::test::VerificacoesDocumento;
 
 struct TCaso {
     const char* Nome;
     TValores Cabecalho;
-    std::function<void(VerificacoesPedix&, TPedixVerificacoes&)> Prepara;
+    std::function<void(VerificacoesDocumento&, TDocumentoVerificacoes&)> Prepara;
     // A refusal (empty: a silent stop), or nothing with the requests left in qrAUT.
     std::optional<std::string> Recusa;
     TPedidos Pedidos;
@@ -65,11 +62,11 @@ TValores Endereco(const char* tipent, const char* cobranca, int signatFatura) {
 }
 
 // The address's return-of-mail mark: 'F' marks it, 'T' (or none) leaves it unmarked.
-std::function<void(VerificacoesPedix&, TPedixVerificacoes&)> EnderecoComMarca(const char* tiparc) {
-    return [=](VerificacoesPedix&, TPedixVerificacoes&) {
+std::function<void(VerificacoesDocumento&, TDocumentoVerificacoes&)> EnderecoComMarca(const char* tiparc) {
+    return [=](VerificacoesDocumento&, TDocumentoVerificacoes&) {
         dmGeral().Db.ExecSQL(std::string("UPDATE kv_end SET codarc = 1, tiparc = '") + tiparc +
                              "' WHERE codcli = '000100' AND numend = 1");
-        TdmPedix& dm = dmPedix();
+        TdmPedix& dm = VerificacoesDocumento::Dados();
         dm.AbreQueryEndereco("001", "000100");
         dm.AbreQueryEndCob("001", "000100");
         dm.AbreQueryEndFat("001", "000100");
@@ -77,19 +74,19 @@ std::function<void(VerificacoesPedix&, TPedixVerificacoes&)> EnderecoComMarca(co
 }
 const auto EnderecoClassificado = EnderecoComMarca("F");
 
-std::function<void(VerificacoesPedix&, TPedixVerificacoes&)> Placa(const char* usa, const char* vinculo,
-                                                                   const char* placa) {
-    return [=](VerificacoesPedix&, TPedixVerificacoes& t) {
+std::function<void(VerificacoesDocumento&, TDocumentoVerificacoes&)> Placa(const char* usa, const char* vinculo,
+                                                                           const char* placa) {
+    return [=](VerificacoesDocumento&, TDocumentoVerificacoes& t) {
         dmGeral().Db.ExecSQL(std::string("UPDATE kv_cfg SET usa_placa_orcamento = '") + usa +
                              "', vinculo_placa_orcamento = '" + vinculo + "'");
-        dmPedix().qr_CFG.Close();
-        dmPedix().qr_CFG.Open();
-        Controle<QLineEdit>(t, "ed_Placas").setText(QString::fromUtf8(placa));
+        VerificacoesDocumento::Dados().qr_CFG.Close();
+        VerificacoesDocumento::Dados().qr_CFG.Open();
+        t.PlacaDigitada = Trim(placa);
     };
 }
 
 void AbreCliente() {
-    TDbDataSet& q = dmPedix().qr_Cliente;
+    TDbDataSet& q = VerificacoesDocumento::Dados().qr_Cliente;
     q.Close();
     q.ParamByName("FILPAR").SetAsString("001");
     q.ParamByName("CODPAR").SetAsString("000100");
@@ -145,7 +142,7 @@ const std::vector<TCaso>& Casos() {
         {"placa de outro dono recusada", {}, Placa("N", "N", "TRA1234"), kOutroDono, {}},
         {"placa de outro dono, resposta Não",
          {},
-         [](VerificacoesPedix& f, TPedixVerificacoes& t) {
+         [](VerificacoesDocumento& f, TDocumentoVerificacoes& t) {
              Placa("N", "F", "TRA1234")(f, t);
              f.registrada.RespostaPergunta = idNo;
          },
@@ -153,7 +150,7 @@ const std::vector<TCaso>& Casos() {
          {}},
         {"placa de outro dono, resposta Sim",
          {},
-         [](VerificacoesPedix& f, TPedixVerificacoes& t) {
+         [](VerificacoesDocumento& f, TDocumentoVerificacoes& t) {
              Placa("N", "F", "TRA1234")(f, t);
              f.registrada.RespostaPergunta = idYes;
          },
@@ -178,36 +175,36 @@ const std::vector<TCaso>& Casos() {
          {}},
         {"observação fora do limite",
          {},
-         [](VerificacoesPedix& f, TPedixVerificacoes&) { f.registrada.ObservacoesAceitas = false; },
+         [](VerificacoesDocumento& f, TDocumentoVerificacoes&) { f.registrada.ObservacoesAceitas = false; },
          "",
          {}},
         {"tinta reservada em outra filial",
          {},
-         [](VerificacoesPedix&, TPedixVerificacoes& t) {
+         [](VerificacoesDocumento&, TDocumentoVerificacoes& t) {
              dmGeral().Db.ExecSQL("UPDATE kv_cfg SET filmat_tin = '001', codmat_tin = '000010', codcor_tin = '01',"
                                   " codtam_tin = '18L'");
              t.ProdutoPadraoTinta = {"001", "000010", "01", "18L", "TINTA"};
-             Item(3, {{"FILRES", Variant(std::string("002"))},
-                      {"DESCRI", Variant(std::string("Tinta Acrílica  "))},
-                      {"REFPRO", Variant(std::string("TIN18"))}});
+             ItemDoc(3, {{"FILRES", Variant(std::string("002"))},
+                         {"DESCRI", Variant(std::string("Tinta Acrílica  "))},
+                         {"REFPRO", Variant(std::string("TIN18"))}});
          },
          "O produto Tinta Acrílica (TIN18) é uma tinta e não pode ser reservado em outra filial.",
          {}},
         {"tinta com entrega não permitida",
          {},
-         [](VerificacoesPedix&, TPedixVerificacoes& t) {
+         [](VerificacoesDocumento&, TDocumentoVerificacoes& t) {
              dmGeral().Db.ExecSQL("UPDATE kv_cfg SET enviar_entrega = 'T', filmat_tin = '001', codmat_tin = '000010',"
                                   " codcor_tin = '01', codtam_tin = '18L'");
-             dmPedix().qr_CFG.Close();
-             dmPedix().qr_CFG.Open();
-             t.TiposEntrega = CarregaTiposEntrega(dmPedix().Conexao());
+             VerificacoesDocumento::Dados().qr_CFG.Close();
+             VerificacoesDocumento::Dados().qr_CFG.Open();
+             t.TiposEntrega = CarregaTiposEntrega(VerificacoesDocumento::Dados().Conexao());
              t.ProdutoPadraoTinta = {"001", "000010", "01", "18L", "TINTA"};
          },
          "Para tintas são permitidos apenas os seguintes tipos de entrega: \r\n- Cliente Leva\r\n- Apenas Orçamento",
          {}},
         {"tinta com entrega, sem envio de entrega",
          {},
-         [](VerificacoesPedix&, TPedixVerificacoes& t) {
+         [](VerificacoesDocumento&, TDocumentoVerificacoes& t) {
              dmGeral().Db.ExecSQL("UPDATE kv_cfg SET filmat_tin = '001', codmat_tin = '000010', codcor_tin = '01',"
                                   " codtam_tin = '18L'");
              t.ProdutoPadraoTinta = {"001", "000010", "01", "18L", "TINTA"};
@@ -216,12 +213,12 @@ const std::vector<TCaso>& Casos() {
          {}},
         {"item sem custo médio com transferência pelo custo médio",
          {},
-         [](VerificacoesPedix&, TPedixVerificacoes&) {
+         [](VerificacoesDocumento&, TDocumentoVerificacoes&) {
              dmGeral().Db.ExecSQL("UPDATE kv_cfg SET valortransferencia = 'M'");
-             dmPedix().qr_CFG.Close();
-             dmPedix().qr_CFG.Open();
-             Item(2, {{"FILRES", Variant(std::string("002"))}});
-             Item(1, {{"DESCRI", Variant(std::string("Cimento"))}, {"REFPRO", Variant(std::string("CIM"))}});
+             VerificacoesDocumento::Dados().qr_CFG.Close();
+             VerificacoesDocumento::Dados().qr_CFG.Open();
+             ItemDoc(2, {{"FILRES", Variant(std::string("002"))}});
+             ItemDoc(1, {{"DESCRI", Variant(std::string("Cimento"))}, {"REFPRO", Variant(std::string("CIM"))}});
          },
          "O produto Cimento (CIM) não possui custo médio unitário definido.",
          {}},
@@ -252,7 +249,7 @@ const std::vector<TCaso>& Casos() {
          {{1, Mensagem(R::PrimeiraParcelaPassada), 0}}},
         {"plano padrão de outra filial com o mesmo código",
          Endereco("1", "0011", 2),
-         [](VerificacoesPedix&, TPedixVerificacoes&) {
+         [](VerificacoesDocumento&, TDocumentoVerificacoes&) {
              dmGeral().Db.ExecSQL("UPDATE kv_cli SET filpgt = '002', codpgt = '000010' WHERE codcli = '000100'");
              AbreCliente();
          },
@@ -260,7 +257,7 @@ const std::vector<TCaso>& Casos() {
          {}},
         {"plano padrão trocado sem permissão",
          Endereco("1", "0011", 2),
-         [](VerificacoesPedix&, TPedixVerificacoes&) {
+         [](VerificacoesDocumento&, TDocumentoVerificacoes&) {
              dmGeral().Db.ExecSQL("UPDATE kv_cli SET filpgt = '001', codpgt = '000011' WHERE codcli = '000100'");
              AbreCliente();
          },
@@ -268,22 +265,13 @@ const std::vector<TCaso>& Casos() {
          {{1, Mensagem(R::PlanoPadraoCliente), 0}}},
         {"venda sob encomenda sem permissão",
          {},
-         [](VerificacoesPedix&, TPedixVerificacoes& t) {
-             TStringList tipos;
-             tipos.Add("Entrega Direta\t1");
-             tipos.Add("Venda sob Encomenda\t7");
-             Controle<TMappedComboBox>(t, "cb_Transpor").SetItems(tipos);
-             Controle<TMappedComboBox>(t, "cb_Transpor").SetValue("7");
-         },
+         [](VerificacoesDocumento&, TDocumentoVerificacoes& t) { t.TipoEntregaEscolhido = "7"; },
          std::nullopt,
          {{71, Mensagem(R::VendaEncomendaSemPermissao), 0}}},
         {"venda sob encomenda com a permissão 251",
          {},
-         [](VerificacoesPedix&, TPedixVerificacoes& t) {
-             TStringList tipos;
-             tipos.Add("Venda sob Encomenda\t7");
-             Controle<TMappedComboBox>(t, "cb_Transpor").SetItems(tipos);
-             Controle<TMappedComboBox>(t, "cb_Transpor").SetValue("7");
+         [](VerificacoesDocumento&, TDocumentoVerificacoes& t) {
+             t.TipoEntregaEscolhido = "7";
              Sessao().Permissoes[250] = true;
          },
          std::nullopt,
@@ -292,7 +280,7 @@ const std::vector<TCaso>& Casos() {
          {{"FILCODPLA", Variant(std::string("001000090"))},
           {"FILPGT", Variant(std::string("001"))},
           {"CODPGT", Variant(std::string("000090"))}},
-         [](VerificacoesPedix&, TPedixVerificacoes& t) { Controle<QCheckBox>(t, "ck_Televendas").setChecked(true); },
+         [](VerificacoesDocumento&, TDocumentoVerificacoes& t) { t.Televendas = true; },
          "Não é permitido televendas com plano de pagamento que tenha valor à vista.",
          {}},
         {"plano de nível mais alto",
@@ -310,7 +298,7 @@ const std::vector<TCaso>& Casos() {
         {"série A com produtos C e F", {{"CODSER", Variant(std::string("A1"))}}, {}, std::nullopt, {}},
         {"tabela vencida",
          {},
-         [](VerificacoesPedix&, TPedixVerificacoes&) {
+         [](VerificacoesDocumento&, TDocumentoVerificacoes&) {
              dmGeral().Db.ExecSQL("UPDATE kv_tpr SET datmax = TIMESTAMP '2026-01-31 00:00:00'"
                                   " WHERE codfil = '001' AND codpre = 1");
          },
@@ -318,7 +306,7 @@ const std::vector<TCaso>& Casos() {
          {{69, Mensagem(R::TabelaForaVigencia, {"01/01/2026", "31/01/2026"}), 0}}},
         {"compra acima do saldo",
          {{"CLI_NUMDOC", Variant(std::string("12345678909"))}, {"VLRTOTPAR", Variant(1234.5)}},
-         [](VerificacoesPedix&, TPedixVerificacoes&) {
+         [](VerificacoesDocumento&, TDocumentoVerificacoes&) {
              dmGeral().Db.ExecSQL("UPDATE kv_cli SET valor1 = 50 WHERE numdoc = '12345678909'");
              dmGeral().Db.ExecSQL("UPDATE kv_pla SET usache = 'T' WHERE codpgt = '000010'");
          },
@@ -326,26 +314,26 @@ const std::vector<TCaso>& Casos() {
          {{15, Mensagem(R::CompraAcimaSaldo, {"1.234,50", "50,00"}), 0}}},
         {"compra acima do saldo com item apenas orçamento",
          {{"CLI_NUMDOC", Variant(std::string("12345678909"))}, {"VLRTOTPAR", Variant(1234.5)}},
-         [](VerificacoesPedix&, TPedixVerificacoes&) {
+         [](VerificacoesDocumento&, TDocumentoVerificacoes&) {
              dmGeral().Db.ExecSQL("UPDATE kv_cli SET valor1 = 50 WHERE numdoc = '12345678909'");
              dmGeral().Db.ExecSQL("UPDATE kv_pla SET usache = 'T' WHERE codpgt = '000010'");
-             Item(1, {{"TIPENT", Variant(std::string("6"))}});
+             ItemDoc(1, {{"TIPENT", Variant(std::string("6"))}});
          },
          std::nullopt,
          {}},
         {"compra acima do saldo com item apenas orçamento e PAPHOTO",
          {{"CLI_NUMDOC", Variant(std::string("12345678909"))}, {"VLRTOTPAR", Variant(1234.5)}},
-         [](VerificacoesPedix&, TPedixVerificacoes&) {
+         [](VerificacoesDocumento&, TDocumentoVerificacoes&) {
              dmGeral().Db.ExecSQL("UPDATE kv_cli SET valor1 = 50 WHERE numdoc = '12345678909'");
              dmGeral().Db.ExecSQL("UPDATE kv_pla SET usache = 'T' WHERE codpgt = '000010'");
-             Item(1, {{"TIPENT", Variant(std::string("6"))}});
+             ItemDoc(1, {{"TIPENT", Variant(std::string("6"))}});
              Sessao().PAPHOTO = true;
          },
          std::nullopt,
          {{15, Mensagem(R::CompraAcimaSaldo, {"1.234,50", "50,00"}), 0}}},
         {"validade vencida sem recálculo, tabela trocada e frete divergente",
          {{"CODPRE", Variant(3)}, {"VLRFRE", Variant(12.0)}, {"VLRFRE_CALC", Variant(10.0)}},
-         [](VerificacoesPedix&, TPedixVerificacoes& t) {
+         [](VerificacoesDocumento&, TDocumentoVerificacoes& t) {
              t.ValidadeRecusada = true;
              t.NovoPedido = true;
          },
@@ -357,7 +345,7 @@ const std::vector<TCaso>& Casos() {
     return casos;
 }
 
-class CasosVerificacoes : public VerificacoesPedix, public ::testing::WithParamInterface<std::size_t> {};
+class CasosVerificacoes : public VerificacoesDocumento, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(CasosVerificacoes, CadaPedidoTemSeuDesfecho) {
     const TCaso& c = Casos()[GetParam()];
@@ -394,7 +382,7 @@ const char* const kLinhasAut =
     "SELECT TIPAUT, FILUSU, CODUSU, FLGEST, CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, TAXDES FROM KV_AUT"
     " ORDER BY TIPAUT, SEQUEN";
 
-TEST_F(VerificacoesPedix, PedidoDecididoNaoVoltaEnquantoSeuTextoNaoMuda) {
+TEST_F(VerificacoesDocumento, PedidoDecididoNaoVoltaEnquantoSeuTextoNaoMuda) {
     const std::string taxa503 = "O valor do desconto/acréscimo(itens) (       5,03% ) está fora limites deste plano.";
     const std::string serie = Mensagem(R::SerieNaoPermitida);
     Define(H(), {{"TAXDES", Variant(5.03)}, {"VLRDES", Variant(1.0)}, {"CODSER", Variant(std::string("C1"))}});
@@ -403,7 +391,7 @@ TEST_F(VerificacoesPedix, PedidoDecididoNaoVoltaEnquantoSeuTextoNaoMuda) {
     ASSERT_EQ(Pedidos(), (TPedidos{{2, taxa503, 5.03}, {72, serie, 0}}));
 
     // The supervisor approves the rate; the series request stays pending and gets the last user identified.
-    TDataSet& aut = Autorizacao().qrAUT;
+    TDataSet& aut = Aut();
     ASSERT_TRUE(aut.Locate("TIPAUT", Variant(2)));
     DefineValores(aut, {{"FLGEST", Variant(std::string("A"))},
                         {"FILUSU", Variant(std::string("001"))},
@@ -431,11 +419,11 @@ TEST_F(VerificacoesPedix, PedidoDecididoNaoVoltaEnquantoSeuTextoNaoMuda) {
                         {72, serie, 0}}));
 }
 
-TEST_F(VerificacoesPedix, AdicionaErroFilaCadaFalhaDoPedidoEditavel) {
+TEST_F(VerificacoesDocumento, AdicionaErroFilaCadaFalhaDoPedidoEditavel) {
     Define(H(), {{"CODSER", Variant(std::string("C1"))}});
     H().Post();
     ASSERT_EQ(Verifica(), std::nullopt);
-    ASSERT_EQ(Autorizacao().qrAUT.RecordCount(), 1);
+    ASSERT_EQ(Aut().RecordCount(), 1);
     TStringList decididos;
     decididos.Add("7|decidido");
     // Two identical failures in one run give two rows; a decided key, a blank text give none.
@@ -444,7 +432,7 @@ TEST_F(VerificacoesPedix, AdicionaErroFilaCadaFalhaDoPedidoEditavel) {
     t->AdicionaErro("decidido", "", "", "", "", 7, decididos, 1.5);
     t->AdicionaErro("   ", "", "", "", "", 9, decididos, 0);
     t->AdicionaErro("desconto", "", "", "", "", 6, decididos, -2.5);
-    TDataSet& aut = Autorizacao().qrAUT;
+    TDataSet& aut = Aut();
     EXPECT_EQ(aut.RecordCount(), 4);
     ASSERT_TRUE(aut.Locate("TIPAUT", Variant(8)));
     EXPECT_EQ(aut.FieldByName("CODMAT").AsString() + "|" + aut.FieldByName("CODTAM").AsString() + "|" +
@@ -467,7 +455,7 @@ TEST_F(VerificacoesPedix, AdicionaErroFilaCadaFalhaDoPedidoEditavel) {
     EXPECT_EQ(aut.RecordCount(), 0);
 }
 
-TEST_F(VerificacoesPedix, PlacaDeOutroDonoPerguntaComAviso) {
+TEST_F(VerificacoesDocumento, PlacaDeOutroDonoPerguntaComAviso) {
     Placa("N", "F", "TRA1234")(*this, *t);
     EXPECT_EQ(Verifica(), "");
     EXPECT_EQ(registrada.Avisos, std::vector<std::string>{"? " + kOutroDono + ". Deseja continuar mesmo assim?"});
@@ -477,10 +465,8 @@ TEST_F(VerificacoesPedix, PlacaDeOutroDonoPerguntaComAviso) {
     EXPECT_EQ(registrada.Avisos, std::vector<std::string>{"? Placa não cadastrada. Continuar mesmo assim?"});
 }
 
-// The window's own answer clears the authorisation dialog's notice.
-TEST_F(VerificacoesPedix, MarcasDoPlanoDeCartaoEDoSaldoFicamParaAsRegrasFinais) {
-    t->UsaTela(nullptr);
-    Autorizacao().lbRestricao->setText("restrição anterior");
+// The card plan's and the balance's marks are left for the closing rules, and the authorisation's notice is cleared.
+TEST_F(VerificacoesDocumento, MarcasDoPlanoDeCartaoEDoSaldoFicamParaAsRegrasFinais) {
     Define(H(), {{"FILCODPLA", Variant(std::string("001000090"))},
                  {"FILPGT", Variant(std::string("001"))},
                  {"CODPGT", Variant(std::string("000090"))},
@@ -491,13 +477,13 @@ TEST_F(VerificacoesPedix, MarcasDoPlanoDeCartaoEDoSaldoFicamParaAsRegrasFinais) 
     EXPECT_TRUE(t->PlanoCartao);
     EXPECT_FALSE(t->ItensApenasOrcamento);
     EXPECT_DOUBLE_EQ(t->SaldoAtualCliente, 50);
-    EXPECT_TRUE(Autorizacao().lbRestricao->text().isEmpty());
+    EXPECT_EQ(registrada.RestricoesLimpas, 1);
 }
 
-TEST_F(VerificacoesPedix, ComplementaVendedoresCompletaOsVendedoresNovos) {
+TEST_F(VerificacoesDocumento, ComplementaVendedoresCompletaOsVendedoresNovos) {
     Sessao().UsuarioFilial = "001";
     ASSERT_EQ(Verifica(), std::nullopt);
-    TDataSet& vdd = Autorizacao().qr_Vdd;
+    TDataSet& vdd = Vdd();
     vdd.Append();
     DefineValores(vdd, {{"FILVDD", Variant(std::string("001"))},
                         {"CODVDD", Variant(std::string("000010"))},
@@ -513,12 +499,32 @@ TEST_F(VerificacoesPedix, ComplementaVendedoresCompletaOsVendedoresNovos) {
 
 namespace {
 
-// The window's own answer brings the field's page forward.
-TEST_F(VerificacoesPedix, RecusaTrazAPaginaDoCampo) {
+// The window's own answers to the checks: the authorisation dialog's notice cleared, the refused field's page brought
+// forward.
+using JanelaVerificacoes = korvel::test::VerificacoesPedix;
+
+TEST_F(JanelaVerificacoes, MarcasDoPlanoDeCartaoLimpamOAvisoDaAutorizacao) {
+    t->UsaTela(nullptr);
+    Autorizacao().lbRestricao->setText("restrição anterior");
+    Define(H(), {{"FILCODPLA", Variant(std::string("001000090"))},
+                 {"FILPGT", Variant(std::string("001"))},
+                 {"CODPGT", Variant(std::string("000090"))},
+                 {"CLI_NUMDOC", Variant(std::string("12345678909"))}});
+    H().Post();
+    Exec("UPDATE kv_cli SET valor1 = 50 WHERE numdoc = '12345678909'");
+    ASSERT_EQ(Verifica(), std::nullopt);
+    EXPECT_TRUE(Autorizacao().lbRestricao->text().isEmpty());
+}
+
+TEST_F(JanelaVerificacoes, RecusaTrazAPaginaDoCampo) {
     t->UsaTela(nullptr);
     Controle<QTabWidget>(*t, "Fichario").setCurrentWidget(&Controle<QWidget>(*t, "FichaItens"));
     Controle<QTabWidget>(*t, "pgEndereco").setCurrentWidget(&Controle<QWidget>(*t, "FichaDestino"));
-    Placa("O", "N", "")(*this, *t);
+    // The vehicle's plate is required and none is typed.
+    Exec("UPDATE kv_cfg SET usa_placa_orcamento = 'O', vinculo_placa_orcamento = 'N'");
+    dmPedix().qr_CFG.Close();
+    dmPedix().qr_CFG.Open();
+    Controle<QLineEdit>(*t, "ed_Placas").clear();
     EXPECT_EQ(Verifica(), "Informe a placa do veículo");
     EXPECT_EQ(Controle<QTabWidget>(*t, "Fichario").currentWidget(), &Controle<QWidget>(*t, "FichaDados"));
     EXPECT_EQ(Controle<QTabWidget>(*t, "pgEndereco").currentWidget(), &Controle<QWidget>(*t, "ts_Veiculo"));

@@ -1,9 +1,9 @@
-// The DAV screen's pre-save checks over the items and the closing rules on the private cluster.
+// The DAV's pre-save checks over the items and the closing rules on the private cluster, on a document answered by
+// a recording screen.
 #include "sales/dav/tests/PedixVerificacoesTeste.h"
 
 #include "platform/db/DbError.h"
 #include "platform/rtl/Format.h"
-#include "sales/dav/tests/ControleTela.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +13,19 @@
 namespace {
 
 using R = TRegraAutorizacao;
-using korvel::test::Controle;
 using namespace korvel::test;
 
-class VerificacoesItens : public VerificacoesPedix {
+class VerificacoesItens : public VerificacoesDocumento {
 protected:
     void SetUp() override {
-        VerificacoesPedix::SetUp();
+        VerificacoesDocumento::SetUp();
         t->PassaItens = true;
         Exec("UPDATE kv_cfg SET impede_orc_maior_limite = 'F'");
-        dmPedix().qr_CFG.Close();
-        dmPedix().qr_CFG.Open();
+        VerificacoesDocumento::Dados().qr_CFG.Close();
+        VerificacoesDocumento::Dados().qr_CFG.Open();
         // Three open items at 10.00, taken at the counter of the DAV's branch (the consumer-sale customer may buy
         // them); the others cancelled.
-        TDataSet& itens = dmPedix().qr_Item;
+        TDataSet& itens = VerificacoesDocumento::Dados().qr_Item;
         int n = 0;
         for (itens.First(); !itens.Eof(); itens.Next()) {
             itens.Edit();
@@ -67,14 +66,14 @@ protected:
 };
 
 void Cabecalho(const TValores& valores) {
-    TDataSet& cab = dmPedix().qr_Pedido;
+    TDataSet& cab = VerificacoesDocumento::Dados().qr_Pedido;
     DefineValores(cab, valores);
     cab.Post();
 }
 
 // The n-th item (from 1) in the items' order.
 void NoItem(int n, const TValores& valores) {
-    TDataSet& itens = dmPedix().qr_Item;
+    TDataSet& itens = VerificacoesDocumento::Dados().qr_Item;
     itens.First();
     for (int i = 1; i < n; ++i)
         itens.Next();
@@ -120,7 +119,7 @@ const std::string kAtencao = std::string(28, ' ') + "ATENÇÃO:" + std::string(1
 
 struct TCasoItens {
     const char* Nome;
-    std::function<void(VerificacoesItens&, TPedixVerificacoes&)> Prepara;
+    std::function<void(VerificacoesItens&, TDocumentoVerificacoes&)> Prepara;
     std::optional<std::string> Recusa;
     TPedidos Pedidos;
 };
@@ -232,7 +231,7 @@ const std::vector<TCasoItens>& TabelaItens() {
          {}},
         {"produto tributado com alíquota zero",
          [](auto&, auto&) {
-             TDataSet& itens = dmPedix().qr_Item;
+             TDataSet& itens = VerificacoesDocumento::Dados().qr_Item;
              itens.First();
              dmGeral().Db.ExecSQL("DELETE FROM kv_iuf WHERE filmat = '" + itens.FieldByName("FILMAT").AsString() +
                                   "' AND codmat = '" + itens.FieldByName("CODMAT").AsString() + "'");
@@ -279,7 +278,7 @@ using namespace korvel::test;
 
 // The installments replaced by one per (days from today, value).
 void Parcelas(const std::vector<std::pair<int, double>>& parcelas) {
-    TDataSet& p = dmPedix().qr_Parcelas;
+    TDataSet& p = VerificacoesDocumento::Dados().qr_Parcelas;
     while (!p.IsEmpty()) {
         p.First();
         p.Delete();
@@ -301,8 +300,8 @@ void Parcelas(const std::vector<std::pair<int, double>>& parcelas) {
 
 void Configuracao(const std::string& atribuicoes) {
     dmGeral().Db.ExecSQL("UPDATE kv_cfg SET " + atribuicoes);
-    dmPedix().qr_CFG.Close();
-    dmPedix().qr_CFG.Open();
+    VerificacoesDocumento::Dados().qr_CFG.Close();
+    VerificacoesDocumento::Dados().qr_CFG.Open();
 }
 
 // The plan paid by cheque, so the installments count for the credit rules.
@@ -314,14 +313,14 @@ void PlanoComCheque() {
 TEST_F(VerificacoesItens, ItemSemTipoTomaODoPedidoEObservacaoRecebeNotasUmaVez) {
     Configuracao("impprevent = 'T'");
     // Without the delivery panel an item may be left without type.
-    Controle<QFrame>(*t, "pnEnt").hide();
+    t->TipoEntregaVisivel = false;
     NoItem(1, {{"TIPENT", Variant::Null()},
                {"FILRES", Variant(std::string("999"))},
                {"ENTREG", Variant(TDateTime(46400))},
                {"OBSERV_ITEM", Variant(std::string("Frágil"))}});
     NoItem(2, {{"ENTREG", Variant(TDateTime(46400))}, {"OBSERV_ITEM", Variant::Null()}});
     ASSERT_EQ(Verifica(), std::nullopt);
-    TDataSet& itens = dmPedix().qr_Item;
+    TDataSet& itens = VerificacoesDocumento::Dados().qr_Item;
     itens.First();
     EXPECT_EQ(itens.FieldByName("TIPENT").AsString(), "0");
     EXPECT_EQ(itens.FieldByName("FILRES").AsString(), t->Obtem_FilRes("0"));
@@ -452,7 +451,7 @@ TEST_F(VerificacoesItens, EmpresaTemAsRestricoesDaRaizDoCnpj) {
 TEST_F(VerificacoesItens, MedicamentoAindaEmUsoDescontaACarencia) {
     ClienteComEnderecos(*this);
     Sessao().TIPFAR = true;
-    TDataSet& itens = dmPedix().qr_Item;
+    TDataSet& itens = VerificacoesDocumento::Dados().qr_Item;
     itens.First();
     const std::string filmat = itens.FieldByName("FILMAT").AsString(), codmat = itens.FieldByName("CODMAT").AsString(),
                       codcor = itens.FieldByName("CODCOR").AsString(), codtam = itens.FieldByName("CODTAM").AsString();
