@@ -330,8 +330,11 @@ void TfrmBuscaEndereco::EscreveResultado(TDbEdit* pCep, TDbEdit* pCodLog, TDbEdi
     Escreve(pCep, PreencheEsquerda(Trim(Copy(codcep, 1, 5)), U'0', 5));
     Escreve(pCodLog, Copy(codcep, 6, 3));
     Escreve(pEndereco, Endereco.FieldByName("NOMLOG").AsString());
+    // The street's complement follows the one typed, after a blank; an empty one takes the street's alone.
     const std::string atual = Atual(pComplemento);
-    if (atual.empty() || comple.find(atual) == std::string::npos)
+    if (atual.empty())
+        Escreve(pComplemento, comple);
+    else if (comple.find(atual) == std::string::npos)
         Escreve(pComplemento, atual + " " + comple);
     Escreve(pBairro, Endereco.FieldByName("NOMBAI").AsString());
     for (TDbEdit* e : {pCep, pCodLog, pEndereco, pComplemento, pBairro})

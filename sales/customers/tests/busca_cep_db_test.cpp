@@ -86,18 +86,21 @@ TEST_F(BuscaCepDb, ACompleteCodeFillsTheAddressWithoutTheDialog) {
 }
 
 TEST_F(BuscaCepDb, TheComplementIsKeptWhenTheStreetsHoldsItAndAppendedOtherwise) {
+    // 120 is a street with a complement of its own, 130 one without
     const struct {
+        const char* log;
         const char* atual;
         const char* depois;
-    } casos[] = {{"", " ATÉ 699 - LADO ÍMPAR"},
-                 {"699", "699"},
-                 {"ATÉ 699 - LADO ÍMPAR", "ATÉ 699 - LADO ÍMPAR"},
-                 {"FUNDOS", "FUNDOS ATÉ 699 - LADO ÍMPAR"},
-                 {"FUNDOS ATÉ 699 - LADO ÍMPAR", "FUNDOS ATÉ 699 - LADO ÍMPAR ATÉ 699 - LADO ÍMPAR"}};
+    } casos[] = {{"120", "", "ATÉ 699 - LADO ÍMPAR"},
+                 {"130", "", ""},
+                 {"120", "699", "699"},
+                 {"120", "ATÉ 699 - LADO ÍMPAR", "ATÉ 699 - LADO ÍMPAR"},
+                 {"120", "FUNDOS", "FUNDOS ATÉ 699 - LADO ÍMPAR"},
+                 {"120", "FUNDOS ATÉ 699 - LADO ÍMPAR", "FUNDOS ATÉ 699 - LADO ÍMPAR ATÉ 699 - LADO ÍMPAR"}};
     for (const auto& c : casos) {
-        Digita("29010", "120", c.atual);
+        Digita("29010", c.log, c.atual);
         ASSERT_TRUE(busca.Executa(true, false, false));
-        EXPECT_EQ(Campo("COMPLE"), c.depois) << c.atual;
+        EXPECT_EQ(Campo("COMPLE"), c.depois) << c.log << " " << c.atual;
     }
 }
 
