@@ -3,6 +3,7 @@
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
 #include "sales/dav/CamposLinha.h"
