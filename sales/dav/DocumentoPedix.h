@@ -510,6 +510,9 @@ public:
     double QuantidadeOutrosItens(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
                                  const std::string& CODTAM, const std::string& FILRES, int CODMUL, int NUMITE,
                                  double QTDITE, const std::string& FILLOT, const std::string& SEQLOT);
+    // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
+    bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                      const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
     // The services of an item follow its unit and line values.
     void AjustaServicos(int pNumIte, bool pAjusta);
     // The item takes a lot: its product uses lots and it is not sold on order.

@@ -1,5 +1,6 @@
 // The DAV's reserve branch of a delivery kind and the stock validation before saving: the positions of the items,
-// lots and tint components over the document's datasets, the shortages queued as requests through AdicionaErro.
+// lots and tint components over the document's datasets, the shortages queued as requests through AdicionaErro;
+// the repeated lots of a cell.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/TDbDataSet.h"
@@ -322,4 +323,21 @@ void TDocumentoPedix::ValidaEstoqueItens(const TStringList& Autorizacoes, int Ti
             posicoes.RelataFalta(entradas, tipo, Autorizacoes, Resultado);
         }
     EscreveLogPedido("ValidaEstoqueItens", "2");
+}
+
+bool TDocumentoPedix::LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
+                                   const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens) {
+    if (Trim(NUMLOT).empty())
+        return false;
+    TControlesDesligados congelado(pItens);
+    int vezes = 0;
+    PercorreLinhas(pItens, [&](int) {
+        if (Texto(pItens, "FILMAT") != FILMAT || Texto(pItens, "CODMAT") != CODMAT ||
+            Trim(Texto(pItens, "CODCOR")) != Trim(CODCOR) || Trim(Texto(pItens, "CODTAM")) != Trim(CODTAM))
+            return;
+        const std::string lote = Trim(Texto(pItens, "NUMLOT"));
+        if (lote == Trim(NUMLOT) || (lote.empty() && R4(Numero(pItens, "QTDITE")) == 0))
+            ++vezes;
+    });
+    return vezes > 1;
 }

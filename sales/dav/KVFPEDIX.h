@@ -395,12 +395,9 @@ public:
                                                 TGridDrawState State);
     virtual void gd_SrvAdicionaisDrawDataCell(TGridCanvas& Canvas, TField& Field, TGridDrawState State);
     virtual void VerificaEstadoImp();
-    // Item rows: stock check on entry and repeated lots (their fixed fields, the replacement of a stored item, the
-    // display positions, the gift-list link and the tint manufacturing an item belongs to are the document's).
+    // Item rows: stock check on entry (their fixed fields, the replacement of a stored item, the display positions,
+    // the gift-list link, the tint manufacturing an item belongs to and the repeated lots are the document's).
     virtual void VerificaEstoque();
-    // Two rows of pItens hold the cell with the lot (or without lot and quantity yet).
-    bool LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                      const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens);
     // Stock checks (the lot check on a change of quantity or lot is the document's): the balance panel's query.
     void CalcEstoque(TDbDataSet& Query, TDbGrid& Grid, const std::string& REFPRO);
     // The pre-save checks over the screen's fields as they stand.

@@ -1,6 +1,6 @@
 // Item rows of the DAV screen: the filling of an item from a product, the start of a new item, the
 // replacement of a stored item by a new one, the display positions, the gift-list link, the stock check on
-// entry, repeated lots and the tint manufacturing of an item.
+// entry and the tint manufacturing of an item.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "sales/dav/CamposLinha.h"
@@ -15,7 +15,6 @@
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
-#include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TiposEntrega.h"
 #include "sales/dialogs/TSequence.h"
@@ -434,21 +433,4 @@ void TfrmPedix::VerificaEstoque() {
     // 6.
     ExibeMensagem("O estoque deste produto está zerado ou não foi informado.", "Aviso", TTipoMensagem::Aviso);
     EscreveLogPedido("VerificaEstoque", "2");
-}
-
-bool TfrmPedix::LoteRepetido(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODCOR,
-                             const std::string& CODTAM, const std::string& NUMLOT, TDataSet& pItens) {
-    if (Trim(NUMLOT).empty())
-        return false;
-    TControlesDesligados congelado(pItens);
-    int vezes = 0;
-    PercorreLinhas(pItens, [&](int) {
-        if (Texto(pItens, "FILMAT") != FILMAT || Texto(pItens, "CODMAT") != CODMAT ||
-            Trim(Texto(pItens, "CODCOR")) != Trim(CODCOR) || Trim(Texto(pItens, "CODTAM")) != Trim(CODTAM))
-            return;
-        const std::string lote = Trim(Texto(pItens, "NUMLOT"));
-        if (lote == Trim(NUMLOT) || (lote.empty() && R4(Numero(pItens, "QTDITE")) == 0))
-            ++vezes;
-    });
-    return vezes > 1;
 }
