@@ -157,13 +157,16 @@ public:
     void ItemComQuantidade() override { Itens.push_back("quantidade"); }
     void MostraItem() override { Itens.push_back("item"); }
     void AbreObservacaoItem() override { Itens.push_back("observação"); }
-    // The products whose services were offered; none has any.
+    // The products whose services were offered; the services chosen, and whether the product has any (none unless
+    // told).
     std::vector<std::string> Servicos;
+    std::vector<std::string> ServicosEscolhidos;
+    bool ServicosVinculados = false;
     bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT, const std::string&,
                                     const std::string&, const std::string&, std::vector<std::string>& pLista) override {
         Servicos.push_back(FILMAT + CODMAT);
-        pLista.clear();
-        return false;
+        pLista = ServicosEscolhidos;
+        return ServicosVinculados;
     }
     std::string Titulo() override { return "DAV"; }
     void HabilitaEdicaoFrete() override { ++EdicoesFrete; }
