@@ -321,7 +321,7 @@ TEST_F(TotaisDocumento, EachTriggerRunsItsSequence) {
 }
 
 // The dialogs a trigger opens answer as the salesperson would: the DAV to copy is chosen, the grid of products
-// is confirmed without adding any, no product is suggested.
+// is confirmed without adding any.
 class TPedixGatilhos : public TPedixCalculo {
 public:
     bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed) override {
@@ -338,7 +338,6 @@ public:
         }
         return true;
     }
-    void SugereProdutos(int) override {}
     // The control that has the focus, as the salesperson left it.
     QWidget* Foco() const override { return FocoTeste ? FocoTeste : TPedixCalculo::Foco(); }
 
