@@ -36,15 +36,14 @@ namespace {
 
 using korvel::test::Controle;
 
-// The taxes (the pricing rows configure none), the agreements, the plan and the items' field rules are recorded,
-// so that only the pricing runs; the operating expense is the test's.
+// The taxes (the pricing rows configure none), the plan and the items' field rules are recorded, so that only the
+// pricing runs; the operating expense is the test's.
 class TDocumentoPrecos : public TDocumentoPedix {
 public:
     using TDocumentoPedix::TDocumentoPedix;
     std::vector<std::string> Chamadas;
 
     void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Chamadas.push_back("CalculaImpostos"); }
-    void AplicaAcordoComercial(TDataSet&, TDataSet&) override { Chamadas.push_back("AplicaAcordoComercial"); }
     std::pair<double, double> ObtemDespesaOperacional(const std::string&, const std::string&, const std::string&,
                                                       const std::string&, const std::string&, const std::string&,
                                                       const std::string&, const std::string&) override {
@@ -230,13 +229,12 @@ TEST_F(PrecosDocumento, PriceRules) {
         SCOPED_TRACE(p.Codpgt);
         DefineValores(Cabecalho(), {{"CODPGT", Variant(std::string(p.Codpgt))}});
         Item(3, {{"PROMOC", Variant(std::string("N"))}});
-        doc->Chamadas.clear();
+        const int buscas = tela.BuscasAcordo;
         Preco(50, 1);
         EXPECT_EQ(Texto("PROMOC"), p.Promoc);
         EXPECT_DOUBLE_EQ(Numero("VLRITE"), p.Vlrite);
         // the customer's agreement is looked up for an item sold without promotion only
-        EXPECT_EQ(std::count(doc->Chamadas.begin(), doc->Chamadas.end(), "AplicaAcordoComercial"),
-                  std::string(p.Promoc) == "N" ? 1 : 0);
+        EXPECT_EQ(tela.BuscasAcordo - buscas, std::string(p.Promoc) == "N" ? 1 : 0);
     }
     // A loaded DAV within its validity keeps the item's promotion code.
     DefineValores(Cabecalho(), {{"CODPGT", Variant(std::string("000001"))}, {"EXPIROU", Variant(std::string("F"))}});
