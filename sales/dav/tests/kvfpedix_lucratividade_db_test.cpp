@@ -56,8 +56,6 @@ public:
             throw TKorvelException("impostos indisponíveis");
     }
     void TotalGeralPedido() override { Chamadas.push_back("TotalGeralPedido"); }
-    // the payment-kind lock of the item's row belongs to another area
-    void ReadOnlyTIPPGT(const std::string&, const std::string&) override {}
 };
 
 class LucratividadePedix : public ::testing::Test {
