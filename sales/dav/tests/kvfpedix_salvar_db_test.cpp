@@ -51,12 +51,10 @@ Variant T(const char* v) {
     return Variant(std::string(v));
 }
 
-// The real writes (the typed DAV's write the fixture records runs here); the print is recorded and the
-// minimum-quantity promotions left out.
+// The print is recorded and the minimum-quantity promotions left out.
 class TPedixSalvar : public TPedixVerificacoes {
 public:
     std::vector<std::string> Impressoes;
-    void GravaDavPreVenda(const std::string& pChamador) override { TfrmPedix::GravaDavPreVenda(pChamador); }
     void ImprimeOrcamento(bool pEdicao) override {
         Impressoes.push_back("modo " + std::to_string(OpcaoSalvar) + " tipo " + std::to_string(TipoImpressao) +
                              (pEdicao ? " edição" : "") + " " + Campo(dmPedix().qr_Pedido, "FLGEST"));

@@ -231,13 +231,14 @@ TEST_F(ServicosPedix, TheCancelButtonCancelsTheRowsServiceOfItsItemThenReplansAn
     // the chain's steps are recorded, not run
     t->SoRegistra = true;
     t->Chamadas.clear();
+    t->Editavel = true;
     tela->bt_ExcluirSrvAdicionalClick();
-    EXPECT_EQ(t->Chamadas,
-              (std::vector<std::string>{"FPlanoPendente", "CalculaPlano", "Grava bt_ExcluirSrvAdicionalClick"}));
-    EXPECT_EQ(S().RecordCount(), 2);
-    ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string("S1"))));
-    EXPECT_EQ(S().FieldByName("FLGEST").AsString(), "C");
-    ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string("S2"))));
+    EXPECT_EQ(t->Chamadas, (std::vector<std::string>{"FPlanoPendente", "CalculaPlano"}));
+    // the typed DAV is written with its services
+    EXPECT_EQ(Armazenado("SELECT sequen, flgest, somtot FROM kv_sav ORDER BY sequen"), "S1|C|F;S2|A|T;");
+    // the written cancelled row leaves the grid
+    ASSERT_EQ(S().RecordCount(), 1);
+    EXPECT_EQ(S().FieldByName("SEQUEN").AsString(), "S2");
     EXPECT_EQ(S().FieldByName("FLGEST").AsString(), "A");
 }
 

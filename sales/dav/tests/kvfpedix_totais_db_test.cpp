@@ -545,8 +545,6 @@ TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
         SCOPED_TRACE(c.Nome);
         tela->Chamadas.clear();
         c.Dispara();
-        // The promotion totals the fixture records are not a step.
-        std::erase_if(tela->Chamadas, [](const std::string& p) { return p.starts_with("TotaisProdutoPromocao"); });
         EXPECT_EQ(tela->Chamadas, linha(c.Partes));
     }
     EXPECT_EQ(linha({{G::FicharioChange, {}}}),
