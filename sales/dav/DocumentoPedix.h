@@ -319,6 +319,8 @@ public:
     // The table the table box shows taken as the DAV's and the workstation's; the items repriced in it when it
     // changed (pReprecifica: the box's own change or a restored table, taken alike).
     virtual void DoAlteraTabela(bool pReprecifica);
+    // The version of the stored header read back into the header.
+    void AtualizaSignatPedido();
 
     // Costs, margins and agreements (DocumentoPedix_Custos.cpp).
     // The saleable size of a package size and the factor between them; a size that is no package gives itself

@@ -1,5 +1,6 @@
 // The DAV's reserve branch of a delivery kind and the stock validation before saving: the positions of the items,
-// lots and tint components over the document's datasets, the shortages queued as requests through AdicionaErro.
+// lots and tint components over the document's datasets, the shortages queued as requests through AdicionaErro;
+// the repeated lots of a cell.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/TDbDataSet.h"

@@ -1,9 +1,10 @@
 // The DAV document's pricing: the price table in use and its change, the default tint product, a tint formula's
-// price, the item's own price and the plan's price rule.
+// price, the item's own price and the plan's price rule; the stored header's version read back.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
 #include "platform/data/TDataSet.h"
+#include "platform/data/TDbDataSet.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -204,4 +205,20 @@ void TDocumentoPedix::DoAlteraTabela(bool pCombo) {
     // 5.
     Precos.ExigeQuantidadeTela = Campo(tabelas, "TOTQTD") == "T";
     EscreveLogPedido("DoAlteraTabela", "2");
+}
+
+void TDocumentoPedix::AtualizaSignatPedido() {
+    EscreveLogPedido("AtualizaSignatPedido", "1");
+    TdmPedix& dm = Dados();
+    TDataSet& cabecalho = dm.qr_Pedido;
+    TDbDataSet& q = dm.qr_UsoGeral;
+    q.Close();
+    q.SQL().SetText("SELECT SIGNAT FROM KV_ORC WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
+    for (const char* chave : {"CODFIL", "TIPPED", "NUMPED"})
+        q.ParamByName(chave).SetAsString(Campo(cabecalho, chave));
+    q.Open();
+    if (!q.IsEmpty() && cabecalho.Active())
+        Escreve(cabecalho, "SIGNAT", q.FieldByName("SIGNAT").Value());
+    q.Close();
+    EscreveLogPedido("AtualizaSignatPedido", "2");
 }

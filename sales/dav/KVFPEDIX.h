@@ -357,9 +357,6 @@ public:
     // Item pricing and tint operations the plan routines call.
     // The item's own pricing is the document's (AtualizaPreco with its cell and table).
     using TDocumentoPedix::AtualizaPreco;
-    // Price tables: minimum-quantity promotions re-applied to every item; the version of the stored header read
-    // back.
-    void AtualizaSignatPedido();
     // Operations of the services area the pricing calls.
     // Installments: the rebuild of the rows (the document's, with the grid's event away and the footer after it)
     // and their query.

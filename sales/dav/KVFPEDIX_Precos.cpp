@@ -37,10 +37,6 @@ namespace {
 
 using campos_linha::Escreve;
 
-void Parametro(TDbDataSet& q, const char* nome, const std::string& valor) {
-    q.ParamByName(nome).SetAsString(valor);
-}
-
 using campos_linha::Texto;
 
 } // namespace
@@ -56,23 +52,6 @@ void TfrmPedix::FichaItensExit() {
     if (gd_Item->isEnabled() && Campo(dmPedix().qr_Pedido, "FLGEST") != "E")
         Aplica_PromocaoQuantidadeMinima();
     EscreveLogPedido("FichaItensExit", "2");
-}
-
-void TfrmPedix::AtualizaSignatPedido() {
-    EscreveLogPedido("AtualizaSignatPedido", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& cabecalho = dm.qr_Pedido;
-    TDbDataSet& q = dm.qr_UsoGeral;
-    q.Close();
-    q.SQL().SetText("SELECT SIGNAT FROM KV_ORC WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED");
-    Parametro(q, "CODFIL", Campo(cabecalho, "CODFIL"));
-    Parametro(q, "TIPPED", Campo(cabecalho, "TIPPED"));
-    Parametro(q, "NUMPED", Campo(cabecalho, "NUMPED"));
-    q.Open();
-    if (!q.IsEmpty() && cabecalho.Active())
-        Escreve(cabecalho, "SIGNAT", q.FieldByName("SIGNAT").Value());
-    q.Close();
-    EscreveLogPedido("AtualizaSignatPedido", "2");
 }
 
 std::string TfrmPedix::pegaImagem(const std::string& pFilMat, const std::string& pCodMat) {

@@ -23,20 +23,14 @@
 
 namespace korvel::test {
 
-// The steps of other areas are recorded; the promotion totals keep the item totals as they are.
+// With SoRegistra the steps of the recalculation chain are recorded by name instead of run.
 class TPedixCalculo : public TfrmPedix {
 public:
     std::vector<std::string> Chamadas;
-    bool PromocaoFalha = false;
     bool SoRegistra = false;
     // The steps of the trigger's own are recorded by name instead of run.
     bool RegistraProprios = false;
 
-    void TotaisProdutoPromocao(const std::string& FILPGT, const std::string& CODPGT, double&, double&, bool) override {
-        Chamadas.push_back("TotaisProdutoPromocao " + FILPGT + CODPGT);
-        if (PromocaoFalha)
-            throw Exception("falha da promoção");
-    }
     void ExecutaPasso(TPassoCalculo pPasso, const std::string& pChamador) override {
         if (SoRegistra)
             Chamadas.push_back(NomePasso(pPasso));
@@ -49,7 +43,6 @@ public:
         else
             TfrmPedix::ExecutaPassoProprio(pPasso, pProprio);
     }
-    void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("Grava " + pChamador); }
 };
 
 using ::TValores;

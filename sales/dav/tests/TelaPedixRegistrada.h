@@ -36,6 +36,8 @@ public:
     // The price tables shown, by description; the commercial agreements looked up, the customer of the last one, and
     // the agreement found (none with Resultado 0).
     std::vector<std::string> Tabelas;
+    // Where the description shown goes back, as the window's table box gives it to the document (none unless told).
+    std::string* TabelaMostrada = nullptr;
     int BuscasAcordo = 0;
     std::string ClienteAcordo;
     struct TAcordo {
@@ -98,7 +100,11 @@ public:
         return Permite;
     }
     bool MostraVendasPerdidas() override { return VendaPerdida; }
-    void MostraTabelaPreco(const std::string& pDescricao) override { Tabelas.push_back(pDescricao); }
+    void MostraTabelaPreco(const std::string& pDescricao) override {
+        Tabelas.push_back(pDescricao);
+        if (TabelaMostrada)
+            *TabelaMostrada = pDescricao;
+    }
     void MostraPlano(const std::string& pPlano) override { Planos.push_back(pPlano); }
     void MostraTotalServicos(double pTotal) override { TotaisServicos.push_back(pTotal); }
     TLinhasAutorizacao LinhasAutorizacao() override {
@@ -157,13 +163,16 @@ public:
     void ItemComQuantidade() override { Itens.push_back("quantidade"); }
     void MostraItem() override { Itens.push_back("item"); }
     void AbreObservacaoItem() override { Itens.push_back("observação"); }
-    // The products whose services were offered; none has any.
+    // The products whose services were offered; the services chosen, and whether the product has any (none unless
+    // told).
     std::vector<std::string> Servicos;
+    std::vector<std::string> ServicosEscolhidos;
+    bool ServicosVinculados = false;
     bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT, const std::string&,
                                     const std::string&, const std::string&, std::vector<std::string>& pLista) override {
         Servicos.push_back(FILMAT + CODMAT);
-        pLista.clear();
-        return false;
+        pLista = ServicosEscolhidos;
+        return ServicosVinculados;
     }
     std::string Titulo() override { return "DAV"; }
     void HabilitaEdicaoFrete() override { ++EdicoesFrete; }

@@ -96,7 +96,6 @@ public:
     void gd_ItemColExit() override { Eventos.push_back("gd_ItemColExit"); }
     void gd_ItemRowChanged() override { Eventos.push_back("gd_ItemRowChanged"); }
     void gd_ItemExit() override { Eventos.push_back("gd_ItemExit"); }
-    void gd_ItemFieldChanged(TField& f) override { Eventos.push_back("gd_ItemFieldChanged " + f.FieldName()); }
     // Painted by the screen's own handlers, which other areas fill.
     bool PinturaReal = false;
     void gd_ItemCalcCellColors(TField& f, TCellStyle& e, bool h, TGridDrawState st) override {

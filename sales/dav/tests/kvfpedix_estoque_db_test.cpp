@@ -1,6 +1,6 @@
-// Stock checks of the DAV screen on the private cluster: the warning on entry, the lot question on a change, the
-// validation before saving into authorisation requests or the refusal text, the balance panel per branch and the
-// lot discount of an item.
+// Stock checks of the DAV on the private cluster, on the screen and on a document alone: the warning on entry,
+// the lot question on a change, the validation before saving into authorisation requests or the refusal text, the
+// balance panel per branch and the lot discount of an item.
 #include "sales/dav/DocumentoPedix.h"
 #include "sales/dav/KVFPEDIX.h"
 
@@ -47,14 +47,6 @@ using korvel::test::TTelaPedixRegistrada;
 Variant T(const std::string& v) {
     return Variant(v);
 }
-
-// The screen's own neighbours left as they are; the grid events of other areas do nothing here.
-class TPedixEstoque : public TfrmPedix {
-public:
-    void gd_ItemFieldChanged(TField&) override {}
-    void gd_ItemRowChanged() override {}
-    void gd_ItemCellChanged() override {}
-};
 
 // DAV 00000440 of branch 001 over the stock demo, with the items and authorisation requests of a DAV the tests give.
 class EstoqueBanco : public ::testing::Test {
@@ -169,7 +161,7 @@ class EstoquePedix : public EstoqueBanco {
 protected:
     void AbreBanco() override { AbreBancosPedix(db, frm); }
     void Abre() override {
-        tela = std::make_unique<TPedixEstoque>();
+        tela = std::make_unique<TfrmPedix>();
         TStringList filiais;
         for (const char* f : {"Loja Centro\t001", "Loja Norte\t002"})
             filiais.Add(f);
@@ -187,7 +179,7 @@ protected:
 
     TDUMMY dummy;
     TfrmMenu frm;
-    std::unique_ptr<TPedixEstoque> tela;
+    std::unique_ptr<TfrmPedix> tela;
     TTextos Mensagens;
     std::map<std::string, int> Respostas;
     std::unique_ptr<TMessageAnswererScope> respostas;
@@ -208,6 +200,19 @@ protected:
     }
     TDocumentoPedix& Documento() override { return *doc; }
     TDbDataSet& Autorizacoes() override { return linhas.qrAUT; }
+    // The messages and questions the screen was told, as "title: text".
+    TTextos Mensagens() const {
+        TTextos m;
+        for (size_t i = 0; i < tela.Avisos.size(); ++i) {
+            const std::string& texto = tela.Avisos[i];
+            m.push_back(tela.Titulos[i] + ": " + (texto.rfind("? ", 0) == 0 ? texto.substr(2) : texto));
+        }
+        return m;
+    }
+    void LimpaMensagens() {
+        tela.Avisos.clear();
+        tela.Titulos.clear();
+    }
 
     TTelaPedixRegistrada tela;
     TDadosAutorizacao linhas{&dmGeral().Db};
@@ -288,39 +293,39 @@ TEST_F(EstoqueDocumento, LocationsAreSeparatePositionsAndOtherItemsNeverCount) {
     EXPECT_TRUE(Pedidos().empty());
 }
 
-TEST_F(EstoquePedix, ALotCheckCountsTheLotAndLotlessItemsAndNoUndoesTheChange) {
+TEST_F(EstoqueDocumento, ALotCheckCountsTheLotAndLotlessItemsAndNoUndoesTheChange) {
     // lot 901 holds 12 at location 0; the lot-less item of the cell counts with it, another lot does not
     Item(1, 4, {{"CODMAT", T("000710")}, {"CODCOR", T("00")}, {"REFPRO", T("CPL-50")}});
     ItemLote(2, 5, {{"SEQLOT", T("       902")}, {"NUMLOT", T("L2026-B")}});
     ItemLote(3, 6, {{"AUX_QTDITE", Variant(2.0)}, {"LOT_PERABA", Variant(8.0)}});
-    EXPECT_DOUBLE_EQ(tela->QuantidadeOutrosItens("001", "000710", "00", "UN", "001", 0, 3, 6, "001", "       901"), 10);
-    EXPECT_DOUBLE_EQ(tela->QuantidadeOutrosItens("001", "000710", "00", "UN", "001", 0, 3, 6, "", ""), 10);
-    EXPECT_DOUBLE_EQ(tela->QuantidadeOutrosItens("001", "000710", "00", "UN", "001", 0, 9, 1, "", ""), 5);
-    tela->VerificaEstoqueLote();
-    EXPECT_TRUE(Mensagens.empty());
+    EXPECT_DOUBLE_EQ(doc->QuantidadeOutrosItens("001", "000710", "00", "UN", "001", 0, 3, 6, "001", "       901"), 10);
+    EXPECT_DOUBLE_EQ(doc->QuantidadeOutrosItens("001", "000710", "00", "UN", "001", 0, 3, 6, "", ""), 10);
+    EXPECT_DOUBLE_EQ(doc->QuantidadeOutrosItens("001", "000710", "00", "UN", "001", 0, 9, 1, "", ""), 5);
+    doc->VerificaEstoqueLote();
+    EXPECT_TRUE(Mensagens().empty());
     EXPECT_DOUBLE_EQ(Itens().FieldByName("LOT_QTDEST").AsFloat(), 12);
 
-    Respostas["neste lote"] = idNo;
+    tela.RespostaPergunta = idNo;
     Itens().Edit();
     DefineValores(Itens(), {{"QTDITE", Variant(9.0)}});
-    tela->VerificaEstoqueLote();
-    EXPECT_EQ(Mensagens, TTextos{"Confirmação: Não existe estoque suficiente para esta quantidade neste lote. "
-                                 "Continuar?"});
+    doc->VerificaEstoqueLote();
+    EXPECT_EQ(Mensagens(), TTextos{"Confirmação: Não existe estoque suficiente para esta quantidade neste lote. "
+                                   "Continuar?"});
     EXPECT_DOUBLE_EQ(Itens().FieldByName("QTDITE").AsFloat(), 2);
     for (const char* c : {"NUMLOT", "FLGPON", "FILLOT", "SEQLOT", "LOT_QTDEST", "LOT_PERABA"})
         EXPECT_TRUE(Itens().FieldByName(c).IsNull()) << c;
 
     // without a reserve branch nothing is asked; lot mode 1 checks nothing
-    Mensagens.clear();
+    LimpaMensagens();
     ItemLote(4, 50, {{"FILRES", Variant::Null()}});
-    tela->VerificaEstoqueLote();
-    EXPECT_EQ(Mensagens, TTextos{"Aviso: É necessário escolher a filial de reserva para realizar o cálculo do "
-                                 "estoque."});
-    Mensagens.clear();
+    doc->VerificaEstoqueLote();
+    EXPECT_EQ(Mensagens(), TTextos{"Aviso: É necessário escolher a filial de reserva para realizar o cálculo do "
+                                   "estoque."});
+    LimpaMensagens();
     Sessao().SEMESTLOTE = 1;
     ItemLote(5, 50, {{"CODMUL", Variant(1)}});
-    tela->VerificaEstoqueLote();
-    EXPECT_TRUE(Mensagens.empty());
+    doc->VerificaEstoqueLote();
+    EXPECT_TRUE(Mensagens().empty());
     EXPECT_EQ(Itens().FieldByName("NUMLOT").AsString(), "L2026-A");
 }
 
@@ -458,29 +463,29 @@ TEST_F(EstoquePedix, OnOracleABranchNameWithADoubleQuoteIsRefusedByName) {
     EXPECT_FALSE(q.Active());
 }
 
-TEST_F(EstoquePedix, LotDiscountOfTheItemAndRepeatedLots) {
+TEST_F(EstoqueDocumento, LotDiscountOfTheItemAndRepeatedLots) {
     ItemLote(1, 3,
              {{"VLRENT", Variant(50.0)},
               {"LOT_PERABA", Variant(8.0)},
               {"OLD_QTDITE", Variant(3.0)},
               {"VLRABA", Variant(0.0)}});
-    tela->AplicaAbatimentoLote();
+    doc->AplicaAbatimentoLote();
     EXPECT_DOUBLE_EQ(Itens().FieldByName("UNI_VLRABA").AsFloat(), 4);
     EXPECT_DOUBLE_EQ(Itens().FieldByName("VLRABA").AsFloat(), 12);
     // the same unit discount leaves the value alone; a product without lots loses it
     DefineValores(Itens(), {{"VLRABA", Variant(12.0)}, {"QTDITE", Variant(5.0)}});
-    tela->AplicaAbatimentoLote();
+    doc->AplicaAbatimentoLote();
     EXPECT_DOUBLE_EQ(Itens().FieldByName("VLRABA").AsFloat(), 12);
     DefineValores(Itens(), {{"USALOT", T("F")}});
-    tela->AplicaAbatimentoLote();
+    doc->AplicaAbatimentoLote();
     EXPECT_DOUBLE_EQ(Itens().FieldByName("VLRABA").AsFloat(), 0);
     EXPECT_DOUBLE_EQ(Itens().FieldByName("UNI_VLRABA").AsFloat(), 0);
     Itens().Post();
 
     ItemLote(2, 1);
-    EXPECT_FALSE(tela->LoteRepetido("001", "000710", "00", "UN", "   ", Itens()));
-    EXPECT_TRUE(tela->LoteRepetido("001", "000710", "00", "UN", "L2026-A", Itens()));
-    EXPECT_FALSE(tela->LoteRepetido("001", "000710", "00", "UN", "L2026-B", Itens()));
+    EXPECT_FALSE(doc->LoteRepetido("001", "000710", "00", "UN", "   ", Itens()));
+    EXPECT_TRUE(doc->LoteRepetido("001", "000710", "00", "UN", "L2026-A", Itens()));
+    EXPECT_FALSE(doc->LoteRepetido("001", "000710", "00", "UN", "L2026-B", Itens()));
 }
 
 } // namespace

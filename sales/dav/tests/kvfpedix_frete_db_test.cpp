@@ -1,6 +1,7 @@
-// Freight of the DAV (typed freight spread over the items, the policy calculation with the demo vehicles, the
-// freight field with the direct header update) and the delivery types of the DAV and its items, on DAV 00000012
-// of the private cluster.
+// Freight of the DAV (typed freight spread over the items and the policy calculation's refusals on a document alone;
+// the policy calculation with the demo vehicles and the freight field with the direct header update on the screen)
+// and the delivery types of the DAV and its items, on DAV 00000012 of the private cluster.
+#include "sales/dav/tests/DocumentoCalculoTeste.h"
 #include "sales/dav/tests/PedixCalculoTeste.h"
 
 #include "platform/data/TDbDataSet.h"
@@ -34,11 +35,10 @@ using korvel::test::Controle;
 using korvel::test::TPedixCalculo;
 using ::testing::HasSubstr;
 
-// The plan and the taxes are recorded: their own tests cover them. The grid's reactions are not at stake.
+// The plan and the taxes are recorded: their own tests cover them (the freight rows configure no consumer-sale
+// nature for the taxes).
 class TPedixFrete : public TPedixCalculo {
 public:
-    void gd_ItemRowChanged() override {}
-    void gd_ItemFieldChanged(TField&) override {}
     void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
     void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Chamadas.push_back("CalculaImpostos"); }
 };
@@ -139,7 +139,89 @@ protected:
     TPedixFrete* t = nullptr;
 };
 
-TEST_F(FretePedix, TypedFreightIsSpreadByValueWithTheRemainderOnTheFirstSharingItem) {
+// The document alone on DAV 00000012 of its own data module, the workstation's freight and delivery options on; the
+// plan and the taxes recorded as on the screen.
+class TDocumentoFrete : public korvel::test::TDocumentoCalculo {
+public:
+    using TDocumentoCalculo::TDocumentoCalculo;
+    void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
+    void CalculaImpostos(TDataSet&, TDataSet&, TDataSet&, bool) override { Chamadas.push_back("CalculaImpostos"); }
+};
+
+class FreteDocumento : public korvel::test::TotaisDocumento {
+protected:
+    std::unique_ptr<korvel::test::TDocumentoCalculo> NovoDocumento() override {
+        return std::make_unique<TDocumentoFrete>(tela, dmGeral().Db);
+    }
+    void SetUp() override {
+        TotaisDocumento::SetUp();
+        korvel::test::Exec(dmGeral().Db, "SELECT carrega_demo_frete()");
+        TdmPedix& dm = Dm();
+        dm.qr_Parcelas.Close();
+        doc->UsaFrete = doc->UsaEntrega = true;
+        dm.qr_CFG.Close();
+        dm.qr_CFG.Open();
+        doc->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
+        Define(H(), {{"PLA_DE1MIN", Variant(-100.0)},
+                     {"PLA_DE1MAX", Variant(100.0)},
+                     {"PLA_PRIIDE", Variant(0.0)},
+                     {"VLRDES", Variant(0.0)},
+                     {"VLRFRE", Variant(0.0)},
+                     {"OLD_VLRFRE", Variant(0.0)},
+                     {"VLRFRE_CALC", Variant(0.0)},
+                     {"FLGEST", Variant(std::string("A"))},
+                     {"TIPENT", Variant(std::string("1"))},
+                     {"CODVEI", Variant::Null()},
+                     {"CODFRE", Variant::Null()},
+                     {"PESMAX", Variant(0.0)},
+                     {"EENT_REGIAO", Variant(1)}});
+    }
+
+    TDataSet& H() { return Dm().qr_Pedido; }
+    TDataSet& I() { return Dm().qr_Item; }
+    // The messages the screen was told, as "title: text".
+    std::vector<std::string> Mensagens() const {
+        std::vector<std::string> m;
+        for (size_t i = 0; i < tela.Avisos.size(); ++i)
+            m.push_back(tela.Titulos[i] + ": " + tela.Avisos[i]);
+        return m;
+    }
+    // The six rows of the DAV: the listed ones as given, the others cancelled.
+    void Itens(std::initializer_list<TItemTeste> pItens) { Itens(std::vector<TItemTeste>(pItens)); }
+    void Itens(const std::vector<TItemTeste>& pItens) {
+        for (int n = 1; n <= 6; ++n)
+            DefineItem(n, {{"FLGEST", Variant(std::string("C"))},
+                           {"VLRFRE", Variant(5.0)},
+                           {"VLRFREORI", Variant(5.0)},
+                           {"ISEICM", Variant(0.0)},
+                           {"SUBFRE", Variant(0.0)},
+                           {"SUBTSF", Variant(0.0)},
+                           {"DESFRE", Variant(0.0)},
+                           {"VINCULO_COMPRA", Variant(std::string("F"))}});
+        for (const TItemTeste& i : pItens)
+            DefineItem(i.Numero, {{"FLGEST", Variant(std::string(i.Estado))},
+                                  {"TIPENT", Variant(std::string(i.Tipo))},
+                                  {"TIPPRO", Variant(std::string(i.Produto))},
+                                  {"QTDITE", Variant(i.Quantidade)},
+                                  {"VLRITE", Variant(i.Valor)},
+                                  {"PESBRU", Variant(i.Peso)}});
+        I().First();
+        doc->CalculeTotal();
+        doc->Chamadas.clear();
+    }
+    double Frete(int numite, const char* campo = "VLRFRE") {
+        EXPECT_TRUE(I().Locate("NUMITE", Variant(numite)));
+        return I().FieldByName(campo).AsFloat();
+    }
+    std::vector<double> Fretes(const char* campo = "VLRFRE") {
+        std::vector<double> v;
+        for (int n = 1; n <= 6; ++n)
+            v.push_back(Frete(n, campo));
+        return v;
+    }
+};
+
+TEST_F(FreteDocumento, TypedFreightIsSpreadByValueWithTheRemainderOnTheFirstSharingItem) {
     struct Caso {
         const char* Nome;
         bool PorItem;
@@ -169,13 +251,47 @@ TEST_F(FretePedix, TypedFreightIsSpreadByValueWithTheRemainderOnTheFirstSharingI
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Nome);
-        t->EnviarEntrega = c.PorItem ? "T" : "F";
+        doc->EnviarEntrega = c.PorItem ? "T" : "F";
         Itens(c.Itens);
         Define(H(), {{"VLRFRE", Variant(100.0)}});
-        t->RateiaFreteItens(false);
+        doc->RateiaFreteItens(false);
         EXPECT_EQ(Fretes(), c.Esperado);
         EXPECT_EQ(Fretes("VLRFREORI"), c.Esperado);
     }
+}
+
+TEST_F(FreteDocumento, FailedCalculationShowsTheValidationAndWritesNothing) {
+    Itens({{1, "A", "1", "0", 2, 0, 10}});
+    Define(H(), {{"CODVEI", Variant(3)},
+                 {"CODFRE", Variant(3)},
+                 {"PESMAX", Variant(100.0)},
+                 {"VLRFRE", Variant(7.0)},
+                 {"OLD_VLRFRE", Variant(7.0)}});
+    doc->CalculeFrete(true, false);
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_THAT(Mensagens()[0], HasSubstr("Validação: "));
+    EXPECT_THAT(Mensagens()[0], HasSubstr("É obrigatório informar o Valor do Item."));
+    EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 7);
+    EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE_CALC").AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(Frete(1), 5);
+    EXPECT_FALSE(Dm().qr_Dfre.Active());
+}
+
+TEST_F(FreteDocumento, InvoicedOrCancelledHeaderKeepsEveryFreight) {
+    Itens({{1, "A", "1", "0", 2, 30, 50}});
+    for (const char* estado : {"E", "C"}) {
+        SCOPED_TRACE(estado);
+        Define(H(), {{"FLGEST", Variant(std::string(estado))},
+                     {"VLRFRE", Variant(100.0)},
+                     {"CODVEI", Variant(3)},
+                     {"CODFRE", Variant(3)},
+                     {"PESMAX", Variant(100.0)}});
+        doc->CalculeFrete(true, false);
+        doc->RateiaFreteItens(true);
+        EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 100);
+        EXPECT_EQ(Fretes(), (std::vector<double>(6, 5.0)));
+    }
+    EXPECT_TRUE(Mensagens().empty());
 }
 
 TEST_F(FretePedix, ConsumerSaleCustomerCarriesFreightOnlyOnAQuoteWithTheSetting) {
@@ -313,23 +429,6 @@ TEST_F(FretePedix, VehicleWithoutPolicyAsksToZeroATypedFreight) {
     EXPECT_EQ(Fretes(), (std::vector<double>(6, 0.0)));
 }
 
-TEST_F(FretePedix, FailedCalculationShowsTheValidationAndWritesNothing) {
-    Itens({{1, "A", "1", "0", 2, 0, 10}});
-    Define(H(), {{"CODVEI", Variant(3)},
-                 {"CODFRE", Variant(3)},
-                 {"PESMAX", Variant(100.0)},
-                 {"VLRFRE", Variant(7.0)},
-                 {"OLD_VLRFRE", Variant(7.0)}});
-    t->CalculeFrete(true, false);
-    ASSERT_EQ(Mensagens().size(), 1u);
-    EXPECT_THAT(Mensagens()[0], HasSubstr("Validação: "));
-    EXPECT_THAT(Mensagens()[0], HasSubstr("É obrigatório informar o Valor do Item."));
-    EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 7);
-    EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE_CALC").AsFloat(), 0);
-    EXPECT_DOUBLE_EQ(Frete(1), 5);
-    EXPECT_FALSE(dmPedix().qr_Dfre.Active());
-}
-
 TEST_F(FretePedix, TypedFreightGoesToTheHeaderTheInstallmentsAndTheItems) {
     Itens({{1, "A", "1", "0", 2, 30, 1}, {2, "A", "2", "0", 1, 40, 1}});
     Define(H(), {{"VLRFRE", Variant(40.0)}});
@@ -348,23 +447,6 @@ TEST_F(FretePedix, TypedFreightGoesToTheHeaderTheInstallmentsAndTheItems) {
     EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 40);
     Define(H(), {{"VLRFRE", Variant(60.0)}});
     t->ed_FreteExit(&Controle<QLineEdit>(*t, "ed_Frete"));
-    EXPECT_TRUE(Mensagens().empty());
-}
-
-TEST_F(FretePedix, InvoicedOrCancelledHeaderKeepsEveryFreight) {
-    Itens({{1, "A", "1", "0", 2, 30, 50}});
-    for (const char* estado : {"E", "C"}) {
-        SCOPED_TRACE(estado);
-        Define(H(), {{"FLGEST", Variant(std::string(estado))},
-                     {"VLRFRE", Variant(100.0)},
-                     {"CODVEI", Variant(3)},
-                     {"CODFRE", Variant(3)},
-                     {"PESMAX", Variant(100.0)}});
-        t->CalculeFrete(true, false);
-        t->RateiaFreteItens(true);
-        EXPECT_DOUBLE_EQ(H().FieldByName("VLRFRE").AsFloat(), 100);
-        EXPECT_EQ(Fretes(), (std::vector<double>(6, 5.0)));
-    }
     EXPECT_TRUE(Mensagens().empty());
 }
 

@@ -15,6 +15,7 @@
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
+#include "sales/dialogs/KVFSUGESTAO.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVDImpressaoOrdemTingimento.h"
@@ -48,19 +49,6 @@ namespace {
 
 using korvel::test::Controle;
 
-// The payment suggestion dialog is recorded in the sequence of what the print shows.
-class TPedixImpressao : public TfrmPedix {
-public:
-    std::vector<std::string>* Eventos = nullptr;
-    // what the salesperson leaves in the suggestion list, when the test gives it
-    std::function<void()> Sugere;
-    void MostraSugestaoPagamento() override {
-        Eventos->push_back("sugestao");
-        if (Sugere)
-            Sugere();
-    }
-};
-
 std::string LeArquivo(const std::string& pCaminho) {
     std::ifstream in(pCaminho, std::ios::binary);
     std::ostringstream s;
@@ -89,8 +77,9 @@ protected:
                              "('001', 'O', '00000470', ") +
                  i[0] + ", " + i[0] + ", '001', '" + i[1] + "', '" + i[2] + "', 1, 10, 10, 10, '" + i[3] +
                  "', '1', '001', 0, 1)");
-        tela = std::make_unique<TPedixImpressao>();
-        tela->Eventos = &eventos;
+        // the application's DAV screen, which the payment suggestion dialog finds
+        RegistraJanela<TfrmPedix>("TfrmPedix");
+        tela = &JanelaAplicacao<TfrmPedix>("TfrmPedix");
         Controle<TMappedComboBox>(*tela, "EditFilial").SetValue("001");
         respostas = RespondeMensagens(mensagens, respostasMensagens);
         anteriorSalvar = SetSaveFileAnswerer([this](const TSaveFileRequest& r, std::string& pArquivo) {
@@ -104,7 +93,7 @@ protected:
     void TearDown() override {
         SetSaveFileAnswerer(std::move(anteriorSalvar));
         respostas.reset();
-        tela.reset();
+        tela = nullptr;
         LimpaRegistroFormularios();
         FechaBancosPedix();
         vendalo::SetTipoBancoSQL(vendalo::tbPostgreSQL);
@@ -126,7 +115,14 @@ protected:
         dm.AbreQueryPedido("001", "O", pNumPed);
         dm.AbreQueryItens("001", "O", pNumPed, "001", "1", "001", "IOR.NUMITE", false);
         tela->OpcaoSalvar = pModo;
+        // the payment suggestion dialog is recorded in the sequence of what the print shows
         TModalDialogScope previa([this, pPrevia](QDialog& d) {
+            if (dynamic_cast<TfrmSugestao*>(&d)) {
+                eventos.push_back("sugestao");
+                if (sugere)
+                    sugere();
+                return static_cast<int>(QDialog::Rejected);
+            }
             auto& janela = dynamic_cast<TFRMRELATORIOS&>(d);
             eventos.push_back("previa " + janela.Relatorio()->Name);
             if (pPrevia)
@@ -150,7 +146,9 @@ protected:
     korvel::test::TAmbienteShell ambiente;
     TfrmMenu frm;
     korvel::test::PgTestDatabase db{DemoPedix()};
-    std::unique_ptr<TPedixImpressao> tela;
+    TfrmPedix* tela = nullptr;
+    // what the salesperson leaves in the suggestion list, when the test gives it
+    std::function<void()> sugere;
     std::vector<std::string> mensagens, eventos, pedidosSalvar;
     std::map<std::string, int> respostasMensagens;
     std::unique_ptr<TMessageAnswererScope> respostas;
@@ -338,7 +336,7 @@ TEST_F(ImpressaoPedix, TheDavShowsItsPaymentPlanAndOnlyTheSuggestionsTheSalesper
 
     // a quote of delivery type 7 asks for the suggestions first; the plan chosen there prints
     Dav("00000474", "001", "000100", "7");
-    tela->Sugere = [] {
+    sugere = [] {
         TDataSet& sug = dmPedix().qrSug;
         sug.Append();
         sug.FieldByName("FILPGT").SetAsString("001");

@@ -14,7 +14,6 @@
 #include "sales/shell/RegistroFormularios.h"
 #include "sales/shell/tests/AmbienteShell.h"
 #include "sales/shell/tests/VigiaModal.h"
-#include "shared/base/KVUKorvelException.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -44,21 +43,6 @@ TEST(PrazoMedio, WeighsEachPaymentByItsDays) {
     EXPECT_DOUBLE_EQ(CalculaPrazoMedio(30, 0, hoje + 1, 0.00005, TDateTime(), 0, 1, agora), 0.0);
     EXPECT_DOUBLE_EQ(CalculaPrazoMedio(30, 0, hoje + 3, 0.00005, TDateTime(), 0, 1, agora), 0.0002);
 }
-
-// The taxes and totals recorded, or made to fail.
-class TPedixLucro : public TfrmPedix {
-public:
-    std::vector<std::string> Chamadas;
-    bool FalhaImpostos = false;
-    void CalculaImpostos() override {
-        Chamadas.push_back("CalculaImpostos");
-        if (FalhaImpostos)
-            throw TKorvelException("impostos indisponíveis");
-    }
-    void TotalGeralPedido() override { Chamadas.push_back("TotalGeralPedido"); }
-    // the payment-kind lock of the item's row belongs to another area
-    void ReadOnlyTIPPGT(const std::string&, const std::string&) override {}
-};
 
 class LucratividadePedix : public ::testing::Test {
 protected:
@@ -187,7 +171,7 @@ TEST_F(LucratividadePedix, AnUnknownSettingLeavesTheDesignCaptions) {
 }
 
 TEST_F(LucratividadePedix, TheButtonAsksForPermission112AndAlwaysLowersTheFlag) {
-    TPedixLucro tela;
+    TfrmPedix tela;
     // the screen's creation closes the DAV's queries
     dmPedix().AbreQueryPedido("001", "O", "00000047");
     dmPedix().AbreQueryItens("001", "O", "00000047", "001", "1", "001", "IOR.NUMITE", false);
@@ -200,6 +184,7 @@ TEST_F(LucratividadePedix, TheButtonAsksForPermission112AndAlwaysLowersTheFlag) 
     }
     pedido.Edit();
     ASSERT_EQ(dmPedix().qr_Item.RecordCount(), 4) << pedido.FieldByName("VLRTOT").AsString();
+    double somado = 0;
     auto digita = [](const char* pNome, const char* pSenha) {
         return [pNome, pSenha](TfrmAutoriza& d) {
             d.edNome->setText(pNome);
@@ -227,6 +212,7 @@ TEST_F(LucratividadePedix, TheButtonAsksForPermission112AndAlwaysLowersTheFlag) 
             dmGeral().Db.ExecSQL("UPDATE KV_PLA SET FORMUL = '2' WHERE FILPGT = '001' AND CODPGT = '000001'");
             dmPedix().qr_Plano.Close();
             tela.Editavel = true;
+            pedido.FieldByName("VLRTOT").SetAsFloat(1);
             bool vendedor = true;
             TVigiaModal<TfrmAutoriza> recusa({[&](TfrmAutoriza& d) {
                 vendedor = d.edVendedor->isVisible();
@@ -236,22 +222,37 @@ TEST_F(LucratividadePedix, TheButtonAsksForPermission112AndAlwaysLowersTheFlag) 
             EXPECT_EQ(recusa.Vistos, 1);
             EXPECT_FALSE(vendedor);
             EXPECT_FALSE(tela.ModoRentabilidade);
-            EXPECT_EQ(tela.Chamadas, (TTextos{"CalculaImpostos", "TotalGeralPedido"}));
+            // the totals are summed again first, over the marker left in the header
+            somado = pedido.FieldByName("VLRTOT").AsFloat();
+            EXPECT_GT(somado, 1);
             ASSERT_FALSE(Mensagens.empty());
             EXPECT_NE(Mensagens.back().find("112"), std::string::npos) << Mensagens.back();
         }
         EXPECT_EQ(nenhuma.Vistos, 0);
     }
-    // an error on the way: the flag is lowered all the same
-    tela.Chamadas.clear();
-    tela.FalhaImpostos = true;
-    EXPECT_THROW(tela.BtnLucClick(), TKorvelException);
+    // an error on the way (the items' write refused): the flag is lowered all the same
+    dmGeral().Db.ExecSQL("CREATE FUNCTION recusa_ior() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                         " RAISE EXCEPTION 'itens indisponíveis'; END $$");
+    dmGeral().Db.ExecSQL("CREATE TRIGGER tg_recusa_ior BEFORE UPDATE ON kv_ior FOR EACH ROW EXECUTE FUNCTION "
+                         "recusa_ior()");
+    {
+        TVigiaModal<TfrmAutoriza> prompt({digita("GERENTE", "Lucro12")});
+        try {
+            tela.BtnLucClick();
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("itens indisponíveis"), std::string::npos) << e.what();
+        }
+    }
     EXPECT_FALSE(tela.ModoRentabilidade);
-    tela.FalhaImpostos = false;
+    if (dmGeral().Db.InTransaction())
+        dmGeral().Db.Rollback();
+    dmGeral().Db.ExecSQL("DROP TRIGGER tg_recusa_ior ON kv_ior");
 
-    // allowed: a read-only DAV opens the view at once, with the flag raised and the tint's description
+    // allowed: a read-only DAV opens the view at once, with the flag raised and the tint's description; its totals
+    // are not summed again
     tela.Editavel = false;
-    tela.Chamadas.clear();
+    pedido.FieldByName("VLRTOT").SetAsFloat(1);
     bool modo = false;
     std::string descricao;
     int linhas = 0;
@@ -271,17 +272,20 @@ TEST_F(LucratividadePedix, TheButtonAsksForPermission112AndAlwaysLowersTheFlag) 
         EXPECT_FALSE(tela.ModoRentabilidade);
         EXPECT_EQ(linhas, 3);
         EXPECT_EQ(descricao, "Verde Limão Acrílico fosco");
-        EXPECT_TRUE(tela.Chamadas.empty());
+        EXPECT_DOUBLE_EQ(pedido.FieldByName("VLRTOT").AsFloat(), 1);
     }
 
     // an editable DAV: taxes and totals first, the items written and committed before the view opens
     tela.Editavel = true;
+    pedido.FieldByName("VLRTOT").SetAsFloat(1);
     dmPedix().qr_Item.SetRecNo(2);
+    double totalNaVista = 0;
     TVigiaModal<TfrmAutoriza> outro({digita("GERENTE", "Lucro12")});
     bool transacao = true;
     std::string gravado;
     TVigiaModal<TfrmLucratividade> vista2({[&](TfrmLucratividade& v) {
         transacao = dmGeral().Db.InTransaction();
+        totalNaVista = dmPedix().qr_Pedido.FieldByName("VLRTOT").AsFloat();
         TDbQuery q(&frm.DBGeral);
         q.SQL().Add(
             "SELECT STRING_AGG(COALESCE(DUMMY, '-'), '' ORDER BY NUMITE) FROM KV_IOR WHERE NUMPED = '00000047'");
@@ -294,7 +298,7 @@ TEST_F(LucratividadePedix, TheButtonAsksForPermission112AndAlwaysLowersTheFlag) 
     EXPECT_FALSE(transacao);
     EXPECT_EQ(gravado.substr(0, 3), "LLL");
     EXPECT_EQ(dmPedix().qr_Item.RecNo(), 2);
-    EXPECT_EQ(tela.Chamadas, (TTextos{"CalculaImpostos", "TotalGeralPedido"}));
+    EXPECT_DOUBLE_EQ(totalNaVista, somado);
     EXPECT_FALSE(tela.ModoRentabilidade);
 }
 

@@ -51,18 +51,16 @@ Variant T(const char* v) {
     return Variant(std::string(v));
 }
 
-// The real writes; the print, the lost-sale dialog and the repricing are recorded.
+// The print is recorded and the minimum-quantity promotions left out.
 class TPedixSalvar : public TPedixVerificacoes {
 public:
     std::vector<std::string> Impressoes;
-    void GravaDavPreVenda(const std::string& pChamador) override { TfrmPedix::GravaDavPreVenda(pChamador); }
     void ImprimeOrcamento(bool pEdicao) override {
         Impressoes.push_back("modo " + std::to_string(OpcaoSalvar) + " tipo " + std::to_string(TipoImpressao) +
                              (pEdicao ? " edição" : "") + " " + Campo(dmPedix().qr_Pedido, "FLGEST"));
     }
+    // the fixture's installments are typed for the DAV's totals as they stand, which a repricing would move
     void Aplica_PromocaoQuantidadeMinima() override {}
-    void DoAlteraTabela(bool) override {}
-    void ReadOnlyTIPPGT(const std::string&, const std::string&) override {}
 };
 
 class SalvarPedix : public VerificacoesPedix {
@@ -98,7 +96,14 @@ protected:
         Autorizacao().SolicitacaoRemota = Autorizacao().EnviarTintasFila = false;
         // The demo's item 3 was bought from a supplier who delivered; here no item was.
         TodosItens({{"RECEBEU_ENCOMENDA", T("F")}});
-        // The price-table field shows the DAV's table, as the opened screen does.
+        // The price-table field shows the DAV's table, the workstation's, as the opened screen does.
+        DefineConfig("Preco", "FilialPreco", std::string("001"));
+        DefineConfig("Preco", "CodigoPreco", std::string("1"));
+        TDbDataSet& tabelas = dmPedix().qr_TabPre;
+        tabelas.Close();
+        tabelas.SetFiltered(false);
+        tabelas.ParamByName("CODFIL").SetAsString("001");
+        tabelas.Open();
         Controle<QComboBox>(*s, "cb_TabPre").clear();
         Controle<QComboBox>(*s, "cb_TabPre").addItem("Varejo");
         Controle<QComboBox>(*s, "cb_TabPre").setCurrentIndex(0);

@@ -35,14 +35,11 @@ using korvel::test::Controle;
 namespace fs = std::filesystem;
 using korvel::test::TPedixCalculo;
 
-// The suggestion dialog answers with the list the case sets; the plan recalculation is recorded; the payment
-// kind of the DAV-OS items is another area's.
+// The suggestion dialog answers with the list the case sets.
 class TPedixServicos : public TPedixCalculo {
 public:
     bool Vinculados = true;
     std::vector<std::string> Lista;
-    void CalculaPlano() override { Chamadas.push_back("CalculaPlano"); }
-    void ReadOnlyTIPPGT(const std::string&, const std::string&) override {}
     bool SugestaoServicosAdicionais(const std::string& FILMAT, const std::string& CODMAT, const std::string& CODTAM,
                                     const std::string& CODCOR, const std::string& QTDITE,
                                     std::vector<std::string>& pLista) override {
@@ -144,6 +141,8 @@ TEST_F(ServicosPedix, ValueChangesStayWithinTheLimitsWithIofAndCommission) {
          114.00},
         {"S2", 106.38, "", 106.38, 6.38, 0, 130.38},
     };
+    // the chain's steps are recorded, not run
+    t->SoRegistra = true;
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.Sequen) + " " + std::to_string(c.Valor));
         mensagens.clear();
@@ -156,7 +155,8 @@ TEST_F(ServicosPedix, ValueChangesStayWithinTheLimitsWithIofAndCommission) {
         EXPECT_DOUBLE_EQ(Num(S(), "VLRCOM"), c.Comissao);
         EXPECT_DOUBLE_EQ(Num(H(), "VLRSAD"), c.Total);
         // The plan is recalculated only when the total moved.
-        EXPECT_EQ(t->Chamadas.size(), *c.Aviso ? 0u : 1u);
+        EXPECT_EQ(t->Chamadas,
+                  (*c.Aviso ? std::vector<std::string>{} : std::vector<std::string>{"FPlanoPendente", "CalculaPlano"}));
         EXPECT_TRUE(S().FieldByName("VALSAD").ReadOnly() == false);
         EXPECT_FALSE(S().ControlsDisabled());
     }
@@ -225,45 +225,21 @@ TEST_F(ServicosPedix, ObservationIsEditedInItsDialog) {
     EXPECT_TRUE(S().FieldByName("OBSERV").IsNull());
 }
 
-TEST_F(ServicosPedix, CancellingRemovesNewRowsAndMarksWrittenOnes) {
+TEST_F(ServicosPedix, TheCancelButtonCancelsTheRowsServiceOfItsItemThenReplansAndWrites) {
     ServicosGravados();
-    ASSERT_TRUE(dmPedix().qr_Item.Locate("NUMITE", Variant(1)));
-    t->Lista = {Garantia(1)};
-    respostas = {{"Deseja sobrescrever?", idNo}};
-    // A new row of another definition on item 1, never written.
-    tela->InsereServicosAdicionais({kSeguro});
-    ASSERT_EQ(S().RecordCount(), 3);
     ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string("S1"))));
+    // the chain's steps are recorded, not run
+    t->SoRegistra = true;
     t->Chamadas.clear();
+    t->Editavel = true;
     tela->bt_ExcluirSrvAdicionalClick();
-    EXPECT_EQ(t->Chamadas, (std::vector<std::string>{"CalculaPlano", "Grava bt_ExcluirSrvAdicionalClick"}));
-    // Only the row's definition: the new insurance of item 1 stays.
-    EXPECT_EQ(S().RecordCount(), 3);
-    ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string("S1"))));
-    EXPECT_EQ(S().FieldByName("FLGEST").AsString(), "C");
-    tela->CancelaSrvAdicionalItem(1, "");
-    EXPECT_EQ(S().RecordCount(), 2);
-    // Writing needs the transaction of the DAV write.
-    try {
-        tela->PersisteServicosAdicionais();
-        ADD_FAILURE() << "written without a transaction";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Erro ao persistir serviços adicionais. Transação não está aberta.");
-    }
-    EXPECT_EQ(Armazenado("SELECT sequen, flgest, somtot FROM kv_sav ORDER BY sequen"), "S1|A|T;S2|A|T;");
-    dmGeral().Db.StartTransaction();
-    tela->PersisteServicosAdicionais();
-    dmGeral().Db.Commit();
+    EXPECT_EQ(t->Chamadas, (std::vector<std::string>{"FPlanoPendente", "CalculaPlano"}));
+    // the typed DAV is written with its services
     EXPECT_EQ(Armazenado("SELECT sequen, flgest, somtot FROM kv_sav ORDER BY sequen"), "S1|C|F;S2|A|T;");
-    EXPECT_EQ(S().RecordCount(), 1);
-    // Cancelling all keeps the written rows counted and shown as cancelled.
-    tela->CancelaTodosSrvAdicionais();
-    dmGeral().Db.StartTransaction();
-    tela->PersisteServicosAdicionais();
-    dmGeral().Db.Commit();
+    // the written cancelled row leaves the grid
     ASSERT_EQ(S().RecordCount(), 1);
-    EXPECT_EQ(S().FieldByName("FLGEST").AsString(), "C");
-    EXPECT_EQ(Armazenado("SELECT sequen, flgest, somtot FROM kv_sav ORDER BY sequen"), "S1|C|F;S2|C|T;");
+    EXPECT_EQ(S().FieldByName("SEQUEN").AsString(), "S2");
+    EXPECT_EQ(S().FieldByName("FLGEST").AsString(), "A");
 }
 
 TEST_F(ServicosPedix, NothingIsOfferedForCancelledEmptyOrWholesaleItems) {
@@ -291,44 +267,6 @@ TEST_F(ServicosPedix, NothingIsOfferedForCancelledEmptyOrWholesaleItems) {
     EXPECT_EQ(S().RecordCount(), 0);
 }
 
-TEST_F(ServicosPedix, ChosenServicesAreAddedValuedAndWritten) {
-    tela->AbreQueryServicosAdicionais();
-    DefineItem(1, {{"VLRENT", Variant(150.0)}});
-    Define(H(), {{"VLRSAD", Variant(0.0)}});
-    ASSERT_TRUE(dmPedix().qr_Item.Locate("NUMITE", Variant(1)));
-    t->Lista = {Garantia(0), Garantia(2), kSeguro};
-    EXPECT_TRUE(tela->SugereServicosAdicionaisItem());
-    EXPECT_EQ(t->Chamadas.back(), "Grava InsereServicosAdicionais");
-    ASSERT_EQ(S().RecordCount(), 3);
-    std::vector<std::string> linhas;
-    for (S().First(); !S().Eof(); S().Next())
-        linhas.push_back(S().FieldByName("CODSAD").AsString() + " " + S().FieldByName("VALIDADE").AsString() + " " +
-                         S().FieldByName("VALSAD").AsString() + " " + S().FieldByName("VLRIOF").AsString() + " " +
-                         S().FieldByName("VLRCOM").AsString() + " [" + S().FieldByName("SEQSAD").AsString() + "] " +
-                         S().FieldByName("FLGEST").AsString() + S().FieldByName("NUMITE").AsString());
-    EXPECT_EQ(linhas, (std::vector<std::string>{"901 Garantia Estendida - 12 mês(es) 15  0,75 [       901] A1",
-                                                "901 Garantia Estendida - 12 mês(es) 15  0,75 [       901] A1",
-                                                "902 Seguro Roubo - 1 ano(s) 100 6 0 [       902] A1"}));
-    EXPECT_DOUBLE_EQ(Num(H(), "VLRSAD"), 130);
-    // The same definition again: No keeps the rows, Yes replaces them.
-    for (int resposta : {idNo, idYes}) {
-        respostas = {{"Deseja sobrescrever?", resposta}};
-        mensagens.clear();
-        tela->InsereServicosAdicionais({Garantia(1)});
-        EXPECT_EQ(mensagens,
-                  std::vector<std::string>{"Aviso: Item já possui Garantia Estendida. Deseja sobrescrever?"});
-        EXPECT_EQ(S().RecordCount(), resposta == idNo ? 3 : 2);
-    }
-    EXPECT_DOUBLE_EQ(Num(H(), "VLRSAD"), 115);
-    dmGeral().Db.StartTransaction();
-    tela->PersisteServicosAdicionais();
-    dmGeral().Db.Commit();
-    EXPECT_EQ(Armazenado("SELECT codsad, valsad, persadori, valsadori, vlriof, trim(seqsad), codseg, somtot, "
-                         "length(sequen) FROM kv_sav ORDER BY codsad"),
-              "901|15|10|||901||T|10;902|100||100|6|902|SEG-01|T|10;");
-    EXPECT_EQ(S().RecordCount(), 2);
-}
-
 // The document alone on DAV 00000012 of its own data module.
 class ServicosDocumento : public korvel::test::TotaisDocumento {
 protected:
@@ -340,11 +278,31 @@ protected:
     void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
     TDataSet& S() { return Dm().qr_SrvAdicionais; }
     static double Num(TDataSet& d, const char* c) { return d.FieldByName(c).AsFloat(); }
+    TDataSet& H() { return Dm().qr_Pedido; }
     void ServicosGravados() {
         InsereServicos("A");
         DefineItem(1, {{"VLRENT", Variant(200.0)}});
         doc->AbreQueryServicosAdicionais();
         ASSERT_EQ(S().RecordCount(), 2);
+    }
+    std::string Armazenado(const std::string& sql) {
+        std::string s;
+        for (const std::string& linha : korvel::test::Rows(dmGeral().Db, sql))
+            s += linha + ";";
+        return s;
+    }
+    // The messages and questions the screen was told, as "title: text".
+    std::vector<std::string> Mensagens() const {
+        std::vector<std::string> m;
+        for (size_t i = 0; i < tela.Avisos.size(); ++i) {
+            const std::string& texto = tela.Avisos[i];
+            m.push_back(tela.Titulos[i] + ": " + (texto.rfind("? ", 0) == 0 ? texto.substr(2) : texto));
+        }
+        return m;
+    }
+    void LimpaMensagens() {
+        tela.Avisos.clear();
+        tela.Titulos.clear();
     }
 };
 
@@ -368,6 +326,82 @@ TEST_F(ServicosDocumento, ReadsTheServicesWithTheirDefinitionAndFormats) {
     doc->AbreQueryServicosAdicionais();
     EXPECT_EQ(S().RecordCount(), 1);
     EXPECT_TRUE(tela.CancelaServico);
+}
+
+TEST_F(ServicosDocumento, CancellingRemovesNewRowsAndMarksWrittenOnes) {
+    ServicosGravados();
+    ASSERT_TRUE(Dm().qr_Item.Locate("NUMITE", Variant(1)));
+    tela.RespostaPergunta = idNo;
+    // A new row of another definition on item 1, never written.
+    doc->InsereServicosAdicionais({kSeguro});
+    ASSERT_EQ(S().RecordCount(), 3);
+    // The warranty of item 1: only that definition, the new insurance of item 1 stays.
+    doc->CancelaSrvAdicionalItem(1, "901");
+    EXPECT_EQ(S().RecordCount(), 3);
+    ASSERT_TRUE(S().Locate("SEQUEN", Variant(std::string("S1"))));
+    EXPECT_EQ(S().FieldByName("FLGEST").AsString(), "C");
+    doc->CancelaSrvAdicionalItem(1, "");
+    EXPECT_EQ(S().RecordCount(), 2);
+    // Writing needs the transaction of the DAV write.
+    try {
+        doc->PersisteServicosAdicionais();
+        ADD_FAILURE() << "written without a transaction";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Erro ao persistir serviços adicionais. Transação não está aberta.");
+    }
+    EXPECT_EQ(Armazenado("SELECT sequen, flgest, somtot FROM kv_sav ORDER BY sequen"), "S1|A|T;S2|A|T;");
+    dmGeral().Db.StartTransaction();
+    doc->PersisteServicosAdicionais();
+    dmGeral().Db.Commit();
+    EXPECT_EQ(Armazenado("SELECT sequen, flgest, somtot FROM kv_sav ORDER BY sequen"), "S1|C|F;S2|A|T;");
+    EXPECT_EQ(S().RecordCount(), 1);
+    // Cancelling all keeps the written rows counted and shown as cancelled.
+    doc->CancelaTodosSrvAdicionais();
+    dmGeral().Db.StartTransaction();
+    doc->PersisteServicosAdicionais();
+    dmGeral().Db.Commit();
+    ASSERT_EQ(S().RecordCount(), 1);
+    EXPECT_EQ(S().FieldByName("FLGEST").AsString(), "C");
+    EXPECT_EQ(Armazenado("SELECT sequen, flgest, somtot FROM kv_sav ORDER BY sequen"), "S1|C|F;S2|C|T;");
+}
+
+TEST_F(ServicosDocumento, ChosenServicesAreAddedValuedAndWritten) {
+    doc->AbreQueryServicosAdicionais();
+    DefineItem(1, {{"VLRENT", Variant(150.0)}});
+    Define(H(), {{"VLRSAD", Variant(0.0)}});
+    ASSERT_TRUE(Dm().qr_Item.Locate("NUMITE", Variant(1)));
+    tela.ServicosEscolhidos = {Garantia(0), Garantia(2), kSeguro};
+    tela.ServicosVinculados = true;
+    EXPECT_TRUE(doc->SugereServicosAdicionaisItem());
+    EXPECT_EQ(doc->Chamadas.back(), "Grava InsereServicosAdicionais");
+    ASSERT_EQ(S().RecordCount(), 3);
+    std::vector<std::string> linhas;
+    for (S().First(); !S().Eof(); S().Next())
+        linhas.push_back(S().FieldByName("CODSAD").AsString() + " " + S().FieldByName("VALIDADE").AsString() + " " +
+                         S().FieldByName("VALSAD").AsString() + " " + S().FieldByName("VLRIOF").AsString() + " " +
+                         S().FieldByName("VLRCOM").AsString() + " [" + S().FieldByName("SEQSAD").AsString() + "] " +
+                         S().FieldByName("FLGEST").AsString() + S().FieldByName("NUMITE").AsString());
+    EXPECT_EQ(linhas, (std::vector<std::string>{"901 Garantia Estendida - 12 mês(es) 15  0,75 [       901] A1",
+                                                "901 Garantia Estendida - 12 mês(es) 15  0,75 [       901] A1",
+                                                "902 Seguro Roubo - 1 ano(s) 100 6 0 [       902] A1"}));
+    EXPECT_DOUBLE_EQ(Num(H(), "VLRSAD"), 130);
+    // The same definition again: No keeps the rows, Yes replaces them.
+    for (int resposta : {idNo, idYes}) {
+        tela.RespostaPergunta = resposta;
+        LimpaMensagens();
+        doc->InsereServicosAdicionais({Garantia(1)});
+        EXPECT_EQ(Mensagens(),
+                  std::vector<std::string>{"Aviso: Item já possui Garantia Estendida. Deseja sobrescrever?"});
+        EXPECT_EQ(S().RecordCount(), resposta == idNo ? 3 : 2);
+    }
+    EXPECT_DOUBLE_EQ(Num(H(), "VLRSAD"), 115);
+    dmGeral().Db.StartTransaction();
+    doc->PersisteServicosAdicionais();
+    dmGeral().Db.Commit();
+    EXPECT_EQ(Armazenado("SELECT codsad, valsad, persadori, valsadori, vlriof, trim(seqsad), codseg, somtot, "
+                         "length(sequen) FROM kv_sav ORDER BY codsad"),
+              "901|15|10|||901||T|10;902|100||100|6|902|SEG-01|T|10;");
+    EXPECT_EQ(S().RecordCount(), 2);
 }
 
 // The services page with an active, an invoiced and a cancelled service, saved as a picture under screenshots/.

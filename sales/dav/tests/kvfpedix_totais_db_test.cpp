@@ -321,7 +321,7 @@ TEST_F(TotaisDocumento, EachTriggerRunsItsSequence) {
 }
 
 // The dialogs a trigger opens answer as the salesperson would: the DAV to copy is chosen, the grid of products
-// is confirmed without adding any, no product is suggested.
+// is confirmed without adding any.
 class TPedixGatilhos : public TPedixCalculo {
 public:
     bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed) override {
@@ -338,7 +338,6 @@ public:
         }
         return true;
     }
-    void SugereProdutos(int) override {}
     // The control that has the focus, as the salesperson left it.
     QWidget* Foco() const override { return FocoTeste ? FocoTeste : TPedixCalculo::Foco(); }
 
@@ -546,8 +545,6 @@ TEST_F(TotaisPedix, HandlersOnTheScreenRunTheirTableLine) {
         SCOPED_TRACE(c.Nome);
         tela->Chamadas.clear();
         c.Dispara();
-        // The promotion totals the fixture records are not a step.
-        std::erase_if(tela->Chamadas, [](const std::string& p) { return p.starts_with("TotaisProdutoPromocao"); });
         EXPECT_EQ(tela->Chamadas, linha(c.Partes));
     }
     EXPECT_EQ(linha({{G::FicharioChange, {}}}),
