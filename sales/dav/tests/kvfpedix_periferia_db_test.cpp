@@ -1,6 +1,6 @@
-// The items periphery of the DAV on the private cluster: the items' marks and a medicine's duration on a DAV document
-// alone; replicating items, the observations summary, the DAV-OS payment type, equipment and hour keys, the
-// prescriptions, the copy of a DAV and the gift lists on the screen.
+// The items periphery of the DAV on the private cluster: the items' marks, a medicine's duration and the copy of a DAV
+// on a DAV document alone; replicating items, the observations summary, the DAV-OS payment type, equipment and hour
+// keys, the prescriptions, the copy's search and code and customer fields and the gift lists on the screen.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "sales/dav/DocumentoPedix.h"
@@ -446,12 +446,18 @@ void ItemOrigem(const std::string& pNumero, int pNumIte, const std::string& pCod
                            ", 0, 99, 5, '" + pFlgEst + "', '" + pTipEnt + "', '001', 1)");
 }
 
-// The write of the DAV while it is typed recorded: a new DAV of the cases has no start that would write it.
+// The write of the DAV while it is typed recorded, and run with Grava: a new DAV of the cases has no start that
+// would let its header be written.
 class TDocumentoCopia : public TDocumentoPedix {
 public:
     using TDocumentoPedix::TDocumentoPedix;
-    void GravaDavPreVenda(const std::string& pChamador) override { Gravacoes.push_back(pChamador); }
+    void GravaDavPreVenda(const std::string& pChamador) override {
+        Gravacoes.push_back(pChamador);
+        if (Grava)
+            TDocumentoPedix::GravaDavPreVenda(pChamador);
+    }
     TTextos Gravacoes;
+    bool Grava = false;
 };
 
 // The copy on a document alone: the screen's code field enters each copied item by the document's fill in table
@@ -606,12 +612,20 @@ TEST_F(CopiaDocumento, ADavLoadedByNumberKeepsItsHeaderAndGetsTheItems) {
         doc->AtualizaGridItens("TA18-BR", "", "", 0, 0, "001", "1", 1, false, 0, 0, 0, "", "", "", "", "", "", "", ""));
     Itens().Post();
     doc->PedidoCopiavel = true;
+    copia->Grava = true;
     ASSERT_TRUE(doc->CopiePedido("001", "O", "00000486")) << Junta(tela.Avisos);
     EXPECT_TRUE(dm.qr_Pedido.FieldByName("CODCLI").IsNull());
     EXPECT_NE(dm.qr_Pedido.FieldByName("COPIADO").AsString(), "T");
     EXPECT_FALSE(Confirmou());
     EXPECT_EQ(Coluna("REFPRO"), "TA18-BR,RL23") << Junta(tela.Avisos);
     EXPECT_EQ(Coluna("QTDITE"), "1,2");
+    // both items written to the DAV
+    TDbQuery q(&dmGeral().Db);
+    q.SQL().SetText("SELECT string_agg(g.refpro || ' ' || round(i.qtdite, 0), ',' ORDER BY i.numite) FROM kv_ior i"
+                    " JOIN kv_gra g ON g.filmat = i.filmat AND g.codmat = i.codmat AND g.codcor = i.codcor"
+                    " AND g.codtam = i.codtam WHERE i.codfil = '001' AND i.tipped = 'S' AND i.numped = '00000470'");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), "TA18-BR 1,RL23 2");
 }
 
 // The window's neighbours of the copy recorded: the search, the load and the save; the code field's exit (its
