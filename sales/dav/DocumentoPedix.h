@@ -600,6 +600,10 @@ public:
     virtual void bt_DesmarcarTodosClick();
     virtual void bt_InverteSelecaoClick();
     virtual void CalculaDuracaoDoRemedio();
+    // The copy of a DAV (DocumentoPedix_Periferia.cpp): its open items entered again at today's prices (each typed
+    // in the screen's code field), after its header into a DAV not loaded for a copy, then the plan, the write and
+    // the tints; true when the items hold rows then.
+    virtual bool CopiePedido(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed);
     // The items priced in a new table through the recalculation chain (DocumentoPedix_Tabela.cpp), a typed unit
     // value keeping the item's rate meanwhile (TrocandoTabela); nothing on a DAV of frozen prices.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);

@@ -1,17 +1,22 @@
-// The DAV document's periphery of the items: the marks of the items for the replication and a medicine's duration.
+// The DAV document's periphery of the items: the marks of the items for the replication, a medicine's duration and
+// the copy of a DAV.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
+#include "platform/data/TDbDataSet.h"
 #include "platform/rtl/StrUtils.h"
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/TControlesDesligados.h"
+#include "sales/dav/TelaPedix.h"
+#include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 #include <string>
 
 using namespace campos_linha;
@@ -78,4 +83,123 @@ void TDocumentoPedix::CalculaDuracaoDoRemedio() {
     } catch (const std::exception&) {
         // the duration stays as it was
     }
+}
+
+// ---- Copying a DAV
+
+bool TDocumentoPedix::CopiePedido(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed) {
+    EscreveLogPedido("CopiePedido", "1");
+    TdmPedix& dm = Dados();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    auto aviso = [&](const std::string& pTexto) { Tela().Informa(pTexto, "Aviso", TTipoMensagem::Aviso); };
+    // 1.
+    Tela().PermiteNovosItens();
+    // 2. both queries are freed with the scope
+    TDbDataSet origemItens(&dm.Conexao());
+    origemItens.SQL().SetText(R"(SELECT GRA.REFPRO, IOR.QTDITE, IOR.QTDENT, IOR.NUMFOR, IOR.MONTAR, IOR.FLGEST,
+       BSC.FILTIN, BSC.SEQTIN, IOR.TIPENT
+  FROM KV_IOR IOR
+  JOIN KV_GRA GRA ON GRA.FILMAT = IOR.FILMAT AND GRA.CODMAT = IOR.CODMAT AND GRA.CODCOR = IOR.CODCOR
+                 AND GRA.CODTAM = IOR.CODTAM
+  LEFT JOIN KV_BSC BSC ON BSC.FILPED = IOR.CODFIL AND BSC.TIPPED = IOR.TIPPED AND BSC.NUMPED = IOR.NUMPED
+                      AND BSC.ITEPED = IOR.NUMITE
+ WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED
+   AND IOR.QTDITE > 0 AND IOR.FLGEST <> 'C'
+ ORDER BY IOR.NUMITE)");
+    origemItens.ParamByName("CODFIL").SetAsString(CodFil);
+    origemItens.ParamByName("TIPPED").SetAsString(TipPed);
+    origemItens.ParamByName("NUMPED").SetAsString(NumPed);
+    origemItens.Open();
+    // 3.
+    if (origemItens.IsEmpty()) {
+        aviso("O DAV possui apenas itens cancelados, não poderá ser copiado.");
+        return false;
+    }
+    // 4. to 7.
+    if (!PedidoCopiavel) {
+        TDbDataSet origem(&dm.Conexao());
+        origem.SQL().SetText(R"(SELECT FILCLI, CODCLI, DATENT, NUMBLO, VLRFRE, FILPGT, CODPGT, TIPENT, VLRDES, DATPRI,
+       CODFIN, OBSERV, NUMRES, FILENT, NUMENT, NUMFAT, NUMCOB, FILFAT, FILCOB, ABATIM, FILGUI, CODGUI, FLGECO,
+       CODFIL, TIPPED, NUMPED, FLGEST, CODVEI, FILTRA, CODTRA, CODFRE
+  FROM KV_ORC
+ WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED)");
+        origem.ParamByName("CODFIL").SetAsString(CodFil);
+        origem.ParamByName("TIPPED").SetAsString(TipPed);
+        origem.ParamByName("NUMPED").SetAsString(NumPed);
+        origem.Open();
+        // 6.
+        const bool ecommerce = !Trim(origem.FieldByName("FLGECO").AsString()).empty();
+        const bool cancelado = origem.FieldByName("FLGEST").AsString() == "C";
+        const char* recusa = nullptr;
+        if (ecommerce && origem.FieldByName("CODFIL").AsString() != FilialPedido)
+            recusa = "Não é possível copiar uma DAV de e-commerce de outra filial.";
+        else if (ecommerce && !cancelado)
+            recusa = "Só é possível copiar uma DAV de e-commerce após sua desistência.";
+        else if (!ecommerce && cancelado)
+            recusa = "Não é possível copiar uma DAV/Pré-Venda que teve desistência.";
+        if (recusa) {
+            aviso(recusa);
+            return false;
+        }
+        // 7.
+        auto copia = [&](std::initializer_list<const char*> pCampos) {
+            for (const char* c : pCampos)
+                Escreve(cab, c, origem.FieldByName(c).Value());
+        };
+        Escreve(cab, "DAV_GRAVAR", "T");
+        copia({"FILCLI", "CODCLI", "DATENT", "NUMBLO", "VLRFRE"});
+        Escreve(cab, "VLRFRE_CALC", 0.0);
+        Escreve(cab, "EMIDES", ArredondaValor(origem.FieldByName("VLRFRE").AsFloat(), 4) > 0 ? "T" : "F");
+        copia({"FILPGT", "CODPGT", "TIPENT", "VLRDES", "DATPRI", "CODFIN", "OBSERV", "NUMRES", "ABATIM", "FLGECO"});
+        Escreve(cab, "COPIADO", "T");
+        Escreve(cab, "CODFIL_COPIADO", CodFil);
+        Escreve(cab, "TIPPED_COPIADO", TipPed);
+        Escreve(cab, "NUMPED_COPIADO", NumPed);
+        AbreQueryConfigImpostos();
+        Tela().ConfirmaClienteCopiado();
+        copia({"FILENT", "NUMENT", "NUMFAT", "NUMCOB", "FILFAT", "FILCOB", "FILGUI", "CODGUI", "CODVEI", "FILTRA",
+               "CODTRA", "CODFRE"});
+    }
+    // 8.
+    {
+        TControlesDesligados desligados(itens);
+        itens.Last();
+        for (origemItens.First(); !origemItens.Eof(); origemItens.Next()) {
+            itens.Append();
+            if (NumeroPendente) {
+                PreencheNumPed();
+                NumeroPendente = false;
+            }
+            Inicializa();
+            IniciaItem();
+            const double qtd = origemItens.FieldByName("QTDITE").AsFloat();
+            Escreve(itens, "ITEM_INSERIR", "T");
+            Escreve(itens, "NOVO_ITEM", "T");
+            for (const char* c : {"REFPRO", "NUMFOR", "QTDITE", "MONTAR"})
+                Escreve(itens, c, origemItens.FieldByName(c).Value());
+            Escreve(itens, "OLD_QTDITE", qtd);
+            Escreve(itens, "AUX_QTDITE", qtd);
+            Escreve(itens, "FILTIN", origemItens.FieldByName("FILTIN").AsString());
+            Escreve(itens, "SEQTIN", origemItens.FieldByName("SEQTIN").AsString());
+            // a refused entry removed its row: the current row is another item, left alone
+            if (!Tela().EntraCodigoCopiado())
+                continue;
+            const std::string tipo = origemItens.FieldByName("TIPENT").AsString();
+            Escreve(itens, "TIPENT", tipo);
+            Escreve(itens, "FILRES", Obtem_FilRes(tipo));
+            itens.Post();
+        }
+    }
+    // 9.
+    const bool copiou = itens.Active() && !itens.IsEmpty();
+    if (copiou) {
+        AtualizaPlano(false);
+        GravaDavPreVenda("TfrmPedix.CopiePedido");
+        AplicaAtualizacoesTinta();
+        ItemSemQuantidade.clear();
+        Tela().PermiteNovosItens();
+    }
+    EscreveLogPedido("CopiePedido", "2");
+    return copiou;
 }

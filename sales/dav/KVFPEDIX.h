@@ -164,6 +164,11 @@ public:
     void MostraEndereco(TCampoPedix pCampo, TDataSet* pLista, int pIndice, bool pRecarrega) override;
     void HabilitaEnderecos(bool pHabilita) override;
     void MostraRegioesEndereco(bool pMostra) override;
+    // What the copy asks: the code field's exit on the item (as the copy button's), the customer field's exit, the
+    // items grid's insertion.
+    bool EntraCodigoCopiado() override;
+    void ConfirmaClienteCopiado() override;
+    void PermiteNovosItens() override;
 
     // Addresses of the DAV (the document's DoMudouCliente and the boxes' exits).
     // Refreshes the three addresses after a customer change.
@@ -597,8 +602,6 @@ public:
     void CriaEditorObservacaoItem();
     // The DAV search of the search and copy buttons; false without a choice.
     virtual bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed);
-    // Copies the items of a DAV (and its header into a new DAV) and saves; true when the items hold rows then.
-    virtual bool CopiePedido(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed);
     // The last valid day of a prescription: its date plus the configured MAXDIAREC days.
     TDateTime DataMaximaReceita(const std::string& Fil, const std::string& Seq);
     // True when an open item of the reference has no gift-list link; the items then stand on the first of them.

@@ -412,3 +412,17 @@ void TfrmPedix::MostraRegioesEndereco(bool pMostra) {
     for (QLabel* l : {lblRegiaoTexto, lblRegiao2Texto, lblRegiao3Texto})
         l->setVisible(pMostra);
 }
+
+bool TfrmPedix::EntraCodigoCopiado() {
+    ResultadoEntrada = 0;
+    ed_CodigoExit(btnCopia);
+    return ResultadoEntrada == 1;
+}
+
+void TfrmPedix::ConfirmaClienteCopiado() {
+    cb_CodCliExit();
+}
+
+void TfrmPedix::PermiteNovosItens() {
+    gd_Item->AllowInsert = true;
+}

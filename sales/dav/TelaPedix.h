@@ -164,4 +164,10 @@ public:
     virtual void MostraEndereco(TCampoPedix pCampo, TDataSet* pLista, int pIndice, bool pRecarrega) = 0;
     virtual void HabilitaEnderecos(bool pHabilita) = 0;
     virtual void MostraRegioesEndereco(bool pMostra) = 0;
+    // What the copy of a DAV asks: the current item's reference entered in the code field (true when its product
+    // was placed on the row, which stays current); the header's customer confirmed in the customer field; the items
+    // grid taking new rows.
+    virtual bool EntraCodigoCopiado() = 0;
+    virtual void ConfirmaClienteCopiado() = 0;
+    virtual void PermiteNovosItens() = 0;
 };

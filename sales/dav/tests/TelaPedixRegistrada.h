@@ -7,6 +7,7 @@
 #include "sales/foundation/KVDDB.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -214,6 +215,22 @@ public:
     }
     void HabilitaEnderecos(bool pHabilita) override { EnderecosHabilitados = pHabilita; }
     void MostraRegioesEndereco(bool pMostra) override { RegioesEndereco = pMostra; }
+    // What the copy asked of the screen, in its order ("código", "cliente", "inserção"); the code field's entry
+    // answered by EntradaCodigo (refused without one) and the customer field's confirmation by ConfirmacaoCliente
+    // when set: a test gives them the document's own fill and customer change.
+    std::vector<std::string> Copia;
+    std::function<bool()> EntradaCodigo;
+    std::function<void()> ConfirmacaoCliente;
+    bool EntraCodigoCopiado() override {
+        Copia.push_back("código");
+        return EntradaCodigo && EntradaCodigo();
+    }
+    void ConfirmaClienteCopiado() override {
+        Copia.push_back("cliente");
+        if (ConfirmacaoCliente)
+            ConfirmacaoCliente();
+    }
+    void PermiteNovosItens() override { Copia.push_back("inserção"); }
 
 private:
     TDadosAutorizacao autorizacao_{&dmGeral().Db};

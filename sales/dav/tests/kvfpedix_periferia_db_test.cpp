@@ -1,6 +1,6 @@
-// The items periphery of the DAV on the private cluster: the items' marks and a medicine's duration on a DAV document
-// alone; replicating items, the observations summary, the DAV-OS payment type, equipment and hour keys, the
-// prescriptions, the copy of a DAV and the gift lists on the screen.
+// The items periphery of the DAV on the private cluster: the items' marks, a medicine's duration and the copy of a DAV
+// on a DAV document alone; replicating items, the observations summary, the DAV-OS payment type, equipment and hour
+// keys, the prescriptions, the copy's search and code and customer fields and the gift lists on the screen.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "sales/dav/DocumentoPedix.h"
@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -423,8 +424,212 @@ TEST_F(PeriferiaPedix, APrescriptionIsSharedByItemsAndRefusedPastItsLastDay) {
 
 namespace {
 
-// The copy's neighbours recorded: the search, the load, the save and the customer confirmation; the product
-// entry fills the row from the catalogue and refuses the references of Recusadas, removing their row; the gift-list
+// A source DAV of branch 001 with the given header state, online-store flag and freight.
+void Origem(const std::string& pNumero, const std::string& pFlgEst, const std::string& pFlgEco,
+            const std::string& pFrete = "0", const std::string& pFilial = "001") {
+    korvel::test::Exec(dmGeral().Db,
+                       "INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES,"
+                       " FILPGT, CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT, FLGECO,"
+                       " OBSERV) VALUES ('" +
+                           pFilial + "', 'O', '" + pNumero + "', '001', '000100', '" + pFlgEst + "', 0, " + pFrete +
+                           ", 0, '001', '000001', '1', '001', '000010', '001', '000011', '001', 1, 1, " +
+                           (pFlgEco.empty() ? "NULL" : "'" + pFlgEco + "'") + ", 'Da origem')");
+}
+
+void ItemOrigem(const std::string& pNumero, int pNumIte, const std::string& pCodMat, double pQtd,
+                const std::string& pFlgEst, const std::string& pTipEnt, const std::string& pFilial = "001") {
+    korvel::test::Exec(dmGeral().Db,
+                       "INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM,"
+                       " QTDITE, QTDENT, VLRITE, DESCON, FLGEST, TIPENT, FILRES, SIGNAT) VALUES ('" +
+                           pFilial + "', 'O', '" + pNumero + "', " + std::to_string(pNumIte) + ", " +
+                           std::to_string(pNumIte) + ", '001', '" + pCodMat + "', '00', 'UN', " + std::to_string(pQtd) +
+                           ", 0, 99, 5, '" + pFlgEst + "', '" + pTipEnt + "', '001', 1)");
+}
+
+// The write of the DAV while it is typed recorded, and run with Grava: a new DAV of the cases has no start that
+// would let its header be written.
+class TDocumentoCopia : public TDocumentoPedix {
+public:
+    using TDocumentoPedix::TDocumentoPedix;
+    void GravaDavPreVenda(const std::string& pChamador) override {
+        Gravacoes.push_back(pChamador);
+        if (Grava)
+            TDocumentoPedix::GravaDavPreVenda(pChamador);
+    }
+    TTextos Gravacoes;
+    bool Grava = false;
+};
+
+// The copy on a document alone: the screen's code field enters each copied item by the document's fill in table
+// 001/1 (the roller RL23 at 25, the masking tape FC48), and its customer field confirms the header's customer by
+// the document's customer change.
+class CopiaDocumento : public PeriferiaDocumento {
+protected:
+    void SetUp() override {
+        PeriferiaDocumento::SetUp();
+        for (TDataSet* d : doc->Dados().DataSets())
+            d->Close();
+        copia = new TDocumentoCopia(tela, dmGeral().Db);
+        doc.reset(copia);
+        doc->Editavel = true;
+        doc->FilialPedido = "001";
+        // the table box on the workstation's table 001/1
+        doc->Precos.FilialPrecoTela = "001";
+        doc->Precos.CodigoPrecoTela = doc->Precos.CodigoTabelaMostrada = "1";
+        doc->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
+        deposito = Sessao().FilialDeposito;
+        config = Sessao().Config;
+        // the copy's items may repeat a product without asking
+        DefineConfig("Config", "ProdutoDuplicado", false);
+        tela.EntradaCodigo = [this] {
+            return doc->AtualizaGridItens(Itens().FieldByName("REFPRO").AsString(), "", "", 0, 0, "001", "1",
+                                          Itens().FieldByName("QTDITE").AsFloat(), false, 0, 0, 0, "", "", "", "", "",
+                                          "", "", "");
+        };
+        tela.ConfirmacaoCliente = [this] {
+            TDataSet& cab = doc->Dados().qr_Pedido;
+            doc->AtualizaParceiro(cab.FieldByName("FILCLI").AsString(), cab.FieldByName("CODCLI").AsString());
+        };
+    }
+    void TearDown() override {
+        Sessao().FilialDeposito = deposito;
+        Sessao().Config = config;
+        PeriferiaDocumento::TearDown();
+    }
+    // A new DAV with its own customer, not yet numbered.
+    void NovoDestino() {
+        TdmPedix& dm = doc->Dados();
+        dm.qr_Pedido.Close();
+        dm.qr_Item.Close();
+        dm.AbreQueryPedido("001", "O", "");
+        dm.AbreQueryItens("001", "O", "", "001", "1", "001", "IOR.NUMITE", false);
+        TDataSet& cab = dm.qr_Pedido;
+        cab.Append();
+        DefineValores(cab, {{"CODFIL", T("001")}, {"TIPPED", T("O")}, {"FILCLI", T("001")}, {"CODCLI", T("000001")}});
+        doc->PedidoCopiavel = false;
+        tela.Copia.clear();
+        tela.Avisos.clear();
+        copia->Gravacoes.clear();
+    }
+    static void Exec(const std::string& sql) { korvel::test::Exec(dmGeral().Db, sql); }
+    std::string Coluna(const char* c) { return ColunaDe(Itens(), c); }
+    bool Confirmou() const { return std::find(tela.Copia.begin(), tela.Copia.end(), "cliente") != tela.Copia.end(); }
+
+    TDocumentoCopia* copia = nullptr;
+    std::string deposito;
+    decltype(TSessao::Config) config;
+};
+
+TEST_F(CopiaDocumento, RefusalsComeBeforeAnythingChanges) {
+    Origem("00000481", "A", "");
+    ItemOrigem("00000481", 1, "000020", 0, "A", "1");
+    ItemOrigem("00000481", 2, "000030", 2, "C", "1");
+    Origem("00000482", "A", "T");
+    ItemOrigem("00000482", 1, "000020", 1, "A", "1");
+    Origem("00000483", "C", "");
+    ItemOrigem("00000483", 1, "000020", 1, "A", "1");
+    Origem("00000484", "C", "T", "0", "002");
+    ItemOrigem("00000484", 1, "000020", 1, "A", "1", "002");
+    const std::pair<const char*, const char*> casos[] = {
+        {"00000481", "O DAV possui apenas itens cancelados, não poderá ser copiado."},
+        {"00000482", "Só é possível copiar uma DAV de e-commerce após sua desistência."},
+        {"00000483", "Não é possível copiar uma DAV/Pré-Venda que teve desistência."},
+    };
+    NovoDestino();
+    for (const auto& [numero, mensagem] : casos) {
+        tela.Avisos.clear();
+        EXPECT_FALSE(doc->CopiePedido("001", "O", numero)) << numero;
+        EXPECT_EQ(tela.Avisos, TTextos{mensagem}) << numero;
+        EXPECT_EQ(doc->Dados().qr_Pedido.FieldByName("CODCLI").AsString(), "000001");
+        EXPECT_TRUE(Itens().IsEmpty());
+        EXPECT_FALSE(Confirmou()) << numero;
+    }
+    tela.Avisos.clear();
+    EXPECT_FALSE(doc->CopiePedido("002", "O", "00000484"));
+    EXPECT_EQ(tela.Avisos, TTextos{"Não é possível copiar uma DAV de e-commerce de outra filial."});
+    EXPECT_TRUE(copia->Gravacoes.empty());
+    // the online-store DAV of the document's branch once cancelled is copied
+    Exec("UPDATE KV_ORC SET FLGEST = 'C' WHERE NUMPED = '00000482'");
+    EXPECT_TRUE(doc->CopiePedido("001", "O", "00000482"));
+    EXPECT_EQ(Coluna("REFPRO"), "RL23");
+}
+
+TEST_F(CopiaDocumento, ANewDavTakesTheHeaderAndTheItemsAtTodaysPrices) {
+    Origem("00000485", "A", "", "0.00004");
+    ItemOrigem("00000485", 1, "000020", 2, "A", "4");
+    ItemOrigem("00000485", 2, "000030", 1, "A", "1");
+    ItemOrigem("00000485", 3, "000020", 3, "A", "4");
+    ItemOrigem("00000485", 4, "000030", 5, "C", "1");
+    // the second item's grade cell was deactivated meanwhile: the entry refuses it
+    Exec("UPDATE KV_GRA SET GRAATI = 'F' WHERE FILMAT = '001' AND CODMAT = '000030'");
+    // delivery type 4 reserves at the deposit, branch 002
+    Exec("UPDATE TD_ENT SET ENTFIL = 2 WHERE TIPENT = '4'");
+    doc->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
+    Sessao().FilialDeposito = "002";
+    NovoDestino();
+    ASSERT_TRUE(doc->CopiePedido("001", "O", "00000485"));
+    TDataSet& cab = doc->Dados().qr_Pedido;
+    EXPECT_EQ(cab.FieldByName("CODCLI").AsString(), "000100");
+    EXPECT_EQ(cab.FieldByName("EMIDES").AsString(), "F");
+    EXPECT_EQ(cab.FieldByName("OBSERV").AsString(), "Da origem");
+    EXPECT_EQ(cab.FieldByName("COPIADO").AsString(), "T");
+    EXPECT_EQ(cab.FieldByName("NUMPED_COPIADO").AsString(), "00000485");
+    EXPECT_EQ(cab.FieldByName("DAV_GRAVAR").AsString(), "T");
+    EXPECT_EQ(tela.Avisos, TTextos{"Este item de grade encontra-se desativado."});
+    EXPECT_EQ(Coluna("REFPRO"), "RL23,RL23");
+    EXPECT_EQ(Coluna("QTDITE"), "2,3");
+    EXPECT_EQ(Coluna("TIPENT"), "4,4");
+    EXPECT_EQ(Coluna("FILRES"), "002,002");
+    EXPECT_EQ(Coluna("FLGEST"), "A,A");
+    for (Itens().First(); !Itens().Eof(); Itens().Next()) {
+        EXPECT_DOUBLE_EQ(Itens().FieldByName("VLRITE").AsFloat(), 25);
+        EXPECT_TRUE(Itens().FieldByName("VLRDES").IsNull() || Itens().FieldByName("VLRDES").AsFloat() == 0);
+    }
+    // the customer confirmed once, after its key came over; each item entered; the grid takes rows before and after
+    EXPECT_EQ(Junta(tela.Copia), "inserção,cliente,código,código,código,inserção");
+    EXPECT_EQ(tela.Parceiros.back(), "001000100");
+    EXPECT_EQ(copia->Gravacoes, TTextos{"TfrmPedix.CopiePedido"});
+
+    // a freight of 0.0001 marks the freight as charged
+    Exec("UPDATE KV_ORC SET VLRFRE = 0.0001 WHERE NUMPED = '00000485'");
+    NovoDestino();
+    ASSERT_TRUE(doc->CopiePedido("001", "O", "00000485"));
+    EXPECT_EQ(doc->Dados().qr_Pedido.FieldByName("EMIDES").AsString(), "T");
+}
+
+TEST_F(CopiaDocumento, ADavLoadedByNumberKeepsItsHeaderAndGetsTheItems) {
+    TdmPedix& dm = doc->Dados();
+    dm.AbreQueryPedido("001", "S", "00000470");
+    dm.AbreQueryItens("001", "S", "00000470", "001", "1", "001", "IOR.NUMITE", false);
+    // the plans of a DAV loaded, which a copy into a new DAV gets from its customer
+    dm.qr_Plano.Open();
+    Origem("00000486", "A", "");
+    ItemOrigem("00000486", 1, "000020", 2, "A", "1");
+    // the DAV's own item, the white paint entered by the document's fill
+    Itens().Append();
+    doc->IniciaItem();
+    ASSERT_TRUE(
+        doc->AtualizaGridItens("TA18-BR", "", "", 0, 0, "001", "1", 1, false, 0, 0, 0, "", "", "", "", "", "", "", ""));
+    Itens().Post();
+    doc->PedidoCopiavel = true;
+    copia->Grava = true;
+    ASSERT_TRUE(doc->CopiePedido("001", "O", "00000486")) << Junta(tela.Avisos);
+    EXPECT_TRUE(dm.qr_Pedido.FieldByName("CODCLI").IsNull());
+    EXPECT_NE(dm.qr_Pedido.FieldByName("COPIADO").AsString(), "T");
+    EXPECT_FALSE(Confirmou());
+    EXPECT_EQ(Coluna("REFPRO"), "TA18-BR,RL23") << Junta(tela.Avisos);
+    EXPECT_EQ(Coluna("QTDITE"), "1,2");
+    // both items written to the DAV
+    TDbQuery q(&dmGeral().Db);
+    q.SQL().SetText("SELECT string_agg(g.refpro || ' ' || round(i.qtdite, 0), ',' ORDER BY i.numite) FROM kv_ior i"
+                    " JOIN kv_gra g ON g.filmat = i.filmat AND g.codmat = i.codmat AND g.codcor = i.codcor"
+                    " AND g.codtam = i.codtam WHERE i.codfil = '001' AND i.tipped = 'S' AND i.numped = '00000470'");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), "TA18-BR 1,RL23 2");
+}
+
+// The window's neighbours of the copy recorded: the search, the load and the save; the code field's exit (its
+// sender and the row's reference) refuses the references of Recusadas; the customer field's exit; the gift-list
 // search gives Lista_ and the grid's product fill takes the catalogue's product with its gift-list link.
 class TPedixCopia : public TPedixPeriferia {
 public:
@@ -441,17 +646,10 @@ public:
         Chamadas.push_back("carrega " + Controle<QLineEdit>(*this, "EditCodigo").text().toStdString());
         return true;
     }
-    void ed_CodigoExit(QObject*) override {
-        TDataSet& i = dmPedix().qr_Item;
-        const std::string ref = i.FieldByName("REFPRO").AsString();
-        if (Recusadas.count(ref)) {
-            RemoveItemEntrada(i.FieldByName("NUMITE").AsInteger());
-            DefineResultadoEntrada(0);
-            return;
-        }
-        ProdutoDoCatalogoNaLinha(ref, i.FieldByName("QTDITE").AsFloat(),
-                                 {{"VLRITE", Variant(10.0)}, {"FLGEST", T("A")}, {"TIPENT", T("0")}});
-        DefineResultadoEntrada(1);
+    void ed_CodigoExit(QObject* Sender) override {
+        const std::string ref = dmPedix().qr_Item.FieldByName("REFPRO").AsString();
+        Chamadas.push_back("código " + (Sender ? Sender->objectName().toStdString() : std::string()) + " " + ref);
+        DefineResultadoEntrada(Recusadas.count(ref) ? 0 : 1);
     }
     void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("grava " + pChamador); }
     void cb_CodCliExit() override { Chamadas.push_back("cliente"); }
@@ -491,118 +689,23 @@ protected:
         l.Add("Loja Centro\t001");
         return l;
     }
-    // A source DAV of branch 001 with the given header state, online-store flag and freight.
-    static void Origem(const std::string& pNumero, const std::string& pFlgEst, const std::string& pFlgEco,
-                       const std::string& pFrete = "0", const std::string& pFilial = "001") {
-        Exec("INSERT INTO KV_ORC (CODFIL, TIPPED, NUMPED, FILCLI, CODCLI, FLGEST, VLRTOT, VLRFRE, VLRDES, FILPGT,"
-             " CODPGT, TIPENT, FILVEN, CODVEN, FILUSU, CODUSU, FILPRE, CODPRE, SIGNAT, FLGECO, OBSERV)"
-             " VALUES ('" +
-             pFilial + "', 'O', '" + pNumero + "', '001', '000100', '" + pFlgEst + "', 0, " + pFrete +
-             ", 0, '001', '000001', '1', '001', '000010', '001', '000011', '001', 1, 1, " +
-             (pFlgEco.empty() ? "NULL" : "'" + pFlgEco + "'") + ", 'Da origem')");
-    }
-    static void ItemOrigem(const std::string& pNumero, int pNumIte, const std::string& pCodMat, double pQtd,
-                           const std::string& pFlgEst, const std::string& pTipEnt, const std::string& pFilial = "001") {
-        Exec("INSERT INTO KV_IOR (CODFIL, TIPPED, NUMPED, NUMITE, ORDITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE,"
-             " QTDENT, VLRITE, DESCON, FLGEST, TIPENT, FILRES, SIGNAT) VALUES ('" +
-             pFilial + "', 'O', '" + pNumero + "', " + std::to_string(pNumIte) + ", " + std::to_string(pNumIte) +
-             ", '001', '" + pCodMat + "', '00', 'UN', " + std::to_string(pQtd) + ", 0, 99, 5, '" + pFlgEst + "', '" +
-             pTipEnt + "', '001', 1)");
-    }
-    // A new DAV on the screen with its own customer, not yet numbered.
-    void NovoDestino() {
-        TdmPedix& dm = dmPedix();
-        dm.AbreQueryPedido("001", "O", "");
-        dm.AbreQueryItens("001", "O", "", "001", "1", "001", "IOR.NUMITE", false);
-        Itens().Close();
-        dm.AbreQueryItens("001", "O", "", "001", "1", "001", "IOR.NUMITE", false);
-        TDataSet& cab = dm.qr_Pedido;
-        cab.Append();
-        DefineValores(cab, {{"CODFIL", T("001")}, {"TIPPED", T("O")}, {"FILCLI", T("001")}, {"CODCLI", T("000001")}});
-        copia->PedidoCopiavel = false;
-        Controle<TMappedComboBox>(*copia, "EditFilial").SetValue("001");
-    }
     TPedixCopia* copia = nullptr;
 };
 
-TEST_F(CopiaPedix, RefusalsComeBeforeAnythingChanges) {
-    Origem("00000481", "A", "");
-    ItemOrigem("00000481", 1, "000002", 0, "A", "1");
-    ItemOrigem("00000481", 2, "000003", 2, "C", "1");
-    Origem("00000482", "A", "T");
-    ItemOrigem("00000482", 1, "000002", 1, "A", "1");
-    Origem("00000483", "C", "");
-    ItemOrigem("00000483", 1, "000002", 1, "A", "1");
-    Origem("00000484", "C", "T", "0", "002");
-    ItemOrigem("00000484", 1, "000002", 1, "A", "1", "002");
-    const std::pair<const char*, const char*> casos[] = {
-        {"00000481", "O DAV possui apenas itens cancelados, não poderá ser copiado."},
-        {"00000482", "Só é possível copiar uma DAV de e-commerce após sua desistência."},
-        {"00000483", "Não é possível copiar uma DAV/Pré-Venda que teve desistência."},
-    };
-    NovoDestino();
-    for (const auto& [numero, mensagem] : casos) {
-        Mensagens.clear();
-        EXPECT_FALSE(copia->CopiePedido("001", "O", numero)) << numero;
-        EXPECT_EQ(Mensagens, TTextos{std::string("Aviso: ") + mensagem}) << numero;
-        EXPECT_EQ(dmPedix().qr_Pedido.FieldByName("CODCLI").AsString(), "000001");
-        EXPECT_TRUE(Itens().IsEmpty());
-    }
-    Mensagens.clear();
-    EXPECT_FALSE(copia->CopiePedido("002", "O", "00000484"));
-    EXPECT_EQ(Mensagens, TTextos{"Aviso: Não é possível copiar uma DAV de e-commerce de outra filial."});
-    // the online-store DAV of the screen's branch once cancelled is copied
-    Exec("UPDATE KV_ORC SET FLGEST = 'C' WHERE NUMPED = '00000482'");
-    EXPECT_TRUE(copia->CopiePedido("001", "O", "00000482"));
-}
-
-TEST_F(CopiaPedix, ANewDavTakesTheHeaderAndTheItemsAtTodaysPrices) {
-    Origem("00000485", "A", "", "0.00004");
-    ItemOrigem("00000485", 1, "000002", 2, "A", "4");
-    ItemOrigem("00000485", 2, "000003", 1, "A", "1");
-    ItemOrigem("00000485", 3, "000002", 3, "A", "4");
-    ItemOrigem("00000485", 4, "000003", 5, "C", "1");
-    // the second item's product was deactivated meanwhile: the entry refuses it
-    copia->Recusadas = {"KITP"};
-    // delivery type 4 reserves at the deposit, branch 002
-    Exec("UPDATE TD_ENT SET ENTFIL = 2 WHERE TIPENT = '4'");
-    copia->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
-    Sessao().FilialDeposito = "002";
-    NovoDestino();
-    ASSERT_TRUE(copia->CopiePedido("001", "O", "00000485"));
-    TDataSet& cab = dmPedix().qr_Pedido;
-    EXPECT_EQ(cab.FieldByName("CODCLI").AsString(), "000100");
-    EXPECT_EQ(cab.FieldByName("EMIDES").AsString(), "F");
-    EXPECT_EQ(cab.FieldByName("OBSERV").AsString(), "Da origem");
-    EXPECT_EQ(cab.FieldByName("COPIADO").AsString(), "T");
-    EXPECT_EQ(cab.FieldByName("NUMPED_COPIADO").AsString(), "00000485");
-    EXPECT_EQ(cab.FieldByName("DAV_GRAVAR").AsString(), "T");
-    EXPECT_EQ(Coluna("REFPRO"), "ROLO,ROLO");
-    EXPECT_EQ(Coluna("TIPENT"), "4,4");
-    EXPECT_EQ(Coluna("FILRES"), "002,002");
-    EXPECT_EQ(Coluna("FLGEST"), "A,A");
-    for (Itens().First(); !Itens().Eof(); Itens().Next()) {
-        EXPECT_DOUBLE_EQ(Itens().FieldByName("VLRITE").AsFloat(), 10);
-        EXPECT_TRUE(Itens().FieldByName("VLRDES").IsNull() || Itens().FieldByName("VLRDES").AsFloat() == 0);
-    }
-    EXPECT_EQ(Join(copia->Chamadas), "cliente,grava TfrmPedix.CopiePedido");
-
-    // a freight of 0.0001 marks the freight as charged
-    Exec("UPDATE KV_ORC SET VLRFRE = 0.0001 WHERE NUMPED = '00000485'");
-    NovoDestino();
-    ASSERT_TRUE(copia->CopiePedido("001", "O", "00000485"));
-    EXPECT_EQ(dmPedix().qr_Pedido.FieldByName("EMIDES").AsString(), "T");
-}
-
-TEST_F(CopiaPedix, ADavLoadedByNumberKeepsItsHeaderAndGetsTheItems) {
-    Origem("00000486", "A", "");
-    ItemOrigem("00000486", 1, "000002", 2, "A", "1");
-    Item(1, {{"REFPRO", T("TA18")}});
-    copia->PedidoCopiavel = true;
-    ASSERT_TRUE(copia->CopiePedido("001", "O", "00000486"));
-    EXPECT_TRUE(dmPedix().qr_Pedido.FieldByName("CODCLI").IsNull());
-    EXPECT_TRUE(dmPedix().qr_Pedido.FieldByName("COPIADO").IsNull());
-    EXPECT_EQ(Coluna("REFPRO"), "TA18,ROLO");
+// The window answers the copy with its code field's exit, as the copy button leaves it (its result read back), its
+// customer field's exit and the items grid's insertion.
+TEST_F(CopiaPedix, TheWindowAnswersTheCopyWithItsCodeAndCustomerFields) {
+    Item(1, {{"REFPRO", T("RL23")}});
+    copia->Recusadas = {"FC48"};
+    EXPECT_TRUE(copia->EntraCodigoCopiado());
+    DefineValores(Itens(), {{"REFPRO", T("FC48")}});
+    EXPECT_FALSE(copia->EntraCodigoCopiado());
+    copia->ConfirmaClienteCopiado();
+    EXPECT_EQ(Join(copia->Chamadas), "código btnCopia RL23,código btnCopia FC48,cliente");
+    TDbGrid& g = Controle<TDbGrid>(*copia, "gd_Item");
+    g.AllowInsert = false;
+    copia->PermiteNovosItens();
+    EXPECT_TRUE(g.AllowInsert);
 }
 
 TEST_F(CopiaPedix, TheButtonsSearchAndLoadOnce) {
