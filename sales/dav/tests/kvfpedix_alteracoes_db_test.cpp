@@ -1,11 +1,13 @@
 // Changes of the items on the DAV screen, offscreen on the private cluster with the demo catalogue, with the real
 // recalculation chain and save: cancelling and deleting items through the cancel button, the item services, the row
-// change, the insert button, the lot choice and the reference entry. Boxes and the supervisor prompt are answered by
-// script. The field rules themselves run on a document alone (documentopedix_campos_db_test.cpp).
+// change, the insert button, the lot choice, the reference entry and the footers after a typed unit value. Boxes and
+// the supervisor prompt are answered by script. The field rules themselves run on a document alone
+// (documentopedix_campos_db_test.cpp).
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/TestSql.h"
@@ -18,6 +20,7 @@
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dialogs/KVFckaut.h"
 #include "sales/foundation/KVDDB.h"
+#include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVFLCLOT.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
@@ -36,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -361,6 +365,64 @@ TEST_F(AlteracoesPedix, RowChangeInsertButtonAndLots) {
     for (const char* c : {"NUMLOT", "FILLOT", "SEQLOT", "LOT_CODFOR", "LOT_NOMFOR", "LOT_PERABA"})
         EXPECT_TRUE(itens().FieldByName(c).IsNull()) << c;
     EXPECT_EQ(listas, 2);
+}
+
+// A unit value typed below the item's, its larger discount accepted: once the plan is recalculated the items
+// footers show the new totals, the DAV's total under the line total without the item panel, the total without
+// discount under its column with it.
+TEST_F(AlteracoesPedix, ATypedUnitValueLeavesTheFootersOnTheNewTotals) {
+    Abre("O", "12");
+    TDataSet& cabecalho = dmPedix().qr_Pedido;
+    DefineValores(cabecalho, {{"PLA_PREINF", Variant(std::string())}});
+    cabecalho.Post();
+    Item(5, {{"QTDITE", Variant(2.0)},
+             {"AUX_QTDITE", Variant(2.0)},
+             {"OLD_QTDITE", Variant(2.0)},
+             {"VLRENT", Variant(100.0)},
+             {"VLRITE", Variant(100.0)},
+             {"OLD_VLRITE", Variant(100.0)},
+             {"PRECOV", Variant(100.0)},
+             {"TAXDES", Variant(0.0)},
+             {"DESMAX", Variant(5.0)},
+             {"LOT_PERABA", Variant(0.0)},
+             {"PERDXC", Variant(0.0)},
+             {"VLRABA", Variant(0.0)},
+             {"UNI_VLRABA", Variant(0.0)},
+             {"USALOT", Variant(std::string("F"))},
+             {"PROMOC", Variant(std::string("N"))},
+             {"FLGEST", Variant(std::string("A"))}});
+    tela->FPlanoPendente = true;
+    tela->CalculaPlano();
+    const double total = cabecalho.FieldByName("VLRTOT").AsFloat();
+    const std::string vlrpgt = vendalo::IdentificadorBanco("VLRPGT"), vlrcus = vendalo::IdentificadorBanco("VLRCUS");
+    TDbGrid& grade = Controle<TDbGrid>(*tela, "gd_Item");
+    const auto numero = [](double v) { return FloatToStrF(v, ffNumber, 10, 2); };
+    const auto semDesconto = [] {
+        double soma = 0;
+        for (itens().First(); !itens().Eof(); itens().Next())
+            if (Texto("FLGEST") != "C")
+                soma += Valor("VLRPGT");
+        return soma;
+    };
+    Respostas = {{"Aceita desconto maior?", idYes}};
+    for (auto [painel, digitado] : {std::pair{"I", 90.0}, std::pair{"N", 80.0}}) {
+        SCOPED_TRACE(painel);
+        DefineConfig("Config", "PosicaoPainel", std::string(painel));
+        VaiPara(5);
+        Muda("VLRITE", Variant(digitado));
+        tela->CalculaPlano();
+        VaiPara(5);
+        EXPECT_NEAR(Valor("TAXDES"), digitado - 100, 1e-9);
+        EXPECT_NEAR(Valor("VLRCUS"), 2 * digitado, 1e-9);
+        EXPECT_NEAR(cabecalho.FieldByName("VLRTOT").AsFloat(), total - 2 * (100 - digitado), 1e-6);
+        if (std::string(painel) == "N") {
+            EXPECT_EQ(grade.FooterValue(vlrcus), numero(cabecalho.FieldByName("VLRTOT").AsFloat()));
+            EXPECT_EQ(grade.FooterValue(vlrpgt), "");
+        } else {
+            EXPECT_EQ(grade.FooterValue(vlrpgt), numero(semDesconto()));
+            EXPECT_EQ(grade.FooterValue(vlrcus), "");
+        }
+    }
 }
 
 // The insert button on a DAV without items adds its first row, with no message.
