@@ -17,22 +17,23 @@
 #include <QLineEdit>
 
 void TfrmParceiro::MontaProspeccao() {
-    gbProspeccao->setGeometry(656, 236, 122, 94);
+    // one date a row, each as wide as the other date fields of the screen (Nascimento, Emissão)
+    gbProspeccao->setGeometry(656, 236, 146, 116);
     cbProspeccao->move(6, 18);
-    const auto data = [this](const char* pNome, const char* pTitulo, int pX) {
+    const auto data = [this](const char* pNome, const char* pTitulo, int pY) {
         auto* r = new QLabel(QString::fromUtf8(pTitulo), gbProspeccao);
-        r->setGeometry(pX, 38, 56, 14);
+        r->setGeometry(4, pY, 44, 22);
         auto* e = new TOptionalDateEdit(gbProspeccao);
         e->setObjectName(pNome);
-        e->setGeometry(pX, 52, 56, 20);
+        e->setGeometry(52, pY, 90, 22);
         return e;
     };
-    dt_DePP = data("dt_DePP", "Desde:", 4);
-    dt_AtePP = data("dt_AtePP", "Até:", 62);
+    dt_DePP = data("dt_DePP", "Desde:", 40);
+    dt_AtePP = data("dt_AtePP", "Até:", 64);
     cb_UsuPP = new TMappedComboBox(gbProspeccao);
     cb_UsuPP->setObjectName("cb_UsuPP");
     cb_UsuPP->setEditable(true);
-    cb_UsuPP->setGeometry(4, 72, 114, 20);
+    cb_UsuPP->setGeometry(4, 90, 138, 22);
     connect(cbProspeccao, &QCheckBox::clicked, this, [this] {
         if (!FCarregando)
             RunGuarded([this] { ch_FlgPPClick(); });

@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -189,7 +190,12 @@ TfrmAchaGra::TfrmAchaGra(QWidget* pParent) : TDialogoPesquisa(pParent), dm(dmAch
     });
     connect(btOkDireita, &QPushButton::clicked, this, [this] { btOKClick(); });
     connect(btCancelarDireita, &QPushButton::clicked, this, [this] { btCancelarClick(); });
-    resize(1000, 600);
+    // high enough for the whole criteria; on a lower screen the fit on showing lowers it and they scroll
+    auto* rolagem = pnCriterios->findChild<QScrollArea*>("sbCriterios");
+    rolagem->setMinimumHeight(Fichario->minimumSizeHint().height());
+    const QSize inteiro = minimumSizeHint();
+    rolagem->setMinimumHeight(0);
+    resize(QSize(1000, 600).expandedTo(inteiro));
 }
 
 TfrmAchaGra::~TfrmAchaGra() = default;
@@ -197,9 +203,18 @@ TfrmAchaGra::~TfrmAchaGra() = default;
 void TfrmAchaGra::CriaCriterios() {
     auto* coluna = new QVBoxLayout(pnCriterios);
     coluna->setContentsMargins(0, 0, 0, 0);
-    Fichario = new QTabWidget(pnCriterios);
+    // the criteria scroll on a screen too low for them, so the dialog stays inside it
+    auto* rolagem = new QScrollArea(pnCriterios);
+    rolagem->setObjectName("sbCriterios");
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    coluna->addWidget(rolagem, 1);
+    Fichario = new QTabWidget;
     Fichario->setObjectName("Fichario");
-    coluna->addWidget(Fichario, 1);
+    // as wide as the column, whatever its pages would take
+    Fichario->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    rolagem->setWidget(Fichario);
     pgGeral = new QWidget(Fichario);
     pgOutros = new QWidget(Fichario);
     Fichario->addTab(pgGeral, QStringLiteral("&Geral"));
@@ -576,6 +591,15 @@ void TfrmAchaGra::showEvent(QShowEvent* pEvento) {
     TDialogoPesquisa::showEvent(pEvento);
     FormShow();
     CabeNaTela(this);
+}
+
+bool TfrmAchaGra::event(QEvent* pEvento) {
+    const bool tratado = TDialogoPesquisa::event(pEvento);
+    // a layout grown by what it shows (the multi-select's buttons, the balance and batch panels) may have widened
+    // the dialog past the screen's edge
+    if (pEvento->type() == QEvent::LayoutRequest && isVisible())
+        CabeNaTela(this);
+    return tratado;
 }
 
 void TfrmAchaGra::done(int pResultado) {

@@ -97,6 +97,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* pEvento) override;
+    bool event(QEvent* pEvento) override;
     // Every way of closing the dialog ends here (OK, cancel, Esc, the window's button).
     void done(int pResultado) override;
 

@@ -13,7 +13,9 @@
 #include "sales/customers/tests/PesquisaTesteBanco.h"
 #include "sales/foundation/ValoresAtuais.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
+#include "sales/shell/tests/TelaDesktop.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -357,6 +361,56 @@ TEST_F(TelaParceiroDb, TheCepFillsRegionStreetTypeAndCity) {
     EXPECT_TRUE(t.Controle<TDbEdit>("DBCODCEPCli")->isHidden());
     EXPECT_EQ(t.Controle<TDbEdit>("DBENDERECli")->y(), 48);
     EXPECT_EQ(t.Controle<TMappedComboBox>("DBSIGESTCli")->x(), 468);
+}
+
+// The screen shown for real on a desktop's screen.
+class TelaParceiroNaTelaDb : protected korvel::test::TelaDesktop, public TelaParceiroDb {};
+
+TEST_F(TelaParceiroNaTelaDb, TheProspectingDatesShowAWholeDateInsideTheirBox) {
+    ASSERT_TRUE(NaTelaDesktop()) << "the test needs the screen of its own process";
+    TfrmParceiro& t = Carrega("7001");
+    t.move(0, 0);
+    t.show();
+    t.Controle<QTabWidget>("Fichario")->setCurrentIndex(pgIdentificacao);
+    QApplication::processEvents();
+    EXPECT_TRUE(AreaDesktop().contains(t.frameGeometry()));
+    auto* caixa = t.Controle<QGroupBox>("gbProspeccao");
+    QWidget* pagina = caixa->parentWidget();
+    EXPECT_TRUE(pagina->rect().contains(caixa->geometry()));
+    // clear of the other controls, as the whole-screen checks count it (more than 2 px both ways)
+    const auto sobrepostos = [](const QWidget* a, const QWidget* b) {
+        const QRect comum = a->geometry().intersected(b->geometry());
+        return comum.width() > 2 && comum.height() > 2;
+    };
+    for (QWidget* w : pagina->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w != caixa && w->isVisible()) {
+            EXPECT_FALSE(sobrepostos(w, caixa)) << w->objectName().toStdString();
+        }
+    }
+    const QWidget* nascimento = t.Controle<QWidget>("DBDATNAS");
+    for (const char* nome : {"dt_DePP", "dt_AtePP"}) {
+        auto* data = t.Controle<QLineEdit>(nome);
+        data->setText("28/12/2026");
+        EXPECT_TRUE(data->isVisible()) << nome;
+        EXPECT_TRUE(caixa->rect().contains(data->geometry())) << nome;
+        EXPECT_GE(data->width(), nascimento->width()) << nome << ": as wide as the other date fields";
+        EXPECT_GE(data->height(), nascimento->height()) << nome;
+        // the edit's text area (less the frame, the text margins and Qt's 2 px a side) holds the whole date and
+        // the empty edit's "DD/MM/YYYY"
+        QStyleOptionFrame opcao;
+        opcao.initFrom(data);
+        opcao.lineWidth = data->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, data);
+        const QRect texto = data->style()->subElementRect(QStyle::SE_LineEditContents, &opcao, data);
+        const int livre = texto.width() - data->textMargins().left() - data->textMargins().right() - 4;
+        for (const QString& s : {data->text(), data->placeholderText()})
+            EXPECT_GE(livre, data->fontMetrics().horizontalAdvance(s)) << nome << ": " << s.toStdString();
+        for (QWidget* w : caixa->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w != data && w->isVisible()) {
+                EXPECT_FALSE(sobrepostos(w, data)) << nome << " and " << w->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(caixa->rect().contains(t.Controle<QWidget>("cb_UsuPP")->geometry()));
 }
 
 } // namespace

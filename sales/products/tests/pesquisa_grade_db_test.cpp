@@ -13,7 +13,9 @@
 #include "sales/products/ServicosProdutos.h"
 #include "sales/products/tests/ProdutosTesteBanco.h"
 #include "sales/products/tests/ServicosProdutosTeste.h"
+#include "sales/shell/tests/TelaDesktop.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -570,6 +572,51 @@ TEST_F(GradeDb, ThePlanValuesFormIsShownOffscreen) {
     const std::filesystem::path pasta = std::filesystem::path(KORVEL_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(pasta);
     EXPECT_TRUE(f.grab().save(QString::fromStdString((pasta / "valores_plano_produto.png").string())));
+}
+
+// The dialog shown for real on a desktop's screen, where a new user saw it open 1018 x 754 at y = 40 and widen
+// to 1276 from x = 165 with the multi-select's buttons.
+class GradeNaTelaDb : protected korvel::test::TelaDesktop, public GradeDb {};
+
+TEST_F(GradeNaTelaDb, TheDialogAndItsButtonsStayInsideTheScreenAsTheSearchWidensIt) {
+    ASSERT_TRUE(NaTelaDesktop()) << "the test needs the screen of its own process";
+    const QRect area = AreaDesktop();
+    const auto confere = [&](TfrmAchaGra& d, const char* pQuando) {
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(d.frameGeometry()))
+            << pQuando << ": " << d.frameGeometry().x() << "," << d.frameGeometry().y() << " "
+            << d.frameGeometry().width() << "x" << d.frameGeometry().height();
+        for (QPushButton* b : d.tbGrid->findChildren<QPushButton*>()) {
+            if (b->isVisible()) {
+                EXPECT_TRUE(area.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())))
+                    << pQuando << ": " << b->objectName().toStdString();
+            }
+        }
+        EXPECT_TRUE(area.contains(QRect(d.GridItens->mapToGlobal(QPoint(0, 0)), d.GridItens->size()))) << pQuando;
+    };
+    int botoes = 0;
+    TStringList refs, qtds;
+    TModalDialogScope escopo([&](QDialog& q) {
+        auto& d = dynamic_cast<TfrmAchaGra&>(q);
+        d.move(165, 40);
+        d.show();
+        confere(d, "aberta");
+        // lower than its criteria, which then scroll: it fits also where a task bar and a title bar take from
+        // the screen's height
+        EXPECT_LT(d.minimumSizeHint().height(), d.Fichario->minimumSizeHint().height());
+        PesquisaBasica(d, "%");
+        EXPECT_TRUE(d.bt_InvSelecao->isVisible());
+        confere(d, "depois da pesquisa");
+        d.bt_MostraSaldoClick();
+        d.bt_MostraLoteClick();
+        confere(d, "com saldo e lote");
+        for (QPushButton* b : d.tbGrid->findChildren<QPushButton*>())
+            botoes += b->isVisible();
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(Seleciona(refs, qtds));
+    EXPECT_EQ(botoes, 10) << "every button of the result's bar is shown";
 }
 
 } // namespace
