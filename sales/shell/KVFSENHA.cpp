@@ -315,6 +315,9 @@ bool TfrmSenha::eventFilter(QObject* pObjeto, QEvent* pEvento) {
             return true;
         }
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+            // in a list dropped down from a control Enter picks the item and closes the list
+            if (auto* w = qobject_cast<QWidget*>(pObjeto); w && w->window() != this)
+                return QDialog::eventFilter(pObjeto, pEvento);
             focusNextChild();
             return true;
         }

@@ -7,9 +7,14 @@
 #include "sales/shell/Sessao.h"
 #include "sales/shell/tests/AmbienteLogin.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +119,79 @@ TEST_F(Login, SeveralBranchesAskForOneAndTheSecondOkGoesOnWithoutReconnecting) {
     EXPECT_EQ(Pid(menu->DBGeral), pidSessao);
     EXPECT_EQ(Pid(dmGeral().Db), pidDireta);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KV_UID"), acessos);
+}
+
+// A key on whatever holds the focus, its events handled before the next key.
+void TeclaNoFoco(Qt::Key pTecla) {
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    QTest::keyClick(foco, pTecla);
+    QApplication::processEvents();
+}
+
+std::string NomeDoFoco() {
+    QWidget* foco = QApplication::focusWidget();
+    return foco ? foco->metaObject()->className() + std::string(" ") + foco->objectName().toStdString() : "<none>";
+}
+
+void EscreveNoFoco(const char* pTexto) {
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    QTest::keyClicks(foco, pTexto);
+    QApplication::processEvents();
+}
+
+TEST_F(Login, EnterOnAnEmptyBranchAsksForOneAndAfterThePickTheNextEnterLogsIn) {
+    // every message a real box over the form, closed with Enter once it holds the keyboard
+    TMessageAnswererScope caixas([this](const TMessageRequest& r) {
+        ambiente->Mensagens.push_back(r);
+        QMessageBox caixa(QMessageBox::Warning, QString::fromStdString(r.Caption), QString::fromStdString(r.Text),
+                          QMessageBox::Ok, QApplication::activeWindow());
+        QTimer enter;
+        QObject::connect(&enter, &QTimer::timeout, &caixa, [&caixa] {
+            if (QApplication::activeWindow() == &caixa && QApplication::focusWidget())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        });
+        enter.start(5);
+        caixa.exec();
+        return idOK;
+    });
+    frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == frm->edtUsuario; }));
+
+    EscreveNoFoco("MARIA");
+    TeclaNoFoco(Qt::Key_Enter);
+    EscreveNoFoco("x");
+    TeclaNoFoco(Qt::Key_Enter);
+    EscreveNoFoco("Rosa3916");
+    TeclaNoFoco(Qt::Key_Enter);
+    ASSERT_EQ(QApplication::focusWidget(), frm->EditFilial);
+    TeclaNoFoco(Qt::Key_Enter);
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Indique o local de trabalho!"});
+    ASSERT_FALSE(Sessao().Conectado);
+
+    // the list is open: the user picks a branch with Enter
+    QAbstractItemView* lista = frm->EditFilial->view();
+    ASSERT_TRUE(QTest::qWaitFor([lista] { return lista->isVisible(); }));
+    const int centro = frm->EditFilial->findText("001 (Loja Centro)");
+    ASSERT_GE(centro, 0);
+    lista->setCurrentIndex(lista->model()->index(centro, 0));
+    TeclaNoFoco(Qt::Key_Enter);
+    ASSERT_TRUE(QTest::qWaitFor([lista] { return !lista->isVisible(); }));
+    // the list closed, the form holds the keyboard again (the offscreen platform gives it to the list and does not
+    // give it back)
+    QApplication::setActiveWindow(frm.get());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), frm->EditFilial) << NomeDoFoco();
+    EXPECT_EQ(frm->EditFilial->currentText().toStdString(), "001 (Loja Centro)");
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Indique o local de trabalho!"});
+
+    // the next Enter logs in
+    TeclaNoFoco(Qt::Key_Enter);
+    EXPECT_TRUE(Sessao().Conectado) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Sessao().FilialAtual, "001");
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Indique o local de trabalho!"});
 }
 
 TEST_F(Login, VersionsOfTheDatabase) {
