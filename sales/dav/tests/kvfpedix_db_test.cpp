@@ -9,6 +9,7 @@
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/ColumnLine.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbEdit.h"
 #include "platform/ui/TDbGrid.h"
@@ -56,6 +57,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -65,7 +68,8 @@ namespace {
 using korvel::test::Controle;
 using korvel::test::TAmbienteShell;
 
-// Records the operations of the other areas that the screen calls; the save can be told to refuse.
+// The save stands in for the real one, which needs a typed DAV and prints: it records that it was reached and can
+// be told to refuse. The focus stands in for the application's, which an offscreen platform does not move.
 class TPedixTeste : public TfrmPedix {
 public:
     using TfrmPedix::DefineObservacaoMostrada;
@@ -74,10 +78,6 @@ public:
     bool SalvaRecusa = true;
     QWidget* FocoTeste = nullptr;
 
-    void BtnDesfazClick() override { Chamadas.push_back("BtnDesfazClick"); }
-    void btnBuscaClick() override { Chamadas.push_back("btnBuscaClick"); }
-    void ConfirmaParceiro() override { Chamadas.push_back("ConfirmaParceiro"); }
-    void BtnLucClick() override { Chamadas.push_back("BtnLucClick"); }
     void btnOkClick() override {
         Chamadas.push_back("btnOkClick");
         if (!SalvaRecusa) {
@@ -85,27 +85,26 @@ public:
             dmPedix().qr_Item.CancelUpdates();
         }
     }
-    bool CheckTamanhoObs(QPlainTextEdit*) override { return true; }
-    void AtualizaParceiro(const std::string& f, const std::string& c) override {
-        Chamadas.push_back("AtualizaParceiro " + f + c);
-    }
-    // The grids' handlers of other areas, recorded apart.
-    std::vector<std::string> Eventos;
-    void gd_ItemCellChanged() override { Eventos.push_back("gd_ItemCellChanged"); }
-    void gd_ItemColEnter() override { Eventos.push_back("gd_ItemColEnter"); }
-    void gd_ItemColExit() override { Eventos.push_back("gd_ItemColExit"); }
-    void gd_ItemRowChanged() override { Eventos.push_back("gd_ItemRowChanged"); }
-    void gd_ItemExit() override { Eventos.push_back("gd_ItemExit"); }
-    // Painted by the screen's own handlers, which other areas fill.
-    bool PinturaReal = false;
-    void gd_ItemCalcCellColors(TField& f, TCellStyle& e, bool h, TGridDrawState st) override {
-        if (PinturaReal)
-            TfrmPedix::gd_ItemCalcCellColors(f, e, h, st);
-    }
-    void gd_ItemDrawDataCell(TGridCanvas&, TField&, TGridDrawState) override {}
 
 protected:
     QWidget* Foco() const override { return FocoTeste ? FocoTeste : TfrmPedix::Foco(); }
+};
+
+// The texts of the messages asked and the titles of the dialogs opened, the dialogs closed as cancelled.
+struct TRespostasTela {
+    explicit TRespostasTela(TAmbienteShell& pAmbiente) : ambiente(pAmbiente) { ambiente.Mensagens.clear(); }
+    std::vector<std::string> Vistos() {
+        std::vector<std::string> vistos = Dialogos;
+        for (const TMessageRequest& m : ambiente.Mensagens)
+            vistos.push_back(m.Text);
+        return vistos;
+    }
+    TAmbienteShell& ambiente;
+    std::vector<std::string> Dialogos;
+    TModalDialogScope escopo{[this](QDialog& d) {
+        Dialogos.push_back(d.windowTitle().toStdString());
+        return static_cast<int>(QDialog::Rejected);
+    }};
 };
 
 class TelaPedix : public ::testing::Test {
@@ -230,8 +229,9 @@ TEST_F(TelaPedix, KeyTableSelectsByKeyModifiersFocusAndState) {
             << c.Estado << " " << c.Tecla << " " << c.Foco(t)->objectName().toStdString();
     }
 
-    // Esc with a row edited in the grid cancels the row edit only.
+    // Esc with a row edited in the grid cancels the row edit only: no handler asks or opens anything.
     t.HabilitaDados(true, false);
+    TRespostasTela respostas(ambiente);
     TDataSet& itens = dmPedix().qr_Item;
     itens.Append();
     t.FocoTeste = Controle<TDbGrid>(t, "gd_Item").View();
@@ -240,7 +240,7 @@ TEST_F(TelaPedix, KeyTableSelectsByKeyModifiersFocusAndState) {
     Controle<TDbGrid>(t, "gd_Item").View()->setFocus();
     QTest::keyClick(Controle<TDbGrid>(t, "gd_Item").View(), Qt::Key_Escape);
     EXPECT_EQ(itens.State(), dsBrowse);
-    EXPECT_TRUE(t.Chamadas.empty());
+    EXPECT_TRUE(respostas.Vistos().empty());
     EXPECT_TRUE(t.isVisible());
 
     // F4 with a DAV open and no control that takes it is consumed; F3 on the last page wraps to the first.
@@ -248,15 +248,18 @@ TEST_F(TelaPedix, KeyTableSelectsByKeyModifiersFocusAndState) {
     int tecla = Qt::Key_F4;
     t.FormKeyDown(tecla, Qt::NoModifier);
     EXPECT_EQ(tecla, 0);
-    EXPECT_TRUE(t.Chamadas.empty());
+    EXPECT_TRUE(respostas.Vistos().empty());
     Controle<QTabWidget>(t, "Fichario").setCurrentIndex(Controle<QTabWidget>(t, "Fichario").count() - 1);
     tecla = Qt::Key_F3;
     t.FormKeyDown(tecla, Qt::NoModifier);
     EXPECT_EQ(Controle<QTabWidget>(t, "Fichario").currentIndex(), 0);
     tecla = Qt::Key_Escape;
     t.FocoTeste = &Controle<QLineEdit>(t, "edReferencia");
+    ambiente.Respostas = {idNo};
     t.FormKeyDown(tecla, Qt::NoModifier);
-    EXPECT_EQ(t.Chamadas, std::vector<std::string>{"BtnDesfazClick"});
+    // the undo asks first; answered no, the DAV stays
+    EXPECT_EQ(respostas.Vistos(), std::vector<std::string>{"Desfaz este pedido?"});
+    EXPECT_FALSE(Controle<QLineEdit>(t, "EditCodigo").isEnabled());
 }
 
 TEST_F(TelaPedix, CompletingTheRegistrationOpensThePartnersAddressPage) {
@@ -287,11 +290,19 @@ TEST_F(TelaPedix, ACustomerSavedWhileTheScreenShowsReachesItsHeader) {
     RegistraTelaPedix();
     Registra<IParceiroDAV>(ParceiroDavTela());
     TPedixTeste& t = Abre();
+    t.HabilitaDados(true, false);
+    TDataSet& cabecalho = dmPedix().qr_Pedido;
+    cabecalho.Append();
+    const auto cliente = [&] {
+        return cabecalho.FieldByName("FILCLI").AsString() + cabecalho.FieldByName("CODCLI").AsString();
+    };
     Servico<IParceiroDAV>().AtualizaParceiroDAV("001", "  7001");
-    EXPECT_EQ(t.Chamadas, std::vector<std::string>{"AtualizaParceiro 001  7001"});
+    EXPECT_EQ(cliente(), "001  7001");
+    EXPECT_EQ(Controle<QLineEdit>(t, "cb_CodCli").text().toStdString(), "  7001");
     t.hide();
     Servico<IParceiroDAV>().AtualizaParceiroDAV("001", "  7002");
-    EXPECT_EQ(t.Chamadas.size(), 1u);
+    EXPECT_EQ(cliente(), "001  7001");
+    cabecalho.Cancel();
 }
 
 TEST_F(TelaPedix, Closing) {
@@ -648,9 +659,23 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
     QTest::keyClicks(&Controle<TComboDlg>(t, "dbCODCRM"), "ab1");
     EXPECT_EQ(Controle<TComboDlg>(t, "dbCODCRM").text().toStdString(), "AB1");
 
-    // the grid's events, while attached, on a row of the items
+    // the grid's events, while attached, on a row of the items: each reaches the screen's handler the grid holds
     itens.Append();
     itens.Post();
+    TDbGrid& grade = Controle<TDbGrid>(t, "gd_Item");
+    auto eventos = std::make_shared<std::vector<std::string>>();
+    const auto anota = [&](std::function<void(TDbGrid&)>& pEvento, const char* pNome) {
+        ASSERT_TRUE(pEvento) << pNome;
+        pEvento = [eventos, pNome, real = std::move(pEvento)](TDbGrid& g) {
+            eventos->push_back(pNome);
+            real(g);
+        };
+    };
+    anota(grade.OnCellChanged, "gd_ItemCellChanged");
+    anota(grade.OnColEnter, "gd_ItemColEnter");
+    anota(grade.OnColExit, "gd_ItemColExit");
+    anota(grade.OnRowChanged, "gd_ItemRowChanged");
+    anota(grade.OnExit, "gd_ItemExit");
     QTableView* vista = Controle<TDbGrid>(t, "gd_Item").View();
     auto celula = [&](const char* pCampo) {
         Controle<TDbGrid>(t, "gd_Item").SetSelectedField(pCampo);
@@ -658,23 +683,34 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
     };
     const QModelIndex quantidade = celula("QTDITE"), unidade = celula("UNIMED");
     ASSERT_TRUE(quantidade.isValid() && unidade.isValid());
-    t.Eventos.clear();
+    eventos->clear();
     vista->setCurrentIndex(quantidade);
-    EXPECT_EQ(t.Eventos, (std::vector<std::string>{"gd_ItemColExit", "gd_ItemColEnter", "gd_ItemCellChanged"}));
-    t.Eventos.clear();
+    EXPECT_EQ(*eventos, (std::vector<std::string>{"gd_ItemColExit", "gd_ItemColEnter", "gd_ItemCellChanged"}));
+    eventos->clear();
     Controle<TDbGrid>(t, "gd_Item").SetEventsEnabled(false);
     vista->setCurrentIndex(unidade);
-    EXPECT_TRUE(t.Eventos.empty());
+    EXPECT_TRUE(eventos->empty());
     Controle<TDbGrid>(t, "gd_Item").SetEventsEnabled(true);
 
-    // a key in a cell editor reaches the key table, and Enter there stays in the grid
+    // a key in a cell editor reaches the key table, and Enter there stays in the grid: Ctrl+F3 over a DAV being
+    // typed asks the authorisation of the profitability view
+    TDataSet& cabecalho = dmPedix().qr_Pedido;
+    cabecalho.Append();
+    cabecalho.FieldByName("VLRTOT").SetAsFloat(10);
+    TRespostasTela respostas(ambiente);
     vista->setCurrentIndex(quantidade);
     vista->edit(quantidade);
     QWidget* editor = Controle<TDbGrid>(t, "gd_Item").CellEditor();
     ASSERT_NE(editor, nullptr);
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_F3, Qt::ControlModifier);
-    EXPECT_EQ(t.Chamadas, std::vector<std::string>{"BtnLucClick"});
+    EXPECT_EQ(respostas.Dialogos, std::vector<std::string>{"Autorização"});
+    // the profitability view took the focus from the cell: the editor is opened again
+    vista->setCurrentIndex(quantidade);
+    vista->edit(quantidade);
+    editor = Controle<TDbGrid>(t, "gd_Item").CellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Return);
     QWidget* foco = QApplication::focusWidget();
     EXPECT_TRUE(foco && Controle<TDbGrid>(t, "gd_Item").isAncestorOf(foco))
@@ -682,10 +718,9 @@ TEST_F(TelaPedix, ItemsGridColumnsEditorsAndEventsReachTheHandlers) {
 
     // the grid paints with the screen's own cell colours without a message
     ambiente.Mensagens.clear();
-    t.PinturaReal = true;
     Controle<TDbGrid>(t, "gd_Item").View()->viewport()->grab();
     EXPECT_TRUE(ambiente.Mensagens.empty());
-    t.PinturaReal = false;
+    cabecalho.Cancel();
     itens.Cancel();
     itens.CancelUpdates();
 }

@@ -7,6 +7,7 @@
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/PgTestDatabase.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
 #include "sales/dav/KVDPEDIX.h"
 #include "sales/dav/PlanosProduto.h"
@@ -162,17 +163,7 @@ TEST_F(TotaisDocumento, PlanRecalculationFillsThePlanListAndTheHeader) {
     EXPECT_DOUBLE_EQ(Valor("VLRTOT"), 1000);
 }
 
-// The item grid's row changes, counted.
-class TPedixLinhaItem : public TPedixCalculo {
-public:
-    int Mudancas = 0;
-    void gd_ItemRowChanged() override { ++Mudancas; }
-};
-
-class TotaisLinhaPedix : public TotaisPedix {
-protected:
-    std::unique_ptr<TPedixCalculo> NovaTela() override { return std::make_unique<TPedixLinhaItem>(); }
-};
+class TotaisLinhaPedix : public TotaisPedix {};
 
 // The walks of the recalculation over an edited item row end on that row without a row change of the grid.
 TEST_F(TotaisLinhaPedix, RecalculationLeavesTheItemRowWithoutARowChange) {
@@ -188,11 +179,19 @@ TEST_F(TotaisLinhaPedix, RecalculationLeavesTheItemRowWithoutARowChange) {
                           {"PLA_ENTVLR", Variant(std::string("F"))},
                           {"PLA_FLGESP", Variant(std::string("F"))}});
     ItensConhecidos();
-    auto& t = static_cast<TPedixLinhaItem&>(*tela);
+    TPedixCalculo& t = *tela;
+    // the grid's row changes, counted on their way to the screen's handler
+    TDbGrid& grade = Controle<TDbGrid>(t, "gd_Item");
+    ASSERT_TRUE(grade.OnRowChanged);
+    auto mudancas = std::make_shared<int>(0);
+    grade.OnRowChanged = [mudancas, real = std::move(grade.OnRowChanged)](TDbGrid& g) {
+        ++*mudancas;
+        real(g);
+    };
     TDataSet& itens = dm.qr_Item;
     itens.Edit();
     itens.FieldByName("QTDITE").SetAsFloat(6);
-    t.Mudancas = 0;
+    *mudancas = 0;
     bool repetida = false;
     t.CalculeTotal("", repetida);
     t.FPlanoPendente = true;
@@ -200,9 +199,9 @@ TEST_F(TotaisLinhaPedix, RecalculationLeavesTheItemRowWithoutARowChange) {
     t.CalculaPlano();
     EXPECT_EQ(itens.FieldByName("NUMITE").AsInteger(), 3);
     EXPECT_DOUBLE_EQ(itens.FieldByName("QTDITE").AsFloat(), 6);
-    EXPECT_EQ(t.Mudancas, 0);
+    EXPECT_EQ(*mudancas, 0);
     itens.Next();
-    EXPECT_EQ(t.Mudancas, 1);
+    EXPECT_EQ(*mudancas, 1);
 }
 
 // Values read in an earlier recalculation stand only while the rows they came from stay the same.
@@ -321,7 +320,8 @@ TEST_F(TotaisDocumento, EachTriggerRunsItsSequence) {
 }
 
 // The dialogs a trigger opens answer as the salesperson would: the DAV to copy is chosen, the grid of products
-// is confirmed without adding any.
+// is confirmed without adding any. The DAV search and the products grid are screens of other modules, which do not
+// open here.
 class TPedixGatilhos : public TPedixCalculo {
 public:
     bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed) override {
