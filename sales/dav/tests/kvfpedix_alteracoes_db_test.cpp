@@ -1,8 +1,8 @@
 // Changes of the items on the DAV screen, offscreen on the private cluster with the demo catalogue, with the real
 // recalculation chain and save: cancelling and deleting items through the cancel button, the item services, the row
-// change, the insert button, the lot choice, the reference entry and the footers after a typed unit value. Boxes and
-// the supervisor prompt are answered by script. The field rules themselves run on a document alone
-// (documentopedix_campos_db_test.cpp).
+// change, the insert button, the lot choice, the reference entry and the footers after a typed unit value. Boxes,
+// the supervisor prompt and the search dialogs are answered by script. The field rules themselves run on a document
+// alone (documentopedix_campos_db_test.cpp).
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDbDataSet.h"
@@ -22,11 +22,11 @@
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVUDialetoBanco.h"
 #include "sales/products/KVFLCLOT.h"
+#include "sales/products/KVFLCREF.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
 #include "sales/shell/tests/AmbienteShell.h"
-#include "sales/shell/tests/VigiaModal.h"
 #include "sales/ui/ListaEscolha.h"
 
 #include <QApplication>
@@ -45,42 +45,6 @@
 namespace {
 
 using korvel::test::Controle;
-using korvel::test::TVigiaModal;
-
-// The screen as it is; in place of the product search dialog the finders answer from KV_GRA and the fill starts the
-// row and copies the cell into it.
-class TPedixAlteracao : public TfrmPedix {
-public:
-    std::vector<std::string> Procurados;
-
-    int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
-                        const std::string&, const std::string&, double, std::string&, std::string&, std::string&,
-                        std::string&) override {
-        Procurados.push_back(pCodigo);
-        return Referencia(pCodigo) ? 1 : 0;
-    }
-    bool LocalizaReferencia(const std::string& pCodigo) override { return Referencia(pCodigo); }
-    bool AtualizaGridItens(const std::string& pCodigo, const std::string&, const std::string&, int, int,
-                           const std::string&, const std::string&, double pQuantidade, bool, double, double, double,
-                           const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string&, const std::string&, const std::string&, const std::string&) override {
-        if (dmPedix().qr_Item.FieldByName("NUMITE").IsNull())
-            Inicializa();
-        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade,
-                                        {{"VLRITE", Variant(25.0)},
-                                         {"VLRENT", Variant(25.0)},
-                                         {"PROMOC", Variant(std::string("N"))},
-                                         {"MONTAR", Variant(std::string("F"))},
-                                         {"CODMUL", Variant(0)}});
-    }
-    static bool Referencia(const std::string& pCodigo) {
-        TDbQuery q(&dmGeral().Db);
-        q.SQL().SetText("SELECT 1 FROM KV_GRA WHERE REFPRO = :CODIGO");
-        q.ParamByName("CODIGO").SetAsString(pCodigo);
-        q.Open();
-        return !q.IsEmpty();
-    }
-};
 
 class AlteracoesPedix : public ::testing::Test {
 protected:
@@ -92,7 +56,7 @@ protected:
         // the consumer sale's nature, so the taxes run
         Exec("SELECT carrega_demo_dav_impostos()");
         respostas = RespondeMensagens(mensagens, Respostas);
-        tela = std::make_unique<TPedixAlteracao>();
+        tela = std::make_unique<TfrmPedix>();
         tela->show();
         QApplication::processEvents();
         tela->CarregaComboTipped();
@@ -142,7 +106,7 @@ protected:
     TDUMMY dummy;
     TfrmMenu frm;
     korvel::test::PgTestDatabase db{DemoPedix()};
-    std::unique_ptr<TPedixAlteracao> tela;
+    std::unique_ptr<TfrmPedix> tela;
     std::unique_ptr<TMessageAnswererScope> respostas;
     std::vector<std::string> mensagens;
     std::map<std::string, int> Respostas;
@@ -444,9 +408,23 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
     Exec("INSERT INTO kv_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv) VALUES"
          " ('001', '001', '000020', '01', 'UN', 0, 100, 0)");
     Abre("O", "12");
+    // RL23 is now one of the two cells of its basic reference: the reference search shows the matrix and its cell is
+    // chosen; the supervisor's prompt is left.
+    int autorizacoes = 0;
+    TModalDialogScope dialogos([&autorizacoes](QDialog& d) {
+        if (auto* autoriza = dynamic_cast<TfrmAutoriza*>(&d)) {
+            ++autorizacoes;
+            autoriza->btnSai->click();
+        } else if (auto* busca = dynamic_cast<TfrmAchaRef*>(&d)) {
+            if (busca->dm.qrDin_Grid.Locate("CODCOR", Variant(std::string("00")))) {
+                busca->gd_Referencia->SetSelectedField("T_UN");
+                busca->btOkClick();
+            }
+        }
+        return d.result();
+    });
     auto digita = [&](const std::string& texto) {
         mensagens.clear();
-        tela->Procurados.clear();
         Controle<QLineEdit>(*tela, "edReferencia").setText(QString::fromStdString(texto));
         tela->edReferenciaExit();
     };
@@ -459,11 +437,8 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
 
     // Three units without permission 398: the supervisor is asked; cancelled, one unit.
     const int antes = itens().RecordCount();
-    {
-        TVigiaModal<TfrmAutoriza> vigia({[](TfrmAutoriza& d) { d.btnSai->click(); }});
-        digita("3*RL23");
-        EXPECT_EQ(vigia.Vistos, 1);
-    }
+    digita("3*RL23");
+    EXPECT_EQ(autorizacoes, 1);
     EXPECT_EQ(itens().RecordCount(), antes + 1);
     EXPECT_EQ(Texto("REFPRO"), "RL23");
     EXPECT_NEAR(Valor("QTDITE"), 1, 1e-9);
@@ -483,7 +458,9 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
     EXPECT_NEAR(Valor("QTDITE"), 2.5, 1e-9);
     EXPECT_EQ(itens().RecordCount(), antes + 2);
     digita("RL239999999999990250");
-    EXPECT_EQ(tela->Procurados, std::vector<std::string>{"RL239999999999990250"});
+    // the product search looked for the whole code
+    EXPECT_EQ(frmAchaRef().dm.qrDin_Busca.ParamByName("CODIGO").AsString(), "RL239999999999990250");
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: Nenhum produto foi encontrado com este código!"});
     EXPECT_EQ(itens().RecordCount(), antes + 2);
 }
 

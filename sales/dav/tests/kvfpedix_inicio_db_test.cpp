@@ -5,10 +5,12 @@
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/EditMode.h"
+#include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/testsupport/TestSql.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -18,6 +20,7 @@
 #include "sales/dav/tests/TelaPedixRegistrada.h"
 #include "sales/foundation/KVDDB.h"
 #include "sales/foundation/KVULogPedix.h"
+#include "sales/products/KVFLCGRA.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
@@ -42,8 +45,8 @@ namespace {
 using korvel::test::Controle;
 using korvel::test::TTelaPedixRegistrada;
 
-// The taxes, the repricing of every item and the manual freight's handler are recorded as they run; the grade-cell
-// search answers one cell of RL23 with the plan it was given, and the focus is the test's when it gives one.
+// The taxes, the repricing of every item and the manual freight's handler are recorded as they run, and the focus is
+// the test's when it gives one.
 class TPedixInicio : public TfrmPedix {
 public:
     std::vector<std::string> Chamadas;
@@ -60,15 +63,6 @@ public:
     void ck_FreteManualClick() override {
         Chamadas.push_back("ck_FreteManualClick");
         TfrmPedix::ck_FreteManualClick();
-    }
-    std::string PlanoGrade;
-    bool SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string&,
-                             const std::string& pFilPgt, const std::string& pCodPgt, int, const std::string&,
-                             const std::string&, const std::string&) override {
-        PlanoGrade = pFilPgt + "|" + pCodPgt;
-        pProdutos.Add("RL23");
-        pQuantidades.Add("1");
-        return true;
     }
 
 protected:
@@ -652,6 +646,30 @@ TEST_F(InicioPedix, NumberingAtTheFirstItem) {
     Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("P");
     tela->BtnNovoClick();
     tela->FocoTeste = &Controle<QLineEdit>(*tela, "edReferencia");
+    // The grade search finds RL23 by its reference and takes one; the plan it searched with is its query's. It lists
+    // the active cells priced in the company's default table.
+    Exec("UPDATE kv_cfg SET filpre = '001', codpre = 1");
+    Exec("UPDATE kv_pro SET signat = 1 WHERE filmat = '001' AND codmat = '000020'");
+    Exec("UPDATE kv_pre SET flgest = 'T' WHERE filpre = '001' AND codpre = 1 AND codmat = '000020'");
+    std::string planoGrade;
+    TModalDialogScope grade([&](QDialog& d) {
+        auto& busca = dynamic_cast<TfrmAchaGra&>(d);
+        busca.FormShow();
+        busca.CheckBoxRef->setChecked(true);
+        busca.edReferencia->setText("RL23");
+        busca.btPesquisarClick();
+        TDbDataSet& linhas = busca.dm.qrDin_Grade;
+        planoGrade = linhas.ParamByName("FILPGT").AsString() + "|" + linhas.ParamByName("CODPGT").AsString();
+        if (linhas.Active() && linhas.Locate("REFPRO", Variant(std::string("RL23")))) {
+            linhas.Edit();
+            linhas.FieldByName("VIRTUAL").SetAsString("T");
+            linhas.FieldByName("QTDITE").SetAsFloat(1);
+            linhas.Post();
+            busca.btOKClick();
+        }
+        busca.FormClose();
+        return busca.result();
+    });
     for (int item = 1; item <= 2; ++item) {
         SCOPED_TRACE(item);
         Controle<QLineEdit>(*tela, "edReferencia").setText("RL23");
@@ -662,7 +680,8 @@ TEST_F(InicioPedix, NumberingAtTheFirstItem) {
         cab.FieldByName("CODPGT").SetAsString("007");
         int tecla = Qt::Key_F4;
         tela->FormKeyDown(tecla, Qt::NoModifier);
-        EXPECT_EQ(tela->PlanoGrade, "002|007");
+        EXPECT_EQ(planoGrade, "002|007");
+        EXPECT_EQ(dmPedix().qr_Item.FieldByName("REFPRO").AsString(), "RL23");
         EXPECT_EQ(Cab("NUMPED"), "00000042");
         EXPECT_EQ(Controle<QLineEdit>(*tela, "EditCodigo").text().toStdString(), "42");
         EXPECT_FALSE(tela->NumeroPendente);

@@ -1,6 +1,6 @@
 // Product suggestions of the DAV screen on the private cluster with the suggestion demo rows: the list, its
-// prices and quota test, the quantity rules, the insertion through the screen's item entry (the product finder and
-// the item fill stood in for), the filter and stock panel, and the blinking of the suggestion button.
+// prices and quota test, the quantity rules, the insertion through the screen's item entry (the product search and
+// the item fill recorded), the filter and stock panel, and the blinking of the suggestion button.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/TDbDataSet.h"
@@ -33,7 +33,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -41,31 +40,37 @@ namespace {
 
 using korvel::test::Controle;
 
-// The product finder of the code entry finds every reference but those of SemProduto (and fails on FalhaEm); the
-// fill copies the catalogue cell into the row.
+// The product search and the item fill of the code entry are the screen's own, recorded as they are called; the
+// search fails on FalhaEm, an error the real search cannot be brought to give for one product.
 class TPedixSugPro : public TfrmPedix {
 public:
     std::vector<std::string> Chamadas;
-    std::set<std::string> SemProduto;
     // The entry of this reference fails.
     std::string FalhaEm;
 
-    int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
-                        const std::string&, const std::string&, double, std::string&, std::string&, std::string&,
-                        std::string&) override {
+    int LocalizaProduto(std::string& pCodigo, std::string& pFigura, bool pMostraNaoEncontrado, bool pTinta,
+                        const std::string& pCodPgt, const std::string& pFilPgt, int pCodPre, const std::string& pFilPre,
+                        const std::string& pFilRes, double pQuantidade, std::string& pLoteFilRes,
+                        std::string& pLoteCodFor, std::string& pLoteFilFor, std::string& pNumLot) override {
         Chamadas.push_back("LocalizaProduto " + pCodigo + (MarcaSugestao ? " sugestao" : ""));
         if (pCodigo == FalhaEm)
             throw Exception("falha forçada");
-        return SemProduto.count(pCodigo) ? 0 : 1;
+        return TfrmPedix::LocalizaProduto(pCodigo, pFigura, pMostraNaoEncontrado, pTinta, pCodPgt, pFilPgt, pCodPre,
+                                          pFilPre, pFilRes, pQuantidade, pLoteFilRes, pLoteCodFor, pLoteFilFor,
+                                          pNumLot);
     }
-    bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat, int, int,
-                           const std::string& pFilPre, const std::string& pCodPre, double pQuantidade, bool, double,
-                           double, double, const std::string&, const std::string&, const std::string&,
-                           const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string&) override {
+    bool AtualizaGridItens(const std::string& pCodigo, const std::string& pFilMat, const std::string& pCodMat,
+                           int pCodCor, int pCodTam, const std::string& pFilPre, const std::string& pCodPre,
+                           double pQuantidade, bool pTinta, double pValorTinta, double pPesoBrutoTinta,
+                           double pPesoLiquidoTinta, const std::string& pDesMatTinta, const std::string& pEspMatTinta,
+                           const std::string& pFilTin, const std::string& pSeqTin, const std::string& pNumLot,
+                           const std::string& pFilIli, const std::string& pSeqIli,
+                           const std::string& pNumIli) override {
         Chamadas.push_back("AtualizaGridItens " + pCodigo + " " + pFilMat + "/" + pCodMat + " " + pFilPre + "/" +
                            pCodPre + " " + FloatToStr(pQuantidade));
-        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade);
+        return TfrmPedix::AtualizaGridItens(pCodigo, pFilMat, pCodMat, pCodCor, pCodTam, pFilPre, pCodPre, pQuantidade,
+                                            pTinta, pValorTinta, pPesoBrutoTinta, pPesoLiquidoTinta, pDesMatTinta,
+                                            pEspMatTinta, pFilTin, pSeqTin, pNumLot, pFilIli, pSeqIli, pNumIli);
     }
 };
 
@@ -110,7 +115,10 @@ protected:
     bool Sugere(int pModo, const std::function<void(TfrmSugPro&)>& pAcao = {}) {
         mostrado = false;
         TModalDialogScope modal([&](QDialog& d) {
-            auto& f = dynamic_cast<TfrmSugPro&>(d);
+            auto* sugestao = dynamic_cast<TfrmSugPro*>(&d);
+            if (!sugestao)
+                return static_cast<int>(QDialog::Rejected);
+            auto& f = *sugestao;
             mostrado = true;
             mostradas = Linhas();
             f.setResult(QDialog::Rejected);
@@ -307,12 +315,16 @@ TEST_F(SugestaoProdutos, TheDefaultTintProductIsPricedByTheFormulaOfTheItem) {
 }
 
 TEST_F(SugestaoProdutos, OkInsertsTheRowsWithAQuantityThroughTheItemEntry) {
-    tela->SemProduto = {"FC-G"};
     TModalDialogScope modal([&](QDialog& d) {
-        auto& f = dynamic_cast<TfrmSugPro&>(d);
+        auto* sugestao = dynamic_cast<TfrmSugPro*>(&d);
+        if (!sugestao)
+            return static_cast<int>(QDialog::Rejected);
+        auto& f = *sugestao;
         Digita("PC2", 2);
         Digita("FC-P", 3);
         Digita("FC-G", 1);
+        // the product search no longer finds the listed FC-G
+        Exec("UPDATE kv_gra SET refpro = 'FC-G-X' WHERE refpro = 'FC-G'");
         f.BtnOkClick();
         return f.result();
     });
