@@ -319,8 +319,8 @@ void TDocumentoPedix::ConferePrecoEDescontoItem(TConferenciaItens& c, bool acord
     }
     const double desconto = R2(-taxa);
     const double perdxc = Numero(itens, "PERDXC");
-    const double maximo =
-        R2(Numero(itens, "LOT_PERABA") + Numero(itens, "DESMAX") + (perdxc < 0 ? 0 : std::fabs(perdxc)));
+    // The customer's agreement (a negative rate) widens the limit.
+    const double maximo = R2(Numero(itens, "LOT_PERABA") + Numero(itens, "DESMAX") + (perdxc < 0 ? -perdxc : 0));
     const double ideal = CalculaPercentual(R4(Numero(cab, "PLA_INDDES")), R4(Numero(itens, "DESIDE")));
     if (desconto > maximo)
         c.Solicita(R::DescontoMaximoProduto, {taxaTexto, Campo(itens, "REFPRO")}, R4(taxa));

@@ -139,6 +139,37 @@ const std::vector<TCasoItens>& TabelaItens() {
          },
          std::nullopt,
          {{7, "O valor do desconto (   -10,5000% ) do Item: REF1, além do máximo permitido para o produto.", -10.5}}},
+        // The customer's agreement is a discount (PERDXC below 0) and widens the product's maximum by its size.
+        {"desconto sem acordo num produto sem máximo",
+         [](auto&, auto&) {
+             NoItem(1, {{"DESMAX", Variant(0.0)}, {"TAXDES", Variant(-3.0)}});
+         },
+         std::nullopt,
+         {{7, "O valor do desconto (    -3,0000% ) do Item: REF1, além do máximo permitido para o produto.", -3}}},
+        {"desconto do acordo num produto sem máximo",
+         [](auto&, auto&) {
+             NoItem(1, {{"DESMAX", Variant(0.0)}, {"PERDXC", Variant(-3.0)}, {"TAXDES", Variant(-3.0)}});
+         },
+         std::nullopt,
+         {}},
+        {"desconto igual ao máximo mais o acordo",
+         [](auto&, auto&) {
+             NoItem(1, {{"PERDXC", Variant(-3.0)}, {"TAXDES", Variant(-13.0)}});
+         },
+         std::nullopt,
+         {}},
+        {"desconto acima do máximo mais o acordo",
+         [](auto&, auto&) {
+             NoItem(1, {{"PERDXC", Variant(-3.0)}, {"TAXDES", Variant(-13.01)}});
+         },
+         std::nullopt,
+         {{7, "O valor do desconto (   -13,0100% ) do Item: REF1, além do máximo permitido para o produto.", -13.01}}},
+        {"acordo de acréscimo não alarga o máximo",
+         [](auto&, auto&) {
+             NoItem(1, {{"PERDXC", Variant(3.0)}, {"TAXDES", Variant(-10.5)}});
+         },
+         std::nullopt,
+         {{7, "O valor do desconto (   -10,5000% ) do Item: REF1, além do máximo permitido para o produto.", -10.5}}},
         {"desconto acima do ideal",
          [](auto&, auto&) {
              NoItem(2, {{"TAXDES", Variant(-8.0)}});
