@@ -214,6 +214,10 @@ public:
     bool LeRntcTransportadora(const std::string& FilCli, const std::string& CodCli);
     TDateTime ChecaPrevisao(const std::string& TIPENT, TDateTime Base);
     bool TipoComPrazo = false;
+    // The current item's delivery date from its kind's forecast (DocumentoPedix_Frete.cpp): today's on a new DAV,
+    // else the DAV's creation day's while that is not past; an item with a date, or whose kind has no term, keeps
+    // its own.
+    virtual void DefineDataEntregaItem();
     // Stock (DocumentoPedix_Estoque.cpp): the reservation branch of a delivery kind (the DAV's branch, or the
     // deposit's for a kind that leaves from it), the stock validation (Tipos: a sum of TTipoValidacaoEstoque; the
     // shortages queued as requests, the refused lots' text in Resultado.Mensagem) and whether a product kind
@@ -604,6 +608,17 @@ public:
     // in the screen's code field), after its header into a DAV not loaded for a copy, then the plan, the write and
     // the tints; true when the items hold rows then.
     virtual bool CopiePedido(const std::string& CodFil, const std::string& TipPed, const std::string& NumPed);
+    // The gift-list items (DocumentoPedix_Periferia.cpp) the screen's gift-list search chose, in the DAV's table:
+    // each linked to the open unlinked item of its product when the seller agrees, else a new item (its lot asked
+    // of the screen and priced again, its delivery date set); then the plan, the taxes and the write.
+    virtual void btnInserirItemListaPresenteClick();
+    // True when an open item of the reference has no gift-list link; the items then stand on the first of them.
+    bool LocalizaItemSemLista(const std::string& Ref);
+    // A new item of a reference and a quantity text ("1" when empty or "0"), the DAV numbered first when pending,
+    // filled by AtualizaGridItens with the gift-list link; true when the product was accepted.
+    bool NovoItemReferencia(const std::string& pRef, std::string pQtd, const std::string& pFilPre,
+                            const std::string& pCodPre, const std::string& pFilIli = "",
+                            const std::string& pSeqIli = "", const std::string& pNumIli = "");
     // The items priced in a new table through the recalculation chain (DocumentoPedix_Tabela.cpp), a typed unit
     // value keeping the item's rate meanwhile (TrocandoTabela); nothing on a DAV of frozen prices.
     virtual void TrocaTabela(const std::string& FILPRE, const std::string& CODPRE);

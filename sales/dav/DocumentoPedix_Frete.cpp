@@ -20,6 +20,7 @@
 #include "sales/dav/TLinhaLembrada.h"
 #include "sales/dav/TiposEntrega.h"
 #include "sales/foundation/KVUCalculadorFrete.h"
+#include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUTipoMensagem.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "shared/base/KVUFuncoes.h"
@@ -510,4 +511,28 @@ void TDocumentoPedix::RateiaFreteItens(bool pForca) {
         itens.Post();
     }
     EscreveLogPedido("RateiaFreteItens", "2");
+}
+
+void TDocumentoPedix::DefineDataEntregaItem() {
+    EscreveLogPedido("DefineDataEntregaItem", "1");
+    TdmPedix& dm = Dados();
+    TDataSet& item = dm.qr_Item;
+    const std::string tipo = TemLinha(item) ? Trim(item.FieldByName("TIPENT").AsString()) : std::string();
+    if (!TemLinha(item) || Trim(Campo(item, "REFPRO")).empty() || !item.FieldByName("ENTREG").IsNull() || tipo.empty())
+        return;
+    const TDateTime hoje = DateOf(ObtemDataHoraServidor(dm.Conexao()));
+    const TDateTime previsao = DateOf(ChecaPrevisao(tipo, hoje));
+    if (!TipoComPrazo)
+        return;
+    TControlesDesligados desligados(item);
+    if (NovoPedido) {
+        EnsureEditing(item);
+        EscreveCampo(item, "ENTREG", Variant(previsao));
+        return;
+    }
+    const TDateTime criacao = dm.qr_Pedido.FieldByName("PED_EM").AsDateTime();
+    if (DateOf(criacao).Val >= hoje.Val) {
+        EnsureEditing(item);
+        EscreveCampo(item, "ENTREG", Variant(DateOf(ChecaPrevisao(tipo, criacao))));
+    }
 }

@@ -1,15 +1,20 @@
-// The DAV document's periphery of the items: the marks of the items for the replication, a medicine's duration and
-// the copy of a DAV.
+// The DAV document's periphery of the items: the marks of the items for the replication, a medicine's duration, the
+// copy of a DAV and the gift-list items.
 #include "sales/dav/DocumentoPedix.h"
 
 #include "platform/data/EditMode.h"
 #include "platform/data/TDbDataSet.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessageAnswerer.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TStringList.h"
 #include "sales/dav/CamposLinha.h"
 #include "sales/dav/EscreveCampo.h"
 #include "sales/dav/KVDPEDIX.h"
+#include "sales/dav/PercorreLinhas.h"
 #include "sales/dav/TControlesDesligados.h"
 #include "sales/dav/TelaPedix.h"
+#include "sales/foundation/ArrayVariant.h"
 #include "sales/foundation/KVUTipoMensagem.h"
 #include "shared/base/KVUFuncoes.h"
 
@@ -202,4 +207,102 @@ bool TDocumentoPedix::CopiePedido(const std::string& CodFil, const std::string& 
     }
     EscreveLogPedido("CopiePedido", "2");
     return copiou;
+}
+
+// ---- Gift-list items
+
+bool TDocumentoPedix::LocalizaItemSemLista(const std::string& Ref) {
+    EscreveLogPedido("LocalizaItemSemLista", "1");
+    TDataSet& itens = Dados().qr_Item;
+    int achado = 0;
+    PercorreLinhas(itens, [&](int pLinha) {
+        if (achado == 0 && Texto(itens, "FLGEST") != "C" && Texto(itens, "REFPRO") == Ref &&
+            Trim(Texto(itens, "FILILI")).empty())
+            achado = pLinha;
+    });
+    if (achado == 0)
+        return false;
+    TControlesDesligados desligados(itens);
+    itens.SetRecNo(achado);
+    return true;
+}
+
+bool TDocumentoPedix::NovoItemReferencia(const std::string& pRef, std::string pQtd, const std::string& pFilPre,
+                                         const std::string& pCodPre, const std::string& pFilIli,
+                                         const std::string& pSeqIli, const std::string& pNumIli) {
+    Dados().qr_Item.Append();
+    if (pQtd.empty() || pQtd == "0")
+        pQtd = "1";
+    if (NumeroPendente) {
+        PreencheNumPed();
+        NumeroPendente = false;
+    }
+    IniciaItem();
+    return AtualizaGridItens(pRef, "", "", 0, 0, pFilPre, pCodPre, StrToFloatDef(pQtd, 1), false, 0, 0, 0, "", "", "",
+                             "", "", pFilIli, pSeqIli, pNumIli);
+}
+
+void TDocumentoPedix::btnInserirItemListaPresenteClick() {
+    EscreveLogPedido("btnInserirItemListaPresenteClick", "1");
+    TdmPedix& dm = Dados();
+    TDataSet& cab = dm.qr_Pedido;
+    TDataSet& itens = dm.qr_Item;
+    // 1.
+    Tela().LiberaFoco();
+    std::string filPre, codPre;
+    TabelaUtilizada(filPre, codPre);
+    // 2.
+    TStringList lista;
+    if (!Tela().SelecionaItensListaPresente(lista) || lista.Count() == 0)
+        return;
+    // 3.
+    for (int i = 0; i < lista.Count(); ++i) {
+        TArrayVariant partes;
+        TextoParaArrayVariant(lista[i], ";", partes);
+        auto parte = [&](size_t n) {
+            return n < partes.size() && !partes[n].empty() ? partes[n][0].AsString() : std::string();
+        };
+        const std::string ref = Trim(parte(0));
+        const std::string filIli = parte(1);
+        const std::string seqIli = PreencheEsquerda(Trim(parte(2)), U' ', 10);
+        const std::string numIli = std::to_string(StrToIntDef(Trim(parte(3)), 0));
+        const std::string qtd = Trim(parte(4));
+        // 4.
+        if (LocalizaItemSemLista(ref) &&
+            Tela().Pergunta("Produto " + ref + " - " + Texto(itens, "DESMAT") + " " + Texto(itens, "ESPMAT") +
+                                "\r\n já foi adicionado anteriormente. Deseja vincular ao item da lista de presente "
+                                "selecionado?\r\n\r\nATENÇÃO: Caso opte por não vincular será criado um novo item.",
+                            "Aviso", TTipoMensagem::SimNao) == idYes) {
+            EnsureEditing(itens);
+            VinculaItemListaPresente(true, filIli, seqIli, numIli);
+            itens.Post();
+            continue;
+        }
+        // 5.
+        if (!NovoItemReferencia(ref, qtd, filPre, codPre, filIli, seqIli, numIli))
+            continue;
+        if (ItemUsaLote(itens)) {
+            Tela().EscolheLoteNovoItem();
+            // the items grid's field event kept away while the item is priced again, given back whatever happens
+            Tela().EventoItens(false);
+            try {
+                PrecificaItemAtual(true);
+                CalculeTotal();
+                CalculeFrete();
+            } catch (...) {
+                Tela().EventoItens(true);
+                throw;
+            }
+            Tela().EventoItens(true);
+        }
+        DefineDataEntregaItem();
+    }
+    // 6.
+    if (itens.Active() && !itens.IsEmpty()) {
+        CalculaPlano();
+        CalculaImpostos(cab, itens, dm.qr_Plano, true);
+        GravaDavPreVenda("TfrmPedix.btnInserirItemListaPresenteClick");
+    }
+    Tela().LimpaReferencia();
+    EscreveLogPedido("btnInserirItemListaPresenteClick", "2");
 }

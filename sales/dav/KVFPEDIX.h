@@ -300,7 +300,6 @@ public:
     virtual void cbTipPgtExit();
     virtual void cdEquipamentoExit();
     virtual void edHorCobKeyPress(char32_t& Key);
-    virtual void btnInserirItemListaPresenteClick();
     virtual void bt_ReplicarClick();
     // Clears AllowChange to keep the items page.
     virtual void FicharioChanging(bool& AllowChange);
@@ -499,7 +498,6 @@ public:
     void LigaValoresProdutos(bool pLiga);
     // The product search of the products area: true with the chosen product's keys.
     virtual bool PesquisaProduto(std::string& pFilMat, std::string& pCodMat);
-    virtual void DefineDataEntregaItem();
     // 0 cancel, 1 cancel (the item has goods separation), 2 delete.
     virtual int ModoRemocaoItem();
     virtual void RemoveItensTinta(const TStringList& pItens, const TRetChecaTinta& pTinta);
@@ -604,15 +602,12 @@ public:
     virtual bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed);
     // The last valid day of a prescription: its date plus the configured MAXDIAREC days.
     TDateTime DataMaximaReceita(const std::string& Fil, const std::string& Seq);
-    // True when an open item of the reference has no gift-list link; the items then stand on the first of them.
-    bool LocalizaItemSemLista(const std::string& Ref);
-    // The gift-list search of the gift-list button; false without a choice.
-    virtual bool SelecionaItensListaPresente(TStringList& Lista);
-    // A new item of a reference and a quantity text ("1" when empty or "0"), the DAV numbered first when pending,
-    // filled by AtualizaGridItens with the gift-list link; true when the product was accepted.
-    bool NovoItemReferencia(const std::string& pRef, std::string pQtd, const std::string& pFilPre,
-                            const std::string& pCodPre, const std::string& pFilIli = "",
-                            const std::string& pSeqIli = "", const std::string& pNumIli = "");
+    // The gift-list search of the gift-list button; false without a choice. The window's other answers to the
+    // gift-list entry (KVFPEDIX_Tela.cpp).
+    bool SelecionaItensListaPresente(TStringList& Lista) override;
+    void LiberaFoco() override;
+    void EscolheLoteNovoItem() override;
+    void LimpaReferencia() override;
     // Operations of the additional-services and DAV-OS areas.
     virtual void ReadOnlyTIPPGT(const std::string& TipPgt, const std::string& FlgEst);
     // The typed entry of the reference field: quantity, value, discount and code; true when it ends with a code.

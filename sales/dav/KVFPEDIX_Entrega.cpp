@@ -286,30 +286,6 @@ void TfrmPedix::AplicaEstoqueItem(int CODMUL) {
         lc_Estoque->SetKeyValue(Variant(CODMUL));
 }
 
-void TfrmPedix::DefineDataEntregaItem() {
-    EscreveLogPedido("DefineDataEntregaItem", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& item = dm.qr_Item;
-    const std::string tipo = Tipo(item);
-    if (!TemLinha(item) || Trim(Campo(item, "REFPRO")).empty() || !item.FieldByName("ENTREG").IsNull() || tipo.empty())
-        return;
-    const TDateTime hoje = DateOf(ObtemDataHoraServidor(dm.Conexao()));
-    const TDateTime previsao = DateOf(ChecaPrevisao(tipo, hoje));
-    if (!TipoComPrazo)
-        return;
-    TControlesDesligados desligados(item);
-    if (NovoPedido) {
-        EnsureEditing(item);
-        EscreveCampo(item, "ENTREG", Variant(previsao));
-        return;
-    }
-    const TDateTime criacao = dm.qr_Pedido.FieldByName("PED_EM").AsDateTime();
-    if (DateOf(criacao).Val >= hoje.Val) {
-        EnsureEditing(item);
-        EscreveCampo(item, "ENTREG", Variant(DateOf(ChecaPrevisao(tipo, criacao))));
-    }
-}
-
 void TfrmPedix::MostraEntrega() {
     TDataSet& cab = dmPedix().qr_Pedido;
     const bool linha = TemLinha(cab);

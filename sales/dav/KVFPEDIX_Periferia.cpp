@@ -1,6 +1,6 @@
 // The periphery of the DAV screen's items: replicating items (their marks are the document's), the observations
-// summary, the DAV-OS payment type, equipment and hour editors, the prescriptions and the search and copy buttons (the
-// copy is the document's).
+// summary, the DAV-OS payment type, equipment and hour editors, the prescriptions, the search and copy buttons (the
+// copy is the document's) and the gift-list search (the entry of its items is the document's).
 #include "sales/dav/KVFPEDIX.h"
 
 #include "platform/data/EditMode.h"
@@ -25,7 +25,6 @@
 #include "sales/dialogs/KVFLCLIS.h"
 #include "sales/followup/KVDLCORD.h"
 #include "sales/followup/KVFLCORD.h"
-#include "sales/foundation/ArrayVariant.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVUDialetoBanco.h"
@@ -481,96 +480,6 @@ void TfrmPedix::dbNUMRCTCustomDlg() {
 
 // ---- Gift-list items
 
-bool TfrmPedix::LocalizaItemSemLista(const std::string& Ref) {
-    EscreveLogPedido("LocalizaItemSemLista", "1");
-    TDataSet& itens = dmPedix().qr_Item;
-    int achado = 0;
-    PercorreLinhas(itens, [&](int pLinha) {
-        if (achado == 0 && Texto(itens, "FLGEST") != "C" && Texto(itens, "REFPRO") == Ref &&
-            Trim(Texto(itens, "FILILI")).empty())
-            achado = pLinha;
-    });
-    if (achado == 0)
-        return false;
-    TControlesDesligados desligados(itens);
-    itens.SetRecNo(achado);
-    return true;
-}
-
-bool TfrmPedix::NovoItemReferencia(const std::string& pRef, std::string pQtd, const std::string& pFilPre,
-                                   const std::string& pCodPre, const std::string& pFilIli, const std::string& pSeqIli,
-                                   const std::string& pNumIli) {
-    dmPedix().qr_Item.Append();
-    if (pQtd.empty() || pQtd == "0")
-        pQtd = "1";
-    if (NumeroPendente) {
-        PreencheNumPed();
-        NumeroPendente = false;
-    }
-    IniciaItem();
-    return AtualizaGridItens(pRef, "", "", 0, 0, pFilPre, pCodPre, StrToFloatDef(pQtd, 1), false, 0, 0, 0, "", "", "",
-                             "", "", pFilIli, pSeqIli, pNumIli);
-}
-
 bool TfrmPedix::SelecionaItensListaPresente(TStringList& Lista) {
     return frmAchaLis().SelecionaItensLista(Lista, "1");
-}
-
-void TfrmPedix::btnInserirItemListaPresenteClick() {
-    EscreveLogPedido("btnInserirItemListaPresenteClick", "1");
-    TdmPedix& dm = dmPedix();
-    TDataSet& cab = dm.qr_Pedido;
-    TDataSet& itens = dm.qr_Item;
-    // 1.
-    if (QWidget* ativo = focusWidget())
-        ativo->clearFocus();
-    std::string filPre, codPre;
-    TabelaUtilizada(filPre, codPre);
-    // 2.
-    TStringList lista;
-    if (!SelecionaItensListaPresente(lista) || lista.Count() == 0)
-        return;
-    // 3.
-    for (int i = 0; i < lista.Count(); ++i) {
-        TArrayVariant partes;
-        TextoParaArrayVariant(lista[i], ";", partes);
-        auto parte = [&](size_t n) {
-            return n < partes.size() && !partes[n].empty() ? partes[n][0].AsString() : std::string();
-        };
-        const std::string ref = Trim(parte(0));
-        const std::string filIli = parte(1);
-        const std::string seqIli = PreencheEsquerda(Trim(parte(2)), U' ', 10);
-        const std::string numIli = std::to_string(StrToIntDef(Trim(parte(3)), 0));
-        const std::string qtd = Trim(parte(4));
-        // 4.
-        if (LocalizaItemSemLista(ref) &&
-            ExibeMensagem("Produto " + ref + " - " + Texto(itens, "DESMAT") + " " + Texto(itens, "ESPMAT") +
-                              "\r\n já foi adicionado anteriormente. Deseja vincular ao item da lista de presente "
-                              "selecionado?\r\n\r\nATENÇÃO: Caso opte por não vincular será criado um novo item.",
-                          "Aviso", TTipoMensagem::SimNao) == idYes) {
-            EnsureEditing(itens);
-            VinculaItemListaPresente(true, filIli, seqIli, numIli);
-            itens.Post();
-            continue;
-        }
-        // 5.
-        if (!NovoItemReferencia(ref, qtd, filPre, codPre, filIli, seqIli, numIli))
-            continue;
-        if (ItemUsaLote(itens)) {
-            db_NUMLOTCustomDlg();
-            TSemEventoGrade semEvento(*gd_Item);
-            PrecificaItemAtual(true);
-            CalculeTotal();
-            CalculeFrete();
-        }
-        DefineDataEntregaItem();
-    }
-    // 6.
-    if (itens.Active() && !itens.IsEmpty()) {
-        CalculaPlano();
-        CalculaImpostos(cab, itens, dm.qr_Plano, true);
-        GravaDavPreVenda("TfrmPedix.btnInserirItemListaPresenteClick");
-    }
-    edReferencia->clear();
-    EscreveLogPedido("btnInserirItemListaPresenteClick", "2");
 }

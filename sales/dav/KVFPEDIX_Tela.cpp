@@ -426,3 +426,16 @@ void TfrmPedix::ConfirmaClienteCopiado() {
 void TfrmPedix::PermiteNovosItens() {
     gd_Item->AllowInsert = true;
 }
+
+void TfrmPedix::LiberaFoco() {
+    if (QWidget* ativo = focusWidget())
+        ativo->clearFocus();
+}
+
+void TfrmPedix::EscolheLoteNovoItem() {
+    db_NUMLOTCustomDlg();
+}
+
+void TfrmPedix::LimpaReferencia() {
+    edReferencia->clear();
+}

@@ -8,6 +8,7 @@
 class TDataSet;
 class TDbConnection;
 class TDbDataSet;
+class TStringList;
 
 // The pages the DAV's rules bring forward: the main tabs, then the address tabs of the data page.
 enum class TPaginaPedix { Itens, Dados, Parcelas, Outros, Destino, Veiculo };
@@ -170,4 +171,11 @@ public:
     virtual bool EntraCodigoCopiado() = 0;
     virtual void ConfirmaClienteCopiado() = 0;
     virtual void PermiteNovosItens() = 0;
+    // What the gift-list entry asks: the field holding the cursor lets it go (its exit runs); the gift-list search
+    // (true when closed with OK, pLista then holding the chosen lines); a new item's lot chosen in the lot search as
+    // the item holds it; the reference field emptied.
+    virtual void LiberaFoco() = 0;
+    virtual bool SelecionaItensListaPresente(TStringList& pLista) = 0;
+    virtual void EscolheLoteNovoItem() = 0;
+    virtual void LimpaReferencia() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/data/TDbDataSet.h"
 #include "platform/rtl/MessageAnswerer.h"
+#include "platform/rtl/TStringList.h"
 #include "sales/dav/TelaPedix.h"
 #include "sales/dialogs/DadosAutorizacao.h"
 #include "sales/foundation/KVDDB.h"
@@ -231,6 +232,18 @@ public:
             ConfirmacaoCliente();
     }
     void PermiteNovosItens() override { Copia.push_back("inserção"); }
+    // The gift-list entry: the lines its search gives (none closes it without a choice); what it asked of the
+    // screen, in its order ("foco", "lista", "lote", "referência").
+    std::vector<std::string> ListaPresente, Presentes;
+    void LiberaFoco() override { Presentes.push_back("foco"); }
+    bool SelecionaItensListaPresente(TStringList& pLista) override {
+        Presentes.push_back("lista");
+        for (const auto& l : ListaPresente)
+            pLista.Add(l);
+        return !ListaPresente.empty();
+    }
+    void EscolheLoteNovoItem() override { Presentes.push_back("lote"); }
+    void LimpaReferencia() override { Presentes.push_back("referência"); }
 
 private:
     TDadosAutorizacao autorizacao_{&dmGeral().Db};

@@ -1,6 +1,6 @@
-// The items periphery of the DAV on the private cluster: the items' marks, a medicine's duration and the copy of a DAV
-// on a DAV document alone; replicating items, the observations summary, the DAV-OS payment type, equipment and hour
-// keys, the prescriptions, the copy's search and code and customer fields and the gift lists on the screen.
+// The items periphery of the DAV on the private cluster: the items' marks, a medicine's duration, the copy of a DAV and
+// the gift-list items on a DAV document alone; replicating items, the observations summary, the DAV-OS payment type,
+// equipment and hour keys, the prescriptions and the copy's search and code and customer fields on the screen.
 #include "sales/dav/KVFPEDIX.h"
 
 #include "sales/dav/DocumentoPedix.h"
@@ -628,9 +628,92 @@ TEST_F(CopiaDocumento, ADavLoadedByNumberKeepsItsHeaderAndGetsTheItems) {
     EXPECT_EQ(q.Fields(0).AsString(), "TA18-BR 1,RL23 2");
 }
 
-// The window's neighbours of the copy recorded: the search, the load and the save; the code field's exit (its
-// sender and the row's reference) refuses the references of Recusadas; the customer field's exit; the gift-list
-// search gives Lista_ and the grid's product fill takes the catalogue's product with its gift-list link.
+// The gift-list entry on a document alone over the DAV of the cases, in table 001/1 (the roller RL23, the masking
+// tape FC48, the white paint TA18-BR), its items written by the document's own save; the list is the screen's.
+class ListaPresenteDocumento : public PeriferiaDocumento {
+protected:
+    void SetUp() override {
+        PeriferiaDocumento::SetUp();
+        doc->FilialPedido = "001";
+        doc->Precos.FilialPrecoTela = "001";
+        doc->Precos.CodigoPrecoTela = doc->Precos.CodigoTabelaMostrada = "1";
+        doc->TiposEntrega = CarregaTiposEntrega(dmGeral().Db);
+        doc->Dados().qr_Plano.Open();
+        deposito = Sessao().FilialDeposito;
+        config = Sessao().Config;
+        // a gift list may repeat a product of the DAV without asking
+        DefineConfig("Config", "ProdutoDuplicado", false);
+        // the masking tape priced in the table and in stock in the branch
+        korvel::test::Exec(dmGeral().Db, "UPDATE kv_pre SET precov = 8 WHERE filpre = '001' AND codpre = 1"
+                                         " AND filmat = '001' AND codmat = '000030'");
+        korvel::test::Exec(dmGeral().Db, "INSERT INTO kv_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest,"
+                                         " reserv) VALUES ('001', '001', '000030', '00', 'UN', 0, 100, 0)");
+    }
+    void TearDown() override {
+        Sessao().FilialDeposito = deposito;
+        Sessao().Config = config;
+        PeriferiaDocumento::TearDown();
+    }
+    std::string Coluna(const char* c) { return ColunaDe(Itens(), c); }
+    // The questions the screen was asked (the taxes' notice of the demo's configuration left out).
+    TTextos Perguntas() const {
+        TTextos t;
+        for (const auto& a : tela.Avisos)
+            if (a.rfind("? ", 0) == 0)
+                t.push_back(a);
+        return t;
+    }
+    std::string deposito;
+    decltype(TSessao::Config) config;
+};
+
+TEST_F(ListaPresenteDocumento, GiftListItemsAreLinkedOrAdded) {
+    Item(1, {{"REFPRO", T("RL23")}, {"QTDITE", Variant(4.0)}, {"DESMAT", T("Rolo")}, {"ESPMAT", T("de lã")}});
+    Item(2, {{"REFPRO", T("FC48")}, {"FILILI", T("001")}, {"SEQILI", T("         8")}, {"NUMILI", T("1")}});
+    Item(3, {{"REFPRO", T("TA18-BR")}, {"FLGEST", T("C")}});
+    // the header waits for the DAV's write
+    TDataSet& cab = doc->Dados().qr_Pedido;
+    cab.Edit();
+    cab.FieldByName("DAV_GRAVAR").SetAsString("T");
+    cab.Post();
+    tela.Respostas = {idYes};
+    tela.ListaPresente = {"RL23;001;5;2;3;", "FC48;001;5;3;0;", "TA18-BR;001;5;4;2;"};
+    doc->btnInserirItemListaPresenteClick();
+    // the open unlinked RL23 is linked and keeps its quantity; FC48 (linked elsewhere) and TA18-BR (cancelled) are
+    // new
+    ASSERT_EQ(Perguntas(), TTextos{"? Produto RL23 - Rolo de lã\r\n já foi adicionado anteriormente. Deseja vincular "
+                                   "ao item da lista de presente selecionado?\r\n\r\nATENÇÃO: Caso opte por não "
+                                   "vincular será criado um novo item."});
+    EXPECT_EQ(tela.Titulos.front(), "Aviso");
+    EXPECT_EQ(Coluna("REFPRO"), "RL23,FC48,TA18-BR,FC48,TA18-BR") << Junta(tela.Avisos);
+    EXPECT_EQ(Coluna("NUMILI"), "2,1,,3,4");
+    EXPECT_EQ(Coluna("SEQILI"), "         5,         8,,         5,         5");
+    EXPECT_EQ(Coluna("QTDITE"), "4,3,3,1,2");
+    EXPECT_EQ(Coluna("ITEM_PRESENTE"), "T,,,T,T");
+    // the DAV written, the reference field emptied after
+    EXPECT_EQ(cab.FieldByName("DAV_GRAVAR").AsString(), "F");
+    EXPECT_EQ(Junta(tela.Presentes), "foco,lista,referência");
+
+    // answering no adds a second item of the product
+    tela.Avisos.clear();
+    tela.Respostas = {idNo};
+    tela.ListaPresente = {"RL23;001;6;1;2;"};
+    Item(9, {{"REFPRO", T("RL23")}});
+    doc->btnInserirItemListaPresenteClick();
+    EXPECT_EQ(Perguntas().size(), 1u);
+    EXPECT_EQ(Coluna("REFPRO"), "RL23,FC48,TA18-BR,FC48,TA18-BR,RL23,RL23");
+    EXPECT_EQ(Coluna("NUMILI"), "2,1,,3,4,,1");
+
+    // a search closed without a choice changes nothing and leaves the reference field as it is
+    tela.Presentes.clear();
+    tela.ListaPresente.clear();
+    doc->btnInserirItemListaPresenteClick();
+    EXPECT_EQ(Junta(tela.Presentes), "foco,lista");
+    EXPECT_EQ(Itens().RecordCount(), 7);
+}
+
+// The window's neighbours of the copy recorded: the search and the load; the code field's exit (its sender and the
+// row's reference) refuses the references of Recusadas; the customer field's exit.
 class TPedixCopia : public TPedixPeriferia {
 public:
     bool EscolheDav(std::string& CodFil, std::string& TipPed, std::string& NumPed) override {
@@ -651,26 +734,9 @@ public:
         Chamadas.push_back("código " + (Sender ? Sender->objectName().toStdString() : std::string()) + " " + ref);
         DefineResultadoEntrada(Recusadas.count(ref) ? 0 : 1);
     }
-    void GravaDavPreVenda(const std::string& pChamador) override { Chamadas.push_back("grava " + pChamador); }
     void cb_CodCliExit() override { Chamadas.push_back("cliente"); }
-    bool SelecionaItensListaPresente(TStringList& Lista) override {
-        for (const auto& l : Lista_)
-            Lista.Add(l);
-        return !Lista_.empty();
-    }
-    bool AtualizaGridItens(const std::string& pCodigo, const std::string&, const std::string&, int, int,
-                           const std::string&, const std::string&, double pQuantidade, bool, double, double, double,
-                           const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string&, const std::string& pFilIli, const std::string& pSeqIli,
-                           const std::string& pNumIli) override {
-        TDataSet& i = dmPedix().qr_Item;
-        DefineValores(i, {{"NUMITE", Variant(i.RecordCount() + 1)}, {"FLGEST", T("A")}});
-        VinculaItemListaPresente(true, pFilIli, pSeqIli, pNumIli);
-        return ProdutoDoCatalogoNaLinha(pCodigo, pQuantidade);
-    }
     std::string Escolha;
     std::set<std::string> Recusadas;
-    TTextos Lista_;
 };
 
 class CopiaPedix : public PeriferiaPedix {
@@ -723,36 +789,6 @@ TEST_F(CopiaPedix, TheButtonsSearchAndLoadOnce) {
     copia->btnBuscaClick();
     EXPECT_EQ(Join(copia->Chamadas), "busca,carrega 0000000022");
     EXPECT_EQ(Controle<TMappedComboBox>(*copia, "EditFilial").Value(), "001");
-}
-
-TEST_F(CopiaPedix, GiftListItemsAreLinkedOrAdded) {
-    Item(1, {{"REFPRO", T("ROLO")}, {"QTDITE", Variant(4.0)}, {"DESMAT", T("Rolo")}, {"ESPMAT", T("de lã")}});
-    Item(2, {{"REFPRO", T("KITP")}, {"FILILI", T("001")}, {"SEQILI", T("         8")}, {"NUMILI", T("1")}});
-    Item(3, {{"REFPRO", T("TA18")}, {"FLGEST", T("C")}});
-    Respostas["já foi adicionado"] = idYes;
-    copia->Lista_ = {"ROLO;001;5;2;3;", "KITP;001;5;3;0;", "TA18;001;5;4;2;"};
-    copia->btnInserirItemListaPresenteClick();
-    // the open unlinked ROLO is linked and keeps its quantity; KITP (linked elsewhere) and TA18 (cancelled) are new
-    ASSERT_EQ(Mensagens.size(), 1u);
-    EXPECT_EQ(Mensagens[0], "Aviso: Produto ROLO - Rolo de lã\r\n já foi adicionado anteriormente. Deseja vincular ao "
-                            "item da lista de presente selecionado?\r\n\r\nATENÇÃO: Caso opte por não vincular será "
-                            "criado um novo item.");
-    EXPECT_EQ(Coluna("REFPRO"), "ROLO,KITP,TA18,KITP,TA18");
-    EXPECT_EQ(Coluna("NUMILI"), "2,1,,3,4");
-    EXPECT_EQ(Coluna("SEQILI"), "         5,         8,,         5,         5");
-    EXPECT_EQ(Coluna("QTDITE"), "4,3,3,1,2");
-    EXPECT_EQ(Coluna("ITEM_PRESENTE"), "T,,,T,T");
-    EXPECT_EQ(Join(copia->Chamadas), "grava TfrmPedix.btnInserirItemListaPresenteClick");
-
-    // answering no adds a second item of the product
-    Mensagens.clear();
-    Respostas["já foi adicionado"] = idNo;
-    copia->Lista_ = {"ROLO;001;6;1;2;"};
-    Item(9, {{"REFPRO", T("ROLO")}});
-    copia->btnInserirItemListaPresenteClick();
-    EXPECT_EQ(Mensagens.size(), 1u);
-    EXPECT_EQ(Coluna("REFPRO"), "ROLO,KITP,TA18,KITP,TA18,ROLO,ROLO");
-    EXPECT_EQ(Coluna("NUMILI"), "2,1,,3,4,,1");
 }
 
 } // namespace
