@@ -1,8 +1,10 @@
 // Product code entry and the items grid's events of the DAV screen, offscreen on the private cluster with the
-// demo catalogue; the finders and the item fill are stood in for by the test screen, the boxes answered by script.
+// demo catalogue; the wholesale dialog, the lot search and the item fill are stood in for by the test screen, the
+// grade search and the boxes answered by script.
 // The reserve branch and a new row's fields are the document's, checked on a document alone.
 #include "sales/dav/KVFPEDIX.h"
 
+#include "platform/data/TDbDataSet.h"
 #include "platform/db/TDbQuery.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -11,6 +13,7 @@
 #include "platform/rtl/TDateTime.h"
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TDbGrid.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -25,6 +28,7 @@
 #include "sales/foundation/KVUDadosServidor.h"
 #include "sales/foundation/KVULogPedix.h"
 #include "sales/foundation/KVUTipoEntrega.h"
+#include "sales/products/KVFLCGRA.h"
 #include "sales/shell/ConfiguracaoEstacao.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/KVFPRINC.h"
@@ -50,43 +54,19 @@ namespace {
 
 using korvel::test::Controle;
 
-// The finders, the grid search, the wholesale dialog and the lot search answer by script from KV_GRA and KV_EAN;
+// The wholesale dialog and the lot search answer by script (the product finders and the grade search are the real
+// ones, the grade search answered by the test);
 // the fill copies the catalogue cell into the row at a list and unit value of 5, its totals not yet calculated (it
 // raises an error for FalhaEm), starting the row's numbers as the fill does. The recalculation chain's steps are
 // recorded and run.
 class TPedixEntrada : public TfrmPedix {
 public:
     std::vector<std::string> Chamadas;
-    // Scripted answers of the grid search and of the wholesale dialog (per typed code; absent: cancelled).
-    std::vector<std::pair<std::string, std::string>> GradeEscolhida;
+    // Scripted answers of the wholesale dialog (per typed code; absent: cancelled).
     std::map<std::string, std::vector<std::string>> Atacado;
     std::string FalhaEm;
 
     void Registra(const std::string& s) { Chamadas.push_back(s); }
-    int LocalizaProduto(std::string& pCodigo, std::string&, bool, bool, const std::string&, const std::string&, int,
-                        const std::string&, const std::string&, double, std::string&, std::string&, std::string&,
-                        std::string&) override {
-        Registra("LocalizaProduto " + pCodigo);
-        const std::string ref = Referencia(pCodigo);
-        if (ref.empty())
-            return 0;
-        pCodigo = ref;
-        return 1;
-    }
-    bool LocalizaReferencia(const std::string& pCodigo) override {
-        Registra("LocalizaReferencia " + pCodigo);
-        return !Referencia(pCodigo).empty();
-    }
-    bool SelecionaItensGrade(TStringList& pProdutos, TStringList& pQuantidades, const std::string& pNumLot,
-                             const std::string&, const std::string&, int, const std::string&, const std::string&,
-                             const std::string&) override {
-        Registra("SelecionaItensGrade " + pNumLot);
-        for (const auto& [ref, qtd] : GradeEscolhida) {
-            pProdutos.Add(ref);
-            pQuantidades.Add(qtd);
-        }
-        return !GradeEscolhida.empty();
-    }
     bool DigitaItensAtacado(std::string& pCodigo, std::string&, bool, const std::string&, const std::string&, int,
                             const std::string&, const std::string&, double, TStringList& pLinhas) override {
         Registra("DigitaItensAtacado " + pCodigo);
@@ -176,6 +156,13 @@ protected:
         TiposEntregaDoTeste();
         // the consumer sale's nature and taxes, which the recalculation's tax run reads
         Exec("SELECT carrega_demo_dav_impostos()");
+        // the tape and the paint's EAN cell are priced in the DAV's table, as the product finder requires
+        Exec("UPDATE kv_pre SET precov = 5 WHERE filpre = '001' AND codpre = 1 AND codmat = '000030'");
+        Exec("DELETE FROM kv_pre p USING kv_ean e WHERE e.codean = '7890000000017' AND p.filpre = '001'"
+             " AND p.codpre = 1 AND p.filmat = e.filmat AND p.codmat = e.codmat AND p.codcor = e.codcor"
+             " AND p.codtam = e.codtam");
+        Exec("INSERT INTO kv_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) SELECT '001', 1, filmat,"
+             " codmat, codcor, codtam, 250 FROM kv_ean WHERE codean = '7890000000017'");
         respostas = RespondeMensagens(mensagens, Respostas);
         tela = std::make_unique<TPedixEntrada>();
         tela->show();
@@ -184,6 +171,7 @@ protected:
         Controle<TMappedComboBox>(*tela, "cbTipOrc").SetValue("O");
     }
     void TearDown() override {
+        buscaGrade.reset();
         respostas.reset();
         tela.reset();
         FechaBancosPedix();
@@ -210,6 +198,46 @@ protected:
         tela->ed_CodigoExit(sender);
     }
     static TDataSet& itens() { return dmPedix().qr_Item; }
+    // The real grade search, answered: it lists the active cells priced in the company's table (table 1 here), by
+    // any name or by the lot it was given; the cells of GradeEscolhida are ticked with their quantities (empty: the
+    // search's own), none cancels. Each search's listed references are kept in BuscasGrade.
+    void RespondeBuscaGrade() {
+        Exec("UPDATE kv_cfg SET filpre = '001', codpre = 1");
+        Exec("UPDATE kv_pro SET signat = 1 WHERE filmat = '001' AND codmat IN ('000010', '000020', '000030')");
+        Exec("UPDATE kv_pre SET flgest = 'T' WHERE filpre = '001' AND codpre = 1"
+             " AND codmat IN ('000010', '000020', '000030')");
+        buscaGrade = std::make_unique<TModalDialogScope>([this](QDialog& d) {
+            auto* busca = dynamic_cast<TfrmAchaGra*>(&d);
+            if (!busca) {
+                ADD_FAILURE() << "another dialog: " << d.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            busca->FormShow();
+            TDbDataSet& linhas = busca->dm.qrDin_Grade;
+            if (!linhas.Active()) {
+                busca->CheckBoxRef->setChecked(false);
+                busca->edGradeCom->setText("%");
+                busca->btPesquisarClick();
+            }
+            std::string listadas;
+            if (linhas.Active())
+                for (linhas.First(); !linhas.Eof(); linhas.Next())
+                    listadas += (listadas.empty() ? "" : " ") + linhas.FieldByName("REFPRO").AsString();
+            BuscasGrade.push_back(listadas);
+            for (const auto& [ref, qtd] : GradeEscolhida) {
+                EXPECT_TRUE(linhas.Locate("REFPRO", Variant(ref))) << ref;
+                linhas.Edit();
+                linhas.FieldByName("VIRTUAL").SetAsString("T");
+                if (!qtd.empty())
+                    linhas.FieldByName("QTDITE").SetAsFloat(StrToFloat(qtd));
+                linhas.Post();
+            }
+            if (!GradeEscolhida.empty())
+                busca->btOKClick();
+            busca->FormClose();
+            return GradeEscolhida.empty() ? int(QDialog::Rejected) : busca->result();
+        });
+    }
     static std::vector<std::string> Referencias() {
         std::vector<std::string> r;
         TDataSet& i = itens();
@@ -241,6 +269,9 @@ protected:
     std::unique_ptr<TMessageAnswererScope> respostas;
     std::vector<std::string> mensagens;
     std::map<std::string, int> Respostas;
+    std::vector<std::pair<std::string, std::string>> GradeEscolhida;
+    std::vector<std::string> BuscasGrade;
+    std::unique_ptr<TModalDialogScope> buscaGrade;
 };
 
 const char* const NenhumProduto = "Aviso: Nenhum produto foi encontrado com este código!";
@@ -268,7 +299,7 @@ TEST_F(EntradaPedix, CodeCellExit) {
     Sessao().TAMCODLOTE = 4;
     NovoDav();
     Digita("RL23", &Controle<TComboDlg>(*tela, "ed_Codigo"));
-    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"LocalizaProduto RL23", "AtualizaGridItens RL23 0"}));
+    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"AtualizaGridItens RL23 0"}));
     EntradaConcluida();
     EXPECT_EQ(tela->ResultadoDaEntrada(), 1);
     EXPECT_EQ(mensagens, std::vector<std::string>{});
@@ -276,7 +307,8 @@ TEST_F(EntradaPedix, CodeCellExit) {
     itens().Append();
     tela->Chamadas.clear();
     Digita("7890000000017", nullptr);
-    EXPECT_EQ(tela->Chamadas[1], "AtualizaGridItens " + TPedixEntrada::Referencia("7890000000017") + " 0");
+    EXPECT_EQ(tela->Chamadas,
+              std::vector<std::string>{"AtualizaGridItens " + TPedixEntrada::Referencia("7890000000017") + " 0"});
     EXPECT_NE(TPedixEntrada::Referencia("7890000000017"), "7890000000017");
 
     // Unknown code of another length, and any unknown code without lot codes: the row goes.
@@ -308,6 +340,8 @@ TEST_F(EntradaPedix, CodeCellExit) {
     EXPECT_EQ(itens().FieldByName("REFPRO").AsString(), "RL23");
     EXPECT_EQ(itens().FieldByName("DESMAT").AsString(), "Rolo de Lã");
     EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
+    // the finder asks whether to go on without stock for the 2
+    Respostas["estoque suficiente para o produto"] = idYes;
     Digita("FC48", &Controle<QToolButton>(*tela, "btnCopia"));
     EXPECT_TRUE(Chamou("AtualizaGridItens FC48 2"));
     // the row's calculated fields: 2 at 5
@@ -328,10 +362,10 @@ TEST_F(EntradaPedix, LotNumberEntry) {
          " ('001', '2', '001', '000020', '00', 'UN', 'L0002', 'T', NULL, NULL),"
          " ('001', '3', '001', '000030', '00', 'UN', 'L0002', 'T', NULL, NULL),"
          " ('001', '4', '001', '000030', '00', 'UN', 'L0003', 'F', NULL, NULL)");
+    RespondeBuscaGrade();
     NovoDav();
     Digita("L0001", &Controle<TComboDlg>(*tela, "ed_Codigo"));
-    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"LocalizaProduto L0001", "AtualizaGridItens RL23 0 L0001",
-                                                        "db_NUMLOTCustomDlg"}));
+    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"AtualizaGridItens RL23 0 L0001", "db_NUMLOTCustomDlg"}));
     EntradaConcluida();
     EXPECT_EQ(tela->LoteDaEntrada(), "L0001");
     EXPECT_EQ(tela->FornecedorDoLote(), "000200");
@@ -342,7 +376,9 @@ TEST_F(EntradaPedix, LotNumberEntry) {
     itens().Append();
     tela->Chamadas.clear();
     Digita("L0002", &Controle<TComboDlg>(*tela, "ed_Codigo"));
-    EXPECT_EQ(tela->Chamadas, (std::vector<std::string>{"LocalizaProduto L0002", "SelecionaItensGrade L0002"}));
+    EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
+    // the search listed the lot's two cells
+    EXPECT_EQ(BuscasGrade, std::vector<std::string>{"FC48 RL23"});
     EXPECT_EQ(itens().RecordCount(), antes);
     EXPECT_EQ(tela->ResultadoDaEntrada(), 0);
     // An inactive lot is no lot.
@@ -371,8 +407,9 @@ TEST_F(EntradaPedix, WholesaleEntry) {
     Digita("FC48", &Controle<TComboDlg>(*tela, "ed_Codigo"));
     EXPECT_EQ(tela->Chamadas[0], "DigitaItensAtacado FC48");
     EXPECT_EQ(tela->Chamadas[1], "DigitaItensAtacado RL23");
-    EXPECT_TRUE(Chamou("LocalizaReferencia RL23"));
+    // the old reference found again by the grade search's look-up and entered
     EXPECT_TRUE(Chamou("AtualizaGridItens RL23 1"));
+    EXPECT_EQ(itens().FieldByName("REFPRO").AsString(), "RL23");
     // Cancelling the old reference's dialog too leaves it in place.
     tela->Atacado.clear();
     DefineValores(itens(), {{"QTDITE", Variant(0.0)}, {"ENTREG", Variant()}});
@@ -385,15 +422,18 @@ TEST_F(EntradaPedix, WholesaleEntry) {
 // The grid search: a quantity of 0 gives 1, the DAV number is taken before the first item and every row starts
 // with it, cells short of stock give one warning, and the DAV is saved and recalculated once.
 TEST_F(EntradaPedix, GridSearchCreatesOneRowPerCell) {
+    RespondeBuscaGrade();
     NovoDav();
     tela->NumeroPendente = true;
-    tela->GradeEscolhida = {{"RL23", "0"}, {"FC48", "3"}, {"TA18-BR", "500"}};
-    const TfrmPedix::TRespostaConfirmaGra r = tela->ConfirmaGra("", 1);
+    // the search starts its rows at the quantity asked, 0, which the roller keeps
+    GradeEscolhida = {{"FC48", "3"}, {"RL23", ""}, {"TA18-BR", "500"}};
+    const TfrmPedix::TRespostaConfirmaGra r = tela->ConfirmaGra("", 0);
     EXPECT_TRUE(r.Escolha);
     EXPECT_FALSE(r.ItemRemovido);
-    EXPECT_EQ(Referencias(), (std::vector<std::string>{"RL23/1/1", "FC48/2/2", "TA18-BR/3/3"}));
+    EXPECT_EQ(BuscasGrade, std::vector<std::string>{"FC48 RL23 TA18-BR"});
+    EXPECT_EQ(Referencias(), (std::vector<std::string>{"FC48/1/1", "RL23/2/2", "TA18-BR/3/3"}));
     EXPECT_EQ(tela->Chamadas,
-              (std::vector<std::string>{"SelecionaItensGrade ", "AtualizaGridItens RL23 1", "AtualizaGridItens FC48 3",
+              (std::vector<std::string>{"AtualizaGridItens FC48 3", "AtualizaGridItens RL23 1",
                                         "AtualizaGridItens TA18-BR 500", "GravaDavPreVenda TfrmPedix.ConfirmaGra",
                                         "CalculeTotal", "CalculeFrete", "CalculaPlano", "CalculaImpostos"}));
     EXPECT_FALSE(tela->NumeroPendente);
@@ -408,10 +448,11 @@ TEST_F(EntradaPedix, GridSearchCreatesOneRowPerCell) {
                                        "\r\nNão existe estoque suficiente para Qtd. [500] no produto [Tinta Acrílica "
                                        "18L]."});
     // Nothing chosen: nothing happens.
-    tela->GradeEscolhida.clear();
+    GradeEscolhida.clear();
     tela->Chamadas.clear();
     EXPECT_FALSE(tela->ConfirmaGra("", 1));
-    EXPECT_EQ(tela->Chamadas, std::vector<std::string>{"SelecionaItensGrade "});
+    EXPECT_EQ(BuscasGrade.size(), 2u);
+    EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
 }
 
 // An error while the second chosen cell is entered removes that row only, gives its numbers back, and no caller
@@ -422,26 +463,29 @@ TEST_F(EntradaPedix, ErrorInsideGridSearchRemovesOnlyTheRowBeingEntered) {
     Exec("INSERT INTO kv_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot, lotati) VALUES"
          " ('001', '2', '001', '000020', '00', 'UN', 'L0002', 'T'),"
          " ('001', '3', '001', '000030', '00', 'UN', 'L0002', 'T')");
+    RespondeBuscaGrade();
     NovoDav();
-    tela->GradeEscolhida = {{"RL23", "1"}};
+    GradeEscolhida = {{"RL23", "1"}};
     tela->ConfirmaGra("", 1);
     itens().Append();
-    tela->GradeEscolhida = {{"RL23", "2"}, {"FC48", "1"}};
-    tela->FalhaEm = "FC48";
+    // the lot's cells in the search's order: the tape, then the roller
+    GradeEscolhida = {{"FC48", "1"}, {"RL23", "2"}};
+    tela->FalhaEm = "RL23";
     Digita("L0002", &Controle<TComboDlg>(*tela, "ed_Codigo"));
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0], "Erro.: Erro inesperado.\r\nO item de orçamento será excluído.\r\nfalha forçada");
-    EXPECT_EQ(Referencias(), (std::vector<std::string>{"RL23/1/1", "RL23/2/2"}));
+    EXPECT_EQ(Referencias(), (std::vector<std::string>{"RL23/1/1", "FC48/2/2"}));
     EXPECT_FALSE(tela->SaidaDoCodigoDesligada());
     // The next item takes the numbers of the removed one.
     tela->FalhaEm.clear();
-    tela->GradeEscolhida = {{"TA18-BR", "1"}};
+    GradeEscolhida = {{"TA18-BR", "1"}};
     itens().Append();
     tela->ConfirmaGra("", 1);
-    EXPECT_EQ(Referencias(), (std::vector<std::string>{"RL23/1/1", "RL23/2/2", "TA18-BR/3/3"}));
+    EXPECT_EQ(Referencias(), (std::vector<std::string>{"RL23/1/1", "FC48/2/2", "TA18-BR/3/3"}));
 }
 
 TEST_F(EntradaPedix, CodeButtonRefusals) {
+    RespondeBuscaGrade();
     NovoDav();
     const struct {
         const char* Caso;
@@ -480,11 +524,14 @@ TEST_F(EntradaPedix, CodeButtonRefusals) {
         tela->ed_CodigoCustomDlg();
         EXPECT_EQ(mensagens, c.Mensagens);
         EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
+        EXPECT_EQ(BuscasGrade, std::vector<std::string>{});
     }
     DefineValores(itens(), {{"FLGEST", Variant(std::string("A"))}, {"QTDITE", Variant(0.0)}});
     tela->PedidoEcommerce = tela->PedidoBonus = tela->DavImpresso = false;
     tela->ed_CodigoCustomDlg();
-    EXPECT_EQ(tela->Chamadas, std::vector<std::string>{"SelecionaItensGrade "});
+    // the search opened with no lot, cancelled
+    EXPECT_EQ(BuscasGrade, std::vector<std::string>{"FC48 RL23 TA18-BR"});
+    EXPECT_EQ(tela->Chamadas, std::vector<std::string>{});
 }
 
 // A new row's fixed fields: keys and reserve branch from the header, the next numbers, state 'A'.
@@ -606,8 +653,9 @@ TEST_F(EntradaPedix, CellPictures) {
 }
 
 TEST_F(EntradaPedix, ReplicateButtonOnlyInItsColumns) {
+    RespondeBuscaGrade();
     NovoDav();
-    tela->GradeEscolhida = {{"RL23", "1"}};
+    GradeEscolhida = {{"RL23", "1"}};
     tela->ConfirmaGra("", 1);
     // Every column on screen, with the two discount columns the preferences add.
     TDbGrid& g = Controle<TDbGrid>(*tela, "gd_Item");
