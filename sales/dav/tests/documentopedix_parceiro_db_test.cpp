@@ -269,6 +269,21 @@ TEST_F(DocumentoPedixParceiro, AddressesDefaultedAndChosen) {
     EXPECT_FALSE(tela.EnderecosHabilitados);
 }
 
+// The address texts join what the address holds: a part it lacks is left out, not the whole text.
+TEST_F(DocumentoPedixParceiro, AnAddressTextLeavesOutOnlyThePartsTheAddressLacks) {
+    Exec("INSERT INTO KV_CLI (FILCLI, CODCLI, NOMCLI, FLGTIP, SIGNAT) VALUES ('001', '000420', 'Sem Fax', 1, 2)");
+    Exec("INSERT INTO KV_END (FILCLI, CODCLI, FILEND, NUMEND, TIPEND, ENDERE, CODCEP, CODLOG, CODDDD, NUMFON,"
+         " NUMFAX, CODCID, SIGEST, USA_NF, ENDCOB, SIGNAT) VALUES ('001', '000420', '001', 1, 1, 'Rua G',"
+         " '20000000', NULL, '21', '2222-0000', NULL, '3550308', 'RJ', 'T', 'T', 2)");
+    TDataSet& cab = NovoDav();
+    cab.FieldByName("FILCLI").SetAsString("001");
+    cab.FieldByName("CODCLI").SetAsString("000420");
+    doc->DoMudouCliente();
+    EXPECT_EQ(Campo("EENT_CEPLOG"), "20000000-");
+    EXPECT_EQ(Campo("EENT_FONFAX"), "Fone: 21 2222-0000 / Fax: ");
+    EXPECT_NE(Campo("EENT_CIDEST"), "");
+}
+
 TEST_F(DocumentoPedixParceiro, DebtAndExemptEntity) {
     TdmPedix& dm = Dm();
     Exec("INSERT INTO KV_DEV (CODFIL, SEQUEN, FILCLI, CODCLI, VLRDEV, REGEXC) VALUES"
