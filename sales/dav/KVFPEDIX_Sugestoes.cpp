@@ -36,7 +36,8 @@
 
 bool TfrmPedix::InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,
                                          std::string& Desconto, std::string& Codigo) {
-    return ::InterpretaCodigoDigitado(pTexto, Quantidade, Valor, Desconto, Codigo);
+    // A reference may hold an apostrophe ("RDA'9"), as the grid's code cell takes it.
+    return ::InterpretaCodigoDigitado(pTexto, Quantidade, Valor, Desconto, Codigo, true);
 }
 
 // The grid search takes only the code and the quantity; an entry that is not valid still hands over what was read.

@@ -14,7 +14,9 @@ constexpr std::u32string_view kForaDoToken = U"$%'*,/";
 // Position 1 quantity, 2 and 3 value, 4 discount.
 constexpr std::u32string_view kOperadores = U"*$/%";
 
-bool EhCaractereToken(char32_t c) {
+bool EhCaractereToken(char32_t c, bool pApostrofo) {
+    if (c == U'\'')
+        return pApostrofo;
     if (c >= U'!' && c <= U'~')
         return kForaDoToken.find(c) == std::u32string_view::npos;
     return kCaracteresLatin1.find(c) != std::u32string_view::npos;
@@ -39,7 +41,7 @@ std::string SemMilhar(const std::u32string& token) {
 } // namespace
 
 bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade, std::string& Valor,
-                              std::string& Desconto, std::string& Codigo) {
+                              std::string& Desconto, std::string& Codigo, bool pApostrofoNoCodigo) {
     const std::u32string texto = Utf8ToCodePoints(pTexto);
     const char32_t milhar = static_cast<unsigned char>(FormatSettings.ThousandSeparator);
     const char32_t decimal = static_cast<unsigned char>(FormatSettings.DecimalSeparator);
@@ -48,7 +50,7 @@ bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade
     for (;;) {
         // 1. The number token.
         const size_t inicio = i;
-        while (i < fim && EhCaractereToken(texto[i]))
+        while (i < fim && EhCaractereToken(texto[i], pApostrofoNoCodigo))
             ++i;
         std::u32string token = texto.substr(inicio, i - inicio);
         if (!token.empty() && i < fim && (texto[i] == milhar || texto[i] == decimal)) {
@@ -78,7 +80,9 @@ bool InterpretaCodigoDigitado(const std::string& pTexto, std::string& Quantidade
             Codigo = CodePointsToUtf8(token);
             return !TemLetra(Quantidade) && !TemLetra(Valor) && !TemLetra(Desconto);
         }
-        // 5.
+        // 5. An apostrophe belongs only to the code.
+        if (token.find(U'\'') != std::u32string::npos)
+            return false;
         if (posicao == 0)
             Quantidade = SemMilhar(token);
         else if (posicao <= 2)

@@ -464,4 +464,52 @@ TEST_F(AlteracoesPedix, ReferenceEntry) {
     EXPECT_EQ(itens().RecordCount(), antes + 2);
 }
 
+// A reference with an apostrophe is taken by the reference field as the grid's code cell takes it (the demo's
+// "Rolo D'Água"); a typed SQL condition is only a code that names no product.
+TEST_F(AlteracoesPedix, ReferenceEntryWithAnApostrophe) {
+    Exec("SELECT carrega_demo_planos()");
+    Exec("SELECT carrega_demo_precos()");
+    Abre("O", "12");
+    int autorizacoes = 0;
+    TModalDialogScope dialogos([&autorizacoes](QDialog& d) {
+        if (auto* autoriza = dynamic_cast<TfrmAutoriza*>(&d)) {
+            ++autorizacoes;
+            autoriza->btnSai->click();
+        }
+        return d.result();
+    });
+    const int antes = itens().RecordCount();
+    auto digita = [&](const std::string& texto) {
+        mensagens.clear();
+        Controle<QLineEdit>(*tela, "edReferencia").setText(QString::fromStdString(texto));
+        tela->edReferenciaExit();
+        EXPECT_EQ(Controle<QLineEdit>(*tela, "edReferencia").text().toStdString(), "") << texto;
+    };
+    // by its grid reference and by its product code
+    digita("RDA'9");
+    EXPECT_TRUE(mensagens.empty()) << ::testing::PrintToString(mensagens);
+    EXPECT_EQ(itens().RecordCount(), antes + 1);
+    EXPECT_EQ(Texto("REFPRO"), "RDA'9");
+    EXPECT_EQ(Texto("CODMAT"), "D'AGU");
+    EXPECT_NEAR(Valor("QTDITE"), 1, 1e-9);
+    digita("D'AGU");
+    EXPECT_EQ(mensagens,
+              std::vector<std::string>{"Confirmação: Este produto já foi informado.\r\nRepete mesmo assim?"});
+    EXPECT_EQ(itens().RecordCount(), antes + 2);
+    EXPECT_EQ(Texto("REFPRO"), "RDA'9");
+    // with a quantity: three units ask the supervisor (cancelled: one unit)
+    digita("3*RDA'9");
+    EXPECT_EQ(autorizacoes, 1);
+    EXPECT_EQ(itens().RecordCount(), antes + 3);
+    EXPECT_EQ(Texto("REFPRO"), "RDA'9");
+    EXPECT_NEAR(Valor("QTDITE"), 1, 1e-9);
+
+    // the blanks go and the rest is searched as a code
+    digita("' OR '1'='1");
+    EXPECT_EQ(frmAchaRef().dm.qrDin_Busca.ParamByName("CODIGO").AsString(), "'OR'1'='1");
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Aviso: Nenhum produto foi encontrado com este código!"});
+    EXPECT_EQ(itens().RecordCount(), antes + 3);
+    EXPECT_EQ(Le("SELECT count(*) FROM kv_gra WHERE refpro = 'RDA''9'"), "1");
+}
+
 } // namespace

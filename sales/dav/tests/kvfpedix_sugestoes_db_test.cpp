@@ -80,6 +80,29 @@ TEST(InterpretaCodigo, SplitsQuantityValueDiscountAndCode) {
     }
 }
 
+// The reference field's reading: an apostrophe belongs to the code, never to a number.
+TEST(InterpretaCodigo, ApostropheInTheCodeOfTheReferenceField) {
+    const struct {
+        const char* Texto;
+        bool Valido;
+        TLeitura Esperado;
+    } casos[] = {
+        {"RDA'9", true, {"", "", "", "RDA'9"}},
+        {"3*RDA'9", true, {"3", "", "", "RDA'9"}},
+        {"2*15,90$D'AGU", true, {"2", "15,90", "", "D'AGU"}},
+        {"'OR'1'='1", true, {"", "", "", "'OR'1'='1"}},
+        {"3'*789", false, {}},
+        {"2*1'5$RDA'9", false, {"2", "", "", ""}},
+        {"3*RDA'9 ", false, {"3", "", "", ""}},
+    };
+    for (const auto& c : casos) {
+        TLeitura l;
+        EXPECT_EQ(InterpretaCodigoDigitado(c.Texto, l.Quantidade, l.Valor, l.Desconto, l.Codigo, true), c.Valido)
+            << c.Texto;
+        EXPECT_EQ(l, c.Esperado) << c.Texto;
+    }
+}
+
 TEST(InterpretaCodigo, OutputsNotAssignedKeepTheCallersValues) {
     TLeitura l{"q", "v", "d", "c"};
     EXPECT_FALSE(InterpretaCodigoDigitado("7$789", l.Quantidade, l.Valor, l.Desconto, l.Codigo));
