@@ -183,6 +183,10 @@ TfrmParceiro::TfrmParceiro(TdmParceiro* pDados, QWidget* pParent)
 }
 
 TfrmParceiro::~TfrmParceiro() {
+    // The widgets outlive this part of the form: their last signals (a focused edit's editingFinished as the window
+    // goes) must not reach it.
+    for (QObject* filho : findChildren<QObject*>())
+        QObject::disconnect(filho, nullptr, this, nullptr);
     // the save menu outlives the configuration query it reads
     if (PopupMenuPrincipal)
         PopupMenuPrincipal->DataSet = nullptr;
