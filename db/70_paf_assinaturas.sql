@@ -842,7 +842,7 @@ CREATE TABLE kv_orc (
     orcimp     CHAR(1),                   -- 'T' once the DAV was printed
 
     numped_re VARCHAR(8),               -- number of the DAV in the web DAV program
-    comand     CHAR(1),                 -- 'T' for an order slip (comanda)
+    comand     CHAR(1) DEFAULT 'F',     -- 'T' for an order slip (comanda), 'F' for any other DAV
     codctr     VARCHAR(10),             -- business unit
     descli     NUMERIC(15,4),
     filapr     VARCHAR(3),                -- who approved the credit

@@ -9,8 +9,10 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TDateTime.h"
+#include "platform/rtl/TIniFile.h"
 #include "platform/testsupport/TestSql.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/TComboDlg.h"
 #include "platform/ui/TLookupComboBox.h"
 #include "platform/ui/TMappedComboBox.h"
@@ -18,6 +20,9 @@
 #include "sales/dav/tests/ControleTela.h"
 #include "sales/dav/tests/PedixTesteBanco.h"
 #include "sales/dav/tests/TelaPedixRegistrada.h"
+#include "sales/followup/KVDLCORD.h"
+#include "sales/followup/KVFLCORD.h"
+#include "sales/foundation/FuncoesGerais.h"
 #include "sales/foundation/KVUCodigosPermissao.h"
 #include "sales/shell/KVFDUMMY.h"
 #include "sales/shell/RBPOPMEN.h"
@@ -26,6 +31,7 @@
 #include "shared/base/KVUFuncoes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
@@ -385,6 +391,44 @@ TEST_F(DocumentoPedixVenda, ThePreSaleOfTheRoadIsBuiltOnTheDocumentAsOnTheWindow
             for (const auto& [coluna, valor] : esperadas[i])
                 EXPECT_EQ(gravadas[i].at(coluna), valor) << "row " << i + 1 << " column " << coluna;
     }
+}
+
+// A fresh workstation hides comandas in the DAV search (the settings' default, written back by the menu): the
+// pre-sale the window saves, and the demo's open DAVs of today, are still found, as none of them is a comanda.
+TEST_F(DocumentoPedixVenda, TheSavedPreSaleIsFoundByTheSearchOfAFreshWorkstation) {
+    const std::string numero = VendaNaJanela();
+    ASSERT_FALSE(Trim(numero).empty());
+    EXPECT_EQ(Texto("SELECT flgest || coalesce(comand, '<null>') FROM kv_orc WHERE " + Chave(numero)), "AF");
+    ambiente.Mensagens.clear();
+
+    // the search as "Pesquisar" runs it with the dialog's dates of today, in branch 001
+    auto pesquisa = [] {
+        std::set<std::string> numeros;
+        TfrmAchaOrd f;
+        f.Prepara();
+        f.MontaTipos("O,S,P,");
+        f.chfilial->setChecked(true);
+        f.cbFilial->SetValue("001");
+        EXPECT_EQ(f.dtde->Date().Val, Date().Val);
+        EXPECT_EQ(f.dtate->Date().Val, Date().Val);
+        if (!f.Pesquisa())
+            return numeros;
+        TDataSet& q = dmAchaOrd().qrDin_Pes;
+        for (q.First(); !q.Eof(); q.Next())
+            numeros.insert(q.FieldByName("TIPPED").AsString() + q.FieldByName("NUMPED").AsString());
+        return numeros;
+    };
+    const std::set<std::string> semConfiguracao = pesquisa();
+    EXPECT_TRUE(semConfiguracao.count("P" + numero));
+    EXPECT_GT(semConfiguracao.size(), 1u);
+
+    // the settings read and written back on a workstation without them
+    frm.LeIniFile();
+    frm.AtualizaMenuPreferencias();
+    frm.GravaIniPedix();
+    ASSERT_EQ(TIniFile(ObtemArquivoIni()).ReadString("Config", "OcultarComandas", ""), "1");
+    EXPECT_EQ(pesquisa(), semConfiguracao);
+    EXPECT_TRUE(ambiente.Mensagens.empty()) << ambiente.Mensagens.front().Text;
 }
 
 } // namespace
