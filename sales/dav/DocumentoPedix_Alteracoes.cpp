@@ -57,18 +57,6 @@ void PercentualDoValor(TDataSet& itens) {
     Escreve(itens, "TAXDES", R4(vlrent) == 0 ? 0.0 : Numero(itens, "VLRITE") / vlrent * 100 - 100);
 }
 
-// The items grid's field event kept away while a rule writes the fields it answers.
-class TSemEventoItens {
-public:
-    explicit TSemEventoItens(TTelaPedix& pTela) : tela_(pTela) { tela_.EventoItens(false); }
-    ~TSemEventoItens() { tela_.EventoItens(true); }
-    TSemEventoItens(const TSemEventoItens&) = delete;
-    TSemEventoItens& operator=(const TSemEventoItens&) = delete;
-
-private:
-    TTelaPedix& tela_;
-};
-
 } // namespace
 
 void TDocumentoPedix::gd_ItemFieldChanged(TField& Field) {

@@ -283,17 +283,11 @@ void TDocumentoPedix::btnInserirItemListaPresenteClick() {
             continue;
         if (ItemUsaLote(itens)) {
             Tela().EscolheLoteNovoItem();
-            // the items grid's field event kept away while the item is priced again, given back whatever happens
-            Tela().EventoItens(false);
-            try {
-                PrecificaItemAtual(true);
-                CalculeTotal();
-                CalculeFrete();
-            } catch (...) {
-                Tela().EventoItens(true);
-                throw;
-            }
-            Tela().EventoItens(true);
+            // the item priced again without the grid's field event
+            TSemEventoItens semEvento(Tela());
+            PrecificaItemAtual(true);
+            CalculeTotal();
+            CalculeFrete();
         }
         DefineDataEntregaItem();
     }

@@ -179,3 +179,15 @@ public:
     virtual void EscolheLoteNovoItem() = 0;
     virtual void LimpaReferencia() = 0;
 };
+
+// The items grid's field event kept away while a rule writes the fields it answers.
+class TSemEventoItens {
+public:
+    explicit TSemEventoItens(TTelaPedix& pTela) : tela_(pTela) { tela_.EventoItens(false); }
+    ~TSemEventoItens() { tela_.EventoItens(true); }
+    TSemEventoItens(const TSemEventoItens&) = delete;
+    TSemEventoItens& operator=(const TSemEventoItens&) = delete;
+
+private:
+    TTelaPedix& tela_;
+};
